@@ -1,0 +1,32 @@
+#include "data/app_paths.h"
+
+#include <QDir>
+#include <QStandardPaths>
+#include <stdexcept>
+
+namespace {
+QString& cached() {
+    static QString path;
+    return path;
+}
+}  // namespace
+
+QString AppPaths::dataNow() {
+    if (!cached().isEmpty()) return cached();
+    QString base = qEnvironmentVariable("LOCALAPPDATA");
+    if (!qEnvironmentVariableIsSet("LOCALAPPDATA"))
+        base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const QString path = QDir(base).filePath(QStringLiteral("Tarvex Works/Clinic"));
+    if (!QDir().mkpath(path)) throw std::runtime_error("cannot create the data folder");
+    cached() = QDir::toNativeSeparators(path);
+    return cached();
+}
+
+QCoro::Task<QString> AppPaths::data() { co_return dataNow(); }
+
+QCoro::Task<QString> AppPaths::openTemp() {
+    const QString d = co_await data();
+    co_return QDir(d).filePath(QStringLiteral("open-tmp"));
+}
+
+void AppPaths::forget() { cached().clear(); }

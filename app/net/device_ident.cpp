@@ -1,0 +1,82 @@
+#include "net/device_ident.h"
+
+#include <QCryptographicHash>
+#include <QSysInfo>
+#include <QUuid>
+
+#include "build_info.h"
+#include "core/prefs.h"
+#include "machine_id.h"
+
+namespace {
+
+struct State {
+    QString deviceId, installId, deviceName, client;
+    std::function<std::optional<QString>()> machineId = []() -> std::optional<QString> {
+        if (auto id = platform::machineId()) return QString::fromStdString(*id);
+        return std::nullopt;
+    };
+    std::function<QString()> hostName = [] { return QSysInfo::machineHostName(); };
+    std::function<std::optional<std::pair<QString, QString>>()> version =
+        []() -> std::optional<std::pair<QString, QString>> {
+        return std::make_pair(QString::fromLatin1(buildinfo::version), QString::fromLatin1(buildinfo::build));
+    };
+};
+
+State& st() {
+    static State s;
+    return s;
+}
+
+QString randomHex32() { return QUuid::createUuid().toString(QUuid::WithoutBraces).remove(u'-'); }
+
+QString asciiOnly(QString s) {
+    for (QChar& c : s)
+        if (c.unicode() < 32 || c.unicode() > 126) c = u'?';
+    return s;
+}
+
+}  // namespace
+
+QString DeviceIdent::deviceId() { return st().deviceId; }
+QString DeviceIdent::installId() { return st().installId; }
+QString DeviceIdent::deviceName() { return st().deviceName; }
+QString DeviceIdent::client() { return st().client; }
+
+void DeviceIdent::setMachineIdSource(std::function<std::optional<QString>()> s) { st().machineId = std::move(s); }
+void DeviceIdent::setHostNameSource(std::function<QString()> s) { st().hostName = std::move(s); }
+void DeviceIdent::setVersionSource(std::function<std::optional<std::pair<QString, QString>>()> s) {
+    st().version = std::move(s);
+}
+
+QCoro::Task<> DeviceIdent::init() {
+    Prefs* prefs = co_await Prefs::instance();
+    State& s = st();
+    s.deviceId.clear();
+    const std::optional<QString> machine = s.machineId();
+    if (machine && !machine->isEmpty()) {
+        const QByteArray digest =
+            QCryptographicHash::hash((productPrefix() + *machine).toUtf8(), QCryptographicHash::Sha256).toHex();
+        s.deviceId = QStringLiteral("win-") + QString::fromLatin1(digest.left(32));
+    }
+    const QString host = s.hostName();
+    s.deviceName = host.isEmpty() ? QStringLiteral("Windows") : host + QStringLiteral(" (Windows)");
+    if (s.deviceId.isEmpty()) {
+        QString stored = prefs->getString(QStringLiteral("nuv-devid")).value_or(QString());
+        if (stored.isEmpty()) {
+            stored = randomHex32();
+            co_await prefs->setString(QStringLiteral("nuv-devid"), stored);
+        }
+        s.deviceId = stored;
+    }
+    QString install = prefs->getString(QStringLiteral("nuv-installid")).value_or(QString());
+    if (install.isEmpty()) {
+        install = randomHex32();
+        co_await prefs->setString(QStringLiteral("nuv-installid"), install);
+    }
+    s.installId = install;
+    const auto ver = s.version().value_or(std::make_pair(QStringLiteral("1.0"), QStringLiteral("0")));
+    const QString os = QSysInfo::prettyProductName() + u' ' + QSysInfo::kernelVersion();
+    s.client = asciiOnly(QStringLiteral("NUVClinic Windows ") + ver.first + u'(' + ver.second + QStringLiteral(") ") +
+                         host + QStringLiteral(" os") + os);
+}

@@ -1,0 +1,19 @@
+#include "net/server_message.h"
+
+#include "core/l10n.h"
+
+const char* ServerMessage::what() const noexcept {
+    what_ = toString().toStdString();
+    return what_.c_str();
+}
+
+QString HttpStatusException::toString() const {
+    return QStringLiteral("HTTP ") + QString::number(status) + QStringLiteral(": ") + body;
+}
+
+QString SessionLostException::toString() const { return L::t(QStringLiteral("svc.sessionLost")); }
+
+QString ServerFaultException::message() const {
+    return L::t(QStringLiteral("svc.serverFault")) + QStringLiteral(" (HTTP ") + QString::number(status) +
+           QStringLiteral(")");
+}

@@ -1,0 +1,64 @@
+#include "ui/nav.h"
+
+#include <QCoroSignal>
+
+namespace {
+QPointer<Nav>& appNavRef() {
+    static QPointer<Nav> n;
+    return n;
+}
+}  // namespace
+
+Nav::Nav(QWidget* parent) : QStackedWidget(parent) { setObjectName(QStringLiteral("app-nav")); }
+
+Nav::~Nav() {
+    while (count() > 0) {
+        QWidget* w = widget(count() - 1);
+        removeWidget(w);
+        emit pageClosed(w, {});
+        delete w;
+    }
+}
+
+QCoro::Task<QVariant> Nav::push(QWidget* page) {
+    addWidget(page);
+    setCurrentWidget(page);
+    emit stackChanged();
+    // Every page leaves the stack through pageClosed, also when the navigator itself goes away.
+    while (true) {
+        auto closed = co_await qCoro(this, &Nav::pageClosed, std::chrono::milliseconds(-1));
+        if (!closed) co_return QVariant();
+        auto [which, result] = *closed;
+        if (which == page) co_return result;
+    }
+}
+
+void Nav::close(QWidget* page, const QVariant& result) {
+    removeWidget(page);
+    emit pageClosed(page, result);
+    page->deleteLater();
+}
+
+bool Nav::pop(const QVariant& result) {
+    if (count() <= 1) return false;
+    close(widget(count() - 1), result);
+    setCurrentIndex(count() - 1);
+    emit stackChanged();
+    return true;
+}
+
+void Nav::replaceAll(QWidget* page) {
+    addWidget(page);
+    setCurrentWidget(page);
+    while (count() > 1) close(widget(0), {});
+    emit stackChanged();
+}
+
+QWidget* Nav::top() const { return count() ? widget(count() - 1) : nullptr; }
+
+Nav* nav::appNav() { return appNavRef().data(); }
+void nav::setAppNav(Nav* n) { appNavRef() = n; }
+QWidget* nav::appContext() {
+    Nav* n = appNav();
+    return n ? n->top() : nullptr;
+}

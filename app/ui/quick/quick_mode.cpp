@@ -1,0 +1,21 @@
+#include "ui/quick/quick_mode.h"
+
+#include "core/l10n.h"
+#include "core/prefs.h"
+
+namespace {
+bool clinicApplied = false;
+}
+
+bool QuickMode::clinicLoaded() { return clinicApplied; }
+
+void QuickMode::applyClinic(bool on) {
+    clinicApplied = true;
+    L::setQuick(on);
+}
+
+QCoro::Task<> QuickMode::loadDevice() {
+    Prefs* prefs = co_await Prefs::instance();
+    if (clinicApplied) co_return;
+    L::setQuick(prefs->getBool(QStringLiteral("mode.device")).value_or(false));
+}

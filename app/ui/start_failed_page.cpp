@@ -1,0 +1,136 @@
+#include "ui/start_failed_page.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/app_fonts.h"
+#include "core/l10n.h"
+#include "core/uncaught.h"
+#include "net/crash.h"
+#include "ui/error_notice.h"
+
+namespace {
+constexpr QRgb kDanger = 0xFFC62828;
+constexpr QRgb kInk = 0xFF1B2B2A;
+constexpr QRgb kMuted = 0xFF5F6F6E;
+
+QFont sized(QFont f, double px, QFont::Weight weight = QFont::Normal) {
+    if (px == static_cast<int>(px)) f.setPixelSize(static_cast<int>(px));
+    else f.setPointSizeF(px * 72.0 / 96.0);
+    f.setWeight(weight);
+    return f;
+}
+
+QString colour(QRgb c) { return QStringLiteral("color: %1").arg(QColor(c).name()); }
+}  // namespace
+
+StartFailedPage::StartFailedPage(std::exception_ptr error, std::function<QCoro::Task<>()> retry, QWidget* parent)
+    : QWidget(parent), error_(std::move(error)), retry_(std::move(retry)) {
+    setObjectName(QStringLiteral("start-failed"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll);
+
+    auto* page = new QWidget(scroll);
+    auto* centre = new QHBoxLayout(page);
+    auto* column = new QWidget(page);
+    column->setMaximumWidth(460);
+    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    centre->addWidget(column);
+    auto* col = new QVBoxLayout(column);
+    col->setSpacing(12);
+    col->addStretch(1);
+
+    auto* icon = new QLabel(QString(QChar(0xE000)), column);  // error
+    icon->setFont(sized(QFont(AppFonts::iconFamily()), 48));
+    icon->setStyleSheet(colour(kDanger));
+    icon->setAlignment(Qt::AlignCenter);
+    col->addWidget(icon);
+
+    title_ = new QLabel(column);
+    title_->setFont(sized(font(), 18, QFont::DemiBold));
+    title_->setStyleSheet(colour(kInk));
+    safe_ = new QLabel(column);
+    safe_->setFont(sized(font(), 13.5));
+    safe_->setStyleSheet(colour(kMuted));
+    for (QLabel* l : {title_, safe_}) {
+        l->setAlignment(Qt::AlignCenter);
+        l->setWordWrap(true);
+        l->setTextFormat(Qt::PlainText);
+        col->addWidget(l);
+    }
+
+    detailsToggle_ = new QToolButton(column);
+    detailsToggle_->setObjectName(QStringLiteral("start-details"));
+    detailsToggle_->setCheckable(true);
+    detailsToggle_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    detailsToggle_->setAutoRaise(true);
+    detailsToggle_->setFont(sized(font(), 13, QFont::DemiBold));
+    detailsToggle_->setStyleSheet(colour(kMuted));
+    details_ = new QLabel(Crash::describe(error_), column);
+    details_->setObjectName(QStringLiteral("start-details-text"));
+    details_->setTextFormat(Qt::PlainText);
+    details_->setWordWrap(true);
+    details_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    details_->setLayoutDirection(Qt::LeftToRight);
+    details_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    details_->setFont(sized(font(), 12));
+    details_->setStyleSheet(colour(kMuted));
+    details_->setVisible(false);
+    connect(detailsToggle_, &QToolButton::toggled, details_, &QWidget::setVisible);
+    col->addWidget(detailsToggle_);
+    col->addWidget(details_);
+
+    retryButton_ = new QPushButton(column);
+    retryButton_->setObjectName(QStringLiteral("start-retry"));
+    retryButton_->setMinimumHeight(48);
+    retryButton_->setDefault(true);
+    repairButton_ = new QPushButton(column);
+    repairButton_->setObjectName(QStringLiteral("start-repair"));
+    repairButton_->setMinimumHeight(44);
+    repairButton_->setFlat(true);
+    col->addWidget(retryButton_);
+    col->addWidget(repairButton_);
+    col->addStretch(1);
+    scroll->setWidget(page);
+
+    connect(retryButton_, &QPushButton::clicked, this, [this] { Uncaught::spawn(tryAgain()); });
+    connect(repairButton_, &QPushButton::clicked, this, [this] { ErrorNotice::openRepair(error_); });
+    applyTexts();
+    setBusy(false);
+}
+
+void StartFailedPage::applyTexts() {
+    title_->setText(L::t(QStringLiteral("err.start")));
+    safe_->setText(L::t(QStringLiteral("rep.safe")));
+    detailsToggle_->setText(L::t(QStringLiteral("rep.details")));
+    retryButton_->setText(L::t(QStringLiteral("err.retry")));
+    repairButton_->setText(L::t(QStringLiteral("rep.title")));
+}
+
+void StartFailedPage::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) applyTexts();
+    QWidget::changeEvent(event);
+}
+
+void StartFailedPage::setBusy(bool busy) {
+    busy_ = busy;
+    retryButton_->setEnabled(!busy);
+    repairButton_->setEnabled(!busy && ErrorNotice::canRepair());
+}
+
+QCoro::Task<> StartFailedPage::tryAgain() {
+    if (busy_) co_return;
+    setBusy(true);
+    QPointer<StartFailedPage> self(this);
+    co_await retry_();
+    if (self) self->setBusy(false);
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The program's only top-level window; it shows itself once the application drew its first frame.
+#include <QMainWindow>
+#include <memory>
+
+#include "host_context.h"
+
+class PrintChannel;
+
+class HostWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr int originX = 10, originY = 10, width = 1280, height = 720;
+
+    HostWindow();
+    ~HostWindow() override;
+
+    nuv::HostContext& context() { return context_; }
+    // Shows the window (restoring it when minimised) and brings it to the front.
+    void bringToFront();
+    bool revealed() const { return revealed_; }
+
+signals:
+    void firstFrameShown();
+
+private:
+    void setRoot(QWidget* root);
+    void reveal();
+
+    nuv::ChannelRegistry channels_;
+    std::unique_ptr<PrintChannel> printChannel_;
+    nuv::HostContext context_;
+    bool revealed_ = false;
+};

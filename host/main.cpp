@@ -1,0 +1,48 @@
+// NUV Clinic: one instance per user session, the main window and the loaded application.
+#include <QElapsedTimer>
+#include <QTimer>
+#include <cstdio>
+
+#include "app_loader.h"
+#include "host_application.h"
+#include "host_window.h"
+#include "single_instance.h"
+
+int main(int argc, char** argv) {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    HostApplication application(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Tarvex Works"));
+    QCoreApplication::setApplicationName(QStringLiteral("NUV Clinic"));
+
+    SingleInstance instance(QStringLiteral("NUVClinicRunning"));
+    if (!instance.acquire()) {
+        instance.signalRunning();
+        return 0;
+    }
+
+    HostWindow window;
+    QObject::connect(&instance, &SingleInstance::activationRequested, &window, &HostWindow::bringToFront);
+    application.setErrorSink([&window](std::exception_ptr e) {
+        if (window.context().reportError) window.context().reportError(e);
+    });
+    QStringList args = QCoreApplication::arguments();
+    if (!args.isEmpty()) args.removeFirst();
+    window.context().arguments = args;
+
+    // Start-up timing for the cold-start benchmark.
+    if (qEnvironmentVariableIsSet("NUV_REPORT_FIRST_FRAME")) {
+        QObject::connect(&window, &HostWindow::firstFrameShown, &window, [&sinceStart] {
+            std::fprintf(stderr, "first-frame-ms %lld\n", static_cast<long long>(sinceStart.elapsed()));
+            std::fflush(stderr);
+            if (qEnvironmentVariableIsSet("NUV_EXIT_AFTER_FIRST_FRAME")) QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        });
+    }
+
+    QString error;
+    if (!AppLoader::start(window.context(), &error)) {
+        std::fprintf(stderr, "NUVClinic: %s\n", qPrintable(error));
+        return 1;
+    }
+    return application.exec();
+}
