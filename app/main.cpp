@@ -29,6 +29,14 @@ void applyDirection() {
     QGuiApplication::setLayoutDirection(L::isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
 }
 
+// A root follows the language: direction and texts change, the open screens stay.
+void followLanguage(QWidget* root) {
+    QObject::connect(L::changed(), &Notifier::changed, root, [] {
+        applyDirection();
+        retranslateAll();
+    });
+}
+
 void handRoot(QWidget* root) {
     applyDirection();
     nuv::HostContext* h = hostRef();
@@ -52,6 +60,7 @@ ClinicApp::ClinicApp(QWidget* parent) : QWidget(parent) {
     nav::setAppNav(nav_);
     nav_->replaceAll(buildGuarded([] { return new StartPage(); }));
     connect(AppFonts::changed(), &Notifier::changed, this, [this] { rebuild(false); });
+    followLanguage(this);
 }
 
 ClinicApp::~ClinicApp() {
@@ -65,6 +74,7 @@ StartFailedApp::StartFailedApp(std::exception_ptr error, QWidget* parent) : QWid
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     box->addWidget(new StartFailedPage(std::move(error), [] { return app::start(); }, this));
+    followLanguage(this);
 }
 
 namespace app {
@@ -110,10 +120,6 @@ void run(nuv::HostContext* context) {
     Uncaught::setHandler([](std::exception_ptr e) {
         Crash::log(e, QStringLiteral("Platform"));
         ErrorNotice::show(e);
-    });
-    QObject::connect(L::changed(), &Notifier::changed, qApp, [] {
-        applyDirection();
-        retranslateAll();
     });
     Uncaught::spawn(start());
 }

@@ -30,8 +30,12 @@ int main(int argc, char** argv) {
     if (!args.isEmpty()) args.removeFirst();
     window.context().arguments = args;
 
-    // Start-up timing for the cold-start benchmark.
+    // Start-up timing for the cold-start benchmark and the hand-over check of the tests.
     if (qEnvironmentVariableIsSet("NUV_REPORT_FIRST_FRAME")) {
+        QObject::connect(&instance, &SingleInstance::activationRequested, &window, [] {
+            std::fprintf(stderr, "activated\n");
+            std::fflush(stderr);
+        });
         QObject::connect(&window, &HostWindow::firstFrameShown, &window, [&sinceStart] {
             std::fprintf(stderr, "first-frame-ms %lld\n", static_cast<long long>(sinceStart.elapsed()));
             std::fflush(stderr);

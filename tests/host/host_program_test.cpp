@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "../support/async.h"
+#include "host_window.h"
+#include "single_instance.h"
+
+using testing_support::waitUntil;
+
+namespace {
+
+TEST(HostWindow, TitleSizeAndPlaceAndHiddenUntilTheFirstFrame) {
+    HostWindow w;
+    EXPECT_EQ(w.windowTitle(), "NUV Clinic");
+    EXPECT_EQ(w.geometry(), QRect(10, 10, 1280, 720));
+    EXPECT_FALSE(w.isVisible());
+    ASSERT_NE(w.context().channels, nullptr);
+    EXPECT_NE(w.context().channels->find(nuv::printChannelName()), nullptr);
+    w.context().setRoot(new QWidget());
+    EXPECT_FALSE(w.isVisible());
+    w.context().firstFrame();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.revealed());
+}
+
+TEST(SingleInstance, OnlyOneHolderPerSession) {
+    SingleInstance first("NUVClinicRunningTest");
+    ASSERT_TRUE(first.acquire());
+    int activations = 0;
+    QObject::connect(&first, &SingleInstance::activationRequested, [&] { ++activations; });
+    // The second holder runs in another process in real use; the lock is per process, so
+    // the hand-over socket is what a second start talks to.
+    SingleInstance second("NUVClinicRunningTest");
+    EXPECT_FALSE(second.acquire());
+    // signalRunning waits for the answer, which this thread's event loop gives: run it from a timer.
+    QTimer::singleShot(0, [&] { second.signalRunning(100); });
+    EXPECT_TRUE(waitUntil([&] { return activations == 1; }));
+}
+
+// Runs the real program: a second start hands over to the first and ends with 0.
+TEST(HostProgram, SecondStartBringsTheFirstToTheFrontAndExitsWithZero) {
+    const QString program = qEnvironmentVariable("NUV_PROGRAM");
+    ASSERT_FALSE(program.isEmpty());
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("NUV_REPORT_FIRST_FRAME", "1");
+    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    env.insert("XDG_RUNTIME_DIR", home.filePath("run"));
+    env.insert("LOCALAPPDATA", home.filePath("local"));
+    QDir().mkpath(home.filePath("run"));
+    QFile::setPermissions(home.filePath("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    QProcess first;
+    first.setProcessEnvironment(env);
+    QByteArray firstErr;
+    QObject::connect(&first, &QProcess::readyReadStandardError, [&] { firstErr += first.readAllStandardError(); });
+    first.start(program, {});
+    ASSERT_TRUE(first.waitForStarted(10000));
+    ASSERT_TRUE(waitUntil([&] { return firstErr.contains("first-frame-ms"); }, 30000)) << firstErr.toStdString();
+
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.start(program, {});
+    ASSERT_TRUE(second.waitForStarted(10000));
+    ASSERT_TRUE(waitUntil([&] { return second.state() == QProcess::NotRunning; }, 30000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_FALSE(second.readAllStandardError().contains("first-frame-ms"));
+    EXPECT_TRUE(waitUntil([&] { return firstErr.contains("activated"); }, 10000)) << firstErr.toStdString();
+    EXPECT_EQ(first.state(), QProcess::Running);
+    first.terminate();
+    first.waitForFinished(10000);
+}
+
+}  // namespace

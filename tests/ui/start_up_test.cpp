@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+
+#include "../support/async.h"
+#include "core/app_fonts.h"
+#include "core/l10n.h"
+#include "core/prefs.h"
+#include "main.h"
+#include "net/crash.h"
+#include "ui/nav.h"
+#include "ui/pages/start_page.h"
+#include "ui/rebuild.h"
+#include "ui/error_notice.h"
+#include "ui/start_failed_page.h"
+
+#include <QCoroSignal>
+
+using testing_support::run;
+using testing_support::waitUntil;
+
+namespace {
+
+// Stands in for the host: keeps the root the application hands over.
+class FakeHost {
+public:
+    FakeHost() {
+        context.setRoot = [this](QWidget* r) {
+            if (root) root->deleteLater();
+            root = r;
+            r->resize(900, 600);
+            r->show();
+        };
+        context.firstFrame = [this] { ++frames; };
+        app::setHost(&context);
+    }
+    ~FakeHost() {
+        delete root.data();
+        app::setHost(nullptr);
+    }
+    nuv::HostContext context;
+    QPointer<QWidget> root;
+    int frames = 0;
+};
+
+int countEntries(const QString& tag) {
+    Crash::waitForWrites();
+    QFile f(Crash::filePath());
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    return QString::fromUtf8(f.readAll()).count("] " + tag + ": ");
+}
+
+class StartUp : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Prefs::forget();
+        QFile::remove(Prefs::filePath());
+        QDir(Prefs::filePath()).removeRecursively();
+        QFile::remove(Crash::filePath());
+    }
+    void TearDown() override {
+        QDir(Prefs::filePath()).removeRecursively();
+        Prefs::forget();
+        run(L::setLang("ar"));
+    }
+};
+
+TEST_F(StartUp, UnreadablePreferencesShowTheFailureScreenAndRetryRecovers) {
+    QDir().mkpath(Prefs::filePath());  // a folder where the settings file should be: it cannot be read
+    FakeHost host;
+    run(app::start());
+    ASSERT_TRUE(host.root);
+    auto* page = host.root->findChild<StartFailedPage*>("start-failed");
+    ASSERT_NE(page, nullptr);
+    auto* retry = page->findChild<QPushButton*>("start-retry");
+    auto* repair = page->findChild<QPushButton*>("start-repair");
+    ASSERT_NE(retry, nullptr);
+    ASSERT_NE(repair, nullptr);
+    EXPECT_TRUE(retry->isEnabled());
+    EXPECT_EQ(retry->text(), L::t("err.retry"));
+    EXPECT_EQ(countEntries("Start"), 1);
+    EXPECT_TRUE(waitUntil([&] { return host.frames == 1; }));
+
+    QDir(Prefs::filePath()).removeRecursively();  // the cause is gone
+    retry->click();
+    ASSERT_TRUE(waitUntil([&] { return host.root && host.root->findChild<StartPage*>("start-page"); }));
+    EXPECT_NE(qobject_cast<ClinicApp*>(host.root.data()), nullptr);
+    EXPECT_EQ(countEntries("Start"), 1);
+}
+
+class Gate : public QObject {
+    Q_OBJECT
+signals:
+    void open();
+};
+
+TEST_F(StartUp, BothButtonsAreDisabledWhileARetryRuns) {
+    std::exception_ptr seenByRepair;
+    ErrorNotice::setRepairAction([&](std::exception_ptr e) { seenByRepair = e; });
+    Gate gate;
+    int retries = 0;
+    StartFailedPage page(std::make_exception_ptr(std::runtime_error("disk full")), [&]() -> QCoro::Task<> {
+        ++retries;
+        co_await qCoro(&gate, &Gate::open);
+    });
+    auto* retry = page.findChild<QPushButton*>("start-retry");
+    auto* repair = page.findChild<QPushButton*>("start-repair");
+    EXPECT_TRUE(retry->isEnabled());
+    EXPECT_TRUE(repair->isEnabled());
+    retry->click();
+    EXPECT_EQ(retries, 1);
+    EXPECT_TRUE(page.busy());
+    EXPECT_FALSE(retry->isEnabled());
+    EXPECT_FALSE(repair->isEnabled());
+    emit gate.open();
+    EXPECT_TRUE(waitUntil([&] { return !page.busy(); }));
+    EXPECT_TRUE(retry->isEnabled());
+    repair->click();
+    ASSERT_TRUE(seenByRepair);
+    EXPECT_EQ(Crash::describe(seenByRepair), "disk full");
+    ErrorNotice::setRepairAction(nullptr);
+}
+
+class CountsRebuilds : public QLabel {
+public:
+    int rebuilds = 0;
+    bool event(QEvent* e) override {
+        if (e->type() == RebuildEvent::kind()) ++rebuilds;
+        return QLabel::event(e);
+    }
+};
+
+TEST_F(StartUp, LanguageAndFontChangesKeepTheOpenScreens) {
+    FakeHost host;
+    run(app::start());
+    auto* root = qobject_cast<ClinicApp*>(host.root.data());
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::RightToLeft);
+    auto* extra = new CountsRebuilds();
+    root->navigator()->push(extra);
+    ASSERT_EQ(root->navigator()->depth(), 2);
+    auto* start = root->findChild<StartPage*>("start-page");
+    ASSERT_NE(start, nullptr);
+    QLabel* status = start->findChild<QLabel*>();
+    ASSERT_NE(status, nullptr);
+
+    run(L::setLang("en"));
+    EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::LeftToRight);
+    EXPECT_EQ(root->navigator()->depth(), 2);
+    EXPECT_EQ(status->text(), L::tIn("en", "start.signingIn"));
+
+    run(AppFonts::choose(AppFonts::byId(QString("cairo"))));
+    EXPECT_EQ(extra->rebuilds, 1);
+    EXPECT_EQ(root->navigator()->depth(), 2);
+    EXPECT_EQ(QApplication::font().families().front(), "Cairo");
+    run(AppFonts::choose(AppFonts::byId(QString("cairo"))));  // the same choice again: no rebuild
+    EXPECT_EQ(extra->rebuilds, 1);
+    run(AppFonts::choose(AppFonts::byId(std::nullopt)));
+}
+
+}  // namespace
+
+#include "start_up_test.moc"
