@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include <QLocale>
+
 #include "print/net_number_format.h"
 
 namespace {
@@ -78,7 +80,9 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"[#,##0]", 1234, "[1,234]"}, FormatCase{"#,#x#0", 12345, "12,345"},
         FormatCase{"00-00", 12345, "123-45"}, FormatCase{"00-00", 5, "00-05"},
         FormatCase{"(###) ###-####", 5551234567, "(555) 123-4567"}, FormatCase{"$0", -5, "-$5"},
-        FormatCase{"000.0#", 1.5, "001.5"}, FormatCase{"0.0#0", 1.5, "1.500"},
+        FormatCase{"#,##0.00", -1234.5, "-1,234.50"}, FormatCase{"0,.0", 1500, "1.5"},
+        FormatCase{"0.0.0", 1.25, "1.25"}, FormatCase{"000.0#", 1.5, "001.5"},
+        FormatCase{"0.0#0", 1.5, "1.500"},
         // percent and per mille
         FormatCase{"0%", 0.256, "26%"}, FormatCase{"0.0‰", 0.0125, "12.5‰"}, FormatCase{"0.0%", 0.5, "50.0%"},
         // literals, quotes and escapes; no exponent notation
@@ -125,6 +129,15 @@ TEST(NetFormatDouble, UnsupportedStandardLettersThrow) {
     // Only ASCII letters and digits make a standard format.
     EXPECT_EQ(netFormatDouble(QStringLiteral("É2"), 12), QStringLiteral("É2"));
     EXPECT_EQ(netFormatDouble(QStringLiteral("N٢"), 12), QStringLiteral("N٢"));
+}
+
+TEST(NetFormatDouble, IgnoresTheApplicationLocale) {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    EXPECT_EQ(netFormatDouble("N2", 1234.5), "1,234.50");
+    EXPECT_EQ(netFormatDouble("#,##0.0", -1234.5), "-1,234.5");
+    EXPECT_EQ(netParseDouble("1,234.5"), 1234.5);
+    QLocale::setDefault(before);
 }
 
 struct ParseCase {
