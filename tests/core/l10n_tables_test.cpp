@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include "core/l10n.h"
 
@@ -239,12 +240,31 @@ TEST(L10nTables, CodeAsksOnlyForKeysOfTheTable) {
 }
 
 TEST(L10nTables, ScanFindsKeysInEveryFormOfCall) {
-    const QString args = argumentsAt(QStringLiteral("(QStringLiteral(\"a.b\"), {x(1), \"c\"})"), 0);
-    EXPECT_EQ(literalKeysIn(argumentAt(args, 0)), QStringList{"a.b"});
-    EXPECT_EQ(argumentAt(QStringLiteral("lang, \"k.x\""), 1).trimmed(), "\"k.x\"");
-    EXPECT_EQ(literalKeysIn(QStringLiteral("on ? QStringLiteral(\"p.q\") : \"r.s\"")),
-              (QStringList{"p.q", "r.s"}));
-    EXPECT_EQ(argumentsAt(QStringLiteral("(\"a)\")"), 0), "\"a)\"");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QDir(dir.path()).mkpath(QStringLiteral("ui/pages"));
+    QFile file(dir.filePath(QStringLiteral("ui/pages/sample.cpp")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"(
+        label->setText(L::t(QStringLiteral("s.plain")));
+        auto a = L::f(QStringLiteral("s.format"), {x(1), QStringLiteral("not.a.key")});
+        auto b = L::n("s.count", rows.size());
+        auto c = L::tIn(lang, QStringLiteral("s.inLang"));
+        auto d = L::fIn(QStringLiteral("fr"), "s.fInLang", {QStringLiteral("(")});
+        auto e = L::t(db ? QStringLiteral("s.yes") : QStringLiteral("s.no"));
+        auto g = L::long_(QStringLiteral("s.long")) + L::hasShort("s.short");
+    )");
+    file.close();
+
+    const AskedKeys asked = keysAskedByTheCode(dir.path());
+    QStringList keys(asked.keys.begin(), asked.keys.end());
+    keys.sort();
+    const QStringList expected = {"s.count.few", "s.count.many", "s.count.one", "s.count.other",
+                                  "s.count.two", "s.count.zero", "s.fInLang",   "s.format",
+                                  "s.inLang",    "s.long",       "s.no",        "s.plain",
+                                  "s.short",     "s.yes"};
+    EXPECT_EQ(keys, expected);
+    EXPECT_EQ(asked.askedIn.value(QStringLiteral("s.plain")), "ui/pages/sample.cpp");
 }
 
 }  // namespace
