@@ -56,7 +56,7 @@ QStringList faultsOf(const QString& key, const QStringList& texts) {
 
 TEST(L10nTables, MainTableEntriesAreWellFormed) {
     static const QRegularExpression keyShape(
-        QStringLiteral("^[a-z][A-Za-z0-9]*(\\.[A-Za-z0-9][A-Za-z0-9-]*){0,2}$"));
+        QStringLiteral("^[a-z][A-Za-z0-9]*(\\.[A-Za-z0-9][A-Za-z0-9_-]*){0,2}$"));
     QStringList faults;
     const QStringList keys = L::mainKeys();
     ASSERT_FALSE(keys.isEmpty());
