@@ -30,7 +30,7 @@ QDateTime localOf(const QDate& date, const QTime& time) {
 }
 
 // The zone offset of a local day in seconds, or nothing when the day does not exist or its
-// offset changes during the day. Kept per thread: the row readers run on several threads.
+// offset changes during the day. Kept per thread, so that readers on worker threads need no lock.
 std::optional<int> dayOffset(int year, int month, int day) {
     thread_local std::unordered_map<int, int> offsets;
     const int key = year * 10000 + month * 100 + day;
