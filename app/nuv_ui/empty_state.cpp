@@ -86,4 +86,5 @@ EmptyState::EmptyState(int icon, int cat, const QString& title, EmptyStateOption
     outer->addWidget(col, 0, Qt::AlignHCenter);
     outer->addStretch();
     setWidget(page);
+    page->setAutoFillBackground(false);
 }

@@ -83,6 +83,8 @@ Field::Field(QString text, FieldOptions options, QWidget* parent)
         area_->setPlaceholderText(o_.hint);
         area_->document()->setDocumentMargin(0);
         area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // Without a line limit the area grows, so it never scrolls.
+        area_->setVerticalScrollBarPolicy(o_.maxLines ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
         if (o_.readOnly)
             area_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         connect(area_, &QPlainTextEdit::textChanged, this, [this] {

@@ -1,7 +1,6 @@
 #pragma once
-// How text fields and drop-downs are framed: the application's theme of input fields.
+// How text fields and drop-downs are framed: the theme of input fields, made from the current palette.
 #include <QColor>
-#include <functional>
 
 #include "app_export.h"
 #include "nuv_ui/text_styles.h"
@@ -17,7 +16,6 @@ struct NUV_APP_EXPORT FieldLook {
     int padding = 10;
     TextStyle hint;
 
-    // The look in force: from the application's theme once it has installed one, else the toolkit's palette.
+    // Filled with coat; borders lineStrong, line when disabled, accent when focused; hint 13 in muted.
     static FieldLook current();
-    static void setSource(std::function<FieldLook()> source);
 };

@@ -8,24 +8,6 @@
 #include "nuv_ui/nuv_theme.h"
 #include "nuv_ui/nuv_ui.h"
 
-namespace {
-
-FieldLook fieldLook() {
-    FieldLook l;
-    l.fill = C::coat();
-    l.border = C::lineStrong();
-    l.borderDisabled = C::line();
-    l.borderFocused = C::accent();
-    l.borderWidth = 1;
-    l.focusedWidth = 1.5;
-    l.radius = 8;
-    l.padding = 10;
-    l.hint = T::reg(13, C::muted());
-    return l;
-}
-
-}  // namespace
-
 ClinicTheme fx::clinicTheme() {
     NuvUi::setIsRtl([] { return L::lang() == QLatin1String("ar"); });
     const NuvPalette& p = NuvTheme::current();
@@ -61,7 +43,7 @@ ClinicTheme fx::clinicTheme() {
     t.pageBackground = C::bg();
     t.dialogBackground = C::coat();
     t.toastBackground = C::toast();
-    t.field = fieldLook();
+    t.field = FieldLook::current();
     return t;
 }
 
@@ -69,5 +51,4 @@ void fx::applyClinicTheme() {
     const ClinicTheme t = clinicTheme();
     QApplication::setPalette(t.palette);
     QApplication::setFont(t.font);
-    FieldLook::setSource(fieldLook);
 }

@@ -47,6 +47,8 @@ QWidget* messageBlock(const QString& message, const QList<Point>& points) {
     }
     box->addStretch();
     area->setWidget(page);
+    // The scroll area paints its widget's background by default; the dialog's colour shows through.
+    page->setAutoFillBackground(false);
     return area;
 }
 
@@ -178,6 +180,7 @@ QCoro::Task<std::optional<int>> actionSheet(QWidget* context, QString title, QSt
     for (int i = labels.size(); i < options.leading.size(); ++i) delete options.leading[i];
     box->addStretch();
     area->setWidget(list);
+    list->setAutoFillBackground(false);
     dlg->setContent(area);
     dlg->setFixedWidth(420);
     dlg->addButton(QStringLiteral("sheet-cancel"), L::t(QStringLiteral("cancel")), 0);

@@ -369,3 +369,14 @@ TEST(Restyling, ARebuildReappliesTextStylesAfterAPaletteChange) {
     rebuildAll(&text, true);
     EXPECT_EQ(text.style().color.rgba(), 0xFFE6EEECu);
 }
+
+TEST(TextField, FrameFollowsThePalette) {
+    ThemeGuard guard;
+    NuvTheme::use(NuvTheme::byId(QStringLiteral("night")));
+    Field f(QStringLiteral("x"));
+    f.resize(200, f.sizeHint().height());
+    const QImage img = f.grab().toImage();
+    EXPECT_EQ(img.pixel(150, img.height() / 2), 0xFF182624u);  // coat
+    EXPECT_EQ(img.pixel(100, 0), 0xFF3A4F4Au);                 // lineStrong
+    EXPECT_EQ(f.line()->palette().color(QPalette::Text).rgba(), 0xFFE6EEECu);
+}

@@ -46,14 +46,15 @@ TEST(ClinicThemeBuild, FontAndDirectionHook) {
     NuvUi::setIsRtl({});
 }
 
-TEST(ClinicThemeBuild, ApplyingItMakesFieldsUseIt) {
+TEST(ClinicThemeBuild, ApplyingItSetsTheToolkitPalette) {
     NuvTheme::use(NuvTheme::byId(QStringLiteral("night")));
     fx::applyClinicTheme();
     EXPECT_EQ(FieldLook::current().fill.rgba(), 0xFF182624u);
     EXPECT_EQ(QApplication::palette().color(QPalette::Window).rgba(), 0xFF0F1A19u);
     NuvTheme::use(NuvTheme::appDefault());
-    // The look is read afresh from the palette each time.
+    fx::applyClinicTheme();
+    // The field look is read afresh from the palette each time.
     EXPECT_EQ(FieldLook::current().fill.rgba(), 0xFFFFFFFFu);
-    FieldLook::setSource({});
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window).rgba(), 0xFFEEF3F2u);
     NuvUi::setIsRtl({});
 }
