@@ -10,6 +10,8 @@
 #include "net/crash.h"
 #include "net/device_ident.h"
 #include "print/printer_settings.h"
+#include "nuv_ui/nuv_theme.h"
+#include "ui/clinic_theme.h"
 #include "ui/error_notice.h"
 #include "ui/nav.h"
 #include "ui/pages/start_page.h"
@@ -17,6 +19,7 @@
 #include "ui/rebuild.h"
 #include "ui/safe_error_widget.h"
 #include "ui/start_failed_page.h"
+#include "ui/theme_choice.h"
 
 namespace {
 
@@ -33,6 +36,7 @@ void applyDirection() {
 void followLanguage(QWidget* root) {
     QObject::connect(L::changed(), &Notifier::changed, root, [] {
         applyDirection();
+        fx::applyClinicTheme();
         retranslateAll();
     });
 }
@@ -58,8 +62,10 @@ ClinicApp::ClinicApp(QWidget* parent) : QWidget(parent) {
     nav_ = new Nav(this);
     box->addWidget(nav_);
     nav::setAppNav(nav_);
+    fx::applyClinicTheme();
     nav_->replaceAll(buildGuarded([] { return new StartPage(); }));
     connect(AppFonts::changed(), &Notifier::changed, this, [this] { rebuild(false); });
+    connect(NuvTheme::changed(), &Notifier::changed, this, [this] { rebuild(true); });
     followLanguage(this);
 }
 
@@ -67,10 +73,18 @@ ClinicApp::~ClinicApp() {
     if (nav::appNav() == nav_) nav::setAppNav(nullptr);
 }
 
-void ClinicApp::rebuild(bool repaint) { rebuildAll(this, repaint); }
+void ClinicApp::rebuild(bool repaint) {
+    fx::applyClinicTheme();
+    rebuildAll(this, repaint);
+}
 
 StartFailedApp::StartFailedApp(std::exception_ptr error, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("start-failed-app"));
+    try {
+        fx::applyClinicTheme();
+    } catch (...) {
+        // The toolkit's default look stays.
+    }
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     box->addWidget(new StartFailedPage(std::move(error), [] { return app::start(); }, this));
@@ -92,6 +106,7 @@ QCoro::Task<> start() {
     try {
         co_await L::load();
         co_await AppFonts::load();
+        co_await ThemeChoice::loadDevice();
         co_await QuickMode::loadDevice();
         co_await appInit();
     } catch (...) {

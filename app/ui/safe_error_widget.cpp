@@ -5,13 +5,14 @@
 
 #include "core/app_fonts.h"
 #include "core/l10n.h"
+#include "nuv_ui/c.h"
+#include "nuv_ui/text_styles.h"
 
 namespace {
 std::function<void(std::exception_ptr)>& hook() {
     static std::function<void(std::exception_ptr)> h;
     return h;
 }
-constexpr QRgb kAmber = 0xFFD98E04;
 constexpr QRgb kDarkAmber = 0xFF8A5A00;
 }  // namespace
 
@@ -30,13 +31,11 @@ QWidget* safeErrorWidget(QWidget* parent) {
     QFont iconFont(AppFonts::iconFamily());
     iconFont.setPixelSize(18);
     icon->setFont(iconFont);
-    icon->setStyleSheet(QStringLiteral("color: %1").arg(QColor(kAmber).name()));
+    icon->setStyleSheet(QStringLiteral("color: %1").arg(C::amber().name(QColor::HexArgb)));
     auto* text = new QLabel(L::t(QStringLiteral("err.part")), box);
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
-    QFont f = text->font();
-    f.setPixelSize(13);
-    text->setFont(f);
+    text->setFont(T::reg(13).font());
     text->setStyleSheet(QStringLiteral("color: %1").arg(QColor(kDarkAmber).name()));
     box->setLayoutDirection(L::isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
     row->addWidget(icon);

@@ -9,24 +9,21 @@
 #include <QVBoxLayout>
 
 #include "core/app_fonts.h"
+#include "nuv_ui/c.h"
+#include "nuv_ui/text_styles.h"
 #include "core/l10n.h"
 #include "core/uncaught.h"
 #include "net/crash.h"
 #include "ui/error_notice.h"
+#include "ui/rebuild.h"
 
 namespace {
-constexpr QRgb kDanger = 0xFFC62828;
-constexpr QRgb kInk = 0xFF1B2B2A;
-constexpr QRgb kMuted = 0xFF5F6F6E;
+QString colour(const QColor& c) { return QStringLiteral("color: %1").arg(c.name(QColor::HexArgb)); }
 
-QFont sized(QFont f, double px, QFont::Weight weight = QFont::Normal) {
-    if (px == static_cast<int>(px)) f.setPixelSize(static_cast<int>(px));
-    else f.setPointSizeF(px * 72.0 / 96.0);
-    f.setWeight(weight);
-    return f;
+void applyStyle(QWidget* w, const TextStyle& s) {
+    w->setFont(s.font());
+    w->setStyleSheet(colour(s.color));
 }
-
-QString colour(QRgb c) { return QStringLiteral("color: %1").arg(QColor(c).name()); }
 }  // namespace
 
 StartFailedPage::StartFailedPage(std::exception_ptr error, std::function<QCoro::Task<>()> retry, QWidget* parent)
@@ -50,17 +47,16 @@ StartFailedPage::StartFailedPage(std::exception_ptr error, std::function<QCoro::
     col->addStretch(1);
 
     auto* icon = new QLabel(QString(QChar(0xE000)), column);  // error
-    icon->setFont(sized(QFont(AppFonts::iconFamily()), 48));
-    icon->setStyleSheet(colour(kDanger));
+    QFont iconFont(AppFonts::iconFamily());
+    setLogicalSize(iconFont, 48);
+    icon->setFont(iconFont);
+    icon->setObjectName(QStringLiteral("start-failed-icon"));
     icon->setAlignment(Qt::AlignCenter);
     col->addWidget(icon);
 
+    icon_ = icon;
     title_ = new QLabel(column);
-    title_->setFont(sized(font(), 18, QFont::DemiBold));
-    title_->setStyleSheet(colour(kInk));
     safe_ = new QLabel(column);
-    safe_->setFont(sized(font(), 13.5));
-    safe_->setStyleSheet(colour(kMuted));
     for (QLabel* l : {title_, safe_}) {
         l->setAlignment(Qt::AlignCenter);
         l->setWordWrap(true);
@@ -73,8 +69,7 @@ StartFailedPage::StartFailedPage(std::exception_ptr error, std::function<QCoro::
     detailsToggle_->setCheckable(true);
     detailsToggle_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     detailsToggle_->setAutoRaise(true);
-    detailsToggle_->setFont(sized(font(), 13, QFont::DemiBold));
-    detailsToggle_->setStyleSheet(colour(kMuted));
+
     details_ = new QLabel(Crash::describe(error_), column);
     details_->setObjectName(QStringLiteral("start-details-text"));
     details_->setTextFormat(Qt::PlainText);
@@ -82,8 +77,6 @@ StartFailedPage::StartFailedPage(std::exception_ptr error, std::function<QCoro::
     details_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     details_->setLayoutDirection(Qt::LeftToRight);
     details_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    details_->setFont(sized(font(), 12));
-    details_->setStyleSheet(colour(kMuted));
     details_->setVisible(false);
     connect(detailsToggle_, &QToolButton::toggled, details_, &QWidget::setVisible);
     col->addWidget(detailsToggle_);
@@ -105,7 +98,21 @@ StartFailedPage::StartFailedPage(std::exception_ptr error, std::function<QCoro::
     connect(retryButton_, &QPushButton::clicked, this, [this] { Uncaught::spawn(tryAgain()); });
     connect(repairButton_, &QPushButton::clicked, this, [this] { ErrorNotice::openRepair(error_); });
     applyTexts();
+    applyStyles();
     setBusy(false);
+}
+
+void StartFailedPage::applyStyles() {
+    icon_->setStyleSheet(colour(C::danger()));
+    applyStyle(title_, T::semi(18));
+    applyStyle(safe_, T::reg(13.5, C::muted()));
+    applyStyle(detailsToggle_, T::semi(13, C::muted()));
+    applyStyle(details_, T::reg(12, C::muted()));
+}
+
+bool StartFailedPage::event(QEvent* event) {
+    if (event->type() == RebuildEvent::kind()) applyStyles();
+    return QWidget::event(event);
 }
 
 void StartFailedPage::applyTexts() {

@@ -19,15 +19,18 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     QCoro::Task<> tryAgain();
     void setBusy(bool busy);
     void applyTexts();
+    void applyStyles();
 
     std::exception_ptr error_;
     std::function<QCoro::Task<>()> retry_;
     bool busy_ = false;
+    QLabel* icon_ = nullptr;
     QLabel* title_ = nullptr;
     QLabel* safe_ = nullptr;
     QToolButton* detailsToggle_ = nullptr;

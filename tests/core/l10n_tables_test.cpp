@@ -179,7 +179,11 @@ QString argumentAt(const QString& args, int index) {
 QStringList literalKeysIn(const QString& argument) {
     static const QRegularExpression literal(QStringLiteral("\"([A-Za-z][A-Za-z0-9.\\-]*)\""));
     QStringList keys;
-    for (auto it = literal.globalMatch(argument); it.hasNext();) keys << it.next().captured(1);
+    for (auto it = literal.globalMatch(argument); it.hasNext();) {
+        const QString key = it.next().captured(1);
+        // A prefix completed at run time ("theme." + id) is not a key of its own.
+        if (!key.endsWith(u'.')) keys << key;
+    }
     return keys;
 }
 
