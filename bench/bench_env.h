@@ -1,9 +1,9 @@
 #pragma once
 // Shared set-up of the benchmarks: a Qt application for the asynchronous calls and a data folder and
 // configuration home of their own.
+#include <benchmark/benchmark.h>
 #include <QCoreApplication>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 #include <chrono>
 
 namespace bench_env {

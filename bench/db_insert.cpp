@@ -1,7 +1,7 @@
 // One insert through ClinicDb (worker round trip) against a direct sqlite3 insert on the same file,
 // measured in the same run.
-#include <QDir>
 #include <sqlcipher/sqlite3.h>
+#include <QDir>
 
 #include "bench_env.h"
 #include "data/app_paths.h"
@@ -43,4 +43,6 @@ BENCHMARK(BM_InsertVsDirectInsert)->UseManualTime()->Iterations(200)->Unit(bench
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench_env::runAll(argc, argv); }
+int main(int argc, char** argv) {
+    return bench_env::runAll(argc, argv);
+}

@@ -1,7 +1,7 @@
 // Opening a local database (key derivation, schema check, probe) against a plain SQLCipher open with
 // the same key of the same file, measured in the same run.
-#include <QDir>
 #include <sqlcipher/sqlite3.h>
+#include <QDir>
 
 #include "bench_env.h"
 #include "data/app_paths.h"
@@ -27,7 +27,8 @@ void BM_OpenVsPlainOpen(benchmark::State& state) {
     double ours = 0;
     double plain = 0;
     for (auto _ : state) {
-        const double t = bench_env::seconds([&] { QCoro::waitFor(QCoro::waitFor(ClinicDb::open(path, key))->close()); });
+        const double t =
+            bench_env::seconds([&] { QCoro::waitFor(QCoro::waitFor(ClinicDb::open(path, key))->close()); });
         state.SetIterationTime(t);
         ours += t;
         plain += bench_env::seconds([&] { plainOpen(native); });
@@ -38,4 +39,6 @@ BENCHMARK(BM_OpenVsPlainOpen)->UseManualTime()->Iterations(10)->Unit(benchmark::
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench_env::runAll(argc, argv); }
+int main(int argc, char** argv) {
+    return bench_env::runAll(argc, argv);
+}

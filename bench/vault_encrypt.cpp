@@ -1,7 +1,7 @@
 // Saving a 10 MB attachment in the vault (worker encryption, file write) against one bare OpenSSL
 // AES-256-GCM pass over the same bytes, measured in the same run.
-#include <QUuid>
 #include <openssl/evp.h>
+#include <QUuid>
 
 #include "bench_env.h"
 #include "data/file_vault.h"
@@ -13,7 +13,8 @@ void barePass(const QByteArray& key, const QByteArray& data, QByteArray& out) {
     const unsigned char iv[12] = {};
     unsigned char tag[16];
     int len = 0;
-    EVP_EncryptInit_ex(c, EVP_aes_256_gcm(), nullptr, reinterpret_cast<const unsigned char*>(key.constData()), iv);
+    EVP_EncryptInit_ex(c, EVP_aes_256_gcm(), nullptr, reinterpret_cast<const unsigned char*>(key.constData()),
+                       iv);
     EVP_EncryptUpdate(c, reinterpret_cast<unsigned char*>(out.data()), &len,
                       reinterpret_cast<const unsigned char*>(data.constData()), int(data.size()));
     EVP_EncryptFinal_ex(c, reinterpret_cast<unsigned char*>(out.data()) + len, &len);
@@ -41,4 +42,6 @@ BENCHMARK(BM_VaultSaveVsBareGcm)->UseManualTime()->Iterations(10)->Unit(benchmar
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench_env::runAll(argc, argv); }
+int main(int argc, char** argv) {
+    return bench_env::runAll(argc, argv);
+}

@@ -1,16 +1,16 @@
 #include "protected_data.h"
 
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QMutex>
 #include <QStandardPaths>
-#include <fcntl.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
 #include <stdexcept>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace platform {
 
@@ -72,7 +72,8 @@ QByteArray masterKey(bool create) {
     if (key.isEmpty() && create && !QFile::exists(path)) {
         const QString dir = QFileInfo(path).absolutePath();
         if (QDir().mkpath(dir)) {
-            QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            QFile::setPermissions(dir,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
             key = createKeyFile(path);
         }
     }
@@ -80,8 +81,12 @@ QByteArray masterKey(bool create) {
     return key;
 }
 
-const unsigned char* bytes(const QByteArray& a) { return reinterpret_cast<const unsigned char*>(a.constData()); }
-unsigned char* bytes(QByteArray& a) { return reinterpret_cast<unsigned char*>(a.data()); }
+const unsigned char* bytes(const QByteArray& a) {
+    return reinterpret_cast<const unsigned char*>(a.constData());
+}
+unsigned char* bytes(QByteArray& a) {
+    return reinterpret_cast<unsigned char*>(a.data());
+}
 
 }  // namespace
 
@@ -111,7 +116,8 @@ QByteArray ProtectedData::protect(const QByteArray& data, const QByteArray& entr
 }
 
 QByteArray ProtectedData::unprotect(const QByteArray& blob, const QByteArray& entropy) {
-    if (blob.size() < headerBytes || blob[0] != blobFormat) throw std::runtime_error("CryptUnprotectData failed");
+    if (blob.size() < headerBytes || blob[0] != blobFormat)
+        throw std::runtime_error("CryptUnprotectData failed");
     const QByteArray key = masterKey(false);
     if (key.isEmpty()) throw std::runtime_error("CryptUnprotectData failed");
     const unsigned char* nonce = bytes(blob) + 1;

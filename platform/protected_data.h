@@ -9,7 +9,7 @@
 namespace platform {
 
 class ProtectedData {
-public:
+  public:
     // Throws std::runtime_error("CryptProtectData failed") when no master key can be had.
     static QByteArray protect(const QByteArray& data, const QByteArray& entropy);
     // Throws std::runtime_error("CryptUnprotectData failed") for a damaged or foreign blob.

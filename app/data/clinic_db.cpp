@@ -18,7 +18,9 @@ SqliteConn& connOf(DbWorker& w) {
     return *w.conn();
 }
 
-QVariantList argsOf(const std::optional<QVariantList>& args) { return args ? *args : QVariantList(); }
+QVariantList argsOf(const std::optional<QVariantList>& args) {
+    return args ? *args : QVariantList();
+}
 
 // Checks every argument before anything reaches the engine.
 QVariantList converted(const QVariantList& args) {
@@ -36,7 +38,8 @@ ClinicDb::ClinicDb(QString path, quint64 serial)
 ClinicDb::~ClinicDb() = default;
 
 QCoro::Task<std::shared_ptr<ClinicDb>> ClinicDb::open(QString path, QString key) {
-    if (!SqliteConn::isKeyText(key)) throw std::invalid_argument("the database key is not 64 hexadecimal digits");
+    if (!SqliteConn::isKeyText(key))
+        throw std::invalid_argument("the database key is not 64 hexadecimal digits");
     std::shared_ptr<ClinicDb> db(new ClinicDb(path, ++serials()));
     QFuture<void> opening = db->worker_->run<void>([path, key](DbWorker& w) {
         auto conn = std::make_unique<SqliteConn>(path, key);
@@ -58,7 +61,9 @@ QCoro::Task<std::shared_ptr<ClinicDb>> ClinicDb::open(QString path, QString key)
     co_return db;
 }
 
-void ClinicDb::Gate::await_resume() const { db->checkOpen(); }
+void ClinicDb::Gate::await_resume() const {
+    db->checkOpen();
+}
 
 void ClinicDb::checkOpen() const {
     if (closed_) throw std::runtime_error("the database is closed");
@@ -84,8 +89,8 @@ QCoro::Task<QList<DbRow>> ClinicDb::doRows(QString sql, QVariantList args) {
     checkOpen();
     const QVariantList values = converted(args);
     ++queries_;
-    QFuture<QList<DbRow>> done =
-        worker_->run<QList<DbRow>>([sql, values](DbWorker& w) { return connOf(w).query(sql, values).maps(); });
+    QFuture<QList<DbRow>> done = worker_->run<QList<DbRow>>(
+        [sql, values](DbWorker& w) { return connOf(w).query(sql, values).maps(); });
     co_return co_await done;
 }
 
@@ -259,18 +264,26 @@ ClinicDb& ClinicTx::live() const {
     return *db_;
 }
 
-QCoro::Task<> ClinicTx::exec(QString sql, QVariantList args) { return live().doExec(sql, args); }
+QCoro::Task<> ClinicTx::exec(QString sql, QVariantList args) {
+    return live().doExec(sql, args);
+}
 
-QCoro::Task<QList<DbRow>> ClinicTx::rows(QString sql, QVariantList args) { return live().doRows(sql, args); }
+QCoro::Task<QList<DbRow>> ClinicTx::rows(QString sql, QVariantList args) {
+    return live().doRows(sql, args);
+}
 
-QCoro::Task<qint64> ClinicTx::scalarInt(QString sql, QVariantList args) { return live().doScalarInt(sql, args); }
+QCoro::Task<qint64> ClinicTx::scalarInt(QString sql, QVariantList args) {
+    return live().doScalarInt(sql, args);
+}
 
 QCoro::Task<> ClinicTx::upsert(QString table, DbRow columns) {
     const auto [sql, values] = ClinicDb::upsertStmt(table, columns);
     return live().doExec(sql, values);
 }
 
-QCoro::Task<> ClinicTx::runBatch(QList<SqlStep> steps) { return live().doBatch(steps, true); }
+QCoro::Task<> ClinicTx::runBatch(QList<SqlStep> steps) {
+    return live().doBatch(steps, true);
+}
 
 QCoro::Task<QMap<QString, DbRow>> ClinicTx::rowsById(QString table, QString columns, QStringList ids) {
     return live().doRowsById(table, columns, ids);

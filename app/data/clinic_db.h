@@ -3,12 +3,12 @@
 // posted there in call order and its result comes back by copy. A transaction holds the connection
 // for its body: the body runs its statements through a ClinicTx, while statements from outside the
 // body wait (on the caller's thread) until COMMIT or ROLLBACK.
+#include <QCoro/QCoroTask>
 #include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <QCoro/QCoroTask>
 #include <coroutine>
 #include <deque>
 #include <exception>
@@ -28,7 +28,7 @@ using SqlStep = std::pair<QString, std::optional<QVariantList>>;
 class ClinicTx;
 
 class NUV_APP_EXPORT ClinicDb : public std::enable_shared_from_this<ClinicDb> {
-public:
+  public:
     static constexpr int schemaVersion = 7;
     static constexpr int idChunk = 500;
 
@@ -64,7 +64,7 @@ public:
     // Queries sent so far (reads and row lookups), for checks of chunking.
     int queries() const { return queries_; }
 
-private:
+  private:
     friend class ClinicTx;
     ClinicDb(QString path, quint64 serial);
 
@@ -97,7 +97,7 @@ private:
 
 // The body's handle on its transaction: the same statements, joining the open transaction.
 class NUV_APP_EXPORT ClinicTx {
-public:
+  public:
     QCoro::Task<> exec(QString sql, QVariantList args = {});
     QCoro::Task<QList<DbRow>> rows(QString sql, QVariantList args = {});
     QCoro::Task<qint64> scalarInt(QString sql, QVariantList args = {});
@@ -107,7 +107,7 @@ public:
     QCoro::Task<QMap<QString, DbRow>> rowsById(QString table, QString columns, QStringList ids);
     ClinicDb& db() const { return *db_; }
 
-private:
+  private:
     friend class ClinicDb;
     explicit ClinicTx(std::shared_ptr<ClinicDb> db) : db_(std::move(db)) {}
     ClinicDb& live() const;
@@ -126,11 +126,10 @@ auto ClinicDb::transaction(F body) -> std::invoke_result_t<F&, ClinicTx&> {
         co_await run;
     } else {
         std::optional<T> out;
-        QCoro::Task<> run =
-            runTransaction([&body, &out](ClinicTx& tx) -> QCoro::Task<> {
-                auto step = body(tx);
-                out.emplace(co_await step);
-            });
+        QCoro::Task<> run = runTransaction([&body, &out](ClinicTx& tx) -> QCoro::Task<> {
+            auto step = body(tx);
+            out.emplace(co_await step);
+        });
         co_await run;
         co_return std::move(*out);
     }

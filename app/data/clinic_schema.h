@@ -13,16 +13,16 @@ class SqliteConn;
 
 // A file written by a newer program: it is refused and left as it is.
 class NUV_APP_EXPORT SchemaTooNewError : public std::runtime_error {
-public:
+  public:
     SchemaTooNewError(int found, int known);
     int found() const { return found_; }
 
-private:
+  private:
     int found_;
 };
 
 class NUV_APP_EXPORT ClinicSchema {
-public:
+  public:
     static constexpr int version = 7;
 
     // Brings a freshly keyed connection to the current schema: creation (for a new file) or each

@@ -10,7 +10,9 @@ DataRepair::AccountScope& accountScope() {
 }
 }  // namespace
 
-void DataRepair::setAccountScope(AccountScope source) { accountScope() = std::move(source); }
+void DataRepair::setAccountScope(AccountScope source) {
+    accountScope() = std::move(source);
+}
 
 QCoro::Task<bool> DataRepair::prepare() {
     if (LocalStore::demo() || !LocalStore::owner().isEmpty()) co_return true;

@@ -1,8 +1,8 @@
 #pragma once
 // The store side of the repair offer: pick the database to work on, check and heal it, and start a
 // damaged one afresh with its unsent outbox and cached entries carried over.
-#include <QString>
 #include <QCoro/QCoroTask>
+#include <QString>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -10,7 +10,7 @@
 #include "app_export.h"
 
 class NUV_APP_EXPORT DataRepair {
-public:
+  public:
     // The owner scope of the saved credential of the current account, or none; installed by the
     // sign-in services, which own the saved credentials.
     using AccountScope = std::function<QCoro::Task<std::optional<QString>>()>;

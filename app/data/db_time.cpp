@@ -1,6 +1,8 @@
 #include "data/db_time.h"
 
-QString DbTime::iso(const QDateTime& t) { return t.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")); }
+QString DbTime::iso(const QDateTime& t) {
+    return t.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+}
 
 std::optional<QDateTime> DbTime::parseIso(const QString& text) {
     QString s = text.trimmed();
@@ -12,4 +14,6 @@ std::optional<QDateTime> DbTime::parseIso(const QString& text) {
     return t.toLocalTime();
 }
 
-QString DbTime::ymdCompact(const QDateTime& t) { return t.toLocalTime().toString(QStringLiteral("yyyyMMdd")); }
+QString DbTime::ymdCompact(const QDateTime& t) {
+    return t.toLocalTime().toString(QStringLiteral("yyyyMMdd"));
+}

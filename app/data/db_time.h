@@ -7,7 +7,7 @@
 #include "app_export.h"
 
 class NUV_APP_EXPORT DbTime {
-public:
+  public:
     static QString iso(const QDateTime& t);
     // None for empty or unreadable text; accepts a space for "T", a fraction, "Z" and offsets.
     static std::optional<QDateTime> parseIso(const QString& text);

@@ -15,7 +15,7 @@
 class SqliteConn;
 
 class NUV_APP_EXPORT DbWorker {
-public:
+  public:
     DbWorker();
     // Finishes the jobs already posted, then ends the thread (and closes a connection still held).
     ~DbWorker();
@@ -45,7 +45,7 @@ public:
         return future;
     }
 
-private:
+  private:
     void post(std::function<void(DbWorker&)> job);
     void loop();
 

@@ -1,6 +1,7 @@
 #include "data/file_vault.h"
 
 #include <QCoreApplication>
+#include <QCoroFuture>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -10,7 +11,6 @@
 #include <QUuid>
 #include <QtConcurrent>
 #include <cstdio>
-#include <QCoroFuture>
 
 #include "data/app_paths.h"
 #include "data/local_store.h"
@@ -37,28 +37,32 @@ QCoro::Task<QByteArray> vaultKey() {
 constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 constexpr QFileDevice::Permissions ownerDir = ownerOnly | QFileDevice::ExeOwner;
 
-QString openTempDir() { return QDir(AppPaths::dataNow()).filePath(QStringLiteral("open-tmp")); }
+QString openTempDir() {
+    return QDir(AppPaths::dataNow()).filePath(QStringLiteral("open-tmp"));
+}
 
 // Plain copies are removed when the program quits, not only at the next start.
 void cleanAtQuit() {
     static bool connected = false;
     if (connected || !QCoreApplication::instance()) return;
     connected = true;
-    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] { FileVault::cleanOpenTemp(); });
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
+                     [] { FileVault::cleanOpenTemp(); });
 }
 
 }  // namespace
 
 std::optional<QString> FileVault::canonicalId(const QString& id) {
-    static const QRegularExpression v4(QStringLiteral(
-        "^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"),
-                                       QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression v4(
+        QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"),
+        QRegularExpression::CaseInsensitiveOption);
     if (!v4.match(id).hasMatch()) return std::nullopt;
     return id.toLower();
 }
 
 QString FileVault::dir() {
-    return QDir(AppPaths::dataNow()).filePath(LocalStore::demo() ? QStringLiteral("att-demo") : QStringLiteral("att"));
+    return QDir(AppPaths::dataNow())
+        .filePath(LocalStore::demo() ? QStringLiteral("att-demo") : QStringLiteral("att"));
 }
 
 QString FileVault::pathOf(const QString& id) {
@@ -67,7 +71,9 @@ QString FileVault::pathOf(const QString& id) {
     return QDir(dir()).filePath(*canonical + QStringLiteral(".bin"));
 }
 
-void FileVault::forgetKey() { cachedKey().clear(); }
+void FileVault::forgetKey() {
+    cachedKey().clear();
+}
 
 QString FileVault::sha256Hex(const QByteArray& bytes) {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
@@ -84,7 +90,8 @@ QCoro::Task<> FileVault::save(QString id, QByteArray bytes) {
     QFuture<void> writing = QtConcurrent::run([path, sealed] {
         const QString tmp = path + QStringLiteral(".tmp");
         QFile f(tmp);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(sealed) != sealed.size() || !f.flush())
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(sealed) != sealed.size() ||
+            !f.flush())
             throw std::runtime_error("cannot write the attachment file");
         f.close();
         // rename(2) replaces the old file in one step: a failure leaves it as it was.
@@ -106,11 +113,12 @@ QCoro::Task<std::optional<QByteArray>> FileVault::read(QString id) {
     try {
         QCoro::Task<QByteArray> gettingKey = vaultKey();
         const QByteArray key = co_await gettingKey;
-        QFuture<std::optional<QByteArray>> opening = QtConcurrent::run([path, key]() -> std::optional<QByteArray> {
-            QFile f(path);
-            if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-            return VaultCipher::open(key, f.readAll());
-        });
+        QFuture<std::optional<QByteArray>> opening =
+            QtConcurrent::run([path, key]() -> std::optional<QByteArray> {
+                QFile f(path);
+                if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+                return VaultCipher::open(key, f.readAll());
+            });
         out = co_await opening;
     } catch (...) {
         out.reset();
@@ -127,9 +135,11 @@ QCoro::Task<QString> FileVault::tempPlain(QByteArray bytes) {
         QDir(folder).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".pdf"));
     QFuture<void> writing = QtConcurrent::run([path, bytes] {
         QFile f(path);
-        if (!f.open(QIODevice::NewOnly | QIODevice::WriteOnly)) throw std::runtime_error("cannot write the plain copy");
+        if (!f.open(QIODevice::NewOnly | QIODevice::WriteOnly))
+            throw std::runtime_error("cannot write the plain copy");
         f.setPermissions(ownerOnly);
-        if (f.write(bytes) != bytes.size() || !f.flush()) throw std::runtime_error("cannot write the plain copy");
+        if (f.write(bytes) != bytes.size() || !f.flush())
+            throw std::runtime_error("cannot write the plain copy");
     });
     co_await writing;
     co_return path;

@@ -3,14 +3,14 @@
 // in the demo): nonce (12) + GCM tag (16) + ciphertext under the vault key. Also the plain copies
 // handed to the system viewer, which only their user can read and which do not outlive the program.
 #include <QByteArray>
-#include <QString>
 #include <QCoro/QCoroTask>
+#include <QString>
 #include <optional>
 
 #include "app_export.h"
 
 class NUV_APP_EXPORT FileVault {
-public:
+  public:
     // Encrypts on a background worker and writes through "<file>.tmp" and a rename.
     // Throws std::invalid_argument for an id that is not a version-4 UUID.
     static QCoro::Task<> save(QString id, QByteArray bytes);

@@ -1,12 +1,12 @@
 #include "data/local_store.h"
 
+#include <QCoroFuture>
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPromise>
-#include <QCoroFuture>
 
 #include "core/clock.h"
 #include "data/app_paths.h"
@@ -33,8 +33,9 @@ State& st() {
     return s;
 }
 
-
-bool unreadable(const SqliteError& e) { return e.primaryCode() == 26 || e.primaryCode() == 11; }
+bool unreadable(const SqliteError& e) {
+    return e.primaryCode() == 26 || e.primaryCode() == 11;
+}
 
 // A key-value entry that may move into the owner's own file: one of the owner's (scope-prefixed),
 // one of the owner's clinic (slug-prefixed), or one that belongs to no scope.
@@ -53,7 +54,9 @@ const QStringList& LocalStore::companions() {
     return s;
 }
 
-void LocalStore::setCurrent(std::shared_ptr<ClinicDb> db) { st().current = std::move(db); }
+void LocalStore::setCurrent(std::shared_ptr<ClinicDb> db) {
+    st().current = std::move(db);
+}
 
 namespace {
 void removeWithCompanions(const QString& path) {
@@ -62,14 +65,23 @@ void removeWithCompanions(const QString& path) {
 }
 }  // namespace
 
-QString LocalStore::owner() { return st().owner; }
-bool LocalStore::demo() { return st().demo; }
-std::shared_ptr<ClinicDb> LocalStore::current() { return st().current; }
+QString LocalStore::owner() {
+    return st().owner;
+}
+bool LocalStore::demo() {
+    return st().demo;
+}
+std::shared_ptr<ClinicDb> LocalStore::current() {
+    return st().current;
+}
 
-std::optional<QString> LocalStore::takeSetAsideFile() { return std::exchange(st().setAsideFile, std::nullopt); }
+std::optional<QString> LocalStore::takeSetAsideFile() {
+    return std::exchange(st().setAsideFile, std::nullopt);
+}
 
 QString LocalStore::ownerFile(const QString& ownerKey) {
-    const QByteArray digest = QCryptographicHash::hash(ownerKey.toLower().toUtf8(), QCryptographicHash::Sha256);
+    const QByteArray digest =
+        QCryptographicHash::hash(ownerKey.toLower().toUtf8(), QCryptographicHash::Sha256);
     return QStringLiteral("clinic-") + QString::fromLatin1(digest.toHex().left(16)) + QStringLiteral(".db");
 }
 
@@ -80,7 +92,8 @@ QString LocalStore::file() {
 }
 
 QCoro::Task<QString> LocalStore::key() {
-    QCoro::Task<QString> k = Secrets::getOrCreateKey(st().demo ? QStringLiteral("db-key-demo") : QStringLiteral("db-key"));
+    QCoro::Task<QString> k =
+        Secrets::getOrCreateKey(st().demo ? QStringLiteral("db-key-demo") : QStringLiteral("db-key"));
     co_return co_await k;
 }
 
@@ -132,7 +145,8 @@ QCoro::Task<std::shared_ptr<ClinicDb>> LocalStore::open() {
             failure = std::current_exception();
         }
         if (failure) {
-            qDebug().noquote() << "LocalStore: moving out of the shared database failed:" << Crash::textOf(failure);
+            qDebug().noquote() << "LocalStore: moving out of the shared database failed:"
+                               << Crash::textOf(failure);
             removeWithCompanions(path);
             path = shared;
         }
@@ -149,7 +163,8 @@ QCoro::Task<std::shared_ptr<ClinicDb>> LocalStore::open() {
         const QDateTime now = Clock::now();
         const QString aside = path + QStringLiteral(".unreadable-") + DbTime::ymdCompact(now) + u'-' +
                               QString::number(now.toMSecsSinceEpoch());
-        if (!QFile::rename(path, aside)) throw std::runtime_error("cannot move the unreadable database aside");
+        if (!QFile::rename(path, aside))
+            throw std::runtime_error("cannot move the unreadable database aside");
         // Its journal belongs to the old file: left beside the new one it would be played into it.
         for (const QString& c : companions()) {
             if (QFileInfo::exists(path + c)) QFile::rename(path + c, aside + c);
@@ -173,14 +188,17 @@ QCoro::Task<> LocalStore::takeFromShared(QString dataDir, QString ownerPath, QSt
         std::exception_ptr failure;
         try {
             QCoro::Task<> moving = copy->transaction([owner](ClinicTx& tx) -> QCoro::Task<> {
-                QCoro::Task<> others = tx.exec(QStringLiteral("DELETE FROM PendingOp WHERE lower(Scope) <> ?"), {owner});
+                QCoro::Task<> others =
+                    tx.exec(QStringLiteral("DELETE FROM PendingOp WHERE lower(Scope) <> ?"), {owner});
                 co_await others;
                 QCoro::Task<QList<DbRow>> reading =
                     tx.rows(QStringLiteral("SELECT Kind, RecordId, PayloadJson FROM PendingOp"));
                 const QList<DbRow> ops = co_await reading;
-                QList<SqlStep> keep{{QStringLiteral("CREATE TEMP TABLE KeepId (Id TEXT PRIMARY KEY NOT NULL)"), {}}};
+                QList<SqlStep> keep{
+                    {QStringLiteral("CREATE TEMP TABLE KeepId (Id TEXT PRIMARY KEY NOT NULL)"), {}}};
                 const auto keepId = [&keep](const QString& id) {
-                    keep.append({QStringLiteral("INSERT OR IGNORE INTO KeepId (Id) VALUES (?)"), QVariantList{id}});
+                    keep.append(
+                        {QStringLiteral("INSERT OR IGNORE INTO KeepId (Id) VALUES (?)"), QVariantList{id}});
                 };
                 for (const DbRow& op : ops) {
                     keepId(op.value(QStringLiteral("RecordId")).toString());
@@ -193,19 +211,25 @@ QCoro::Task<> LocalStore::takeFromShared(QString dataDir, QString ownerPath, QSt
                     }
                 }
                 for (const char* t : {"MedVisit", "MedAppt", "MedAttachment"}) {
-                    keep.append({QStringLiteral("INSERT OR IGNORE INTO KeepId (Id) SELECT PatientId FROM ") +
-                                     QLatin1String(t) +
-                                     QStringLiteral(" WHERE Id IN (SELECT Id FROM KeepId) AND PatientId IS NOT NULL"),
-                                 {}});
+                    keep.append(
+                        {QStringLiteral("INSERT OR IGNORE INTO KeepId (Id) SELECT PatientId FROM ") +
+                             QLatin1String(t) +
+                             QStringLiteral(" WHERE Id IN (SELECT Id FROM KeepId) AND PatientId IS NOT NULL"),
+                         {}});
                 }
                 for (const char* t : {"MedPatient", "MedVisit", "MedAttachment", "MedAppt", "MedResult"}) {
                     keep.append({QStringLiteral("DELETE FROM ") + QLatin1String(t) +
                                      QStringLiteral(" WHERE Id NOT IN (SELECT Id FROM KeepId)"),
                                  {}});
                 }
-                keep.append({QStringLiteral("DELETE FROM MedPatientIdent WHERE PatientId NOT IN (SELECT Id FROM MedPatient)"), {}});
+                keep.append(
+                    {QStringLiteral(
+                         "DELETE FROM MedPatientIdent WHERE PatientId NOT IN (SELECT Id FROM MedPatient)"),
+                     {}});
                 keep.append({QStringLiteral("DROP TABLE KeepId"), {}});
-                keep.append({QStringLiteral("DELETE FROM KvRow WHERE Key LIKE 'med.pull.%' OR Key LIKE 'med.epoch.%'"), {}});
+                keep.append({QStringLiteral(
+                                 "DELETE FROM KvRow WHERE Key LIKE 'med.pull.%' OR Key LIKE 'med.epoch.%'"),
+                             {}});
                 QCoro::Task<> pruning = tx.runBatch(keep);
                 co_await pruning;
                 QCoro::Task<QList<DbRow>> readingKeys = tx.rows(QStringLiteral("SELECT Key FROM KvRow"));
@@ -213,7 +237,8 @@ QCoro::Task<> LocalStore::takeFromShared(QString dataDir, QString ownerPath, QSt
                 QList<SqlStep> foreign;
                 for (const DbRow& r : keys) {
                     const QString k = r.value(QStringLiteral("Key")).toString();
-                    if (!ownersEntry(k, owner)) foreign.append({QStringLiteral("DELETE FROM KvRow WHERE Key = ?"), QVariantList{k}});
+                    if (!ownersEntry(k, owner))
+                        foreign.append({QStringLiteral("DELETE FROM KvRow WHERE Key = ?"), QVariantList{k}});
                 }
                 QCoro::Task<> dropping = tx.runBatch(foreign);
                 co_await dropping;
@@ -231,7 +256,8 @@ QCoro::Task<> LocalStore::takeFromShared(QString dataDir, QString ownerPath, QSt
     std::exception_ptr failure;
     qint64 left = 0;
     try {
-        QCoro::Task<> removing = old->exec(QStringLiteral("DELETE FROM PendingOp WHERE lower(Scope) = ?"), {owner});
+        QCoro::Task<> removing =
+            old->exec(QStringLiteral("DELETE FROM PendingOp WHERE lower(Scope) = ?"), {owner});
         co_await removing;
         QCoro::Task<qint64> counting = old->scalarInt(QStringLiteral("SELECT COUNT(*) FROM PendingOp"));
         left = co_await counting;

@@ -2,9 +2,9 @@
 // The local databases: which file serves the current owner, its key, the one open database handed
 // to every reader and writer, the move out of the old shared file, the outbox and key-value
 // entries, and the repair that starts a damaged file afresh. All state lives on the UI thread.
+#include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
-#include <QCoro/QCoroTask>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -15,7 +15,7 @@
 #include "data/pending_op.h"
 
 class NUV_APP_EXPORT LocalStore {
-public:
+  public:
     // The lower-cased owner scope; empty when none was chosen.
     static QString owner();
     static bool demo();
@@ -64,7 +64,7 @@ public:
     // "-wal", "-shm" and "-journal": the engine's files beside a database.
     static const QStringList& companions();
 
-private:
+  private:
     static void setCurrent(std::shared_ptr<ClinicDb> db);
     static QCoro::Task<std::shared_ptr<ClinicDb>> open();
     static QCoro::Task<> takeFromShared(QString dataDir, QString ownerPath, QString key, QString owner);

@@ -22,12 +22,14 @@ struct Carried {
 Carried readOld(const QString& path, const QString& key) {
     SqliteConn raw(path, key);
     Carried c;
-    c.ops = raw.query(QStringLiteral("SELECT Scope, Kind, RecordId, PayloadJson, Descr, CreatedAt, Attempts, LastError "
-                                     "FROM PendingOp ORDER BY Id"))
+    c.ops = raw.query(QStringLiteral(
+                          "SELECT Scope, Kind, RecordId, PayloadJson, Descr, CreatedAt, Attempts, LastError "
+                          "FROM PendingOp ORDER BY Id"))
                 .maps();
-    c.entries = raw.query(QStringLiteral("SELECT Key, Json, UpdatedAt FROM KvRow WHERE Key NOT LIKE 'med.pull.%' AND "
-                                         "Key NOT LIKE 'med.epoch.%'"))
-                    .maps();
+    c.entries =
+        raw.query(QStringLiteral("SELECT Key, Json, UpdatedAt FROM KvRow WHERE Key NOT LIKE 'med.pull.%' AND "
+                                 "Key NOT LIKE 'med.epoch.%'"))
+            .maps();
     return c;
 }
 
@@ -39,8 +41,9 @@ SqlStep insertOf(const QString& table, const QStringList& columns, const DbRow& 
         values.append(row.value(c));
         marks << QStringLiteral("?");
     }
-    return {QStringLiteral("INSERT OR REPLACE INTO ") + table + QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
-                QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + u')',
+    return {QStringLiteral("INSERT OR REPLACE INTO ") + table + QStringLiteral(" (") +
+                columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                marks.join(QStringLiteral(", ")) + u')',
             values};
 }
 
@@ -87,9 +90,11 @@ QCoro::Task<int> LocalStore::startFresh() {
     setCurrent(fresh);
     QList<SqlStep> batch;
     for (const DbRow& op : old.ops)
-        batch.append(insertOf(QStringLiteral("PendingOp"),
-                              {"Scope", "Kind", "RecordId", "PayloadJson", "Descr", "CreatedAt", "Attempts", "LastError"}, op));
-    for (const DbRow& e : old.entries) batch.append(insertOf(QStringLiteral("KvRow"), {"Key", "Json", "UpdatedAt"}, e));
+        batch.append(insertOf(
+            QStringLiteral("PendingOp"),
+            {"Scope", "Kind", "RecordId", "PayloadJson", "Descr", "CreatedAt", "Attempts", "LastError"}, op));
+    for (const DbRow& e : old.entries)
+        batch.append(insertOf(QStringLiteral("KvRow"), {"Key", "Json", "UpdatedAt"}, e));
     QCoro::Task<> writing = fresh->runBatch(batch);
     co_await writing;
     co_return carried;
@@ -110,7 +115,8 @@ void LocalStore::setAside(const QString& dataDir, const QString& path) {
     const QDir dir(dataDir);
     for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
         if (!name.startsWith(prefix)) continue;
-        if (std::any_of(companions().begin(), companions().end(), [&](const QString& c) { return name.endsWith(c); }))
+        if (std::any_of(companions().begin(), companions().end(),
+                        [&](const QString& c) { return name.endsWith(c); }))
             continue;
         copies << dir.filePath(name);
     }

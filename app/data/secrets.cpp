@@ -1,5 +1,7 @@
 #include "data/secrets.h"
 
+#include <openssl/rand.h>
+#include <QCoroFuture>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,8 +10,6 @@
 #include <QStringDecoder>
 #include <QThreadPool>
 #include <QtConcurrent>
-#include <QCoroFuture>
-#include <openssl/rand.h>
 
 #include "core/clock.h"
 #include "data/app_paths.h"
@@ -78,7 +78,9 @@ KeyOutcome getOrCreate(const QString& path, const QByteArray& entropy, qint64 no
 
 }  // namespace
 
-QByteArray Secrets::entropy(const QString& name) { return QByteArrayLiteral("NUVClinic:") + name.toUtf8(); }
+QByteArray Secrets::entropy(const QString& name) {
+    return QByteArrayLiteral("NUVClinic:") + name.toUtf8();
+}
 
 QString Secrets::pathOf(const QString& name) {
     static const QRegularExpression fit(QStringLiteral("^[A-Za-z0-9_-][A-Za-z0-9_.-]*$"));
@@ -89,7 +91,8 @@ QString Secrets::pathOf(const QString& name) {
 QCoro::Task<std::optional<QString>> Secrets::get(QString name) {
     const QString path = pathOf(name);
     const QByteArray e = entropy(name);
-    QFuture<std::optional<QString>> reading = QtConcurrent::run(&worker(), [path, e] { return readFile(path, e); });
+    QFuture<std::optional<QString>> reading =
+        QtConcurrent::run(&worker(), [path, e] { return readFile(path, e); });
     co_return co_await reading;
 }
 
@@ -115,12 +118,14 @@ QCoro::Task<QString> Secrets::getOrCreateKey(QString name) {
     const QString path = pathOf(name);
     const QByteArray e = entropy(name);
     const qint64 nowMs = Clock::nowUtc().toMSecsSinceEpoch();
-    QFuture<KeyOutcome> making = QtConcurrent::run(&worker(), [path, e, nowMs] { return getOrCreate(path, e, nowMs); });
+    QFuture<KeyOutcome> making =
+        QtConcurrent::run(&worker(), [path, e, nowMs] { return getOrCreate(path, e, nowMs); });
     const KeyOutcome out = co_await making;
     if (!out.movedTo.isEmpty()) {
         const std::runtime_error why("the secret \"" + name.toStdString() +
                                      "\" could not be read under this user's protection; it was moved to " +
-                                     QFileInfo(out.movedTo).fileName().toStdString() + " and a new key was made");
+                                     QFileInfo(out.movedTo).fileName().toStdString() +
+                                     " and a new key was made");
         Crash::log(std::make_exception_ptr(why), QStringLiteral("Secrets.Key"));
     }
     co_return out.key;

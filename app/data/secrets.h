@@ -3,14 +3,14 @@
 // data folder: "sec-" + name + ".bin", protected for the current user with the secret's name bound
 // in, so a file renamed to another secret's name or copied from another user reads as absent.
 #include <QByteArray>
-#include <QString>
 #include <QCoro/QCoroTask>
+#include <QString>
 #include <optional>
 
 #include "app_export.h"
 
 class NUV_APP_EXPORT Secrets {
-public:
+  public:
     // The stored text, or none when the file is missing, foreign, damaged or not UTF-8.
     static QCoro::Task<std::optional<QString>> get(QString name);
     // Protects and writes the value, replacing an earlier file; failures reach the caller.

@@ -1,8 +1,8 @@
 #include "data/sqlite_conn.h"
 
+#include <sqlcipher/sqlite3.h>
 #include <QDateTime>
 #include <QRegularExpression>
-#include <sqlcipher/sqlite3.h>
 
 #include "data/db_time.h"
 #include "data/sqlite_error.h"
@@ -119,7 +119,8 @@ SqliteConn::SqliteConn(const QString& path, const QString& key) {
     // Checked before it is placed in SQL text: only the hexadecimal passphrase form is accepted.
     if (!isKeyText(key)) throw std::invalid_argument("the database key is not 64 hexadecimal digits");
     const QByteArray file = path.toUtf8();
-    const int rc = sqlite3_open_v2(file.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int rc =
+        sqlite3_open_v2(file.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         const std::string message = db_ ? sqlite3_errmsg(db_) : "cannot open the database";
         sqlite3_close_v2(db_);
@@ -136,15 +137,20 @@ SqliteConn::SqliteConn(const QString& path, const QString& key) {
     }
 }
 
-SqliteConn::~SqliteConn() { sqlite3_close_v2(db_); }
+SqliteConn::~SqliteConn() {
+    sqlite3_close_v2(db_);
+}
 
-void SqliteConn::fail(int code) const { throw SqliteError(code, sqlite3_errmsg(db_)); }
+void SqliteConn::fail(int code) const {
+    throw SqliteError(code, sqlite3_errmsg(db_));
+}
 
 SqlResult SqliteConn::query(const QString& sql, const QVariantList& args) {
     const QByteArray text = sql.toUtf8();
     Statement s;
     const char* tail = nullptr;
-    if (const int rc = sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &s.stmt, &tail); rc != SQLITE_OK)
+    if (const int rc = sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &s.stmt, &tail);
+        rc != SQLITE_OK)
         fail(rc);
     if (!s.stmt) return {};  // only a comment or white space
     bindAll(db_, s.stmt, args);
@@ -163,12 +169,18 @@ SqlResult SqliteConn::query(const QString& sql, const QVariantList& args) {
     return out;
 }
 
-void SqliteConn::exec(const QString& sql, const QVariantList& args) { query(sql, args); }
+void SqliteConn::exec(const QString& sql, const QVariantList& args) {
+    query(sql, args);
+}
 
 void SqliteConn::execAll(const QStringList& statements) {
     for (const QString& s : statements) exec(s);
 }
 
-qint64 SqliteConn::changes() const { return sqlite3_changes64(db_); }
+qint64 SqliteConn::changes() const {
+    return sqlite3_changes64(db_);
+}
 
-bool SqliteConn::inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
+bool SqliteConn::inTransaction() const {
+    return sqlite3_get_autocommit(db_) == 0;
+}

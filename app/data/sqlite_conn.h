@@ -18,7 +18,7 @@ struct NUV_APP_EXPORT SqlResult {
 };
 
 class NUV_APP_EXPORT SqliteConn {
-public:
+  public:
     // Opens (or creates) the file and applies the key; throws SqliteError, or std::invalid_argument
     // for a key that is not exactly 64 characters of 0-9 and A-F.
     SqliteConn(const QString& path, const QString& key);
@@ -39,7 +39,7 @@ public:
     // its local ISO text. Throws std::invalid_argument("bad SQL value ...") for anything else.
     static QVariant sqlValue(const QVariant& v);
 
-private:
+  private:
     [[noreturn]] void fail(int code) const;
     sqlite3* db_ = nullptr;
 };

@@ -6,7 +6,7 @@
 #include "app_export.h"
 
 class NUV_APP_EXPORT VaultCipher {
-public:
+  public:
     static constexpr int nonceBytes = 12;
     static constexpr int tagBytes = 16;
     static constexpr int headerBytes = nonceBytes + tagBytes;

@@ -12,7 +12,7 @@ namespace {
 
 // Restores LOCALAPPDATA and the cached folder after a test moved them.
 class DataFolderEnv : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override {
         qputenv("LOCALAPPDATA", saved);
         AppPaths::forget();

@@ -13,7 +13,7 @@ using testing_support::run;
 namespace {
 
 class ClinicDbTest : public DbFolderTest {
-protected:
+  protected:
     void SetUp() override {
         DbFolderTest::SetUp();
         db = run(ClinicDb::open(file("t.db"), key()));
@@ -118,12 +118,15 @@ TEST_F(ClinicDbTest, BatchIsAllOrNothing) {
 
 TEST_F(ClinicDbTest, TransactionCommitsOrRollsBack) {
     const int got = run(db->transaction([](ClinicTx& tx) -> QCoro::Task<int> {
-        co_await tx.exec("INSERT INTO T (Id) VALUES ('a')");
-        co_return int(co_await tx.scalarInt("SELECT count(*) FROM T"));
+        auto s1 = tx.exec("INSERT INTO T (Id) VALUES ('a')");
+        co_await s1;
+        auto s2 = tx.scalarInt("SELECT count(*) FROM T");
+        co_return int(co_await s2);
     }));
     EXPECT_EQ(got, 1);
     EXPECT_THROW(run(db->transaction([](ClinicTx& tx) -> QCoro::Task<> {
-                     co_await tx.exec("INSERT INTO T (Id) VALUES ('b')");
+                     auto s3 = tx.exec("INSERT INTO T (Id) VALUES ('b')");
+                     co_await s3;
                      throw std::runtime_error("refused");
                  })),
                  std::runtime_error);
@@ -133,18 +136,23 @@ TEST_F(ClinicDbTest, TransactionCommitsOrRollsBack) {
 TEST_F(ClinicDbTest, StatementsFromOutsideWaitForTheTransaction) {
     QStringList order;
     auto body = db->transaction([&](ClinicTx& tx) -> QCoro::Task<> {
-        co_await tx.exec("INSERT INTO T (Id) VALUES ('in1')");
+        auto s4 = tx.exec("INSERT INTO T (Id) VALUES ('in1')");
+        co_await s4;
         order << "in1";
-        co_await tx.exec("INSERT INTO T (Id) VALUES ('in2')");
+        auto s5 = tx.exec("INSERT INTO T (Id) VALUES ('in2')");
+        co_await s5;
         order << "in2";
         throw std::runtime_error("undo");
     });
     // Started while the body is open: it must neither join the transaction nor run before its end.
-    auto outside = [&]() -> QCoro::Task<qint64> {
-        co_await db->exec("INSERT INTO T (Id) VALUES ('out')");
+    const auto outsideBody = [&]() -> QCoro::Task<qint64> {
+        auto s6 = db->exec("INSERT INTO T (Id) VALUES ('out')");
+        co_await s6;
         order << "out";
-        co_return co_await db->scalarInt("SELECT count(*) FROM T");
-    }();
+        auto s7 = db->scalarInt("SELECT count(*) FROM T");
+        co_return co_await s7;
+    };
+    auto outside = outsideBody();
     EXPECT_THROW(run(std::move(body)), std::runtime_error);
     EXPECT_EQ(run(std::move(outside)), 1);
     EXPECT_EQ(order, (QStringList{"in1", "in2", "out"}));
@@ -153,7 +161,8 @@ TEST_F(ClinicDbTest, StatementsFromOutsideWaitForTheTransaction) {
 
 TEST_F(ClinicDbTest, BatchInsideATransactionIsASavepoint) {
     run(db->transaction([](ClinicTx& tx) -> QCoro::Task<> {
-        co_await tx.exec("INSERT INTO T (Id) VALUES ('a')");
+        auto s8 = tx.exec("INSERT INTO T (Id) VALUES ('a')");
+        co_await s8;
         const QList<SqlStep> clash{{"INSERT INTO T (Id) VALUES ('b')", std::nullopt},
                                    {"INSERT INTO T (Id) VALUES ('a')", std::nullopt}};
         const QList<SqlStep> fine{{"INSERT INTO T (Id) VALUES ('c')", std::nullopt}};

@@ -45,21 +45,33 @@ const std::vector<Col>& columns() {
                           {"", "CreatedAt", "TEXT", true, nullptr, 1},
                           {"", "Attempts", "INTEGER", true, "0", 1},
                           {"", "LastError", "TEXT", false, nullptr, 1}});
-        std::initializer_list<Col> patient = {
-            {"", "Id", "TEXT", true, nullptr, 1},           {"", "Scope", "TEXT", true, nullptr, 1},
-            {"", "FileNo", "INTEGER", true, nullptr, 1},    {"", "Name", "TEXT", true, nullptr, 1},
-            {"", "NameEn", "TEXT", true, nullptr, 1},       {"", "FatherName", "TEXT", true, nullptr, 1},
-            {"", "MotherName", "TEXT", true, nullptr, 1},   {"", "Gender", "INTEGER", true, nullptr, 1},
-            {"", "BirthDate", "TEXT", false, nullptr, 1},   {"", "Phone", "TEXT", true, nullptr, 1},
-            {"", "Phone2", "TEXT", true, nullptr, 1},       {"", "Country", "TEXT", true, nullptr, 1},
-            {"", "City", "TEXT", true, nullptr, 1},         {"", "Region", "TEXT", true, nullptr, 1},
-            {"", "Address", "TEXT", true, nullptr, 1},      {"", "BloodType", "TEXT", true, nullptr, 1},
-            {"", "GuardianId", "TEXT", false, nullptr, 1},  {"", "GuardianRelation", "TEXT", true, nullptr, 1},
-            {"", "IsDeceased", "INTEGER", true, nullptr, 1}, {"", "Notes", "TEXT", true, nullptr, 1},
-            {"", "RegistryState", "INTEGER", true, nullptr, 1}, {"", "CreatedAt", "TEXT", true, nullptr, 1},
-            {"", "UpdatedAt", "TEXT", true, nullptr, 1},    {"", "ServerStamp", "INTEGER", true, nullptr, 1},
-            {"", "Dirty", "INTEGER", true, nullptr, 1},     {"", "SafetyJson", "TEXT", true, nullptr, 1},
-            {"", "CoversJson", "TEXT", true, "'[]'", 6}};
+        std::initializer_list<Col> patient = {{"", "Id", "TEXT", true, nullptr, 1},
+                                              {"", "Scope", "TEXT", true, nullptr, 1},
+                                              {"", "FileNo", "INTEGER", true, nullptr, 1},
+                                              {"", "Name", "TEXT", true, nullptr, 1},
+                                              {"", "NameEn", "TEXT", true, nullptr, 1},
+                                              {"", "FatherName", "TEXT", true, nullptr, 1},
+                                              {"", "MotherName", "TEXT", true, nullptr, 1},
+                                              {"", "Gender", "INTEGER", true, nullptr, 1},
+                                              {"", "BirthDate", "TEXT", false, nullptr, 1},
+                                              {"", "Phone", "TEXT", true, nullptr, 1},
+                                              {"", "Phone2", "TEXT", true, nullptr, 1},
+                                              {"", "Country", "TEXT", true, nullptr, 1},
+                                              {"", "City", "TEXT", true, nullptr, 1},
+                                              {"", "Region", "TEXT", true, nullptr, 1},
+                                              {"", "Address", "TEXT", true, nullptr, 1},
+                                              {"", "BloodType", "TEXT", true, nullptr, 1},
+                                              {"", "GuardianId", "TEXT", false, nullptr, 1},
+                                              {"", "GuardianRelation", "TEXT", true, nullptr, 1},
+                                              {"", "IsDeceased", "INTEGER", true, nullptr, 1},
+                                              {"", "Notes", "TEXT", true, nullptr, 1},
+                                              {"", "RegistryState", "INTEGER", true, nullptr, 1},
+                                              {"", "CreatedAt", "TEXT", true, nullptr, 1},
+                                              {"", "UpdatedAt", "TEXT", true, nullptr, 1},
+                                              {"", "ServerStamp", "INTEGER", true, nullptr, 1},
+                                              {"", "Dirty", "INTEGER", true, nullptr, 1},
+                                              {"", "SafetyJson", "TEXT", true, nullptr, 1},
+                                              {"", "CoversJson", "TEXT", true, "'[]'", 6}};
         add("MedPatient", patient);
         add("MedPatientIdent", {{"", "Id", "TEXT", true, nullptr, 1},
                                 {"", "PatientId", "TEXT", true, nullptr, 1},
@@ -67,62 +79,107 @@ const std::vector<Col>& columns() {
                                 {"", "IdType", "INTEGER", true, nullptr, 1},
                                 {"", "Number", "TEXT", true, nullptr, 1}});
         std::initializer_list<Col> bill6 = {
-            {"", "BillIns", "REAL", true, "0", 6},        {"", "BillGross", "REAL", true, "0", 6},
-            {"", "BillMoved", "REAL", true, "0", 6},      {"", "BillComp", "TEXT", true, "''", 6},
-            {"", "BillApproval", "TEXT", true, "''", 6},  {"", "BillClaim", "INTEGER", true, "0", 6},
-            {"", "PayCover", "TEXT", true, "''", 6},      {"", "PayManual", "INTEGER", true, "0", 6},
+            {"", "BillIns", "REAL", true, "0", 6},       {"", "BillGross", "REAL", true, "0", 6},
+            {"", "BillMoved", "REAL", true, "0", 6},     {"", "BillComp", "TEXT", true, "''", 6},
+            {"", "BillApproval", "TEXT", true, "''", 6}, {"", "BillClaim", "INTEGER", true, "0", 6},
+            {"", "PayCover", "TEXT", true, "''", 6},     {"", "PayManual", "INTEGER", true, "0", 6},
             {"", "PayEst", "REAL", true, "-1", 6}};
-        add("MedVisit", {{"", "Id", "TEXT", true, nullptr, 1},          {"", "Scope", "TEXT", true, nullptr, 1},
-                         {"", "PatientId", "TEXT", true, nullptr, 1},   {"", "DoctorUid", "INTEGER", true, nullptr, 1},
-                         {"", "DoctorName", "TEXT", true, nullptr, 1},  {"", "DoctorUser", "TEXT", true, "''", 2},
-                         {"", "DevicesJson", "TEXT", true, "''", 2},    {"", "VisitDate", "TEXT", true, nullptr, 1},
-                         {"", "Template", "TEXT", true, nullptr, 1},    {"", "Complaint", "TEXT", true, nullptr, 1},
-                         {"", "History", "TEXT", true, nullptr, 1},     {"", "Exam", "TEXT", true, nullptr, 1},
-                         {"", "Plan", "TEXT", true, nullptr, 1},        {"", "Notes", "TEXT", true, nullptr, 1},
-                         {"", "BpSys", "INTEGER", false, nullptr, 1},   {"", "BpDia", "INTEGER", false, nullptr, 1},
-                         {"", "Pulse", "INTEGER", false, nullptr, 1},   {"", "SpO2", "INTEGER", false, nullptr, 1},
-                         {"", "TempC", "REAL", false, nullptr, 1},      {"", "WeightKg", "REAL", false, nullptr, 1},
-                         {"", "HeightCm", "REAL", false, nullptr, 1},   {"", "TemplateJson", "TEXT", true, nullptr, 1},
-                         {"", "FollowUp", "TEXT", false, nullptr, 1},   {"", "Status", "INTEGER", true, nullptr, 1},
-                         {"", "CancelReason", "TEXT", true, nullptr, 1}, {"", "Version", "INTEGER", true, nullptr, 1},
-                         {"", "CreatedAt", "TEXT", true, nullptr, 1},   {"", "UpdatedAt", "TEXT", true, nullptr, 1},
-                         {"", "ServerStamp", "INTEGER", true, nullptr, 1}, {"", "Dirty", "INTEGER", true, nullptr, 1},
-                         {"", "DxJson", "TEXT", true, nullptr, 1},      {"", "RxJson", "TEXT", true, nullptr, 1},
-                         {"", "ChargesJson", "TEXT", true, nullptr, 1}, {"", "BillIid", "INTEGER", true, nullptr, 1},
-                         {"", "BillTotal", "REAL", true, nullptr, 1},   {"", "Paid", "REAL", true, nullptr, 1},
-                         {"", "PendingPaid", "REAL", true, nullptr, 1}, {"", "BillQueued", "INTEGER", true, nullptr, 1}});
+        add("MedVisit", {{"", "Id", "TEXT", true, nullptr, 1},
+                         {"", "Scope", "TEXT", true, nullptr, 1},
+                         {"", "PatientId", "TEXT", true, nullptr, 1},
+                         {"", "DoctorUid", "INTEGER", true, nullptr, 1},
+                         {"", "DoctorName", "TEXT", true, nullptr, 1},
+                         {"", "DoctorUser", "TEXT", true, "''", 2},
+                         {"", "DevicesJson", "TEXT", true, "''", 2},
+                         {"", "VisitDate", "TEXT", true, nullptr, 1},
+                         {"", "Template", "TEXT", true, nullptr, 1},
+                         {"", "Complaint", "TEXT", true, nullptr, 1},
+                         {"", "History", "TEXT", true, nullptr, 1},
+                         {"", "Exam", "TEXT", true, nullptr, 1},
+                         {"", "Plan", "TEXT", true, nullptr, 1},
+                         {"", "Notes", "TEXT", true, nullptr, 1},
+                         {"", "BpSys", "INTEGER", false, nullptr, 1},
+                         {"", "BpDia", "INTEGER", false, nullptr, 1},
+                         {"", "Pulse", "INTEGER", false, nullptr, 1},
+                         {"", "SpO2", "INTEGER", false, nullptr, 1},
+                         {"", "TempC", "REAL", false, nullptr, 1},
+                         {"", "WeightKg", "REAL", false, nullptr, 1},
+                         {"", "HeightCm", "REAL", false, nullptr, 1},
+                         {"", "TemplateJson", "TEXT", true, nullptr, 1},
+                         {"", "FollowUp", "TEXT", false, nullptr, 1},
+                         {"", "Status", "INTEGER", true, nullptr, 1},
+                         {"", "CancelReason", "TEXT", true, nullptr, 1},
+                         {"", "Version", "INTEGER", true, nullptr, 1},
+                         {"", "CreatedAt", "TEXT", true, nullptr, 1},
+                         {"", "UpdatedAt", "TEXT", true, nullptr, 1},
+                         {"", "ServerStamp", "INTEGER", true, nullptr, 1},
+                         {"", "Dirty", "INTEGER", true, nullptr, 1},
+                         {"", "DxJson", "TEXT", true, nullptr, 1},
+                         {"", "RxJson", "TEXT", true, nullptr, 1},
+                         {"", "ChargesJson", "TEXT", true, nullptr, 1},
+                         {"", "BillIid", "INTEGER", true, nullptr, 1},
+                         {"", "BillTotal", "REAL", true, nullptr, 1},
+                         {"", "Paid", "REAL", true, nullptr, 1},
+                         {"", "PendingPaid", "REAL", true, nullptr, 1},
+                         {"", "BillQueued", "INTEGER", true, nullptr, 1}});
         add("MedVisit", bill6);
-        add("MedAppt", {{"", "Id", "TEXT", true, nullptr, 1},          {"", "Scope", "TEXT", true, nullptr, 1},
-                        {"", "PatientId", "TEXT", false, nullptr, 1},  {"", "PatientName", "TEXT", true, nullptr, 1},
-                        {"", "Phone", "TEXT", true, nullptr, 1},       {"", "DoctorUser", "TEXT", true, nullptr, 1},
-                        {"", "DoctorName", "TEXT", true, nullptr, 1},  {"", "StartAt", "TEXT", true, nullptr, 1},
-                        {"", "DurationMin", "INTEGER", true, nullptr, 1}, {"", "Kind", "TEXT", true, nullptr, 1},
-                        {"", "Status", "INTEGER", true, nullptr, 1},   {"", "QueueDate", "TEXT", false, nullptr, 1},
-                        {"", "QueueNo", "INTEGER", true, nullptr, 1},  {"", "LocalQueueNo", "INTEGER", true, nullptr, 1},
-                        {"", "ArrivedAt", "TEXT", false, nullptr, 1},  {"", "VisitId", "TEXT", false, nullptr, 1},
-                        {"", "Notes", "TEXT", true, nullptr, 1},       {"", "ServerStamp", "INTEGER", true, nullptr, 1},
-                        {"", "Dirty", "INTEGER", true, nullptr, 1},    {"", "DeptId", "TEXT", true, "''", 3},
-                        {"", "ForDoctor", "TEXT", true, "''", 3},      {"", "ChargesJson", "TEXT", true, "'[]'", 3},
-                        {"", "BillIid", "INTEGER", true, "0", 3},      {"", "BillTotal", "REAL", true, "0", 3},
-                        {"", "Paid", "REAL", true, "0", 3},            {"", "PendingPaid", "REAL", true, "0", 3},
+        add("MedAppt", {{"", "Id", "TEXT", true, nullptr, 1},
+                        {"", "Scope", "TEXT", true, nullptr, 1},
+                        {"", "PatientId", "TEXT", false, nullptr, 1},
+                        {"", "PatientName", "TEXT", true, nullptr, 1},
+                        {"", "Phone", "TEXT", true, nullptr, 1},
+                        {"", "DoctorUser", "TEXT", true, nullptr, 1},
+                        {"", "DoctorName", "TEXT", true, nullptr, 1},
+                        {"", "StartAt", "TEXT", true, nullptr, 1},
+                        {"", "DurationMin", "INTEGER", true, nullptr, 1},
+                        {"", "Kind", "TEXT", true, nullptr, 1},
+                        {"", "Status", "INTEGER", true, nullptr, 1},
+                        {"", "QueueDate", "TEXT", false, nullptr, 1},
+                        {"", "QueueNo", "INTEGER", true, nullptr, 1},
+                        {"", "LocalQueueNo", "INTEGER", true, nullptr, 1},
+                        {"", "ArrivedAt", "TEXT", false, nullptr, 1},
+                        {"", "VisitId", "TEXT", false, nullptr, 1},
+                        {"", "Notes", "TEXT", true, nullptr, 1},
+                        {"", "ServerStamp", "INTEGER", true, nullptr, 1},
+                        {"", "Dirty", "INTEGER", true, nullptr, 1},
+                        {"", "DeptId", "TEXT", true, "''", 3},
+                        {"", "ForDoctor", "TEXT", true, "''", 3},
+                        {"", "ChargesJson", "TEXT", true, "'[]'", 3},
+                        {"", "BillIid", "INTEGER", true, "0", 3},
+                        {"", "BillTotal", "REAL", true, "0", 3},
+                        {"", "Paid", "REAL", true, "0", 3},
+                        {"", "PendingPaid", "REAL", true, "0", 3},
                         {"", "BillQueued", "INTEGER", true, "0", 3}});
         add("MedAppt", bill6);
         add("MedAppt", {{"", "HasResult", "INTEGER", true, "0", 7}});
-        add("MedAttachment",
-            {{"", "Id", "TEXT", true, nullptr, 1},        {"", "Scope", "TEXT", true, nullptr, 1},
-             {"", "PatientId", "TEXT", true, nullptr, 1}, {"", "VisitId", "TEXT", false, nullptr, 1},
-             {"", "Kind", "TEXT", true, nullptr, 1},      {"", "Caption", "TEXT", true, nullptr, 1},
-             {"", "FileName", "TEXT", true, nullptr, 1},  {"", "Mime", "TEXT", true, nullptr, 1},
-             {"", "SizeBytes", "INTEGER", true, nullptr, 1}, {"", "Sha256", "TEXT", true, nullptr, 1},
-             {"", "Removed", "INTEGER", true, nullptr, 1}, {"", "TakenAt", "TEXT", true, nullptr, 1},
-             {"", "CreatedBy", "TEXT", true, nullptr, 1}, {"", "ServerStamp", "INTEGER", true, nullptr, 1},
-             {"", "Dirty", "INTEGER", true, nullptr, 1},  {"", "ApptId", "TEXT", false, nullptr, 3}});
-        add("MedResult", {{"", "Id", "TEXT", true, nullptr, 3},        {"", "Scope", "TEXT", true, nullptr, 3},
-                          {"", "ApptId", "TEXT", true, nullptr, 3},    {"", "PatientId", "TEXT", true, nullptr, 3},
-                          {"", "DeptId", "TEXT", true, nullptr, 3},    {"", "Text", "TEXT", true, nullptr, 3},
-                          {"", "CreatedBy", "TEXT", true, nullptr, 3}, {"", "CreatedByName", "TEXT", true, nullptr, 3},
-                          {"", "CreatedAt", "TEXT", true, nullptr, 3}, {"", "ServerStamp", "INTEGER", true, nullptr, 3},
-                          {"", "Dirty", "INTEGER", true, nullptr, 3},  {"", "Lab", "TEXT", true, "''", 4},
+        add("MedAttachment", {{"", "Id", "TEXT", true, nullptr, 1},
+                              {"", "Scope", "TEXT", true, nullptr, 1},
+                              {"", "PatientId", "TEXT", true, nullptr, 1},
+                              {"", "VisitId", "TEXT", false, nullptr, 1},
+                              {"", "Kind", "TEXT", true, nullptr, 1},
+                              {"", "Caption", "TEXT", true, nullptr, 1},
+                              {"", "FileName", "TEXT", true, nullptr, 1},
+                              {"", "Mime", "TEXT", true, nullptr, 1},
+                              {"", "SizeBytes", "INTEGER", true, nullptr, 1},
+                              {"", "Sha256", "TEXT", true, nullptr, 1},
+                              {"", "Removed", "INTEGER", true, nullptr, 1},
+                              {"", "TakenAt", "TEXT", true, nullptr, 1},
+                              {"", "CreatedBy", "TEXT", true, nullptr, 1},
+                              {"", "ServerStamp", "INTEGER", true, nullptr, 1},
+                              {"", "Dirty", "INTEGER", true, nullptr, 1},
+                              {"", "ApptId", "TEXT", false, nullptr, 3}});
+        add("MedResult", {{"", "Id", "TEXT", true, nullptr, 3},
+                          {"", "Scope", "TEXT", true, nullptr, 3},
+                          {"", "ApptId", "TEXT", true, nullptr, 3},
+                          {"", "PatientId", "TEXT", true, nullptr, 3},
+                          {"", "DeptId", "TEXT", true, nullptr, 3},
+                          {"", "Text", "TEXT", true, nullptr, 3},
+                          {"", "CreatedBy", "TEXT", true, nullptr, 3},
+                          {"", "CreatedByName", "TEXT", true, nullptr, 3},
+                          {"", "CreatedAt", "TEXT", true, nullptr, 3},
+                          {"", "ServerStamp", "INTEGER", true, nullptr, 3},
+                          {"", "Dirty", "INTEGER", true, nullptr, 3},
+                          {"", "Lab", "TEXT", true, "''", 4},
                           {"", "Used", "TEXT", true, "''", 7}});
         return c;
     }();
@@ -170,10 +227,11 @@ std::set<std::string> columnsIn(SqliteConn& c) {
     const SqlResult tables =
         c.query("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'");
     for (const QVariantList& t : tables.rows) {
-        const SqlResult info = c.query("SELECT name, type, \"notnull\", dflt_value FROM pragma_table_info(?)", {t[0]});
+        const SqlResult info =
+            c.query("SELECT name, type, \"notnull\", dflt_value FROM pragma_table_info(?)", {t[0]});
         for (const QVariantList& r : info.rows) {
-            out.insert((t[0].toString() + "." + r[0].toString() + " " + r[1].toString() + " " + r[2].toString() +
-                        " " + (r[3].isNull() ? QString("-") : r[3].toString()))
+            out.insert((t[0].toString() + "." + r[0].toString() + " " + r[1].toString() + " " +
+                        r[2].toString() + " " + (r[3].isNull() ? QString("-") : r[3].toString()))
                            .toStdString());
         }
     }
@@ -190,7 +248,8 @@ std::set<std::string> expectedColumns() {
 
 std::set<std::string> indexesIn(SqliteConn& c) {
     std::set<std::string> out;
-    const SqlResult all = c.query("SELECT name, tbl_name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL");
+    const SqlResult all =
+        c.query("SELECT name, tbl_name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL");
     for (const QVariantList& i : all.rows) {
         const SqlResult cols = c.query("SELECT name FROM pragma_index_info(?) ORDER BY seqno", {i[0]});
         QStringList names;
@@ -206,7 +265,9 @@ std::set<std::string> expectedIndexes() {
     return out;
 }
 
-int userVersion(SqliteConn& c) { return c.query("PRAGMA user_version").rows[0][0].toInt(); }
+int userVersion(SqliteConn& c) {
+    return c.query("PRAGMA user_version").rows[0][0].toInt();
+}
 
 // A file as the first version of the program wrote it.
 void writeVersion1(const QString& path, const QString& key) {
@@ -296,7 +357,8 @@ TEST_F(SchemaTest, FailedUpgradeStepKeepsTheVersionItReached) {
     EXPECT_THROW(run(ClinicDb::open(path, key())), SqliteError);
     SqliteConn c(path, key());
     EXPECT_EQ(userVersion(c), 4);
-    EXPECT_EQ(c.query("SELECT 1 FROM pragma_table_info('MedPatient') WHERE name = 'CoversJson'").rows.size(), 0);
+    EXPECT_EQ(c.query("SELECT 1 FROM pragma_table_info('MedPatient') WHERE name = 'CoversJson'").rows.size(),
+              0);
 }
 
 TEST_F(SchemaTest, NewerFileIsRefusedAndLeftUntouched) {
@@ -337,17 +399,22 @@ TEST(SchemaSteps, TableOfStatements) {
 }
 
 QString visitInsert(const QString& id) {
-    return "INSERT INTO MedVisit (Id, Scope, PatientId, DoctorUid, DoctorName, VisitDate, Template, Complaint, "
+    return "INSERT INTO MedVisit (Id, Scope, PatientId, DoctorUid, DoctorName, VisitDate, Template, "
+           "Complaint, "
            "History, Exam, Plan, Notes, TemplateJson, Status, CancelReason, Version, CreatedAt, UpdatedAt, "
-           "ServerStamp, Dirty, DxJson, RxJson, ChargesJson, BillIid, BillTotal, Paid, PendingPaid, BillQueued) "
-           "VALUES ('" + id + "', 's', 'p', 0, '', 't', '', '', '', '', '', '', '', 0, '', 0, 't', 't', 0, 0, '', "
+           "ServerStamp, Dirty, DxJson, RxJson, ChargesJson, BillIid, BillTotal, Paid, PendingPaid, "
+           "BillQueued) "
+           "VALUES ('" +
+           id +
+           "', 's', 'p', 0, '', 't', '', '', '', '', '', '', '', 0, '', 0, 't', 't', 0, 0, '', "
            "'', '', 0, 0, 0, 0, 0)";
 }
 
 QString apptInsert(const QString& id) {
-    return "INSERT INTO MedAppt (Id, Scope, PatientName, Phone, DoctorUser, DoctorName, StartAt, DurationMin, Kind, "
-           "Status, QueueNo, LocalQueueNo, Notes, ServerStamp, Dirty) VALUES ('" + id +
-           "', 's', '', '', '', '', 't', 20, 'exam', 0, 0, 0, '', 0, 0)";
+    return "INSERT INTO MedAppt (Id, Scope, PatientName, Phone, DoctorUser, DoctorName, StartAt, "
+           "DurationMin, Kind, "
+           "Status, QueueNo, LocalQueueNo, Notes, ServerStamp, Dirty) VALUES ('" +
+           id + "', 's', '', '', '', '', 't', 20, 'exam', 0, 0, 0, '', 0, 0)";
 }
 
 TEST_F(SchemaTest, ChangeCountersCountOnePerChangedRow) {
@@ -364,7 +431,9 @@ TEST_F(SchemaTest, ChangeCountersCountOnePerChangedRow) {
     EXPECT_EQ(money(), 7);
     run(db->exec("DELETE FROM MedVisit"));
     EXPECT_EQ(money(), 8);
-    run(db->exec("INSERT INTO MedPatientIdent (Id, PatientId, Country, IdType, Number) VALUES ('i', 'p', 'SY', 1, 'n')"));
+    run(
+        db->exec("INSERT INTO MedPatientIdent (Id, PatientId, Country, IdType, Number) VALUES ('i', 'p', "
+                 "'SY', 1, 'n')"));
     run(db->exec("UPDATE MedPatientIdent SET Number = 'm'"));
     EXPECT_EQ(pat(), 2);
     EXPECT_EQ(money(), 8);

@@ -1,13 +1,13 @@
 #pragma once
 // A data folder of its own for each database test, with a fixed key.
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include "data/app_paths.h"
 
 class DbFolderTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         qputenv("LOCALAPPDATA", home.path().toUtf8());
         AppPaths::forget();

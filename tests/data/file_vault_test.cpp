@@ -15,7 +15,7 @@ using testing_support::run;
 namespace {
 
 class VaultTest : public DbFolderTest {
-protected:
+  protected:
     void SetUp() override {
         DbFolderTest::SetUp();
         FileVault::forgetKey();
@@ -102,8 +102,13 @@ TEST_F(VaultTest, DemoUsesItsOwnFolder) {
 TEST_F(VaultTest, OnlyCanonicalIdsBecomePaths) {
     const QString id = newId();
     EXPECT_EQ(FileVault::pathOf(id.toUpper()), FileVault::pathOf(id));
-    const QStringList bad = {"../../sec-db-key", "x", "", id + "/..", "{" + id + "}",
-                             "123e4567-e89b-12d3-a456-426614174000" /* version 1 */, id.left(35) + "g"};
+    const QStringList bad = {"../../sec-db-key",
+                             "x",
+                             "",
+                             id + "/..",
+                             "{" + id + "}",
+                             "123e4567-e89b-12d3-a456-426614174000" /* version 1 */,
+                             id.left(35) + "g"};
     for (const QString& b : bad) {
         EXPECT_THROW(FileVault::pathOf(b), std::invalid_argument) << b.toStdString();
         EXPECT_THROW(run(FileVault::save(b, "x")), std::invalid_argument) << b.toStdString();
@@ -119,7 +124,8 @@ TEST_F(VaultTest, PlainCopiesArePrivateGeneratedAndCleaned) {
     EXPECT_EQ(QFileInfo(a).absolutePath(), run(AppPaths::openTemp()));
     EXPECT_EQ(bytesOf(a), QByteArray("%PDF one"));
     EXPECT_EQ(QFileInfo(a).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
-    EXPECT_EQ(QFileInfo(QFileInfo(a).absolutePath()).permissions() & (QFileDevice::ReadOther | QFileDevice::ExeOther),
+    EXPECT_EQ(QFileInfo(QFileInfo(a).absolutePath()).permissions() &
+                  (QFileDevice::ReadOther | QFileDevice::ExeOther),
               0);
     FileVault::cleanOpenTemp();
     EXPECT_FALSE(QFile::exists(a));
@@ -129,7 +135,8 @@ TEST_F(VaultTest, PlainCopiesArePrivateGeneratedAndCleaned) {
 
 TEST(VaultDigest, Sha256Hex) {
     EXPECT_EQ(FileVault::sha256Hex({}), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-    EXPECT_EQ(FileVault::sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(FileVault::sha256Hex("abc"),
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ using testing_support::run;
 namespace {
 
 class RepairTest : public StoreTest {
-protected:
+  protected:
     void SetUp() override {
         StoreTest::SetUp();
         run(LocalStore::useOwner("c1:alice"));
@@ -22,9 +22,10 @@ protected:
         auto db = run(LocalStore::db());
         int n = 0;
         for (const char* scope : {"c1:alice", "c1:alice", "c1:bob"}) {
-            run(db->exec("INSERT INTO PendingOp (Scope, Kind, RecordId, PayloadJson, Descr, CreatedAt, Attempts, "
-                         "LastError) VALUES (?, 'visit', ?, '{}', 'd', '2025-01-01T00:00:00', ?, ?)",
-                         {scope, QString("r%1").arg(n), n, n ? QVariant("err") : QVariant()}));
+            run(db->exec(
+                "INSERT INTO PendingOp (Scope, Kind, RecordId, PayloadJson, Descr, CreatedAt, Attempts, "
+                "LastError) VALUES (?, 'visit', ?, '{}', 'd', '2025-01-01T00:00:00', ?, ?)",
+                {scope, QString("r%1").arg(n), n, n ? QVariant("err") : QVariant()}));
             ++n;
         }
         for (const char* k : {"ui.theme", "c1:lab-tests", "med.pull.c1", "med.epoch.c1", "MED.PULL.c2"}) {
@@ -77,9 +78,9 @@ TEST_F(RepairTest, StartFreshWithoutAFile) {
 TEST_F(RepairTest, KeepsTheTwoNewestCopies) {
     const QString name = LocalStore::file();
     const QString other = LocalStore::ownerFile("c1:bob");
-    for (const QString& f : {name + ".damaged-20200101-1", name + ".damaged-20200101-1-wal", name + ".damaged-20200101-2",
-                             name + ".damaged-20200101-3", name + ".damaged-20200101-3-journal",
-                             other + ".damaged-20190101-1"}) {
+    for (const QString& f : {name + ".damaged-20200101-1", name + ".damaged-20200101-1-wal",
+                             name + ".damaged-20200101-2", name + ".damaged-20200101-3",
+                             name + ".damaged-20200101-3-journal", other + ".damaged-20190101-1"}) {
         QFile out(file(f));
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     }

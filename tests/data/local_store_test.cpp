@@ -11,7 +11,8 @@ using testing_support::run;
 
 namespace {
 
-PendingOp op(const QString& scope, const QString& kind, const QString& record, const QString& payload = "{}") {
+PendingOp op(const QString& scope, const QString& kind, const QString& record,
+             const QString& payload = "{}") {
     return PendingOp::make(scope, kind, record, payload, kind + " " + record);
 }
 
@@ -161,7 +162,7 @@ TEST_F(StoreTest, KeyValueEntries) {
 }
 
 class TakeOverTest : public StoreTest {
-protected:
+  protected:
     // The shared file of an older installation, used by two users of clinic "c1".
     void SetUp() override {
         StoreTest::SetUp();
@@ -172,10 +173,11 @@ protected:
         insertRow(*db, "MedVisit", {{"Id", "V1"}, {"PatientId", "P1"}});
         insertRow(*db, "MedVisit", {{"Id", "V2"}, {"PatientId", "P2"}});
         insertRow(*db, "MedVisit", {{"Id", "V3"}, {"PatientId", "P3"}});
-        run(enqueueAll(db, {op("c1:alice", "visit", "V1"), op("C1:Alice", "pay", "PAY1", "{\"VisitId\":\"V2\"}"),
-                            op("c1:alice", "pay", "PAY2", "not json"), op("c1:bob", "patient", "P3")}));
-        for (const char* k : {"c1:alice:login-snapshot", "c1:bob:login-snapshot", "c1:bob:cash-days", "c1:lab-tests",
-                              "c2:lab-tests", "ui.theme", "med.pull.c1", "med.epoch.c1"}) {
+        run(enqueueAll(db,
+                       {op("c1:alice", "visit", "V1"), op("C1:Alice", "pay", "PAY1", "{\"VisitId\":\"V2\"}"),
+                        op("c1:alice", "pay", "PAY2", "not json"), op("c1:bob", "patient", "P3")}));
+        for (const char* k : {"c1:alice:login-snapshot", "c1:bob:login-snapshot", "c1:bob:cash-days",
+                              "c1:lab-tests", "c2:lab-tests", "ui.theme", "med.pull.c1", "med.epoch.c1"}) {
             run(db->exec("INSERT INTO KvRow (Key, Json, UpdatedAt) VALUES (?, '1', 't')", {k}));
         }
         run(db->close());
@@ -190,7 +192,8 @@ TEST_F(TakeOverTest, KeepsOnlyTheOwnersEntriesAndTheirRecords) {
     EXPECT_EQ(ids(*db, "SELECT Id FROM MedVisit"), (QStringList{"V1", "V2"}));
     EXPECT_EQ(ids(*db, "SELECT Id FROM MedPatient"), (QStringList{"P1", "P2"}));
     EXPECT_EQ(ids(*db, "SELECT Id FROM MedPatientIdent"), (QStringList{"I1"}));
-    EXPECT_EQ(ids(*db, "SELECT Key FROM KvRow"), (QStringList{"c1:alice:login-snapshot", "c1:lab-tests", "ui.theme"}));
+    EXPECT_EQ(ids(*db, "SELECT Key FROM KvRow"),
+              (QStringList{"c1:alice:login-snapshot", "c1:lab-tests", "ui.theme"}));
     // Bob's entry still waits in the shared file, which therefore stays.
     EXPECT_TRUE(QFile::exists(file("clinic.db")));
     auto shared = run(ClinicDb::open(file("clinic.db"), dbKey()));

@@ -16,7 +16,7 @@ namespace {
 
 // Each test works in a data folder of its own.
 class SecretsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         qputenv("LOCALAPPDATA", home.path().toUtf8());
         AppPaths::forget();

@@ -7,7 +7,7 @@
 #include "support/async.h"
 
 class StoreTest : public DbFolderTest {
-protected:
+  protected:
     void TearDown() override {
         testing_support::run(LocalStore::close());
         testing_support::run(LocalStore::useDemo(false));
@@ -34,9 +34,8 @@ protected:
             marks << "?";
             args << v;
         }
-        testing_support::run(db.exec("INSERT INTO " + table + " (" + cols.join(", ") + ") VALUES (" +
-                                         marks.join(", ") + ")",
-                                     args));
+        testing_support::run(db.exec(
+            "INSERT INTO " + table + " (" + cols.join(", ") + ") VALUES (" + marks.join(", ") + ")", args));
     }
     static QStringList ids(ClinicDb& db, const QString& sql) {
         QStringList out;

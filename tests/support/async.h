@@ -1,8 +1,8 @@
 #pragma once
 // Driving asynchronous work from tests.
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QCoro/QCoroTask>
+#include <QElapsedTimer>
 #include <exception>
 #include <functional>
 #include <optional>
