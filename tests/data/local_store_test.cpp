@@ -221,4 +221,18 @@ TEST_F(TakeOverTest, NotRunWhenTheOwnersFileExistsOrInTheDemo) {
     EXPECT_TRUE(QFile::exists(file("clinic.db")));
 }
 
+TEST_F(StoreTest, FailedTakeOverWorksOnTheSharedFile) {
+    {
+        SqliteConn c(file("clinic.db"), otherKey());
+        c.exec("CREATE TABLE Old (x)");
+    }
+    run(LocalStore::useOwner("c1:alice"));
+    auto db = run(LocalStore::db());
+    EXPECT_EQ(db->path(), file("clinic.db"));
+    EXPECT_FALSE(QFile::exists(file(LocalStore::ownerFile("c1:alice"))));
+    const auto aside = LocalStore::takeSetAsideFile();
+    ASSERT_TRUE(aside.has_value());
+    EXPECT_TRUE(aside->startsWith(file("clinic.db") + ".unreadable-"));
+}
+
 }  // namespace
