@@ -7,6 +7,7 @@
 #include "core/app_fonts.h"
 #include "core/l10n.h"
 #include "core/uncaught.h"
+#include "data/file_vault.h"
 #include "net/crash.h"
 #include "net/device_ident.h"
 #include "print/printer_settings.h"
@@ -99,6 +100,8 @@ void setHost(nuv::HostContext* context) { hostRef() = context; }
 QCoro::Task<> appInit() {
     co_await PrinterSettings::load();
     co_await DeviceIdent::init();
+    // Plain copies opened in the system viewer last time do not outlive that run.
+    FileVault::cleanOpenTemp();
 }
 
 QCoro::Task<> start() {

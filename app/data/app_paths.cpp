@@ -1,6 +1,7 @@
 #include "data/app_paths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 #include <stdexcept>
 
@@ -18,6 +19,8 @@ QString AppPaths::dataNow() {
         base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     const QString path = QDir(base).filePath(QStringLiteral("Tarvex Works/Clinic"));
     if (!QDir().mkpath(path)) throw std::runtime_error("cannot create the data folder");
+    // Patient data, keys and logs live here: readable by this user only.
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     cached() = QDir::toNativeSeparators(path);
     return cached();
 }

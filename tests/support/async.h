@@ -1,18 +1,44 @@
 #pragma once
 // Driving asynchronous work from tests.
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QCoro/QCoroTask>
+#include <QElapsedTimer>
+#include <exception>
 #include <functional>
+#include <optional>
 
 namespace testing_support {
 
-// Runs a task to its end on the event loop and returns its value.
+// Runs a task to its end on the event loop and returns its value; a failure of the task is rethrown
+// here (QCoro::waitFor alone would swallow it and never return).
 template <typename T>
 T run(QCoro::Task<T>&& task) {
-    return QCoro::waitFor(std::move(task));
+    std::exception_ptr error;
+    auto guarded = [](QCoro::Task<T> t, std::exception_ptr* e) -> QCoro::Task<std::optional<T>> {
+        try {
+            T value = co_await t;
+            co_return std::optional<T>(std::move(value));
+        } catch (...) {
+            *e = std::current_exception();
+        }
+        co_return std::nullopt;
+    };
+    std::optional<T> out = QCoro::waitFor(guarded(std::move(task), &error));
+    if (error) std::rethrow_exception(error);
+    return std::move(*out);
 }
-inline void run(QCoro::Task<>&& task) { QCoro::waitFor(std::move(task)); }
+inline void run(QCoro::Task<>&& task) {
+    std::exception_ptr error;
+    auto guarded = [](QCoro::Task<> t, std::exception_ptr* e) -> QCoro::Task<> {
+        try {
+            co_await t;
+        } catch (...) {
+            *e = std::current_exception();
+        }
+    };
+    QCoro::waitFor(guarded(std::move(task), &error));
+    if (error) std::rethrow_exception(error);
+}
 
 // Processes events until the condition holds or the time limit (in ms) has passed.
 inline bool waitUntil(const std::function<bool()>& condition, int limitMs = 5000) {

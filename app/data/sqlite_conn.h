@@ -1,0 +1,45 @@
+#pragma once
+// One SQLCipher connection, used on one thread at a time: the worker of a ClinicDb, or the short raw
+// connection of a repair. Keyed with the passphrase form before any other statement.
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+
+#include "app_export.h"
+
+struct sqlite3;
+
+// The result of one query: column names and the rows' values in column order.
+struct NUV_APP_EXPORT SqlResult {
+    QStringList columns;
+    QList<QVariantList> rows;
+    QList<QVariantMap> maps() const;
+};
+
+class NUV_APP_EXPORT SqliteConn {
+  public:
+    // Opens (or creates) the file and applies the key; throws SqliteError, or std::invalid_argument
+    // for a key that is not exactly 64 characters of 0-9 and A-F.
+    SqliteConn(const QString& path, const QString& key);
+    ~SqliteConn();
+    SqliteConn(const SqliteConn&) = delete;
+    SqliteConn& operator=(const SqliteConn&) = delete;
+
+    void exec(const QString& sql, const QVariantList& args = {});
+    SqlResult query(const QString& sql, const QVariantList& args = {});
+    // Runs statements without arguments, one after the other.
+    void execAll(const QStringList& statements);
+    qint64 changes() const;
+    bool inTransaction() const;
+
+    // Whether the key text may be placed in PRAGMA key.
+    static bool isKeyText(const QString& key);
+    // The argument conversion: null, integer, real, text, bytes; a boolean as 1 or 0; a date-time as
+    // its local ISO text. Throws std::invalid_argument("bad SQL value ...") for anything else.
+    static QVariant sqlValue(const QVariant& v);
+
+  private:
+    [[noreturn]] void fail(int code) const;
+    sqlite3* db_ = nullptr;
+};
