@@ -1,12 +1,14 @@
 #include "main.h"
 
 #include <QApplication>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/app_fonts.h"
 #include "core/l10n.h"
 #include "core/uncaught.h"
+#include "data/app_paths.h"
 #include "data/file_vault.h"
 #include "net/crash.h"
 #include "net/device_ident.h"
@@ -100,8 +102,10 @@ void setHost(nuv::HostContext* context) { hostRef() = context; }
 QCoro::Task<> appInit() {
     co_await PrinterSettings::load();
     co_await DeviceIdent::init();
-    // Plain copies opened in the system viewer last time do not outlive that run.
-    FileVault::cleanOpenTemp();
+    // Plain copies opened in the system viewer last time do not outlive that run; removed
+    // on a worker, after the data folder is resolved here so the worker only reads its cached path.
+    AppPaths::dataNow();
+    QThreadPool::globalInstance()->start([] { FileVault::cleanOpenTemp(); });
 }
 
 QCoro::Task<> start() {
