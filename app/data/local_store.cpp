@@ -10,7 +10,7 @@
 
 #include "core/clock.h"
 #include "data/app_paths.h"
-#include "data/db_time.h"
+#include "core/format.h"
 #include "data/secrets.h"
 #include "data/sqlite_error.h"
 #include "net/crash.h"
@@ -161,7 +161,7 @@ QCoro::Task<std::shared_ptr<ClinicDb>> LocalStore::open() {
     }
     if (setAside) {
         const QDateTime now = Clock::now();
-        const QString aside = path + QStringLiteral(".unreadable-") + DbTime::ymdCompact(now) + u'-' +
+        const QString aside = path + QStringLiteral(".unreadable-") + format::ymdCompact(now) + u'-' +
                               QString::number(now.toMSecsSinceEpoch());
         if (!QFile::rename(path, aside))
             throw std::runtime_error("cannot move the unreadable database aside");

@@ -1,6 +1,6 @@
 // LocalStore: the outbox and the key-value entries.
 #include "core/clock.h"
-#include "data/db_time.h"
+#include "core/format.h"
 #include "data/local_store.h"
 
 QCoro::Task<> LocalStore::enqueue(ClinicTx& tx, PendingOp entry) {
@@ -13,7 +13,7 @@ QCoro::Task<> LocalStore::enqueue(ClinicTx& tx, PendingOp entry) {
                     "INSERT INTO PendingOp (Scope, Kind, RecordId, PayloadJson, Descr, CreatedAt, Attempts, "
                     "LastError) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
                 {entry.scope, entry.kind, entry.recordId, entry.payloadJson, entry.descr,
-                 DbTime::iso(entry.createdAt.isValid() ? entry.createdAt : Clock::now()), entry.attempts,
+                 format::iso(entry.createdAt.isValid() ? entry.createdAt : Clock::now()), entry.attempts,
                  entry.lastError ? QVariant(*entry.lastError) : QVariant()});
     co_await adding;
 }
@@ -74,7 +74,7 @@ QCoro::Task<> LocalStore::setJson(QString key, nlohmann::ordered_json value) {
     // Column order Key, Json, UpdatedAt: a map would sort them, so the statement is written out.
     QCoro::Task<> writing =
         d->exec(QStringLiteral("INSERT OR REPLACE INTO KvRow (Key, Json, UpdatedAt) VALUES (?, ?, ?)"),
-                {key, text, DbTime::iso(Clock::now())});
+                {key, text, format::iso(Clock::now())});
     co_await writing;
 }
 

@@ -6,7 +6,7 @@
 
 #include "core/clock.h"
 #include "data/app_paths.h"
-#include "data/db_time.h"
+#include "core/format.h"
 #include "data/local_store.h"
 #include "data/sqlite_conn.h"
 #include "net/crash.h"
@@ -102,7 +102,7 @@ QCoro::Task<int> LocalStore::startFresh() {
 
 void LocalStore::setAside(const QString& dataDir, const QString& path) {
     const QDateTime now = Clock::now();
-    const QString stamp = DbTime::ymdCompact(now) + u'-' + QString::number(now.toMSecsSinceEpoch());
+    const QString stamp = format::ymdCompact(now) + u'-' + QString::number(now.toMSecsSinceEpoch());
     const QString aside = path + QStringLiteral(".damaged-") + stamp;
     if (QFileInfo::exists(path) && !QFile::rename(path, aside))
         throw std::runtime_error("cannot move the damaged database aside");

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "core/clock.h"
-#include "data/db_time.h"
+#include "core/format.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ PendingOp PendingOp::fromRow(const QVariantMap& row) {
     op.recordId = required(row, "RecordId", QMetaType::QString).toString();
     op.payloadJson = required(row, "PayloadJson", QMetaType::QString).toString();
     op.descr = required(row, "Descr", QMetaType::QString).toString();
-    op.createdAt = DbTime::parseIso(row.value(QStringLiteral("CreatedAt")).toString()).value_or(Clock::now());
+    op.createdAt = format::parseIso(row.value(QStringLiteral("CreatedAt")).toString()).value_or(Clock::now());
     op.attempts = int(required(row, "Attempts", QMetaType::LongLong).toLongLong());
     const QVariant last = row.value(QStringLiteral("LastError"));
     if (last.typeId() == QMetaType::QString) {

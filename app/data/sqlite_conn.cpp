@@ -4,7 +4,7 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
-#include "data/db_time.h"
+#include "core/format.h"
 #include "data/sqlite_error.h"
 
 namespace {
@@ -108,7 +108,7 @@ QVariant SqliteConn::sqlValue(const QVariant& v) {
         case QMetaType::QByteArray:
             return v;
         case QMetaType::QDateTime:
-            return QVariant(DbTime::iso(v.toDateTime()));
+            return QVariant(format::iso(v.toDateTime()));
         default:
             break;
     }
