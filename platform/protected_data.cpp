@@ -1,7 +1,8 @@
 #include "protected_data.h"
 
+#include "aes_gcm.h"
+
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,17 +17,10 @@ namespace platform {
 
 namespace {
 
-constexpr int keyBytes = 32;
-constexpr int nonceBytes = 12;
-constexpr int tagBytes = 16;
-// Blob: format byte, nonce, tag, ciphertext.
+constexpr int keyBytes = aesgcm::keyBytes;
+// Blob: format byte, then the sealed data (nonce, tag, ciphertext).
 constexpr char blobFormat = 1;
-constexpr int headerBytes = 1 + nonceBytes + tagBytes;
-
-struct CipherCtx {
-    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-    ~CipherCtx() { EVP_CIPHER_CTX_free(ctx); }
-};
+constexpr int headerBytes = 1 + aesgcm::headerBytes;
 
 QMutex& keyLock() {
     static QMutex m;
@@ -98,43 +92,18 @@ QString ProtectedData::masterKeyPath() {
 QByteArray ProtectedData::protect(const QByteArray& data, const QByteArray& entropy) {
     const QByteArray key = masterKey(true);
     if (key.isEmpty()) throw std::runtime_error("CryptProtectData failed");
-    QByteArray out(headerBytes + data.size(), '\0');
-    out[0] = blobFormat;
-    unsigned char* nonce = bytes(out) + 1;
-    unsigned char* tag = nonce + nonceBytes;
-    unsigned char* cipher = tag + tagBytes;
-    CipherCtx c;
-    int len = 0;
-    const bool ok = c.ctx && RAND_bytes(nonce, nonceBytes) == 1 &&
-                    EVP_EncryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, bytes(key), nonce) == 1 &&
-                    EVP_EncryptUpdate(c.ctx, nullptr, &len, bytes(entropy), int(entropy.size())) == 1 &&
-                    EVP_EncryptUpdate(c.ctx, cipher, &len, bytes(data), int(data.size())) == 1 &&
-                    EVP_EncryptFinal_ex(c.ctx, cipher + len, &len) == 1 &&
-                    EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, tagBytes, tag) == 1;
-    if (!ok) throw std::runtime_error("CryptProtectData failed");
-    return out;
+    const auto sealed = aesgcm::seal(key, data, entropy);
+    if (!sealed) throw std::runtime_error("CryptProtectData failed");
+    return QByteArray(1, blobFormat) + *sealed;
 }
 
 QByteArray ProtectedData::unprotect(const QByteArray& blob, const QByteArray& entropy) {
-    if (blob.size() < headerBytes || blob[0] != blobFormat)
-        throw std::runtime_error("CryptUnprotectData failed");
+    if (blob.size() < headerBytes || blob[0] != blobFormat) throw std::runtime_error("CryptUnprotectData failed");
     const QByteArray key = masterKey(false);
     if (key.isEmpty()) throw std::runtime_error("CryptUnprotectData failed");
-    const unsigned char* nonce = bytes(blob) + 1;
-    const unsigned char* tag = nonce + nonceBytes;
-    const unsigned char* cipher = tag + tagBytes;
-    const int cipherLen = int(blob.size()) - headerBytes;
-    QByteArray out(cipherLen, '\0');
-    CipherCtx c;
-    int len = 0;
-    const bool ok =
-        c.ctx && EVP_DecryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, bytes(key), nonce) == 1 &&
-        EVP_DecryptUpdate(c.ctx, nullptr, &len, bytes(entropy), int(entropy.size())) == 1 &&
-        EVP_DecryptUpdate(c.ctx, bytes(out), &len, cipher, cipherLen) == 1 &&
-        EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, tagBytes, const_cast<unsigned char*>(tag)) == 1 &&
-        EVP_DecryptFinal_ex(c.ctx, bytes(out) + len, &len) == 1;
-    if (!ok) throw std::runtime_error("CryptUnprotectData failed");
-    return out;
+    const auto plain = aesgcm::open(key, blob.mid(1), entropy);
+    if (!plain) throw std::runtime_error("CryptUnprotectData failed");
+    return *plain;
 }
 
 }  // namespace platform
