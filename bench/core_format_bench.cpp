@@ -1,6 +1,8 @@
 // Throughput of format::parseIso against Qt's own ISO-8601 reader on the same texts: the
 // stored forms (dates and date-times over a few hundred distinct days, as rows of a clinic's
 // tables hold them) and a share of the general forms that take the slow path.
+// Run it with TZ set: without TZ, glibc re-reads the zone file on every local-time conversion
+// that Qt makes, and that cost (microseconds) swamps both sides of the comparison.
 #include <benchmark/benchmark.h>
 
 #include <QDateTime>

@@ -1,6 +1,5 @@
 #include "core/format.h"
 
-#include <QRegularExpression>
 #include <QTime>
 #include <algorithm>
 #include <array>
@@ -31,7 +30,7 @@ QDateTime localOf(const QDate& date, const QTime& time) {
 }
 
 // The zone offset of a local day in seconds, or nothing when the day does not exist or its
-// offset changes during the day. Kept per thread: the row readers run on several threads.
+// offset changes during the day. Kept per thread, so that readers on worker threads need no lock.
 std::optional<int> dayOffset(int year, int month, int day) {
     thread_local std::unordered_map<int, int> offsets;
     const int key = year * 10000 + month * 100 + day;
@@ -80,54 +79,145 @@ std::optional<QDateTime> fastIso(QStringView s) {
     return QDateTime(QDate(year, month, day), QTime(hour, minute, second));
 }
 
-// ISO-8601 as the general reader takes it: a signed year of 4 to 6 digits, month and day with
-// optional "-"; then "T" or a space, the hour, optional minutes and seconds with optional ":",
-// a fraction after "." or ","; then "Z" or a signed offset of hours and optional minutes.
-const QRegularExpression& isoPattern() {
-    static const QRegularExpression re(QRegularExpression::anchoredPattern(
-        QStringLiteral(R"(([+-]?\d{4,6})-?(\d\d)-?(\d\d))"
-                       R"((?:[ T](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?)"
-                       R"(( ?[zZ]| ?([-+])(\d\d)(?::?(\d\d))?)?)?)")));
-    return re;
+// Fields of a text in the general ISO-8601 form, before their ranges are checked.
+struct IsoFields {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    QStringView fraction;
+    bool zoned = false;
+    int offset = 0;  // seconds east of UTC
+    bool offsetInRange = true;
+};
+
+// A reader of ASCII digits and single characters over the text.
+class IsoCursor {
+  public:
+    IsoCursor(QStringView s, qsizetype at) : s_(s), at_(at) {}
+    bool atEnd() const { return at_ == s_.size(); }
+    bool isDigit() const { return !atEnd() && s_[at_] >= u'0' && s_[at_] <= u'9'; }
+    bool peek(char16_t c) const { return !atEnd() && s_[at_] == c; }
+    bool take(char16_t c) {
+        if (!peek(c)) return false;
+        ++at_;
+        return true;
+    }
+    // Exactly `len` digits, or nothing (and the cursor is left where it was).
+    std::optional<int> digits(qsizetype len) {
+        if (at_ + len > s_.size()) return std::nullopt;
+        int v = 0;
+        for (qsizetype i = at_; i < at_ + len; ++i) {
+            if (s_[i] < u'0' || s_[i] > u'9') return std::nullopt;
+            v = v * 10 + (s_[i].unicode() - u'0');
+        }
+        at_ += len;
+        return v;
+    }
+    QStringView digitRun() {
+        const qsizetype from = at_;
+        while (isDigit()) ++at_;
+        return s_.mid(from, at_ - from);
+    }
+
+  private:
+    QStringView s_;
+    qsizetype at_;
+};
+
+// The rest of the text after a year of `yearLength` digits: "-"? month "-"? day, then "T" or
+// a space, the hour, ":"? minutes, ":"? seconds, "." or "," and a fraction, then a space? and
+// "Z" or a sign, zone hours and ":"? zone minutes. Each part after the hour is optional, but a
+// part that has begun must be complete.
+std::optional<IsoFields> readAfterYear(QStringView s, qsizetype at, qsizetype yearLength, bool negative) {
+    IsoCursor c(s, at);
+    IsoFields f;
+    const auto year = c.digits(yearLength);
+    if (!year) return std::nullopt;
+    f.year = negative ? -*year : *year;
+    c.take(u'-');
+    const auto month = c.digits(2);
+    if (!month) return std::nullopt;
+    c.take(u'-');
+    const auto day = c.digits(2);
+    if (!day) return std::nullopt;
+    f.month = *month;
+    f.day = *day;
+    if (c.atEnd()) return f;
+    if (!c.take(u'T') && !c.take(u' ')) return std::nullopt;
+    const auto hour = c.digits(2);
+    if (!hour) return std::nullopt;
+    f.hour = *hour;
+    if (c.peek(u':') || c.isDigit()) {
+        c.take(u':');
+        const auto minute = c.digits(2);
+        if (!minute) return std::nullopt;
+        f.minute = *minute;
+        if (c.peek(u':') || c.isDigit()) {
+            c.take(u':');
+            const auto second = c.digits(2);
+            if (!second) return std::nullopt;
+            f.second = *second;
+            if (c.take(u'.') || c.take(u',')) {
+                f.fraction = c.digitRun();
+                if (f.fraction.isEmpty()) return std::nullopt;
+            }
+        }
+    }
+    if (c.atEnd()) return f;
+    c.take(u' ');
+    f.zoned = true;
+    if (c.take(u'Z') || c.take(u'z')) return c.atEnd() ? std::optional(f) : std::nullopt;
+    const bool east = c.take(u'+');
+    if (!east && !c.take(u'-')) return std::nullopt;
+    const auto zoneHours = c.digits(2);
+    if (!zoneHours) return std::nullopt;
+    int zoneMinutes = 0;
+    if (c.peek(u':') || c.isDigit()) {
+        c.take(u':');
+        const auto m = c.digits(2);
+        if (!m) return std::nullopt;
+        zoneMinutes = *m;
+    }
+    if (!c.atEnd()) return std::nullopt;
+    f.offsetInRange = *zoneHours <= 23 && zoneMinutes <= 59;
+    f.offset = (*zoneHours * 3600 + zoneMinutes * 60) * (east ? 1 : -1);
+    return f;
+}
+
+// The general reader: a signed year of 4 to 6 digits, the longest that lets the rest read.
+std::optional<IsoFields> readIso(QStringView s) {
+    qsizetype at = 0;
+    const bool negative = !s.isEmpty() && s[0] == u'-';
+    if (!s.isEmpty() && (s[0] == u'+' || s[0] == u'-')) ++at;
+    for (qsizetype yearLength = 6; yearLength >= 4; --yearLength)
+        if (auto f = readAfterYear(s, at, yearLength, negative)) return f;
+    return std::nullopt;
 }
 
 // Impossible fields (30 February, minute 61) are refused rather than rolled into the next
 // unit; 24:00:00 is the midnight that ends the day.
-std::optional<QDateTime> generalIso(const QString& text) {
-    const QRegularExpressionMatch m = isoPattern().match(text);
-    if (!m.hasMatch()) return std::nullopt;
-    const auto num = [&](int group) {
-        const QStringView v = m.capturedView(group);
-        return v.isEmpty() ? 0 : v.toInt();
-    };
-    const int year = num(1), month = num(2), day = num(3);
-    int hour = num(4);
-    const int minute = num(5), second = num(6);
-    const QStringView fraction = m.capturedView(7);
-    int msec = 0;
-    for (qsizetype i = 0; i < 3; ++i)
-        msec = msec * 10 + (i < fraction.size() ? fraction[i].unicode() - u'0' : 0);
-    if (year < 1 || month < 1 || month > 12 || minute > 59 || second > 59) return std::nullopt;
-    QDate date(year, month, day);
+std::optional<QDateTime> generalIso(QStringView text) {
+    const auto f = readIso(text);
+    if (!f) return std::nullopt;
+    if (f->year < 1 || f->month < 1 || f->month > 12 || f->minute > 59 || f->second > 59 || !f->offsetInRange)
+        return std::nullopt;
+    QDate date(f->year, f->month, f->day);
     if (!date.isValid()) return std::nullopt;
+    int hour = f->hour;
     if (hour == 24) {
-        const bool exact = minute == 0 && second == 0 &&
-                           std::all_of(fraction.begin(), fraction.end(), [](QChar c) { return c == u'0'; });
+        const bool exact =
+            f->minute == 0 && f->second == 0 &&
+            std::all_of(f->fraction.begin(), f->fraction.end(), [](QChar c) { return c == u'0'; });
         if (!exact) return std::nullopt;
         date = date.addDays(1);
         hour = 0;
     } else if (hour > 23) {
         return std::nullopt;
     }
-    const QTime time(hour, minute, second, msec);
-    if (m.capturedView(8).isEmpty()) return localOf(date, time);
-    int offset = 0;
-    if (!m.capturedView(9).isEmpty()) {
-        const int zoneHours = num(10), zoneMinutes = num(11);
-        if (zoneHours > 23 || zoneMinutes > 59) return std::nullopt;
-        offset = (zoneHours * 3600 + zoneMinutes * 60) * (m.capturedView(9) == u"-" ? -1 : 1);
-    }
-    return QDateTime(date, time, Qt::UTC).addSecs(-offset);
+    int msec = 0;
+    for (qsizetype i = 0; i < 3; ++i)
+        msec = msec * 10 + (i < f->fraction.size() ? f->fraction[i].unicode() - u'0' : 0);
+    const QTime time(hour, f->minute, f->second, msec);
+    if (!f->zoned) return localOf(date, time);
+    return QDateTime(date, time, Qt::UTC).addSecs(-f->offset);
 }
 
 // The exact decimal digits of |value| with `digits` decimals, ties away from zero.

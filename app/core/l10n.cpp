@@ -115,6 +115,8 @@ const QList<ShortPattern>& shortPatterns(const QString& lang) {
 
 }  // namespace
 
+QRegularExpression L::shortPattern(const QString& shortText) { return patternOf(shortText); }
+
 QString L::normalizeLang(const QString& code) {
     if (code == QLatin1String("en") || code == QLatin1String("fr")) return code;
     return QStringLiteral("ar");

@@ -1,6 +1,7 @@
 #pragma once
 // Localisation: every text the application shows, in Arabic (default), English and French.
 #include <QList>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -35,6 +36,9 @@ public:
     // The placeholder substitution of `f`, in one pass over the template.
     static QString fill(const QString& templ, const QVariantList& args);
     static QString normalizeLang(const QString& code);
+    // The pattern `longOf` matches a shown text against: the short text as a literal, the first
+    // occurrence of each placeholder a lazy group named "a" and its number, later ones unnamed.
+    static QRegularExpression shortPattern(const QString& shortText);
 
     // Table access for checks of the tables themselves.
     static QStringList mainKeys();

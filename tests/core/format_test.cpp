@@ -96,6 +96,8 @@ const std::vector<ParseCase>& acceptedForms() {
         {"2024-03-09T07", false, {2024, 3, 9}, {7, 0}},
         {"20240309", false, {2024, 3, 9}, {0, 0}},
         {"20240309T070502", false, {2024, 3, 9}, {7, 5, 2}},
+        {"202403-09", false, {2024, 3, 9}, {0, 0}},
+        {"2024-0309T0705+0100", true, {2024, 3, 9}, {6, 5}},
         {"+002024-03-09", false, {2024, 3, 9}, {0, 0}},
         {"2024-03-09T24:00:00", false, {2024, 3, 10}, {0, 0}},
         {"2024-02-29", false, {2024, 2, 29}, {0, 0}},
@@ -147,7 +149,10 @@ TEST_F(FormatTest, RefusesWhatIsNotAnIsoTime) {
                              "2024-03-09T07:05:00+",
                              "2024/03/09",
                              "hello",
-                             "2024-03-09T07:5:00"};
+                             "2024-03-09T07:5:00",
+                             "2024-03-09T07:05:00.Z",
+                             "2024-03-09T07:05:00+01:0",
+                             "-2024-03-09"};
     for (const char* text : refused)
         EXPECT_FALSE(format::parseIso(QString::fromLatin1(text)).has_value()) << text;
     EXPECT_FALSE(format::parseIso(QString()).has_value());
