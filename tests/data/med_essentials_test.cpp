@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/l10n.h"
 #include "data/app_session.h"
 #include "data/med_essentials.h"
 
@@ -175,7 +176,8 @@ TEST(MedEssentials, CachedFormReadsBack) {
 TEST(MedServiceItem, LowerCasesDeptAndLabels) {
     const MedServiceItem s(1, QString::fromUtf8("فحص"), "Exam", 10, 0, "LAB");
     EXPECT_EQ(s.deptId, "lab");
-    EXPECT_FALSE(s.label().isEmpty());
+    EXPECT_EQ(s.label(), L::lang() == "ar" ? s.name : QString("Exam"));
+    EXPECT_EQ(MedServiceItem(2, "Only", "", 1).label(), "Only");
 }
 
 }  // namespace
