@@ -1,0 +1,40 @@
+#pragma once
+// When the clinic works: weekdays, opening and closing minute and the slot length; the slots of a
+// day, and the estimate of the hours from the clinic's own appointments.
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <optional>
+
+#include "app_export.h"
+#include "net/js.h"
+
+struct NUV_APP_EXPORT WorkSample {
+    QDateTime start;
+    int status = 0;
+    QString doctorUser;
+};
+
+struct NUV_APP_EXPORT WorkHours {
+    QString days;  // 7 characters "0"/"1", Sunday first
+    int from = 540;
+    int to = 1020;
+    int slot = 20;
+    bool explicit_ = false;  // read from the clinic's settings rather than estimated
+
+    // None for anything but a map and for hours that fail `valid`; raises JsTypeError when
+    // "from", "to" or "slot" holds something other than a number.
+    static std::optional<WorkHours> fromJson(const OJson& value);
+    OJson toJson() const;
+
+    static bool valid(const QString& days, int from, int to, int slot);
+    bool isValid() const { return valid(days, from, to, slot); }
+    bool works(const QDate& date) const;
+    static QString defaultDays(const QString& country);
+    QList<QDateTime> slotsOf(const QDate& date) const;
+    // -1 outside the opening hours; the weekday is not consulted.
+    int slotIndex(const QDateTime& time) const;
+
+    static WorkHours estimateFrom(const QList<WorkSample>& samples, const QString& country);
+};
