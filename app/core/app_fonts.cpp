@@ -9,6 +9,7 @@
 #include <dlfcn.h>
 
 #include "core/prefs.h"
+#include "nuv_ui/text_styles.h"
 
 namespace {
 
@@ -67,6 +68,7 @@ Notifier* AppFonts::changed() {
 void AppFonts::set(const FontChoice& choice) {
     const bool differs = &current() != &choice;
     currentRef = &choice;
+    T::setFamily(choice.family, choice.fallback());
     if (qApp) {
         QFont f = QApplication::font();
         QStringList families{choice.family};
