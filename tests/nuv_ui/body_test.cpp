@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "nuv_ui/body_areas.h"
+#include "nuv_ui/body_figure.h"
 #include "nuv_ui/body_painter.h"
+#include "nuv_ui/nuv_theme.h"
+#include "png_out.h"
 
 namespace {
 
@@ -44,6 +47,11 @@ TEST(BodyAreas, NamesCodesAndTextKeys) {
     EXPECT_EQ(body_area::textKey(A::full), QStringLiteral("body.full"));
 }
 
+TEST(BodyFigure, IsSixTenthsOfItsHeightWide) {
+    BodyFigure f({}, Qt::red, 40);
+    EXPECT_EQ(f.size(), QSize(24, 40));
+}
+
 TEST(BodyPainter, CentresTheFigureInAWiderBox) {
     const QTransform t = BodyPainter::transform(QSizeF(200, 100));
     EXPECT_EQ(t.map(QPointF(0, 0)), QPointF(70, 0));
@@ -75,6 +83,34 @@ TEST(BodyPainter, HitTestsFindTheTopmostArea) {
     EXPECT_EQ(chosen.areaAt({23, 146.5}, box), A::hands);
     // Scaled and centred: the head of a figure 100 high in a box 200 wide.
     EXPECT_EQ(none.areaAt({100, 12}, QSizeF(200, 100)), A::face);
+}
+
+TEST(BodyFigure, FullBodyPaintsEverythingInTheHighlight) {
+    NuvTheme::use(NuvTheme::appDefault());
+    const QColor hl(0xFF, 0x00, 0x80);
+    BodyFigure all(BodyAreas::parse(QStringLiteral("body_x")), hl, 200);
+    BodyFigure back(BodyAreas::parse(QStringLiteral("body_b")), hl, 200);
+    const QImage a =
+        png_out::render(&all, all.size(), Qt::LeftToRight, QStringLiteral("body"), QStringLiteral("full"));
+    const QImage b =
+        png_out::render(&back, back.size(), Qt::LeftToRight, QStringLiteral("body"), QStringLiteral("back"));
+    png_out::render(&back, back.size(), Qt::RightToLeft, QStringLiteral("body"), QStringLiteral("back"));
+    int base = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixelColor(x, y).rgb() == BodyFigure::baseColor().rgb()) ++base;
+    EXPECT_EQ(base, 0);
+    EXPECT_EQ(a.pixelColor(60, 24).rgb(), hl.rgb());
+    EXPECT_EQ(a.pixelColor(60, 73).rgb(), hl.rgb());                 // no spine marks on the full body
+    EXPECT_EQ(b.pixelColor(60, 56).rgb(), QColor(Qt::white).rgb());  // a spine mark on the back
+    EXPECT_EQ(b.pixelColor(60, 24).rgb(), BodyFigure::baseColor().rgb());
+}
+
+TEST(BodyFigure, BaseColourFollowsThePalette) {
+    NuvTheme::use(NuvTheme::byId(QStringLiteral("night")));
+    EXPECT_EQ(BodyFigure::baseColor().rgba(), 0xFF5E716Du);
+    NuvTheme::use(NuvTheme::appDefault());
+    EXPECT_EQ(BodyFigure::baseColor().rgba(), 0xFFC5D3D0u);
 }
 
 }  // namespace
