@@ -1,0 +1,102 @@
+#include "nuv_ui/more_text.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "nuv_ui/c.h"
+#include "nuv_ui/glyph.h"
+#include "nuv_ui/icon_line.h"
+#include "nuv_ui/kit_tap.h"
+#include "nuv_ui/nuv_theme.h"
+
+namespace {
+
+class Toggle : public KitTap {
+  public:
+    Toggle(QWidget* parent) : KitTap(parent) {}
+
+  protected:
+    QPainterPath shape() const override {
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), 8, 8);
+        return path;
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        paintHighlight(p);
+    }
+};
+
+class ShadedBox : public KitWidget {
+  public:
+    using KitWidget::KitWidget;
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(C::coatShade());
+        p.drawRoundedRect(QRectF(rect()), 10, 10);
+    }
+};
+
+}  // namespace
+
+bool MoreText::hasMore(const QString& text, const std::optional<QString>& longText) {
+    return longText && !longText->trimmed().isEmpty() && *longText != text;
+}
+
+MoreText::MoreText(QString text, std::optional<QString> longText, QString toggleLabel, KitText::Style style,
+                   Qt::Alignment textAlign, int maxLines, QWidget* parent)
+    : QWidget(parent) {
+    if (!style) style = [] { return T::regular(); };
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(0);
+    const Qt::Alignment h = textAlign & Qt::AlignHorizontal_Mask;
+    auto* shortText = new KitText(text, style, this);
+    shortText->setObjectName(QStringLiteral("moreTextShort"));
+    shortText->setAlignment(h | Qt::AlignVCenter);
+    shortText->setMaxLines(maxLines);
+    box->addWidget(shortText);
+    if (!hasMore(text, longText)) return;
+    const Qt::Alignment side = (h & Qt::AlignHCenter) ? Qt::AlignHCenter : Qt::AlignLeading;
+
+    auto* toggle = new Toggle(this);
+    toggle->setObjectName(QStringLiteral("moreTextToggle"));
+    toggle->setAccessibleName(toggleLabel);
+    auto* row = new QHBoxLayout(toggle);
+    row->setContentsMargins(2, 4, 2, 4);
+    row->setSpacing(4);
+    toggleIcon_ = new GlyphBox(
+        glyph::kExpandMore, 16, [] { return C::accent(); }, toggle);
+    row->addWidget(toggleIcon_);
+    row->addWidget(new KitText(
+        toggleLabel, [] { return T::semi(12.5, C::accent()); }, toggle));
+    box->addWidget(toggle, 0, side);
+
+    longBox_ = new ShadedBox(this);
+    longBox_->setObjectName(QStringLiteral("moreTextLong"));
+    auto* inner = new QVBoxLayout(longBox_);
+    inner->setContentsMargins(10, 10, 10, 10);
+    auto* body = new KitText(
+        *longText, [] { return T::reg(13, argb(NuvTheme::current().ink2)); }, longBox_);
+    body->setAlignment(h | Qt::AlignVCenter);
+    inner->addWidget(body);
+    box->addSpacing(2);
+    box->addWidget(longBox_);
+    longBox_->hide();
+    toggle->setOnTap([this] { setOpen(!open_); });
+}
+
+int MoreText::toggleGlyph() const {
+    return toggleIcon_ ? toggleIcon_->icon() : 0;
+}
+
+void MoreText::setOpen(bool open) {
+    open_ = open;
+    longBox_->setVisible(open);
+    toggleIcon_->setIcon(open ? glyph::kExpandLess : glyph::kExpandMore);
+}
