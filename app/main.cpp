@@ -9,6 +9,7 @@
 #include "core/uncaught.h"
 #include "net/crash.h"
 #include "net/device_ident.h"
+#include "nuv_ui/nuv_mark_painter.h"
 #include "print/printer_settings.h"
 #include "ui/error_notice.h"
 #include "ui/nav.h"
@@ -113,6 +114,7 @@ void run(nuv::HostContext* context) {
     setHost(context);
     if (context) context->reportError = [](std::exception_ptr e) { reportFrameworkError(e); };
     AppFonts::registerAll();
+    NuvMarkPainter::installOnBands();
     setFrameworkErrorHook([](std::exception_ptr e) {
         Crash::log(e, QStringLiteral("Framework"));
         ErrorNotice::show(e);

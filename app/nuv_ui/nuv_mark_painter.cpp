@@ -1,5 +1,7 @@
 #include "nuv_ui/nuv_mark_painter.h"
 
+#include "nuv_ui/deep_band.h"
+
 namespace {
 
 int parses = 0;
@@ -85,4 +87,13 @@ void NuvMarkPainter::paint(QPainter& p, double height) const {
     p.scale(height / kHeight, height / kHeight);
     p.fillPath(path(), c);
     p.restore();
+}
+
+void NuvMarkPainter::installOnBands() {
+    DeepBand::setMarkPainter([](QPainter& p, const QRectF& area, const QColor& color, double opacity) {
+        p.save();
+        p.translate(area.topLeft());
+        NuvMarkPainter(opacity, color).paint(p, area.height());
+        p.restore();
+    });
 }

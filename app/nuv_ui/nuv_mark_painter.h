@@ -23,6 +23,9 @@ class NUV_APP_EXPORT NuvMarkPainter {
     // How many times the outline texts have been read this run.
     static int parseCount();
 
+    // Makes the deep header bands paint this mark as their watermark.
+    static void installOnBands();
+
     // Scales the mark to the height, anchored at the top left of the area.
     void paint(QPainter& p, double height) const;
     bool operator==(const NuvMarkPainter&) const = default;

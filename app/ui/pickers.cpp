@@ -79,7 +79,10 @@ QCoro::Task<std::optional<QDate>> pickDate(QWidget* context, QDate initial, std:
     box->addWidget(cal);
     addButtons(dlg, box);
     auto picked = std::make_shared<std::optional<QDate>>();
-    QObject::connect(dlg, &QDialog::accepted, dlg, [picked, cal] { *picked = cal->selectedDate(); });
+    // Connected before the wait below, so it runs first when the dialog finishes.
+    QObject::connect(dlg, &QDialog::finished, dlg, [picked, cal](int r) {
+        if (r == QDialog::Accepted) *picked = cal->selectedDate();
+    });
     QObject::connect(cal, &QCalendarWidget::activated, dlg, &QDialog::accept);
     auto task = run<QDate>(dlg, picked);
     co_return co_await task;
@@ -90,12 +93,15 @@ QCoro::Task<std::optional<QTime>> pickTime(QWidget* context, QTime initial) {
     auto* box = new QVBoxLayout(dlg);
     auto* edit = new QTimeEdit(initial, dlg);
     edit->setObjectName(QStringLiteral("time"));
-    edit->setDisplayFormat(QStringLiteral("HH:mm"));
+    // Left to right before the format is set: a right-to-left editor reverses its sections.
     edit->setLayoutDirection(Qt::LeftToRight);
+    edit->setDisplayFormat(QStringLiteral("HH:mm"));
     box->addWidget(edit);
     addButtons(dlg, box);
     auto picked = std::make_shared<std::optional<QTime>>();
-    QObject::connect(dlg, &QDialog::accepted, dlg, [picked, edit] { *picked = edit->time(); });
+    QObject::connect(dlg, &QDialog::finished, dlg, [picked, edit](int r) {
+        if (r == QDialog::Accepted) *picked = edit->time();
+    });
     auto task = run<QTime>(dlg, picked);
     co_return co_await task;
 }
