@@ -219,7 +219,7 @@ TEST(KitGallery, RendersEveryPartUnderEveryPalette) {
     }
     NuvTheme::use(NuvTheme::appDefault());
     NuvUi::setIsRtl([] { return true; });
-    run(L::setLang(QStringLiteral("en")));
+    run(L::setLang(QStringLiteral("ar")));  // back to the default language
     EXPECT_EQ(saved, 2 * 7 * 3);
     std::cout << "Kit gallery PNG files: " << dir.toStdString() << std::endl;
 }

@@ -41,7 +41,7 @@ TEST(BackIcon, GlyphsFollowTheLanguage) {
         EXPECT_EQ(backIcon(), c.back) << c.lang;
         EXPECT_EQ(endChevron(), c.chevron) << c.lang;
     }
-    run(L::setLang(QStringLiteral("en")));
+    run(L::setLang(QStringLiteral("ar")));  // back to the default language
 }
 
 class RefusingPage : public QWidget, public PopGuard {
@@ -228,6 +228,7 @@ TEST(DayLeaf, ShowsTheMonthOverTheDay) {
     leaf.resize(leaf.sizeHint());
     const QImage img = leaf.grab().toImage();
     EXPECT_EQ(img.pixelColor(37, 2).rgb(), Cat::of(2).rgb());  // the band in the category colour
+    run(L::setLang(QStringLiteral("ar")));
 }
 
 }  // namespace
