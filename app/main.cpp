@@ -12,6 +12,7 @@
 #include "data/file_vault.h"
 #include "net/crash.h"
 #include "net/device_ident.h"
+#include "nuv_ui/nuv_mark_painter.h"
 #include "print/printer_settings.h"
 #include "nuv_ui/nuv_theme.h"
 #include "ui/clinic_theme.h"
@@ -135,6 +136,7 @@ void run(nuv::HostContext* context) {
     setHost(context);
     if (context) context->reportError = [](std::exception_ptr e) { reportFrameworkError(e); };
     AppFonts::registerAll();
+    NuvMarkPainter::installOnBands();
     setFrameworkErrorHook([](std::exception_ptr e) {
         Crash::log(e, QStringLiteral("Framework"));
         ErrorNotice::show(e);

@@ -5,12 +5,13 @@
 
 FoldGroup::FoldGroup(QString group, QObject* parent) : QObject(parent), group_(std::move(group)) {}
 
-QString FoldGroup::key(const QString& id) const { return QStringLiteral("fold.") + group_ + u'.' + id; }
+QString FoldGroup::key(const QString& id) const {
+    return QStringLiteral("fold.") + group_ + u'.' + id;
+}
 
 bool FoldGroup::isOpen(const QString& id, bool byDefault) {
     defaults_.insert(id, byDefault);
     if (auto it = explicit_.constFind(id); it != explicit_.constEnd()) return *it;
-    if (allOverride_) return *allOverride_;
     if (prefs_) {
         if (auto stored = prefs_->getBool(key(id))) return *stored;
     }
@@ -24,10 +25,15 @@ void FoldGroup::setOpen(const QString& id, bool open, bool remember) {
 }
 
 bool FoldGroup::allOpen() {
-    for (auto it = defaults_.constBegin(); it != defaults_.constEnd(); ++it) {
-        if (!isOpen(it.key(), it.value())) return false;
+    if (allOverride_) return *allOverride_;
+    // Copied: isOpen re-records each default while we walk them.
+    const auto registered = defaults_;
+    int open = 0;
+    for (auto it = registered.constBegin(); it != registered.constEnd(); ++it) {
+        if (isOpen(it.key(), it.value())) ++open;
     }
-    return true;
+    // At least half open counts as "all open", so the button offers to collapse.
+    return open * 2 >= registered.size();
 }
 
 void FoldGroup::setAll(bool open) {

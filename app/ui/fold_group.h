@@ -1,9 +1,9 @@
 #pragma once
 // The open or closed state of the folding sections of one long page, remembered per device.
+#include <QCoro/QCoroTask>
 #include <QHash>
 #include <QObject>
 #include <QString>
-#include <QCoro/QCoroTask>
 #include <optional>
 
 #include "app_export.h"
@@ -12,7 +12,7 @@ class Prefs;
 
 class NUV_APP_EXPORT FoldGroup : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit FoldGroup(QString group, QObject* parent = nullptr);
 
     const QString& group() const { return group_; }
@@ -20,15 +20,16 @@ public:
     bool isOpen(const QString& id, bool byDefault);
     void setOpen(const QString& id, bool open, bool remember = true);
     void reveal(const QString& id) { setOpen(id, true, false); }
+    // The override of the last setAll; else true when no section has been built or at least half are open.
     bool allOpen();
     void setAll(bool open);
     QCoro::Task<> load();
     QString key(const QString& id) const;
 
-signals:
+  signals:
     void changed();
 
-private:
+  private:
     QString group_;
     QHash<QString, bool> explicit_;
     QHash<QString, bool> defaults_;

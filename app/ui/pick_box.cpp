@@ -1,0 +1,62 @@
+#include "ui/pick_box.h"
+
+#include <QPainter>
+#include <cmath>
+
+#include "nuv_ui/c.h"
+#include "nuv_ui/corner_path.h"
+#include "nuv_ui/glyph.h"
+#include "nuv_ui/text_block.h"
+#include "nuv_ui/text_styles.h"
+
+namespace {
+constexpr double kPadX = 12;
+constexpr double kPadY = 10;
+constexpr double kIcon = 16;
+constexpr double kGap = 6;
+}  // namespace
+
+PickBox::PickBox(QString text, int icon, bool enabled, std::function<void()> onTap, QWidget* parent)
+    : KitTap(parent), text_(std::move(text)), icon_(icon), enabled_(enabled) {
+    setOnTap(enabled ? std::move(onTap) : std::function<void()>{});
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAccessibleName(text_);
+}
+
+QColor PickBox::iconColor() const {
+    return enabled_ ? C::accent() : C::muted();
+}
+QColor PickBox::textColor() const {
+    return enabled_ ? C::ink() : C::muted();
+}
+
+QSize PickBox::sizeHint() const {
+    const TextStyle s = T::reg(14, textColor());
+    const QSizeF t = text_block::measure(text_, s, 1000, 1, false);
+    return {int(std::ceil(2 * kPadX + kIcon + kGap + t.width())),
+            int(std::ceil(2 * kPadY + std::max(t.height(), kIcon)))};
+}
+
+QPainterPath PickBox::shape() const {
+    return roundPath(rect(), 8);
+}
+
+void PickBox::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPainterPath frame = roundPath(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8);
+    p.fillPath(frame, enabled_ ? C::coat() : C::coatShade());
+    p.strokePath(frame, QPen(enabled_ ? C::lineStrong() : C::line(), 1));
+    paintHighlight(p);
+
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const TextStyle s = T::reg(14, textColor());
+    const double tw = text_block::naturalWidth(text_, s);
+    const double W = width(), H = height();
+    const double iconStart = kPadX, textStart = kPadX + kIcon + kGap;
+    const double textW = std::max(0.0, std::min(tw, W - textStart - kPadX));
+    const QRectF icon(rtl ? W - iconStart - kIcon : iconStart, (H - kIcon) / 2, kIcon, kIcon);
+    const QRectF text(rtl ? W - textStart - textW : textStart, 0, textW, H);
+    glyph::paint(p, icon, icon_, kIcon, iconColor());
+    text_block::paint(p, text, text_, s, 1, false, Qt::AlignLeft | Qt::AlignVCenter, Qt::LeftToRight);
+}
