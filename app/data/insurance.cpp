@@ -116,6 +116,17 @@ OJson InsCompany::toJson() const {
     return j;
 }
 
+QString InsCompany::shareLabel() const {
+    if (shareKind == 1) return format::n0(shareFixed);
+    return format::fmtNum(sharePct) + u'%';
+}
+
+InsCompany InsCompany::copy() const {
+    InsCompany c = fromJson(toJson());
+    c.policies = policies;
+    return c;
+}
+
 InsCover InsCover::fromJson(const OJson& map) {
     InsCover c;
     c.id = text(map, "id").toLower();
@@ -173,6 +184,14 @@ bool InsCover::validOn(const QDateTime& when) const {
     if (!active) return false;
     if (!validTo) return true;
     return validTo->date() >= when.date();
+}
+
+InsCover InsCover::copy() const {
+    return fromJson(toJson());
+}
+
+bool InsCover::expired() const {
+    return validTo && validTo->date() < format::today().date();
 }
 
 std::optional<BillRule> BillRule::fromJson(const OJson& value) {

@@ -34,6 +34,10 @@ struct NUV_APP_EXPORT InsCompany {
 
     static InsCompany fromJson(const OJson& map);
     OJson toJson() const;
+    // The patient's share as shown on a bill: the fixed amount, or the percentage with "%".
+    QString shareLabel() const;
+    // Read back from the JSON form, with the policies count carried over.
+    InsCompany copy() const;
 };
 
 struct NUV_APP_EXPORT InsCover {
@@ -55,6 +59,9 @@ struct NUV_APP_EXPORT InsCover {
     static QString jsonOf(const QList<InsCover>& covers);
     // Active and not past its last day (valid through the whole of that day).
     bool validOn(const QDateTime& when) const;
+    InsCover copy() const;
+    // Past its last day (today's local date); never without an end.
+    bool expired() const;
 };
 
 struct NUV_APP_EXPORT BillRule {

@@ -125,6 +125,9 @@ class NUV_APP_EXPORT MedStore {
     static QCoro::Task<DayList> apptsForDay(QString scope, QDate day);
     // The cached list of that day when at hand (possibly older than the latest change), else null.
     static DayList apptsForDayNow(const QString& scope, QDate day);
+    // The start of the scope's money key on the open database ("serial|owner|scope|"), whatever
+    // MoneyVer is; empty when no database is open. For the readers that answer without waiting.
+    static QString _moneyKeyHead(const QString& scope);
 
     // ---- Bill pricing and repricing (med_store_pricing.cpp)
 

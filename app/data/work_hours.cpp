@@ -7,7 +7,10 @@
 #include <cctype>
 #include <cmath>
 
+#include "core/clock.h"
 #include "core/format.h"
+#include "data/local_store.h"
+#include "data/med_row.h"
 
 namespace {
 
@@ -40,6 +43,28 @@ int nearestSlot(int gap) {
     for (int s : kSlots)
         if (std::abs(gap - s) < std::abs(gap - best)) best = s;  // ties keep the smaller
     return best;
+}
+
+struct Estimate {
+    QString key;
+    WorkHours hours;
+    QDateTime madeAt;
+};
+
+std::optional<Estimate>& estimate() {
+    static std::optional<Estimate> e;
+    return e;
+}
+
+QString estimateKey(const QString& scope, const QString& country) {
+    return scope + u'|' + country + u'|' + LocalStore::owner();
+}
+
+// Appointments booked meanwhile do not move the estimate before it is 30 minutes old.
+std::optional<WorkHours> freshEstimate(const QString& key) {
+    const auto& e = estimate();
+    if (!e || e->key != key || e->madeAt.msecsTo(Clock::now()) >= 30LL * 60 * 1000) return std::nullopt;
+    return e->hours;
 }
 
 }  // namespace
@@ -147,4 +172,39 @@ WorkHours WorkHours::estimateFrom(const QList<WorkSample>& samples, const QStrin
     h.to = std::min(1440, (late + h.slot + 29) / 30 * 30);
     if (h.to - h.from < h.slot) h.to = h.from + h.slot;
     return h;
+}
+
+QCoro::Task<WorkHours> WorkHours::forClinic(std::optional<WorkHours> given, QString scope, QString country) {
+    if (given) co_return *given;
+    const QString key = estimateKey(scope, country);
+    if (auto kept = freshEstimate(key)) co_return *kept;
+
+    QCoro::Task<std::shared_ptr<ClinicDb>> opening = LocalStore::db();
+    const std::shared_ptr<ClinicDb> db = co_await opening;
+    QCoro::Task<QList<DbRow>> reading = db->rows(
+        QStringLiteral("SELECT StartAt, Status, DoctorUser FROM MedAppt WHERE Scope = ? AND DeptId = '' "
+                       "AND StartAt >= ? ORDER BY StartAt DESC LIMIT 2000"),
+        {scope, format::iso(format::addDays(format::today(), -60))});
+    const QList<DbRow> rows = co_await reading;
+    QList<WorkSample> samples;
+    samples.reserve(rows.size());
+    for (const DbRow& r : rows) {
+        const auto start = format::parseIso(r.value(QStringLiteral("StartAt")));
+        if (!start) continue;
+        samples.append({*start, static_cast<int>(rowread::intOrNull(r, QStringLiteral("Status")).value_or(0)),
+                        rowread::textOr(r, QStringLiteral("DoctorUser"))});
+    }
+    const WorkHours made = estimateFrom(samples, country);
+    estimate() = Estimate{key, made, Clock::now()};
+    co_return made;
+}
+
+std::optional<WorkHours> WorkHours::forClinicNow(const std::optional<WorkHours>& given, const QString& scope,
+                                                 const QString& country) {
+    if (given) return given;
+    return freshEstimate(estimateKey(scope, country));
+}
+
+QString WorkHours::clock(int minutes) {
+    return format::two(minutes / 60) + u':' + format::two(((minutes % 60) + 60) % 60);
 }

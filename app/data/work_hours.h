@@ -1,6 +1,7 @@
 #pragma once
 // When the clinic works: weekdays, opening and closing minute and the slot length; the slots of a
 // day, and the estimate of the hours from the clinic's own appointments.
+#include <QCoro/QCoroTask>
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -37,4 +38,14 @@ struct NUV_APP_EXPORT WorkHours {
     int slotIndex(const QDateTime& time) const;
 
     static WorkHours estimateFrom(const QList<WorkSample>& samples, const QString& country);
+    // The given hours when there are any, else the estimate from the clinic's appointments of the
+    // last 60 days, made again once it is 30 minutes old. `scope` is the clinic slug.
+    static QCoro::Task<WorkHours> forClinic(std::optional<WorkHours> given, QString scope, QString country);
+    // The given hours, else an estimate under 30 minutes old for the same clinic, country and owner;
+    // never reads the database.
+    static std::optional<WorkHours> forClinicNow(const std::optional<WorkHours>& given, const QString& scope,
+                                                 const QString& country);
+
+    // "HH:MM" of a minute of the day.
+    static QString clock(int minutes);
 };

@@ -71,13 +71,18 @@ MoreText::MoreText(QString text, std::optional<QString> longText, QString toggle
     row->setContentsMargins(2, 4, 2, 4);
     row->setSpacing(4);
     toggleIcon_ = new GlyphBox(
-        glyph::kExpandMore, 16, [] { return C::accent(); }, toggle);
+        glyph::kMoreClosed, 16, [] { return C::accent(); }, toggle);
     row->addWidget(toggleIcon_);
     row->addWidget(new KitText(
         toggleLabel, [] { return T::semi(12.5, C::accent()); }, toggle));
     box->addWidget(toggle, 0, side);
 
-    longBox_ = new ShadedBox(this);
+    // The box and the 2 above it come and go together.
+    opened_ = new QWidget(this);
+    auto* holder = new QVBoxLayout(opened_);
+    holder->setContentsMargins(0, 2, 0, 0);
+    longBox_ = new ShadedBox(opened_);
+    holder->addWidget(longBox_);
     longBox_->setObjectName(QStringLiteral("moreTextLong"));
     auto* inner = new QVBoxLayout(longBox_);
     inner->setContentsMargins(10, 10, 10, 10);
@@ -85,9 +90,8 @@ MoreText::MoreText(QString text, std::optional<QString> longText, QString toggle
         *longText, [] { return T::reg(13, argb(NuvTheme::current().ink2)); }, longBox_);
     body->setAlignment(h | Qt::AlignVCenter);
     inner->addWidget(body);
-    box->addSpacing(2);
-    box->addWidget(longBox_);
-    longBox_->hide();
+    box->addWidget(opened_);
+    opened_->hide();
     toggle->setOnTap([this] { setOpen(!open_); });
 }
 
@@ -97,6 +101,6 @@ int MoreText::toggleGlyph() const {
 
 void MoreText::setOpen(bool open) {
     open_ = open;
-    longBox_->setVisible(open);
-    toggleIcon_->setIcon(open ? glyph::kExpandLess : glyph::kExpandMore);
+    opened_->setVisible(open);
+    toggleIcon_->setIcon(open ? glyph::kExpandLess : glyph::kMoreClosed);
 }

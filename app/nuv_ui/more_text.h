@@ -13,7 +13,7 @@ class NUV_APP_EXPORT MoreText : public QWidget {
     MoreText(QString text, std::optional<QString> longText, QString toggleLabel, KitText::Style style = {},
              Qt::Alignment textAlign = Qt::AlignLeading, int maxLines = 0, QWidget* parent = nullptr);
     bool isOpen() const { return open_; }
-    // The toggle's glyph now: 59527 closed, 58830 open.
+    // The toggle's glyph now: glyph::kMoreClosed closed, glyph::kExpandLess open.
     int toggleGlyph() const;
     // Whether the long text counts: present, not blank, not the short text.
     static bool hasMore(const QString& text, const std::optional<QString>& longText);
@@ -21,6 +21,7 @@ class NUV_APP_EXPORT MoreText : public QWidget {
   private:
     void setOpen(bool open);
     bool open_ = false;
+    QWidget* opened_ = nullptr;
     QWidget* longBox_ = nullptr;
     GlyphBox* toggleIcon_ = nullptr;
 };

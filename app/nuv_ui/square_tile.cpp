@@ -1,13 +1,12 @@
 #include "nuv_ui/square_tile.h"
 
-#include <QPainter>
 #include <QVBoxLayout>
 
 #include "nuv_ui/c.h"
 #include "nuv_ui/cat_icon.h"
 #include "nuv_ui/category_colors.h"
+#include "nuv_ui/count_pill.h"
 #include "nuv_ui/kit_text.h"
-#include "nuv_ui/text_block.h"
 
 namespace {
 
@@ -43,28 +42,6 @@ QWidget* squareColumn(int icon, int cat, const QString& label, const SquareTileO
     return col;
 }
 
-class CountBadge : public KitWidget {
-  public:
-    CountBadge(QString text, std::function<QColor()> fill, QWidget* parent)
-        : KitWidget(parent), text_(std::move(text)), fill_(std::move(fill)) {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(fill_());
-        p.drawRoundedRect(QRectF(rect()), 12, 12);
-        text_block::paint(p, rect(), text_, badgeStyle(), 1, false, Qt::AlignCenter, Qt::LeftToRight);
-    }
-
-  private:
-    QString text_;
-    std::function<QColor()> fill_;
-};
-
 QString semantics(const QString& label, int count) {
     return count < 1 ? label : label + QStringLiteral(": ") + QString::number(count);
 }
@@ -81,15 +58,16 @@ SquareTile::SquareTile(int icon, int cat, const QString& label, SquareTileOption
       o_(o) {
     if (o_.count <= 0) return;
     // The badge stands above the content, in the top-end corner.
-    badge_ = new CountBadge(
-        QString::number(o_.count), [this] { return o_.badgeColor.value_or(PicColors::of(cat_)); }, this);
+    badge_ = new CountPill(
+        QString::number(o_.count), 24, 7, badgeStyle,
+        [this] { return o_.badgeColor.value_or(PicColors::of(cat_)); }, this);
     badge_->setObjectName(QStringLiteral("squareBadge"));
     badge_->raise();
 }
 
 QRectF SquareTile::badgeRect() const {
     if (o_.count <= 0) return {};
-    const double w = std::max(24.0, text_block::naturalWidth(QString::number(o_.count), badgeStyle()) + 14);
+    const double w = badge_->pillWidth();
     const QRectF content = QRectF(rect()).adjusted(14, 14, -14, -14);
     const double x = layoutDirection() == Qt::RightToLeft ? content.left() : content.right() - w;
     return {x, content.top(), w, 24};

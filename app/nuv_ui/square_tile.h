@@ -7,6 +7,8 @@
 #include "app_export.h"
 #include "nuv_ui/coat_card.h"
 
+class CountPill;
+
 struct NUV_APP_EXPORT SquareTileOptions {
     int count = 0;
     std::optional<QColor> badgeColor;
@@ -29,5 +31,5 @@ class NUV_APP_EXPORT SquareTile : public CoatCard {
   private:
     int cat_;
     SquareTileOptions o_;
-    QWidget* badge_ = nullptr;
+    CountPill* badge_ = nullptr;
 };

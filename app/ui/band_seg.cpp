@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QVariantAnimation>
 #include <cmath>
 
 #include "nuv_ui/c.h"
@@ -14,6 +15,13 @@ namespace {
 
 constexpr int kInset = 3;
 constexpr double kRadius = 12;
+
+// Channel by channel, as the toolkit blends colours in its animations.
+QColor lerp(const QColor& a, const QColor& b, double t) {
+    auto mix = [t](int x, int y) { return int(std::lround(x + (y - x) * t)); };
+    return QColor(mix(a.red(), b.red()), mix(a.green(), b.green()), mix(a.blue(), b.blue()),
+                  mix(a.alpha(), b.alpha()));
+}
 
 class Segment : public KitTap {
   public:
@@ -48,7 +56,18 @@ class Segment : public KitTap {
 
 BandSeg::BandSeg(QStringList labels, int selected, std::function<void(int)> onSelect, QStringList keys,
                  bool light, QWidget* parent)
-    : KitWidget(parent), labels_(std::move(labels)), selected_(selected), light_(light) {
+    : KitWidget(parent),
+      labels_(std::move(labels)),
+      selected_(selected),
+      previous_(selected),
+      light_(light),
+      anim_(new QVariantAnimation(this)) {
+    anim_->setDuration(kAnimationMs);
+    anim_->setStartValue(0.0);
+    anim_->setEndValue(1.0);
+    connect(anim_, &QVariantAnimation::valueChanged, this, [this] {
+        for (KitTap* s : segments_) s->update();
+    });
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(kInset, kInset, kInset, kInset);
     row->setSpacing(2);
@@ -64,18 +83,33 @@ BandSeg::BandSeg(QStringList labels, int selected, std::function<void(int)> onSe
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+void BandSeg::setSelected(int index) {
+    if (index == selected_) return;
+    previous_ = selected_;
+    selected_ = index;
+    anim_->stop();
+    anim_->start();
+}
+
+double BandSeg::selectedness(int i) const {
+    const double t = anim_->state() == QAbstractAnimation::Running ? anim_->currentValue().toDouble() : 1.0;
+    if (i == selected_) return i == previous_ ? 1.0 : t;
+    return i == previous_ ? 1.0 - t : 0.0;
+}
+
 QColor BandSeg::containerColor() const {
     return light_ ? C::tone(0xFFF1F4F3) : C::onDeepFill();
 }
 
 QColor BandSeg::segmentFill(int i) const {
-    if (i != selected_) return Qt::transparent;
-    return light_ ? C::coat() : C::bandChip();
+    const QColor on = light_ ? C::coat() : C::bandChip();
+    return lerp(QColor(Qt::transparent), on, selectedness(i));
 }
 
 QColor BandSeg::segmentText(int i) const {
-    if (i == selected_) return light_ ? C::accentDeep() : C::onBandChip();
-    return light_ ? argb(NuvTheme::current().ink2) : C::onDeep();
+    const QColor on = light_ ? C::accentDeep() : C::onBandChip();
+    const QColor off = light_ ? argb(NuvTheme::current().ink2) : C::onDeep();
+    return lerp(off, on, selectedness(i));
 }
 
 void BandSeg::paintEvent(QPaintEvent*) {

@@ -1,7 +1,6 @@
 #include "ui/big_square.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -9,10 +8,9 @@
 #include "nuv_ui/cat_icon.h"
 #include "nuv_ui/category_colors.h"
 #include "nuv_ui/coat_card.h"
-#include "nuv_ui/corner_path.h"
+#include "nuv_ui/count_pill.h"
 #include "nuv_ui/icon_line.h"
 #include "nuv_ui/kit_text.h"
-#include "nuv_ui/text_block.h"
 #include "ui/back_icon.h"
 
 namespace {
@@ -23,32 +21,6 @@ QString joinLabel(const QStringList& parts) {
         if (!p.trimmed().isEmpty()) kept.append(p);
     return kept.join(QStringLiteral("، "));
 }
-
-// The count pill: 28 high, at least 28 wide, white bold number.
-class CountBadge : public KitWidget {
-  public:
-    CountBadge(int count, QColor fill) : count_(QString::number(count)), fill_(std::move(fill)) {
-        setObjectName(QStringLiteral("bigSquare-badge"));
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAccessibleName(count_);
-        const double w = text_block::naturalWidth(count_, style()) + 16;
-        setFixedSize(int(std::ceil(std::max(28.0, w))), 28);
-    }
-    QString text() const { return count_; }
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.fillPath(roundPath(rect(), 14), fill_);
-        text_block::paint(p, rect(), count_, style(), 1, false, Qt::AlignCenter, Qt::LeftToRight);
-    }
-
-  private:
-    static TextStyle style() { return T::bold(13.5, Qt::white); }
-    QString count_;
-    QColor fill_;
-};
 
 KitText* text(const QString& s, KitText::Style style, int lines, Qt::Alignment align) {
     auto* t = new KitText(s, std::move(style));
@@ -140,8 +112,14 @@ QWidget* BigSquare::buildSquare() {
     }
     col->addStretch(1);
     auto* card = new CoatCard(content, cardLook({10, 10, 10, 10}, label()), args_.onTap);
-    badge_ = args_.badge > 0 ? new CountBadge(args_.badge, badgeFill()) : nullptr;
-    if (badge_) badge_->setParent(card);
+    badge_ = nullptr;
+    if (args_.badge > 0) {
+        const QColor fill = badgeFill();
+        badge_ = new CountPill(
+            QString::number(args_.badge), 28, 8, [] { return T::bold(13.5, Qt::white); },
+            [fill] { return fill; }, card);
+        badge_->setObjectName(QStringLiteral("bigSquare-badge"));
+    }
     placeBadge();
     return card;
 }

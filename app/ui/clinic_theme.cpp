@@ -7,6 +7,7 @@
 #include "nuv_ui/c.h"
 #include "nuv_ui/nuv_theme.h"
 #include "nuv_ui/nuv_ui.h"
+#include "ui/clinic_style.h"
 
 ClinicTheme fx::clinicTheme() {
     NuvUi::setIsRtl([] { return L::lang() == QLatin1String("ar"); });
@@ -49,6 +50,7 @@ ClinicTheme fx::clinicTheme() {
 
 void fx::applyClinicTheme() {
     const ClinicTheme t = clinicTheme();
+    if (!qobject_cast<ClinicStyle*>(QApplication::style())) QApplication::setStyle(new ClinicStyle);
     QApplication::setPalette(t.palette);
     QApplication::setFont(t.font);
 }

@@ -20,6 +20,6 @@ struct NUV_APP_EXPORT ClinicTheme {
 namespace fx {
 // Builds the theme; as a side effect installs the kit's right-to-left test (the language is Arabic).
 NUV_APP_EXPORT ClinicTheme clinicTheme();
-// Builds the theme and makes it the toolkit's: palette and font.
+// Builds the theme and makes it the toolkit's: palette, font and the style of its own controls.
 NUV_APP_EXPORT void applyClinicTheme();
 }  // namespace fx

@@ -1,9 +1,7 @@
 #include "ui/dialogs.h"
 
-#include <QCoroSignal>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <memory>
@@ -16,6 +14,7 @@
 #include "nuv_ui/kit_tap.h"
 #include "nuv_ui/kit_text.h"
 #include "nuv_ui/more_text.h"
+#include "ui/dialog_wait.h"
 #include "ui/kit_dialog.h"
 #include "ui/nav.h"
 #include "ui/toast_bar.h"
@@ -52,16 +51,6 @@ QWidget* messageBlock(const QString& message, const QList<Point>& points) {
     return area;
 }
 
-// Opens the dialog and waits for it; the result code, or 0 when it went away unseen.
-QCoro::Task<int> run(KitDialog* dlg) {
-    QPointer<KitDialog> guard(dlg);
-    auto code = std::make_shared<int>(0);
-    QObject::connect(dlg, &QDialog::finished, dlg, [code](int c) { *code = c; });
-    dlg->open();
-    if (guard) co_await qCoro(dlg, &QDialog::finished);
-    co_return *code;
-}
-
 // One entry of the action sheet.
 class SheetEntry : public KitTap {
   public:
@@ -96,7 +85,7 @@ QCoro::Task<> alert(QWidget* context, QString title, QString message) {
     auto* dlg = new KitDialog(context, QStringLiteral("alert"), title);
     dlg->setContent(messageBlock(message, {}));
     dlg->addButton(QStringLiteral("alert-ok"), L::t(QStringLiteral("ok")), QDialog::Accepted);
-    auto done = run(dlg);
+    auto done = dialog_wait::openAndWait(dlg);
     co_await done;
 }
 
@@ -107,7 +96,7 @@ QCoro::Task<bool> confirm(QWidget* context, QString title, QString message, Conf
                    QDialog::Rejected);
     dlg->addButton(QStringLiteral("confirm-yes"), options.yes.value_or(L::t(QStringLiteral("yes"))),
                    QDialog::Accepted);
-    auto done = run(dlg);
+    auto done = dialog_wait::openAndWait(dlg);
     const int code = co_await done;
     co_return code == QDialog::Accepted;
 }
@@ -141,7 +130,7 @@ QCoro::Task<std::optional<QString>> prompt(QWidget* context, QString title, QStr
     auto text = std::make_shared<QString>();
     QObject::connect(dlg, &QDialog::accepted, field, [text, field] { *text = field->text(); });
     QObject::connect(field, &Field::submitted, dlg, &QDialog::accept);
-    auto done = run(dlg);
+    auto done = dialog_wait::openAndWait(dlg);
     const int code = co_await done;
     if (code != QDialog::Accepted) co_return std::nullopt;
     co_return *text;
@@ -184,7 +173,7 @@ QCoro::Task<std::optional<int>> actionSheet(QWidget* context, QString title, QSt
     dlg->setContent(area);
     dlg->setFixedWidth(420);
     dlg->addButton(QStringLiteral("sheet-cancel"), L::t(QStringLiteral("cancel")), 0);
-    auto done = run(dlg);
+    auto done = dialog_wait::openAndWait(dlg);
     const int code = co_await done;
     if (code == 1) co_return -1;
     if (code >= 2) co_return code - 2;

@@ -9,6 +9,7 @@
 #include "nuv_ui/cat_icon.h"
 #include "nuv_ui/coat_card.h"
 #include "nuv_ui/corner_path.h"
+#include "nuv_ui/glyph.h"
 #include "nuv_ui/icon_line.h"
 #include "nuv_ui/kit_tap.h"
 #include "nuv_ui/kit_text.h"
@@ -112,7 +113,8 @@ QWidget* FoldCard::build() {
         }
     }
     row->addSpacing(8);
-    auto* chevron = new GlyphBox(open_ ? kExpandLess : kExpandMore, 22, [] { return C::accent(); });
+    auto* chevron =
+        new GlyphBox(open_ ? glyph::kExpandLess : glyph::kExpandMore, 22, [] { return C::accent(); });
     chevron->setObjectName(QStringLiteral("fold-chevron"));
     row->addWidget(chevron, 0, Qt::AlignVCenter);
     col->addWidget(head);

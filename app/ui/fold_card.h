@@ -23,9 +23,6 @@ struct NUV_APP_EXPORT FoldCardArgs {
 class NUV_APP_EXPORT FoldCard : public BuiltWidget {
     Q_OBJECT
   public:
-    static constexpr int kExpandLess = 58830;
-    static constexpr int kExpandMore = 58831;
-
     FoldCard(FoldGroup* group, FoldCardArgs args, QWidget* parent = nullptr);
 
     bool isOpen() const { return open_; }

@@ -1,7 +1,5 @@
 #include "ui/nav.h"
 
-#include <QCoroSignal>
-
 namespace {
 QPointer<Nav>& appNavRef() {
     static QPointer<Nav> n;
@@ -9,33 +7,36 @@ QPointer<Nav>& appNavRef() {
 }
 }  // namespace
 
-Nav::Nav(QWidget* parent) : QStackedWidget(parent) { setObjectName(QStringLiteral("app-nav")); }
+Nav::Nav(QWidget* parent) : QStackedWidget(parent) {
+    setObjectName(QStringLiteral("app-nav"));
+}
 
 Nav::~Nav() {
     while (count() > 0) {
         QWidget* w = widget(count() - 1);
         removeWidget(w);
         emit pageClosed(w, {});
+        openers_.take(w).set({});
         delete w;
     }
 }
 
 QCoro::Task<QVariant> Nav::push(QWidget* page) {
+    OneShot<QVariant> closed;
+    openers_.insert(page, closed);
+    // A page deleted by someone else still wakes its opener, with nothing (the first value wins).
+    connect(page, &QObject::destroyed, [closed] { closed.set({}); });
     addWidget(page);
     setCurrentWidget(page);
     emit stackChanged();
-    // Every page leaves the stack through pageClosed, also when the navigator itself goes away.
-    while (true) {
-        auto closed = co_await qCoro(this, &Nav::pageClosed, std::chrono::milliseconds(-1));
-        if (!closed) co_return QVariant();
-        auto [which, result] = *closed;
-        if (which == page) co_return result;
-    }
+    const QVariant result = co_await closed.wait();
+    co_return result;
 }
 
 void Nav::close(QWidget* page, const QVariant& result) {
     removeWidget(page);
     emit pageClosed(page, result);
+    openers_.take(page).set(result);
     page->deleteLater();
 }
 
@@ -54,10 +55,16 @@ void Nav::replaceAll(QWidget* page) {
     emit stackChanged();
 }
 
-QWidget* Nav::top() const { return count() ? widget(count() - 1) : nullptr; }
+QWidget* Nav::top() const {
+    return count() ? widget(count() - 1) : nullptr;
+}
 
-Nav* nav::appNav() { return appNavRef().data(); }
-void nav::setAppNav(Nav* n) { appNavRef() = n; }
+Nav* nav::appNav() {
+    return appNavRef().data();
+}
+void nav::setAppNav(Nav* n) {
+    appNavRef() = n;
+}
 QWidget* nav::appContext() {
     Nav* n = appNav();
     return n ? n->top() : nullptr;

@@ -1,15 +1,17 @@
 #pragma once
 // The application's navigator: a stack of pages, each able to hand a result back to its opener.
+#include <QCoro/QCoroTask>
+#include <QHash>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QVariant>
-#include <QCoro/QCoroTask>
 
 #include "app_export.h"
+#include "ui/one_shot.h"
 
 class NUV_APP_EXPORT Nav : public QStackedWidget {
     Q_OBJECT
-public:
+  public:
     explicit Nav(QWidget* parent = nullptr);
     ~Nav() override;
 
@@ -22,12 +24,14 @@ public:
     QWidget* top() const;
     int depth() const { return count(); }
 
-signals:
+  signals:
     void pageClosed(QWidget* page, QVariant result);
     void stackChanged();
 
-private:
+  private:
     void close(QWidget* page, const QVariant& result);
+    // The opener of each pushed page, waiting for its result.
+    QHash<QWidget*, OneShot<QVariant>> openers_;
 };
 
 namespace nav {

@@ -5,13 +5,12 @@
 
 #include "nuv_ui/c.h"
 #include "nuv_ui/corner_path.h"
+#include "nuv_ui/field_look.h"
 #include "nuv_ui/glyph.h"
 #include "nuv_ui/text_block.h"
 #include "nuv_ui/text_styles.h"
 
 namespace {
-constexpr double kPadX = 12;
-constexpr double kPadY = 10;
 constexpr double kIcon = 16;
 constexpr double kGap = 6;
 }  // namespace
@@ -31,10 +30,11 @@ QColor PickBox::textColor() const {
 }
 
 QSize PickBox::sizeHint() const {
+    const double pad = FieldLook::current().padding;
     const TextStyle s = T::reg(14, textColor());
     const QSizeF t = text_block::measure(text_, s, 1000, 1, false);
-    return {int(std::ceil(2 * kPadX + kIcon + kGap + t.width())),
-            int(std::ceil(2 * kPadY + std::max(t.height(), kIcon)))};
+    return {int(std::ceil(2 * pad + kIcon + kGap + t.width())),
+            int(std::ceil(2 * pad + std::max(t.height(), kIcon)))};
 }
 
 QPainterPath PickBox::shape() const {
@@ -44,17 +44,21 @@ QPainterPath PickBox::shape() const {
 void PickBox::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QPainterPath frame = roundPath(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8);
-    p.fillPath(frame, enabled_ ? C::coat() : C::coatShade());
-    p.strokePath(frame, QPen(enabled_ ? C::lineStrong() : C::line(), 1));
+    // The frame of the theme's input fields, as a field enabled or disabled with the box.
+    const FieldLook look = FieldLook::current();
+    const double half = look.borderWidth / 2;
+    const QPainterPath frame = roundPath(QRectF(rect()).adjusted(half, half, -half, -half), look.radius);
+    p.fillPath(frame, look.fill);
+    p.strokePath(frame, QPen(enabled_ ? look.border : look.borderDisabled, look.borderWidth));
     paintHighlight(p);
 
+    const double pad = look.padding;
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const TextStyle s = T::reg(14, textColor());
     const double tw = text_block::naturalWidth(text_, s);
     const double W = width(), H = height();
-    const double iconStart = kPadX, textStart = kPadX + kIcon + kGap;
-    const double textW = std::max(0.0, std::min(tw, W - textStart - kPadX));
+    const double iconStart = pad, textStart = pad + kIcon + kGap;
+    const double textW = std::max(0.0, std::min(tw, W - textStart - pad));
     const QRectF icon(rtl ? W - iconStart - kIcon : iconStart, (H - kIcon) / 2, kIcon, kIcon);
     const QRectF text(rtl ? W - textStart - textW : textStart, 0, textW, H);
     glyph::paint(p, icon, icon_, kIcon, iconColor());

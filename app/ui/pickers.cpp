@@ -1,17 +1,16 @@
 #include "ui/pickers.h"
 
 #include <QCalendarWidget>
-#include <QCoroSignal>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QPointer>
 #include <QPushButton>
 #include <QTimeEdit>
 #include <QVBoxLayout>
-#include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "core/l10n.h"
+#include "ui/dialog_wait.h"
 
 namespace {
 
@@ -40,12 +39,13 @@ void addButtons(QDialog* dlg, QVBoxLayout* box) {
     box->addWidget(buttons);
 }
 
-// The picked value is copied into `picked` when the dialog is accepted, before it goes away.
+// Waits for the dialog; `read` takes the value as it is accepted, while the dialog still exists.
 template <typename V>
-QCoro::Task<std::optional<V>> run(QDialog* dlg, std::shared_ptr<std::optional<V>> picked) {
-    QPointer<QDialog> guard(dlg);
-    dlg->open();
-    if (guard) co_await qCoro(dlg, &QDialog::finished);
+QCoro::Task<std::optional<V>> run(QDialog* dlg, QObject* editor, std::function<V()> read) {
+    auto picked = std::make_shared<std::optional<V>>();
+    QObject::connect(dlg, &QDialog::accepted, editor, [picked, read] { *picked = read(); });
+    auto closed = dialog_wait::openAndWait(dlg);
+    co_await closed;
     co_return *picked;
 }
 
@@ -78,13 +78,8 @@ QCoro::Task<std::optional<QDate>> pickDate(QWidget* context, QDate initial, std:
     cal->setSelectedDate(clampInitial(initial, first, last));
     box->addWidget(cal);
     addButtons(dlg, box);
-    auto picked = std::make_shared<std::optional<QDate>>();
-    // Connected before the wait below, so it runs first when the dialog finishes.
-    QObject::connect(dlg, &QDialog::finished, dlg, [picked, cal](int r) {
-        if (r == QDialog::Accepted) *picked = cal->selectedDate();
-    });
     QObject::connect(cal, &QCalendarWidget::activated, dlg, &QDialog::accept);
-    auto task = run<QDate>(dlg, picked);
+    auto task = run<QDate>(dlg, cal, [cal] { return cal->selectedDate(); });
     co_return co_await task;
 }
 
@@ -98,11 +93,7 @@ QCoro::Task<std::optional<QTime>> pickTime(QWidget* context, QTime initial) {
     edit->setDisplayFormat(QStringLiteral("HH:mm"));
     box->addWidget(edit);
     addButtons(dlg, box);
-    auto picked = std::make_shared<std::optional<QTime>>();
-    QObject::connect(dlg, &QDialog::finished, dlg, [picked, edit](int r) {
-        if (r == QDialog::Accepted) *picked = edit->time();
-    });
-    auto task = run<QTime>(dlg, picked);
+    auto task = run<QTime>(dlg, edit, [edit] { return edit->time(); });
     co_return co_await task;
 }
 

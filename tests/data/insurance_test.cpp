@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/clock.h"
 #include "data/insurance.h"
 
 namespace {
@@ -87,6 +88,66 @@ TEST(BillRule, ReadsEitherCaseAndOnlyMaps) {
     EXPECT_EQ(upper->std, 5);
     EXPECT_TRUE(upper->inc);
     EXPECT_EQ(upper->toJson().dump(), R"({"std":5.0,"inc":true})");
+}
+
+TEST(InsCompany, ShareLabelShowsTheFixedAmountOrThePercentage) {
+    struct Case {
+        int kind;
+        double pct, fixed;
+        const char* label;
+    } cases[] = {
+        {1, 30, 5000, "5,000"},  // a fixed co-payment ignores the percentage
+        {1, 0, 12.5, "13"},
+        {0, 12.5, 5000, "12.5%"},
+        {0, 20, 0, "20%"},
+        {0, 7.125, 0, "7.13%"},
+        {0, 0, 0, "0%"},
+    };
+    for (const Case& k : cases) {
+        InsCompany c;
+        c.shareKind = k.kind;
+        c.sharePct = k.pct;
+        c.shareFixed = k.fixed;
+        EXPECT_EQ(c.shareLabel(), k.label) << k.kind << " " << k.pct << " " << k.fixed;
+    }
+}
+
+TEST(InsCompany, CopyIsReadBackAndKeepsThePoliciesCount) {
+    InsCompany a = InsCompany::fromJson(j(R"({"id": "c1", "name": "Gulf", "shareMax": 50, "active": false,
+        "rules": [{"srv": 3, "price": 40, "appr": true}], "policies": 12})"));
+    const InsCompany b = a.copy();
+    EXPECT_EQ(b.toJson().dump(), a.toJson().dump());
+    EXPECT_EQ(b.policies, 12);
+    EXPECT_FALSE(b.active);
+    a.rules[0].price = 99;
+    EXPECT_DOUBLE_EQ(b.rules[0].price.value(), 40);
+}
+
+TEST(InsCover, CopyReducesValidToToTheDate) {
+    InsCover c;
+    c.id = "p1";
+    c.compId = "c1";
+    c.sharePct = 10;
+    c.validTo = QDateTime(QDate(2025, 2, 28), QTime(14, 30));
+    c.active = false;
+    const InsCover d = c.copy();
+    EXPECT_EQ(d.toJson().dump(), c.toJson().dump());
+    EXPECT_EQ(d.validTo, QDateTime(QDate(2025, 2, 28), QTime(0, 0)));
+    EXPECT_FALSE(d.active);
+}
+
+TEST(InsCover, ExpiredOnlyAfterItsLastDay) {
+    Clock::setSource([] { return QDateTime(QDate(2026, 3, 10), QTime(23, 59)); });
+    InsCover c;
+    EXPECT_FALSE(c.expired());  // no end
+    c.validTo = QDateTime(QDate(2026, 3, 10), QTime(0, 0));
+    EXPECT_FALSE(c.expired());
+    c.validTo = QDateTime(QDate(2026, 3, 9), QTime(23, 59));
+    EXPECT_TRUE(c.expired());
+    Clock::setSource([] { return QDateTime(QDate(2026, 3, 11), QTime(0, 0)); });
+    c.validTo = QDateTime(QDate(2026, 3, 10), QTime(23, 59));
+    EXPECT_TRUE(c.expired());
+    Clock::setSource({});
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "core/clock.h"
+#include "core/format.h"
 #include "data/work_hours.h"
+#include "med_store_fixture.h"
+
+using testing_support::run;
 
 namespace {
 
@@ -126,6 +131,107 @@ TEST(WorkHours, RangeFromPercentiles) {
     const WorkHours l = WorkHours::estimateFrom(late, "SY");
     EXPECT_EQ(l.slot, 60);
     EXPECT_EQ(l.to, 1440);
+}
+
+TEST(WorkHours, ClockText) {
+    EXPECT_EQ(WorkHours::clock(0), "00:00");
+    EXPECT_EQ(WorkHours::clock(540), "09:00");
+    EXPECT_EQ(WorkHours::clock(1005), "16:45");
+    EXPECT_EQ(WorkHours::clock(1440), "24:00");
+}
+
+// The estimate from the clinic's own book, and its 30-minute cache. The cache lives for the
+// process, so every test uses a clinic of its own.
+class WorkHoursForClinic : public MedStoreTest {
+  protected:
+    void SetUp() override {
+        MedStoreTest::SetUp();
+        now = QDateTime(QDate(2026, 3, 10), QTime(7, 0));
+        Clock::setSource([this] { return now; });
+    }
+    void TearDown() override {
+        Clock::setSource({});
+        MedStoreTest::TearDown();
+    }
+
+    // Ten clinic appointments of one doctor on one day, `gap` minutes apart from `first`.
+    void book(const QString& clinic, int daysAgo, int first, int gap, const QVariantMap& more = {}) {
+        const QDate day = now.date().addDays(-daysAgo);
+        for (int i = 0; i < 10; ++i) {
+            const int m = first + i * gap;
+            QVariantMap v{{"Id", QStringLiteral("a%1").arg(++rowsMade)},
+                          {"Scope", clinic},
+                          {"StartAt", format::iso(QDateTime(day, QTime(m / 60, m % 60)))},
+                          {"DoctorUser", "dr"},
+                          {"Status", 0}};
+            for (auto it = more.begin(); it != more.end(); ++it) v.insert(it.key(), it.value());
+            insertRow(*db, "MedAppt", v);
+        }
+    }
+
+    QDateTime now;
+    int rowsMade = 0;
+};
+
+TEST_F(WorkHoursForClinic, EstimatesFromTheClinicsOwnAppointments) {
+    book("wh-own", 60, 480, 30);                      // 08:00 to 12:30 every 30 minutes
+    book("wh-own", 61, 300, 10);                      // too old
+    book("wh-own", 1, 300, 10, {{"DeptId", "lab"}});  // department tickets
+    book("wh-own", 1, 300, 10, {{"Status", 5}});      // cancelled: read, but not usable
+    book("wh-other", 1, 300, 10);                     // another clinic
+    insertRow(*db, "MedAppt", {{"Id", "bad"}, {"Scope", "wh-own"}, {"StartAt", "9999-99-99 soon"}});
+    const WorkHours h = run(WorkHours::forClinic(std::nullopt, "wh-own", "AE"));
+    EXPECT_FALSE(h.explicit_);
+    EXPECT_EQ(h.days, "0111110");
+    EXPECT_EQ(h.slot, 30);
+    EXPECT_EQ(h.from, 480);
+    EXPECT_EQ(h.to, 780);  // 12:30 + 30 minutes
+
+    const WorkHours none = run(WorkHours::forClinic(std::nullopt, "wh-empty", "SY"));
+    EXPECT_EQ(std::tuple(none.from, none.to, none.slot, none.days),
+              std::tuple(540, 1020, 20, QString("1111101")));
+}
+
+TEST_F(WorkHoursForClinic, GivenHoursAlwaysWin) {
+    book("wh-given", 1, 480, 30);
+    run(WorkHours::forClinic(std::nullopt, "wh-given", "SY"));
+    ASSERT_TRUE(WorkHours::forClinicNow(std::nullopt, "wh-given", "SY").has_value());
+    const WorkHours given{"1111100", 600, 900, 15, true};
+    const WorkHours async = run(WorkHours::forClinic(given, "wh-given", "SY"));
+    EXPECT_EQ(async.toJson(), given.toJson());
+    EXPECT_TRUE(async.explicit_);
+    const auto now = WorkHours::forClinicNow(given, "wh-given", "SY");
+    ASSERT_TRUE(now.has_value());
+    EXPECT_EQ(now->toJson(), given.toJson());
+}
+
+TEST_F(WorkHoursForClinic, EstimateIsKeptForThirtyMinutes) {
+    EXPECT_FALSE(WorkHours::forClinicNow(std::nullopt, "wh-kept", "SY").has_value());
+    book("wh-kept", 1, 480, 30);
+    const WorkHours first = run(WorkHours::forClinic(std::nullopt, "wh-kept", "SY"));
+    EXPECT_EQ(first.slot, 30);
+    book("wh-kept", 0, 480, 15);
+    book("wh-kept", 2, 480, 15);  // now 15 has the votes
+
+    const QDateTime made = now;
+    now = made.addSecs(29 * 60 + 59);
+    EXPECT_EQ(run(WorkHours::forClinic(std::nullopt, "wh-kept", "SY")).slot, 30);
+    ASSERT_TRUE(WorkHours::forClinicNow(std::nullopt, "wh-kept", "SY").has_value());
+    EXPECT_EQ(WorkHours::forClinicNow(std::nullopt, "wh-kept", "SY")->slot, 30);
+    EXPECT_FALSE(WorkHours::forClinicNow(std::nullopt, "wh-kept", "AE").has_value());
+    EXPECT_FALSE(WorkHours::forClinicNow(std::nullopt, "wh-other", "SY").has_value());
+
+    now = made.addSecs(30 * 60);
+    EXPECT_FALSE(WorkHours::forClinicNow(std::nullopt, "wh-kept", "SY").has_value());
+    EXPECT_EQ(run(WorkHours::forClinic(std::nullopt, "wh-kept", "SY")).slot, 15);
+    EXPECT_EQ(WorkHours::forClinicNow(std::nullopt, "wh-kept", "SY")->slot, 15);
+}
+
+TEST_F(WorkHoursForClinic, AnotherCountryIsAnotherEstimate) {
+    book("wh-country", 1, 480, 30);
+    EXPECT_EQ(run(WorkHours::forClinic(std::nullopt, "wh-country", "SY")).days, "1111101");
+    EXPECT_EQ(run(WorkHours::forClinic(std::nullopt, "wh-country", "SA")).days, "1111100");
+    EXPECT_FALSE(WorkHours::forClinicNow(std::nullopt, "wh-country", "SY").has_value());  // one entry only
 }
 
 }  // namespace

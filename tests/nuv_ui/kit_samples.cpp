@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "nuv_ui/bottom_bar.h"
+#include "nuv_ui/brand_mark.h"
 #include "nuv_ui/btn.h"
 #include "nuv_ui/c.h"
 #include "nuv_ui/cat_icon.h"
@@ -134,9 +135,14 @@ const QList<KitSample>& kitSamples() {
              d.divider = true;
              d.trailing = dash::plainPill("3");
              lay->addWidget(new DashCard(0xE7FD, 2, "لوحة Dashboard", label("Body"), d));
+             lay->addWidget(new SliverDashCard(
+                 0xE8B5, 6, "قائمة List", "Built as they come into view", 3,
+                 [](int i) { return label(QStringLiteral("Row %1").arg(i + 1)); }, QMargins(14, 14, 14, 14),
+                 8));
              return col;
          },
          380},
+        {"brand-mark", [] { return row({new BrandMark(72)}); }, 200},
         {"deep-band",
          [] {
              auto* content = row({new InitialsAvatar("Sam Lee", "1", 40, true), btn("Ghost", BtnKind::ghost),

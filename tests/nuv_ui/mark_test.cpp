@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include "nuv_ui/brand_mark.h"
+#include "nuv_ui/c.h"
 #include "nuv_ui/nuv_mark_painter.h"
+#include "nuv_ui/nuv_theme.h"
 
 namespace {
 
@@ -68,3 +73,39 @@ TEST(NuvMark, OpacityReplacesTheColoursAlpha) {
 }
 
 }  // namespace
+
+TEST(BrandMark, TheMarkInTheAccentAtTheDesignProportions) {
+    for (const NuvPalette* p : NuvTheme::all()) {
+        NuvTheme::use(*p);
+        BrandMark mark(120);
+        EXPECT_EQ(mark.size(), QSize(138, 120));  // 120 × 594 / 517 = 137.9
+        EXPECT_EQ(mark.color(), C::accent()) << p->id.toStdString();
+        QImage img(mark.size(), QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        mark.render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+        // Painted where the mark's outline is filled, in the accent; clear elsewhere.
+        const QTransform scale =
+            QTransform::fromScale(120 / NuvMarkPainter::kHeight, 120 / NuvMarkPainter::kHeight);
+        const QPainterPath shape = scale.map(NuvMarkPainter::path());
+        int inside = 0, outside = 0;
+        for (int y = 0; y < img.height(); y += 3)
+            for (int x = 0; x < img.width(); x += 3) {
+                const QPointF c(x + 0.5, y + 0.5);
+                const QColor px = img.pixelColor(x, y);
+                if (shape.contains(c) && shape.contains(c + QPointF(1.5, 1.5)) &&
+                    shape.contains(c - QPointF(1.5, 1.5))) {
+                    const QColor a = C::accent();
+                    EXPECT_LE(std::abs(px.red() - a.red()) + std::abs(px.green() - a.green()) +
+                                  std::abs(px.blue() - a.blue()),
+                              3);
+                    ++inside;
+                } else if (!shape.intersects(QRectF(x - 1, y - 1, 3, 3))) {
+                    EXPECT_EQ(px.alpha(), 0);
+                    ++outside;
+                }
+            }
+        EXPECT_GT(inside, 50);
+        EXPECT_GT(outside, 50);
+    }
+    NuvTheme::use(NuvTheme::appDefault());
+}

@@ -107,10 +107,13 @@ TEST(ExpandingText, ToggleOpensAndClosesTheLongBox) {
     ASSERT_TRUE(toggle && box && shortText);
     EXPECT_FALSE(t.isOpen());
     EXPECT_FALSE(box->isVisible());
-    EXPECT_EQ(t.toggleGlyph(), glyph::kExpandMore);
+    EXPECT_EQ(t.toggleGlyph(), glyph::kMoreClosed);
+    // Closed, the control is the short text and the toggle alone.
+    EXPECT_EQ(t.sizeHint().height(), shortText->sizeHint().height() + toggle->sizeHint().height());
     QTest::mouseClick(toggle, Qt::LeftButton);
     EXPECT_TRUE(t.isOpen());
     EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->mapTo(&t, QPoint()).y(), toggle->geometry().bottom() + 1 + 2);  // 2 below the toggle
     EXPECT_EQ(t.toggleGlyph(), glyph::kExpandLess);
     QTest::mouseClick(toggle, Qt::LeftButton);
     EXPECT_FALSE(box->isVisible());

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QStyleOptionButton>
 
 #include "core/app_fonts.h"
 #include "core/l10n.h"
+#include "nuv_ui/c.h"
 #include "nuv_ui/field_look.h"
 #include "nuv_ui/nuv_theme.h"
 #include "nuv_ui/nuv_ui.h"
+#include "ui/clinic_style.h"
 #include "ui/clinic_theme.h"
 
 TEST(ClinicThemeBuild, FollowsThePalette) {
@@ -56,5 +60,33 @@ TEST(ClinicThemeBuild, ApplyingItSetsTheToolkitPalette) {
     // The field look is read afresh from the palette each time.
     EXPECT_EQ(FieldLook::current().fill.rgba(), 0xFFFFFFFFu);
     EXPECT_EQ(QApplication::palette().color(QPalette::Window).rgba(), 0xFFEEF3F2u);
+    NuvUi::setIsRtl({});
+}
+
+TEST(ClinicThemeBuild, ATickedCheckBoxIsFilledWithTheAccent) {
+    for (const char* id : {"teal", "night"}) {
+        NuvTheme::use(NuvTheme::byId(QString::fromLatin1(id)));
+        fx::applyClinicTheme();
+        ASSERT_NE(qobject_cast<ClinicStyle*>(QApplication::style()), nullptr);
+        auto accentPixels = [](bool ticked) {
+            QCheckBox box;
+            box.setChecked(ticked);
+            box.resize(box.sizeHint());
+            QStyleOptionButton opt;
+            opt.initFrom(&box);
+            const QRect indicator = box.style()->subElementRect(QStyle::SE_CheckBoxIndicator, &opt, &box);
+            const QImage img = box.grab().toImage();
+            int n = 0;
+            for (int y = indicator.top(); y <= indicator.bottom(); ++y)
+                for (int x = indicator.left(); x <= indicator.right(); ++x)
+                    n += img.pixelColor(x, y).rgb() == C::accent().rgb();
+            return std::pair{n, indicator.width() * indicator.height()};
+        };
+        const auto [on, area] = accentPixels(true);
+        EXPECT_GT(on, area / 3) << id;
+        EXPECT_EQ(accentPixels(false).first, 0) << id;
+    }
+    NuvTheme::use(NuvTheme::appDefault());
+    fx::applyClinicTheme();
     NuvUi::setIsRtl({});
 }

@@ -5,16 +5,21 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimeEdit>
+#include <memory>
 
 #include "../support/async.h"
 #include "core/l10n.h"
+#include "event_loop.h"
 #include "nuv_ui/c.h"
+#include "nuv_ui/field_look.h"
 #include "ui/date_box.h"
 #include "ui/optional_date.h"
 #include "ui/pickers.h"
 #include "ui/time_box.h"
 
 using testing_support::run;
+using ui_test::inEventLoop;
+using ui_test::later;
 
 namespace {
 
@@ -196,3 +201,101 @@ TEST(DateBox, ReadsLeftToRightInArabic) {
 }
 
 }  // namespace
+
+namespace {
+
+// Taps the box from the event loop and presses the dialog's `button` after `edit` has set a value;
+// returns once the dialog has gone and everything it queued on closing has run.
+template <typename Edit>
+bool tapAndPress(PickBox* box, const QString& dialog, const char* button, Edit edit) {
+    bool pressed = false, flushing = false, flushed = false;
+    return inEventLoop(
+        [&] {
+            tap(box);
+            later([&] {
+                auto* dlg = openDialog<QDialog>(dialog);
+                if (!dlg) return;
+                edit(dlg);
+                QTest::mouseClick(dlg->findChild<QPushButton*>(QString::fromLatin1(button)), Qt::LeftButton);
+                pressed = true;
+            });
+        },
+        [&] {
+            if (pressed && !flushing && !openDialog<QDialog>(dialog)) {
+                flushing = true;
+                later([&] { flushed = true; });
+            }
+            return flushed;
+        });
+}
+
+TEST(DateBox, OkAfterATapPassesThePickedDateAndCancelNothing) {
+    QList<QDate> picked;
+    QWidget window;
+    auto* box = new DateBox(
+        QDate(2024, 3, 5), [&](QDate d) { picked.append(d); }, true, std::nullopt, std::nullopt, &window);
+    window.show();
+    auto choose = [](QDialog* dlg) {
+        dlg->findChild<QCalendarWidget*>()->setSelectedDate(QDate(2024, 3, 9));
+    };
+    ASSERT_TRUE(tapAndPress(box, QStringLiteral("datePicker"), "picker-ok", choose));
+    EXPECT_EQ(picked, QList<QDate>{QDate(2024, 3, 9)});
+
+    ASSERT_TRUE(tapAndPress(box, QStringLiteral("datePicker"), "picker-cancel", choose));
+    EXPECT_EQ(picked.size(), 1);
+    EXPECT_EQ(box->text(), QStringLiteral("2024-03-05"));  // the screen rebuilds it, not the box
+}
+
+TEST(TimeBox, OkAfterATapPassesThePickedTimeAndCancelNothing) {
+    QList<QTime> picked;
+    QWidget window;
+    auto* box = new TimeBox(
+        QTime(9, 5), [&](QTime t) { picked.append(t); }, true, &window);
+    window.show();
+    auto choose = [](QDialog* dlg) {
+        dlg->findChild<QTimeEdit*>(QStringLiteral("time"))->setTime(QTime(17, 45));
+    };
+    ASSERT_TRUE(tapAndPress(box, QStringLiteral("timePicker"), "picker-ok", choose));
+    EXPECT_EQ(picked, QList<QTime>{QTime(17, 45)});
+
+    ASSERT_TRUE(tapAndPress(box, QStringLiteral("timePicker"), "picker-cancel", choose));
+    EXPECT_EQ(picked.size(), 1);
+}
+
+TEST(Pickers, APickerWhoseWindowGoesAwayCompletesWithNothing) {
+    auto window = std::make_unique<QWidget>();
+    window->show();
+    auto task = pickers::pickDate(window.get(), QDate(2024, 3, 5));
+    ASSERT_TRUE(openDialog<QDialog>(QStringLiteral("datePicker")));
+    window.reset();
+    const auto done = ui_test::settle(std::move(task));
+    ASSERT_TRUE(done.has_value());
+    EXPECT_EQ(*done, std::nullopt);
+}
+
+}  // namespace
+
+TEST(PickBox, DrawsTheThemesFieldFrameEnabledOrDisabled) {
+    for (bool enabled : {true, false}) {
+        DateBox box(
+            QDate(2024, 3, 5), [](QDate) {}, enabled);
+        box.setLayoutDirection(Qt::LeftToRight);
+        box.resize(200, box.sizeHint().height());
+        const QImage img = box.grab().toImage();
+        const FieldLook look = FieldLook::current();
+        EXPECT_EQ(img.pixelColor(100, 0).rgb(), (enabled ? look.border : look.borderDisabled).rgb())
+            << enabled;
+        EXPECT_EQ(img.pixelColor(190, img.height() / 2).rgb(), look.fill.rgb()) << enabled;
+        // The icon starts inside the field's padding of 10.
+        const QRgb iconColour = box.iconColor().rgb();
+        int first = -1;
+        for (int x = 0; x < img.width() && first < 0; ++x)
+            for (int y = 0; y < img.height(); ++y)
+                if (img.pixelColor(x, y).rgb() == iconColour) {
+                    first = x;
+                    break;
+                }
+        EXPECT_GE(first, look.padding) << enabled;
+        EXPECT_LT(first, look.padding + 16) << enabled;
+    }
+}

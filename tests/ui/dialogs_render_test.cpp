@@ -7,6 +7,7 @@
 #include "core/l10n.h"
 #include "support/async.h"
 #include "ui/dialogs.h"
+#include "ui/pickers.h"
 #include "ui/toast_bar.h"
 
 namespace {
@@ -83,6 +84,13 @@ TEST(DialogPictures, EveryDialogRendersInBothDirections) {
     auto s = dialogs::actionSheet(&host, QStringLiteral("Choose"), {"الأول First", "Second", "Third"}, so);
     capture(QStringLiteral("actionSheet"));
     testing_support::run(std::move(s));
+
+    auto date = pickers::pickDate(&host, QDate(2024, 3, 5));
+    capture(QStringLiteral("datePicker"));
+    EXPECT_EQ(testing_support::run(std::move(date)), std::nullopt);
+    auto time = pickers::pickTime(&host, QTime(9, 5));
+    capture(QStringLiteral("timePicker"));
+    EXPECT_EQ(testing_support::run(std::move(time)), std::nullopt);
 
     for (Qt::LayoutDirection d : {Qt::LeftToRight, Qt::RightToLeft}) {
         host.setLayoutDirection(d);

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "core/l10n.h"
+#include "event_loop.h"
 #include "nuv_ui/btn.h"
 #include "nuv_ui/c.h"
 #include "nuv_ui/kit_text.h"
@@ -272,4 +273,180 @@ TEST_F(Dialogs, PushWithoutANavigatorGivesNothing) {
     auto task = dialogs::push(&host, page);
     EXPECT_FALSE(testing_support::run(std::move(task)).isValid());
     EXPECT_TRUE(page.isNull());
+}
+
+namespace {
+
+// Answers the dialog `key` from inside the running event loop, as a user does in the application
+// (where the dialog's deferred deletion and the waiter's wake-up race each other).
+template <typename T>
+std::optional<T> answerInLoop(std::function<QCoro::Task<T>()> open, const QString& key,
+                              const std::function<void(QDialog*)>& answer) {
+    std::optional<T> result;
+    auto body = [](std::function<QCoro::Task<T>()> start, std::optional<T>* out) -> QCoro::Task<> {
+        auto task = start();
+        *out = co_await task;
+    };
+    ui_test::inEventLoop(
+        [&] {
+            body(open, &result);
+            ui_test::later([&] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (w->objectName() == key && w->isVisible()) answer(qobject_cast<QDialog*>(w));
+            });
+        },
+        [&] { return result.has_value(); });
+    return result;
+}
+
+}  // namespace
+
+TEST_F(Dialogs, AnswersArriveWhenGivenFromTheRunningEventLoop) {
+    auto confirmed = answerInLoop<bool>(
+        [&] { return dialogs::confirm(&host, QStringLiteral("T"), QStringLiteral("M")); },
+        QStringLiteral("confirm"), [](QDialog* d) { click(d, QStringLiteral("confirm-yes")); });
+    EXPECT_EQ(confirmed, std::optional<bool>(true));
+
+    auto typed = answerInLoop<std::optional<QString>>(
+        [&] {
+            dialogs::PromptOptions o;
+            o.initial = QStringLiteral("Sam ");
+            return dialogs::prompt(&host, QStringLiteral("T"), QString(), o);
+        },
+        QStringLiteral("prompt"), [](QDialog* d) { click(d, QStringLiteral("prompt-ok")); });
+    ASSERT_TRUE(typed.has_value());
+    EXPECT_EQ(*typed, std::optional<QString>(QStringLiteral("Sam ")));
+
+    auto chosen = answerInLoop<std::optional<int>>(
+        [&] {
+            return dialogs::actionSheet(&host, QStringLiteral("T"), {"A", "B"});
+        },
+        QStringLiteral("actionSheet"), [](QDialog* d) { click(d, QStringLiteral("sheet-item-1")); });
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(*chosen, std::optional<int>(1));
+
+    bool alerted = false;
+    auto alert = [&]() -> QCoro::Task<bool> {
+        co_await dialogs::alert(&host, QStringLiteral("T"), QStringLiteral("M"));
+        alerted = true;
+        co_return true;
+    };
+    answerInLoop<bool>(alert, QStringLiteral("alert"),
+                       [](QDialog* d) { click(d, QStringLiteral("alert-ok")); });
+    EXPECT_TRUE(alerted);
+}
+
+TEST_F(Dialogs, ATapOnTheBarrierDismissesEveryDialog) {
+    auto tapBarrier = [&](QDialog*) {
+        auto* barrier = host.findChild<QWidget*>(QStringLiteral("dialog-barrier"));
+        ASSERT_NE(barrier, nullptr);
+        EXPECT_TRUE(barrier->isVisible());
+        EXPECT_EQ(barrier->geometry(), host.rect());
+        QTest::mouseClick(barrier, Qt::LeftButton, {}, QPoint(5, 5));
+    };
+    EXPECT_EQ(
+        answerInLoop<bool>([&] { return dialogs::confirm(&host, QStringLiteral("T"), QStringLiteral("M")); },
+                           QStringLiteral("confirm"), tapBarrier),
+        std::optional<bool>(false));
+    auto typed = answerInLoop<std::optional<QString>>(
+        [&] { return dialogs::prompt(&host, QStringLiteral("T"), QStringLiteral("M")); },
+        QStringLiteral("prompt"), tapBarrier);
+    ASSERT_TRUE(typed.has_value());
+    EXPECT_EQ(*typed, std::nullopt);
+    auto chosen = answerInLoop<std::optional<int>>(
+        [&] { return dialogs::actionSheet(&host, QStringLiteral("T"), {"A"}); },
+        QStringLiteral("actionSheet"), tapBarrier);
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(*chosen, std::nullopt);
+    // The barrier goes with the dialog and the window's controls take input again.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(host.findChild<QWidget*>(QStringLiteral("dialog-barrier")), nullptr);
+}
+
+TEST_F(Dialogs, TheBarrierKeepsTapsAwayFromTheWindow) {
+    const QColor plain = host.grab().toImage().pixelColor(300, 300);
+    int taps = 0;
+    auto* btn = new Btn(QStringLiteral("Behind"), BtnKind::primary, &host);
+    btn->setOnPressed([&] { ++taps; });
+    btn->setGeometry(10, 10, 120, 40);
+    btn->show();
+    auto* edit = new QLineEdit(&host);
+    edit->setGeometry(10, 60, 120, 30);
+    edit->show();
+    edit->setFocus();
+    ASSERT_EQ(host.focusWidget(), edit);
+    auto task = dialogs::confirm(&host, QStringLiteral("T"), QStringLiteral("M"));
+    QDialog* dlg = openDialog(QStringLiteral("confirm"));
+    ASSERT_NE(dlg, nullptr);
+    auto* barrier = host.findChild<QWidget*>(QStringLiteral("dialog-barrier"));
+    ASSERT_NE(barrier, nullptr);
+    EXPECT_EQ(host.childAt(btn->geometry().center()), barrier);
+    EXPECT_EQ(host.focusWidget(), barrier);  // keys typed into the window go nowhere
+    EXPECT_LT(host.grab().toImage().pixelColor(300, 300).lightness(), plain.lightness() / 2);  // veiled
+    click(dlg, QStringLiteral("confirm-no"));
+    EXPECT_FALSE(testing_support::run(std::move(task)));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(host.focusWidget(), edit);  // handed back
+    QTest::mouseClick(btn, Qt::LeftButton);
+    EXPECT_EQ(taps, 1);
+    delete btn;
+    delete edit;
+}
+
+TEST_F(Dialogs, ADialogWhoseWindowGoesAwayCompletes) {
+    auto window = std::make_unique<QWidget>();
+    window->show();
+    auto task = dialogs::confirm(window.get(), QStringLiteral("T"), QStringLiteral("M"));
+    ASSERT_NE(openDialog(QStringLiteral("confirm")), nullptr);
+    window.reset();
+    EXPECT_EQ(ui_test::settle(std::move(task)), std::optional<bool>(false));
+}
+
+TEST(Navigator, EveryOpenerHearsOfItsPageAlsoWhenSeveralCloseAtOnce) {
+    Nav nav;
+    nav.replaceAll(new QWidget);
+    auto first = nav.push(new QWidget);
+    auto second = nav.push(new QWidget);
+    nav.replaceAll(new QWidget);
+    const auto a = ui_test::settle(std::move(first)), b = ui_test::settle(std::move(second));
+    ASSERT_TRUE(a && b);
+    EXPECT_FALSE(a->isValid());
+    EXPECT_FALSE(b->isValid());
+    EXPECT_EQ(nav.depth(), 1);
+}
+
+TEST(Navigator, APageClosedAnotherWayOrANavigatorGoingAwayWakesTheOpener) {
+    auto nav = std::make_unique<Nav>();
+    nav->replaceAll(new QWidget);
+    auto* page = new QWidget;
+    auto deleted = nav->push(page);
+    delete page;
+    const auto gone = ui_test::settle(std::move(deleted));
+    ASSERT_TRUE(gone);
+    EXPECT_FALSE(gone->isValid());
+
+    auto orphan = nav->push(new QWidget);
+    nav.reset();
+    const auto left = ui_test::settle(std::move(orphan));
+    ASSERT_TRUE(left);
+    EXPECT_FALSE(left->isValid());
+}
+
+TEST(Navigator, PopHandsTheResultToTheTopPagesOpenerOnly) {
+    Nav nav;
+    nav.replaceAll(new QWidget);
+    bool firstDone = false;
+    auto opener = [](Nav* n, bool* done) -> QCoro::Task<QVariant> {
+        QVariant v = co_await n->push(new QWidget);
+        *done = true;
+        co_return v;
+    };
+    auto first = opener(&nav, &firstDone);
+    auto second = nav.push(new QWidget);
+    EXPECT_TRUE(nav.pop(QStringLiteral("two")));
+    EXPECT_EQ(ui_test::settle(std::move(second)).value_or(QVariant()).toString(), "two");
+    EXPECT_FALSE(firstDone);
+    EXPECT_TRUE(nav.pop(7));
+    EXPECT_EQ(ui_test::settle(std::move(first)).value_or(QVariant()).toInt(), 7);
+    EXPECT_FALSE(nav.pop());  // the first page stays
 }

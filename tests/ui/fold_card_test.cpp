@@ -5,6 +5,7 @@
 #include "../support/async.h"
 #include "core/l10n.h"
 #include "core/prefs.h"
+#include "nuv_ui/glyph.h"
 #include "nuv_ui/icon_line.h"
 #include "nuv_ui/round_btn.h"
 #include "ui/fold_all_button.h"
@@ -49,13 +50,13 @@ TEST(FoldCard, HeaderTapTogglesAndBodyIsBuiltOnlyWhileOpen) {
     EXPECT_FALSE(card.isOpen());
     EXPECT_EQ(card.findChild<QWidget*>(QStringLiteral("body-ids")), nullptr);
     EXPECT_NE(card.findChild<QWidget*>(QStringLiteral("fold-summary")), nullptr);
-    EXPECT_EQ(card.findChild<GlyphBox*>(QStringLiteral("fold-chevron"))->icon(), FoldCard::kExpandMore);
+    EXPECT_EQ(card.findChild<GlyphBox*>(QStringLiteral("fold-chevron"))->icon(), glyph::kExpandMore);
 
     tap(card.findChild<QWidget*>(QStringLiteral("fold-ids")));
     EXPECT_TRUE(card.isOpen());
     EXPECT_NE(card.findChild<QWidget*>(QStringLiteral("body-ids")), nullptr);
     EXPECT_EQ(card.findChild<QWidget*>(QStringLiteral("fold-summary")), nullptr);
-    EXPECT_EQ(card.findChild<GlyphBox*>(QStringLiteral("fold-chevron"))->icon(), FoldCard::kExpandLess);
+    EXPECT_EQ(card.findChild<GlyphBox*>(QStringLiteral("fold-chevron"))->icon(), glyph::kExpandLess);
     const int whileClosed = summaries;
     card.rebuild();
     EXPECT_EQ(summaries, whileClosed);  // not asked while open

@@ -31,7 +31,9 @@
 #include "ui/band_seg.h"
 #include "ui/big_square.h"
 #include "ui/clinic_header.h"
+#include "ui/clinic_theme.h"
 #include "ui/date_box.h"
+#include "ui/day_leaf.h"
 #include "ui/equal_grid.h"
 #include "ui/fold_all_button.h"
 #include "ui/fold_card.h"
@@ -39,6 +41,7 @@
 #include "ui/hint_text.h"
 #include "ui/optional_date.h"
 #include "ui/quick_squares.h"
+#include "ui/service_square.h"
 #include "ui/time_box.h"
 
 using testing_support::run;
@@ -165,6 +168,19 @@ QWidget* partsPage(FoldGroup* group) {
     BigSquareArgs line = sq;
     line.row = true;
     inner->addWidget(new EqualGrid(3, {new BigSquare(sq), new BigSquare(small), new BigSquare(line)}, 8));
+    ServiceSquareArgs fee;
+    fee.service = MedServiceItem(7, QStringLiteral("تنظيف"), QStringLiteral("Cleaning"), 12500);
+    ServiceSquareArgs chosen = fee;
+    chosen.service = MedServiceItem(8, QStringLiteral("حشوة"), QStringLiteral("Filling"), 40000);
+    chosen.count = 2;
+    auto* leaf = new QWidget;
+    auto* leafBox = new QHBoxLayout(leaf);
+    leafBox->setContentsMargins(0, 0, 0, 0);
+    leafBox->addWidget(new DayLeaf(QDate(2024, 3, 5), 2, 74), 0, Qt::AlignTop);
+    leafBox->addStretch(1);
+    auto* fees = new EqualGrid(3, {new ServiceSquare(fee), new ServiceSquare(chosen), leaf}, 8);
+    for (ServiceSquare* sq : fees->findChildren<ServiceSquare*>()) sq->setMinimumHeight(136);
+    inner->addWidget(fees);
     inner->addWidget(new QuickSquares(
         QStringLiteral("Quick picks"), {"Follow-up in a week", "Blood test", "X-ray"}, [](int) {}, 57669, 1));
     inner->addWidget(new HintText(QStringLiteral("net.empty"), [] { return T::reg(12.5, C::muted()); }));
@@ -184,6 +200,7 @@ TEST(KitGallery, RendersEveryPartUnderEveryPalette) {
         NuvUi::setIsRtl([rtl] { return rtl; });
         for (const NuvPalette* palette : NuvTheme::all()) {
             NuvTheme::use(*palette);
+            fx::applyClinicTheme();  // the toolkit's own controls (check boxes) follow the palette
             FoldGroup group(QStringLiteral("gallery"));
             struct Page {
                 const char* name;
@@ -191,7 +208,7 @@ TEST(KitGallery, RendersEveryPartUnderEveryPalette) {
                 QSize size;
             } pages[] = {{"charts", chartsPage(), QSize(560, 760)},
                          {"choosers", choosersPage(), QSize(1000, 900)},
-                         {"parts", partsPage(&group), QSize(640, 1000)}};
+                         {"parts", partsPage(&group), QSize(640, 1160)}};
             for (const Page& p : pages) {
                 QWidget frame;
                 frame.setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
@@ -218,6 +235,7 @@ TEST(KitGallery, RendersEveryPartUnderEveryPalette) {
         }
     }
     NuvTheme::use(NuvTheme::appDefault());
+    fx::applyClinicTheme();
     NuvUi::setIsRtl([] { return true; });
     run(L::setLang(QStringLiteral("ar")));  // back to the default language
     EXPECT_EQ(saved, 2 * 7 * 3);

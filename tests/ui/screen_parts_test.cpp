@@ -7,6 +7,7 @@
 #include "nuv_ui/c.h"
 #include "nuv_ui/category_colors.h"
 #include "nuv_ui/coat_card.h"
+#include "nuv_ui/count_pill.h"
 #include "nuv_ui/kit_text.h"
 #include "nuv_ui/nuv_theme.h"
 #include "ui/allergy_strip.h"
@@ -20,6 +21,7 @@
 #include "ui/nav.h"
 #include "ui/pop_guard.h"
 #include "ui/quick_squares.h"
+#include "ui/service_square.h"
 
 using testing_support::run;
 
@@ -134,6 +136,36 @@ TEST(BandSeg, ColoursOnTheBandAndOnALightSurface) {
     EXPECT_EQ(light.segmentText(1).rgba(), NuvTheme::current().ink2);
 }
 
+TEST(BandSeg, AMovedSelectionFadesBetweenTheLooksOver200Ms) {
+    NuvTheme::use(NuvTheme::appDefault());
+    BandSeg seg({"A", "B", "C"}, 0, {});
+    seg.setSelected(0);  // no change, no animation
+    EXPECT_NE(seg.animation()->state(), QAbstractAnimation::Running);
+    seg.setSelected(1);
+    EXPECT_EQ(seg.selected(), 1);
+    EXPECT_EQ(seg.animation()->duration(), BandSeg::kAnimationMs);
+    EXPECT_EQ(BandSeg::kAnimationMs, 200);
+    ASSERT_EQ(seg.animation()->state(), QAbstractAnimation::Running);
+    seg.animation()->setCurrentTime(0);
+    EXPECT_EQ(seg.segmentFill(0), C::bandChip());
+    EXPECT_EQ(seg.segmentFill(1).alpha(), 0);
+    seg.animation()->setCurrentTime(100);
+    const QColor halfIn = seg.segmentFill(1), halfOut = seg.segmentFill(0);
+    EXPECT_NEAR(halfIn.alpha(), 128, 1);
+    EXPECT_NEAR(halfOut.alpha(), 128, 1);
+    const QColor from = C::onDeep(), to = C::onBandChip();
+    EXPECT_NEAR(seg.segmentText(1).red(), (from.red() + to.red()) / 2.0, 1);
+    EXPECT_NEAR(seg.segmentText(1).green(), (from.green() + to.green()) / 2.0, 1);
+    EXPECT_EQ(seg.segmentText(2), C::onDeep());  // untouched segments keep their look
+    EXPECT_EQ(seg.segmentFill(2).alpha(), 0);
+    seg.animation()->setCurrentTime(200);
+    EXPECT_NE(seg.animation()->state(), QAbstractAnimation::Running);
+    EXPECT_EQ(seg.segmentFill(1), C::bandChip());
+    EXPECT_EQ(seg.segmentText(1), C::onBandChip());
+    EXPECT_EQ(seg.segmentFill(0).alpha(), 0);
+    EXPECT_EQ(seg.segmentText(0), C::onDeep());
+}
+
 TEST(AllergyStrip, KeepsNonBlankTextsJoinedByTheArabicComma) {
     AllergyStrip strip({"Penicillin", " ", "Latex"});
     EXPECT_EQ(strip.shown(), QStringList({"Penicillin", "Latex"}));
@@ -232,3 +264,137 @@ TEST(DayLeaf, ShowsTheMonthOverTheDay) {
 }
 
 }  // namespace
+
+namespace {
+
+ServiceSquareArgs serviceArgs(int count, int* taps, int* minus) {
+    ServiceSquareArgs a;
+    a.service = MedServiceItem(7, QStringLiteral("تنظيف"), QStringLiteral("Cleaning"), 12500.4);
+    a.count = count;
+    a.onTap = [taps] { ++*taps; };
+    a.onMinus = [minus] { ++*minus; };
+    return a;
+}
+
+CoatCard* cardOf(const ServiceSquare& sq) {
+    return qobject_cast<CoatCard*>(sq.content());
+}
+
+}  // namespace
+
+TEST(ServiceSquare, AnUnchosenTileShowsPictureLabelAndPriceOnly) {
+    run(L::setLang(QStringLiteral("en")));
+    int taps = 0, minus = 0;
+    ServiceSquare sq(serviceArgs(0, &taps, &minus));
+    sq.resize(170, 150);
+    sq.show();
+    EXPECT_EQ(sq.objectName(), QStringLiteral("fee-7"));
+    EXPECT_FALSE(sq.chosen());
+    EXPECT_EQ(sq.countBadge(), nullptr);
+    EXPECT_EQ(sq.minusButton(), nullptr);
+    EXPECT_EQ(sq.label(), QStringLiteral("Cleaning"));
+    EXPECT_EQ(sq.priceText(), QStringLiteral("12,500"));
+    CoatCard* card = cardOf(sq);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->options().padding, QMargins(13, 13, 13, 13));  // 12 inside the border of 1
+    EXPECT_EQ(card->options().borderWidth, 1);
+    EXPECT_EQ(card->options().radius, 18);
+    EXPECT_TRUE(card->options().shadow);
+    EXPECT_EQ(card->borderColor(), C::line());
+    EXPECT_EQ(card->fillColor(), C::coat());
+    EXPECT_EQ(card->accessibleName(), QStringLiteral("Cleaning"));
+    auto* picture = sq.findChild<QWidget*>(QStringLiteral("servicePicture"));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->size(), QSize(50, 50));
+    auto* label = sq.findChild<KitText*>(QStringLiteral("feeLabel"));
+    auto* price = sq.findChild<KitText*>(QStringLiteral("feePrice"));
+    ASSERT_TRUE(label && price);
+    EXPECT_EQ(label->style().weight, 600);
+    EXPECT_DOUBLE_EQ(label->style().size, 14);
+    EXPECT_DOUBLE_EQ(price->style().size, 15);
+    EXPECT_EQ(price->text(), QStringLiteral("12,500"));
+    // Picture, label and price one under the other, the price at the bottom.
+    EXPECT_LT(picture->mapTo(&sq, QPoint()).y(), label->mapTo(&sq, QPoint()).y());
+    EXPECT_GT(price->mapTo(&sq, QPoint()).y() + price->height(), sq.height() - 13 - 2);
+    tap(card);
+    EXPECT_EQ(taps, 1);
+    run(L::setLang(QStringLiteral("ar")));
+    EXPECT_EQ(ServiceSquare(serviceArgs(0, &taps, &minus)).label(), QStringLiteral("تنظيف"));
+}
+
+TEST(ServiceSquare, AChosenTileCarriesTheFrameTheCountAndTheMinusButton) {
+    int taps = 0, minus = 0;
+    for (Qt::LayoutDirection dir : {Qt::LeftToRight, Qt::RightToLeft}) {
+        ServiceSquare sq(serviceArgs(3, &taps, &minus));
+        sq.setLayoutDirection(dir);
+        sq.resize(170, 150);
+        sq.show();
+        CoatCard* card = cardOf(sq);
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(card->options().padding, QMargins(13, 13, 13, 13));  // 11 inside the border of 2
+        EXPECT_EQ(card->options().borderWidth, 2);
+        EXPECT_EQ(card->borderColor(), C::accent());
+        EXPECT_EQ(card->fillColor(), C::tone(0xFFF4FBF9));
+        EXPECT_EQ(card->accessibleName(), sq.label() + QStringLiteral(" ×3"));
+        CountPill* badge = sq.countBadge();
+        ASSERT_NE(badge, nullptr);
+        EXPECT_EQ(badge->objectName(), QStringLiteral("feeCount-7"));
+        EXPECT_EQ(badge->text(), QStringLiteral("×3"));
+        EXPECT_EQ(badge->height(), 26);
+        EXPECT_GE(badge->width(), 26);
+        EXPECT_EQ(badge->fill(), C::accent());
+        QWidget* minusBtn = sq.minusButton();
+        ASSERT_NE(minusBtn, nullptr);
+        EXPECT_EQ(minusBtn->objectName(), QStringLiteral("feeMinus-7"));
+        EXPECT_EQ(minusBtn->size(), QSize(32, 32));
+        EXPECT_EQ(badge->y(), 10);
+        EXPECT_EQ(minusBtn->geometry().bottom(), 150 - 10 - 1);
+        if (dir == Qt::LeftToRight) {
+            EXPECT_EQ(badge->geometry().right(), 170 - 10 - 1);
+            EXPECT_EQ(minusBtn->geometry().right(), 170 - 10 - 1);
+        } else {
+            EXPECT_EQ(badge->x(), 10);
+            EXPECT_EQ(minusBtn->x(), 10);
+        }
+        // The content does not move when the tile is chosen.
+        ServiceSquare plain(serviceArgs(0, &taps, &minus));
+        plain.setLayoutDirection(dir);
+        plain.resize(170, 150);
+        plain.show();
+        EXPECT_EQ(sq.findChild<QWidget*>(QStringLiteral("servicePicture"))->mapTo(&sq, QPoint()),
+                  plain.findChild<QWidget*>(QStringLiteral("servicePicture"))->mapTo(&plain, QPoint()));
+        const int tapsBefore = taps;
+        tap(minusBtn);
+        EXPECT_EQ(taps, tapsBefore);
+        tap(card);
+        EXPECT_EQ(taps, tapsBefore + 1);
+    }
+    EXPECT_EQ(minus, 2);
+}
+
+TEST(ServiceSquare, PicturesComeFromTheInstalledMakerElseTheDefaultLook) {
+    QList<std::pair<long long, QString>> asked;
+    ServiceSquare::setAvatarMaker([&](long long id, const QString& label, double size) {
+        asked.append({id, label});
+        auto* w = new QWidget;
+        w->setObjectName(QStringLiteral("photo"));
+        w->setFixedSize(int(size), int(size));
+        return w;
+    });
+    int taps = 0, minus = 0;
+    {
+        ServiceSquare sq(serviceArgs(0, &taps, &minus));
+        EXPECT_NE(sq.findChild<QWidget*>(QStringLiteral("photo")), nullptr);
+        EXPECT_EQ(sq.findChild<QWidget*>(QStringLiteral("servicePicture")), nullptr);
+    }
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.front().first, 7);
+    ServiceSquare::setAvatarMaker({});
+    QWidget* fallback = ServiceSquare::makeAvatar(7, QStringLiteral("Cleaning"), 50);
+    QImage img(50, 50, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    fallback->render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+    EXPECT_EQ(img.pixelColor(25, 1).rgb(), PicColors::soft(0).rgb());  // the tint inside the rounded square
+    EXPECT_EQ(img.pixelColor(0, 0).alpha(), 0);                        // cut corner
+    delete fallback;
+}
