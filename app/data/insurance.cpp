@@ -11,7 +11,9 @@ const OJson& at(const OJson& map, const char* key) {
     return v ? *v : kNull;
 }
 
-QString text(const OJson& map, const char* key) { return Js::textOf(at(map, key)); }
+QString text(const OJson& map, const char* key) {
+    return Js::textOf(at(map, key));
+}
 
 long long whole(const OJson& map, const char* key) {
     const OJson& v = at(map, key);
@@ -28,18 +30,26 @@ std::optional<double> optDecimal(const OJson& map, const char* key) {
     return v.get<double>();
 }
 
-double decimal(const OJson& map, const char* key) { return optDecimal(map, key).value_or(0); }
+double decimal(const OJson& map, const char* key) {
+    return optDecimal(map, key).value_or(0);
+}
 
 bool activeFlag(const OJson& map, const char* key) {
     const OJson& v = at(map, key);
     return !(v.is_boolean() && !v.get<bool>());
 }
 
-bool exactTrue(const OJson& v) { return v.is_boolean() && v.get<bool>(); }
+bool exactTrue(const OJson& v) {
+    return v.is_boolean() && v.get<bool>();
+}
 
-OJson orNull(const std::optional<double>& v) { return v ? OJson(*v) : OJson(); }
+OJson orNull(const std::optional<double>& v) {
+    return v ? OJson(*v) : OJson();
+}
 
-std::string s(const QString& t) { return t.toStdString(); }
+std::string s(const QString& t) {
+    return t.toStdString();
+}
 
 }  // namespace
 

@@ -4,7 +4,9 @@
 
 #include "data/app_session.h"
 
-QString MedStore::newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+QString MedStore::newId() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
 
 bool MedStore::insuranceOn() {
     const MedEssentials& med = AppSession::med();

@@ -86,8 +86,9 @@ class NUV_APP_EXPORT MedStore {
     static QCoro::Task<> markResultSynced(PendingOp op, long long stamp);
     static QCoro::Task<> markPaid(QString id, double amount, double paid);
     // An absent approval number (none) keeps the stored one.
-    static QCoro::Task<> markBilled(QString id, long long iid, double total, double paid, double ins, double gross,
-                                    double moved, QString compId, std::optional<QString> approvalNo, long long claim);
+    static QCoro::Task<> markBilled(QString id, long long iid, double total, double paid, double ins,
+                                    double gross, double moved, QString compId,
+                                    std::optional<QString> approvalNo, long long claim);
 
     // ---- Patient and visit writes (med_store_save.cpp)
 
@@ -103,7 +104,8 @@ class NUV_APP_EXPORT MedStore {
     // Loads the search index of the scope; errors are ignored.
     static QCoro::Task<> warmSearch(QString scope);
     // Answers from the loaded index, or none when it cannot answer without the database.
-    static std::optional<QList<MedPatient>> searchNow(const QString& scope, const QString& text, int max = 200);
+    static std::optional<QList<MedPatient>> searchNow(const QString& scope, const QString& text,
+                                                      int max = 200);
     static QCoro::Task<> _findLoad(std::shared_ptr<ClinicDb> db, QString scope);
     static QList<MedPatient> _filter(const QString& text, int max);
     static QCoro::Task<> _attachIdents(std::shared_ptr<ClinicDb> db, QList<MedPatient>& patients);
@@ -180,11 +182,13 @@ class NUV_APP_EXPORT MedStore {
     static QCoro::Task<MedResult> addResult(MedAppt ticket, QString text, std::optional<LabSheet> sheet,
                                             QList<UsedItem> used);
     // The ticket id is kept only when no visit id is given.
-    static QCoro::Task<MedAttachment> addAttachment(QString patientId, std::optional<QString> visitId, QString kind,
-                                                    QString caption, QString fileName, QString mime, QByteArray bytes,
+    static QCoro::Task<MedAttachment> addAttachment(QString patientId, std::optional<QString> visitId,
+                                                    QString kind, QString caption, QString fileName,
+                                                    QString mime, QByteArray bytes,
                                                     std::optional<QString> apptId = {});
     static QCoro::Task<> markAttachmentRemoved(QString id);
-    static QCoro::Task<QList<MedAttachment>> attachments(QString patientId, std::optional<QString> apptId = {},
+    static QCoro::Task<QList<MedAttachment>> attachments(QString patientId,
+                                                         std::optional<QString> apptId = {},
                                                          std::optional<QString> visitId = {});
     static QCoro::Task<QList<MedResult>> resultsFor(QString ticketId);
     static QCoro::Task<QMap<QString, MedResult>> latestResults(QString patientId);

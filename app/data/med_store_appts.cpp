@@ -7,6 +7,8 @@
 #include "data/app_session.h"
 #include "data/json_text.h"
 #include "data/local_store.h"
+#include "data/store_query.h"
+#include "data/stored_bill.h"
 
 using namespace rowread;
 
@@ -56,16 +58,6 @@ OJson apptPayload(const MedAppt& a, const MedEssentials& med) {
         if (dept && dept->kind == 1) p["Charges"] = MedCharge::payloadOf(a.Charges);
     }
     return p;
-}
-
-// The bill, payment and payer columns are the server's and the payer pass's: a save keeps the stored ones.
-void keepStoredBill(MedAppt& a, const DbRow& stored) {
-    a.BillIid = intOrNull(stored, QStringLiteral("BillIid")).value_or(0);
-    a.BillTotal = realOrNull(stored, QStringLiteral("BillTotal")).value_or(0);
-    a.Paid = realOrNull(stored, QStringLiteral("Paid")).value_or(0);
-    a.PendingPaid = realOrNull(stored, QStringLiteral("PendingPaid")).value_or(0);
-    a.BillQueued = truth(stored, QStringLiteral("BillQueued"));
-    a.readIns(stored);
 }
 
 // Inside the save's transaction, so that two arrivals saved at once never share a number.
@@ -164,9 +156,7 @@ QCoro::Task<> MedStore::saveAppt(MedAppt& appt) {
 QCoro::Task<> MedStore::_readPay(InsBill& record, QString id, QString table) {
     const QString sql = QStringLiteral("SELECT PayCover, PayManual, PayEst FROM ") + billTable(table) +
                         QStringLiteral(" WHERE Id = ?");
-    QCoro::Task<std::shared_ptr<ClinicDb>> opening = LocalStore::db();
-    const std::shared_ptr<ClinicDb> db = co_await opening;
-    QCoro::Task<QList<DbRow>> reading = db->rows(sql, {id});
+    QCoro::Task<QList<DbRow>> reading = storequery::rows(sql, {id});
     const QList<DbRow> found = co_await reading;
     if (found.isEmpty()) co_return;
     const DbRow& row = found.first();
@@ -176,18 +166,16 @@ QCoro::Task<> MedStore::_readPay(InsBill& record, QString id, QString table) {
 }
 
 QCoro::Task<std::optional<MedAppt>> MedStore::getAppt(QString id) {
-    QCoro::Task<std::shared_ptr<ClinicDb>> opening = LocalStore::db();
-    const std::shared_ptr<ClinicDb> db = co_await opening;
-    QCoro::Task<QList<DbRow>> reading = db->rows(QStringLiteral("SELECT * FROM MedAppt WHERE Id = ?"), {id});
+    QCoro::Task<QList<DbRow>> reading =
+        storequery::rows(QStringLiteral("SELECT * FROM MedAppt WHERE Id = ?"), {id});
     const QList<DbRow> found = co_await reading;
     if (found.isEmpty()) co_return std::nullopt;
     co_return MedAppt::fromRow(found.first());
 }
 
 QCoro::Task<std::optional<MedVisit>> MedStore::getVisit(QString id) {
-    QCoro::Task<std::shared_ptr<ClinicDb>> opening = LocalStore::db();
-    const std::shared_ptr<ClinicDb> db = co_await opening;
-    QCoro::Task<QList<DbRow>> reading = db->rows(QStringLiteral("SELECT * FROM MedVisit WHERE Id = ?"), {id});
+    QCoro::Task<QList<DbRow>> reading =
+        storequery::rows(QStringLiteral("SELECT * FROM MedVisit WHERE Id = ?"), {id});
     const QList<DbRow> found = co_await reading;
     if (found.isEmpty()) co_return std::nullopt;
     co_return MedVisit::fromRow(found.first());
@@ -208,23 +196,15 @@ QCoro::Task<QList<MedAppt>> MedStore::apptsBetween(QString scope, QDate from, QD
         args.append(*deptId);
     }
     sql += QStringLiteral(" ORDER BY StartAt");
-    QCoro::Task<std::shared_ptr<ClinicDb>> opening = LocalStore::db();
-    const std::shared_ptr<ClinicDb> db = co_await opening;
-    QCoro::Task<QList<DbRow>> reading = db->rows(sql, args);
-    const QList<DbRow> found = co_await reading;
-    QList<MedAppt> out;
-    out.reserve(found.size());
-    for (const DbRow& r : found) out.append(MedAppt::fromRow(r));
-    co_return out;
+    QCoro::Task<QList<DbRow>> reading = storequery::rows(sql, args);
+    co_return storequery::records<MedAppt>(co_await reading);
 }
 
 QCoro::Task<QMap<QString, int>> MedStore::apptCounts(QString scope, QDate from, QDate to) {
-    QCoro::Task<std::shared_ptr<ClinicDb>> opening = LocalStore::db();
-    const std::shared_ptr<ClinicDb> db = co_await opening;
     QCoro::Task<QList<DbRow>> reading =
-        db->rows(QStringLiteral("SELECT substr(StartAt, 1, 10) AS Day, COUNT(*) AS N ") + rangeSql() +
-                     QStringLiteral(" AND Status <> 5 GROUP BY Day"),
-                 {scope, dayStart(from), dayStart(to)});
+        storequery::rows(QStringLiteral("SELECT substr(StartAt, 1, 10) AS Day, COUNT(*) AS N ") + rangeSql() +
+                             QStringLiteral(" AND Status <> 5 GROUP BY Day"),
+                         {scope, dayStart(from), dayStart(to)});
     const QList<DbRow> found = co_await reading;
     QMap<QString, int> out;
     for (const DbRow& r : found)
@@ -238,10 +218,8 @@ QCoro::Task<MedStore::DayList> MedStore::apptsForDay(QString scope, QDate day) {
     if (dayCache().list && dayCache().key == key)
         co_return DayList(dayCache().list);  // a copy: QCoro moves from lvalues
 
-    QCoro::Task<std::shared_ptr<ClinicDb>> opening = LocalStore::db();
-    const std::shared_ptr<ClinicDb> db = co_await opening;
-    QCoro::Task<QList<DbRow>> reading =
-        db->rows(QStringLiteral("SELECT * ") + rangeSql(), {scope, dayStart(day), dayStart(day.addDays(1))});
+    QCoro::Task<QList<DbRow>> reading = storequery::rows(QStringLiteral("SELECT * ") + rangeSql(),
+                                                         {scope, dayStart(day), dayStart(day.addDays(1))});
     const QList<DbRow> found = co_await reading;
     QList<MedAppt> list;
     list.reserve(found.size());

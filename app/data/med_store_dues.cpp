@@ -1,4 +1,5 @@
 #include "data/med_store.h"
+#include "data/store_query.h"
 
 #include <algorithm>
 #include <cmath>
@@ -178,13 +179,6 @@ void countUse(const QString& text, QHash<long long, long long>& use) {
     }
 }
 
-QList<MedVisit> visitsOf(const QList<DbRow>& rows) {
-    QList<MedVisit> out;
-    out.reserve(rows.size());
-    for (const DbRow& r : rows) out.append(MedVisit::fromRow(r));
-    return out;
-}
-
 QDateTime timeOrToday(const QVariant& value) {
     return format::parseIso(value).value_or(format::today());
 }
@@ -239,9 +233,7 @@ QCoro::Task<QList<MedDebtor>> MedStore::debtors(QString scope) {
 
 QCoro::Task<QList<FollowUp>> MedStore::followUpsDue(QString scope) {
     const QDateTime today = format::today();
-    QCoro::Task<std::shared_ptr<ClinicDb>> opening = LocalStore::db();
-    const std::shared_ptr<ClinicDb> db = co_await opening;
-    QCoro::Task<QList<DbRow>> reading = db->rows(
+    QCoro::Task<QList<DbRow>> reading = storequery::rows(
         QStringLiteral(
             "SELECT v.Id AS VisitId, v.PatientId AS PatientId, v.VisitDate AS VisitDate, v.FollowUp AS "
             "FollowUp, "
@@ -298,9 +290,7 @@ QCoro::Task<QHash<long long, long long>> MedStore::serviceUse(QString scope, QDa
 }
 
 QCoro::Task<std::optional<MedRx>> MedStore::lastRx(QString patientId, QString exceptVisitId) {
-    QCoro::Task<std::shared_ptr<ClinicDb>> opening = LocalStore::db();
-    const std::shared_ptr<ClinicDb> db = co_await opening;
-    QCoro::Task<QList<DbRow>> reading = db->rows(
+    QCoro::Task<QList<DbRow>> reading = storequery::rows(
         QStringLiteral(
             "SELECT * FROM MedVisit WHERE PatientId = ? AND Id <> ? AND Status <> 2 AND RxJson <> '' "
             "ORDER BY VisitDate DESC LIMIT 1"),
@@ -311,13 +301,11 @@ QCoro::Task<std::optional<MedRx>> MedStore::lastRx(QString patientId, QString ex
 }
 
 QCoro::Task<QList<MedRxLine>> MedStore::recentDrugs(QString scope) {
-    QCoro::Task<std::shared_ptr<ClinicDb>> opening = LocalStore::db();
-    const std::shared_ptr<ClinicDb> db = co_await opening;
-    QCoro::Task<QList<DbRow>> reading = db->rows(
+    QCoro::Task<QList<DbRow>> reading = storequery::rows(
         QStringLiteral(
             "SELECT * FROM MedVisit WHERE Scope = ? AND RxJson <> '' ORDER BY VisitDate DESC LIMIT 300"),
         {scope});
-    const QList<MedVisit> visits = visitsOf(co_await reading);
+    const QList<MedVisit> visits = storequery::records<MedVisit>(co_await reading);
     Tally<MedRxLine> tally;
     for (const MedVisit& v : visits) {
         if (!v.Rx) continue;
@@ -328,10 +316,8 @@ QCoro::Task<QList<MedRxLine>> MedStore::recentDrugs(QString scope) {
 }
 
 QCoro::Task<QList<MedVisit>> MedStore::visitsForPatient(QString patientId, int max) {
-    QCoro::Task<std::shared_ptr<ClinicDb>> opening = LocalStore::db();
-    const std::shared_ptr<ClinicDb> db = co_await opening;
-    QCoro::Task<QList<DbRow>> reading =
-        db->rows(QStringLiteral("SELECT * FROM MedVisit WHERE PatientId = ? ORDER BY VisitDate DESC LIMIT ?"),
-                 {patientId, std::max(0, max)});
-    co_return visitsOf(co_await reading);
+    QCoro::Task<QList<DbRow>> reading = storequery::rows(
+        QStringLiteral("SELECT * FROM MedVisit WHERE PatientId = ? ORDER BY VisitDate DESC LIMIT ?"),
+        {patientId, std::max(0, max)});
+    co_return storequery::records<MedVisit>(co_await reading);
 }

@@ -12,6 +12,7 @@
 #include "data/lab.h"
 #include "data/local_store.h"
 #include "data/med_store.h"
+#include "data/store_query.h"
 #include "data/tally.h"
 
 namespace {
@@ -43,24 +44,15 @@ OJson attachmentPayload(const MedAttachment& a) {
     return o;
 }
 
-QList<MedResult> resultsOf(const QList<DbRow>& rows) {
-    QList<MedResult> out;
-    out.reserve(rows.size());
-    for (const DbRow& r : rows) out.append(MedResult::fromRow(r));
-    return out;
-}
-
 // The department's results of the last 90 days, newest first, at most 300; none for no department.
 QCoro::Task<QList<MedResult>> deptResults(QString deptId) {
     if (deptId.isEmpty()) co_return QList<MedResult>{};
     const QString since = format::iso(format::addDays(Clock::now(), -90));
-    QCoro::Task<std::shared_ptr<ClinicDb>> opening = LocalStore::db();
-    const std::shared_ptr<ClinicDb> db = co_await opening;
-    QCoro::Task<QList<DbRow>> reading = db->rows(
+    QCoro::Task<QList<DbRow>> reading = storequery::rows(
         QStringLiteral(
             "SELECT * FROM MedResult WHERE DeptId = ? AND CreatedAt >= ? ORDER BY CreatedAt DESC LIMIT 300"),
         {deptId, since});
-    co_return resultsOf(co_await reading);
+    co_return storequery::records<MedResult>(co_await reading);
 }
 
 qsizetype wordCount(const QString& line) {
@@ -187,29 +179,19 @@ QCoro::Task<QList<MedAttachment>> MedStore::attachments(QString patientId, std::
         args.append(*visitId);
     }
     sql += QStringLiteral(" ORDER BY TakenAt DESC, rowid DESC");
-    QCoro::Task<std::shared_ptr<ClinicDb>> opening = LocalStore::db();
-    const std::shared_ptr<ClinicDb> db = co_await opening;
-    QCoro::Task<QList<DbRow>> reading = db->rows(sql, args);
-    const QList<DbRow> found = co_await reading;
-    QList<MedAttachment> out;
-    out.reserve(found.size());
-    for (const DbRow& r : found) out.append(MedAttachment::fromRow(r));
-    co_return out;
+    QCoro::Task<QList<DbRow>> reading = storequery::rows(sql, args);
+    co_return storequery::records<MedAttachment>(co_await reading);
 }
 
 QCoro::Task<QList<MedResult>> MedStore::resultsFor(QString ticketId) {
-    QCoro::Task<std::shared_ptr<ClinicDb>> opening = LocalStore::db();
-    const std::shared_ptr<ClinicDb> db = co_await opening;
-    QCoro::Task<QList<DbRow>> reading = db->rows(
+    QCoro::Task<QList<DbRow>> reading = storequery::rows(
         QStringLiteral("SELECT * FROM MedResult WHERE ApptId = ? ORDER BY CreatedAt DESC, rowid DESC"),
         {ticketId});
-    co_return resultsOf(co_await reading);
+    co_return storequery::records<MedResult>(co_await reading);
 }
 
 QCoro::Task<QMap<QString, MedResult>> MedStore::latestResults(QString patientId) {
-    QCoro::Task<std::shared_ptr<ClinicDb>> opening = LocalStore::db();
-    const std::shared_ptr<ClinicDb> db = co_await opening;
-    QCoro::Task<QList<DbRow>> reading = db->rows(
+    QCoro::Task<QList<DbRow>> reading = storequery::rows(
         QStringLiteral("SELECT * FROM MedResult WHERE PatientId = ? ORDER BY CreatedAt DESC, rowid DESC"),
         {patientId});
     const QList<DbRow> found = co_await reading;
@@ -222,12 +204,10 @@ QCoro::Task<QMap<QString, MedResult>> MedStore::latestResults(QString patientId)
 }
 
 QCoro::Task<QList<LabEntry>> MedStore::labHistory(QString patientId) {
-    QCoro::Task<std::shared_ptr<ClinicDb>> opening = LocalStore::db();
-    const std::shared_ptr<ClinicDb> db = co_await opening;
-    QCoro::Task<QList<DbRow>> reading =
-        db->rows(QStringLiteral("SELECT Id, ApptId, CreatedAt, Lab FROM MedResult WHERE PatientId = ? ORDER "
-                                "BY CreatedAt DESC, rowid DESC"),
-                 {patientId});
+    QCoro::Task<QList<DbRow>> reading = storequery::rows(
+        QStringLiteral("SELECT Id, ApptId, CreatedAt, Lab FROM MedResult WHERE PatientId = ? ORDER "
+                       "BY CreatedAt DESC, rowid DESC"),
+        {patientId});
     const QList<DbRow> found = co_await reading;
     QList<LabEntry> out;
     QSet<QString> seen;
@@ -245,10 +225,8 @@ QCoro::Task<QList<LabEntry>> MedStore::labHistory(QString patientId) {
 }
 
 QCoro::Task<QSet<QString>> MedStore::ticketsWithResults(QString patientId) {
-    QCoro::Task<std::shared_ptr<ClinicDb>> opening = LocalStore::db();
-    const std::shared_ptr<ClinicDb> db = co_await opening;
-    QCoro::Task<QList<DbRow>> reading =
-        db->rows(QStringLiteral("SELECT DISTINCT ApptId FROM MedResult WHERE PatientId = ?"), {patientId});
+    QCoro::Task<QList<DbRow>> reading = storequery::rows(
+        QStringLiteral("SELECT DISTINCT ApptId FROM MedResult WHERE PatientId = ?"), {patientId});
     const QList<DbRow> found = co_await reading;
     QSet<QString> out;
     for (const DbRow& r : found) out.insert(rowread::textOr(r, QStringLiteral("ApptId")));
@@ -256,16 +234,10 @@ QCoro::Task<QSet<QString>> MedStore::ticketsWithResults(QString patientId) {
 }
 
 QCoro::Task<QList<MedAppt>> MedStore::ticketsForPatient(QString patientId) {
-    QCoro::Task<std::shared_ptr<ClinicDb>> opening = LocalStore::db();
-    const std::shared_ptr<ClinicDb> db = co_await opening;
-    QCoro::Task<QList<DbRow>> reading = db->rows(
+    QCoro::Task<QList<DbRow>> reading = storequery::rows(
         QStringLiteral("SELECT * FROM MedAppt WHERE PatientId = ? AND DeptId <> '' ORDER BY StartAt DESC"),
         {patientId});
-    const QList<DbRow> found = co_await reading;
-    QList<MedAppt> out;
-    out.reserve(found.size());
-    for (const DbRow& r : found) out.append(MedAppt::fromRow(r));
-    co_return out;
+    co_return storequery::records<MedAppt>(co_await reading);
 }
 
 QCoro::Task<QList<UsedItem>> MedStore::deptUsed(QString deptId) {

@@ -7,6 +7,7 @@
 #include "data/json_text.h"
 #include "data/local_store.h"
 #include "data/med_store.h"
+#include "data/stored_bill.h"
 
 using namespace rowread;
 
@@ -35,17 +36,6 @@ QCoro::Task<> fixOwnStamp(ClinicTx& tx, MedPatient& p) {
     QCoro::Task<qint64> counting = tx.scalarInt(
         QStringLiteral("SELECT COUNT(*) FROM MedPatient WHERE Id = ? AND ServerStamp = ?"), {p.Id, latest});
     if (co_await counting > 0) p.ServerStamp = latest;
-}
-
-// The bill, payment and payer columns belong to the server and the payer pass: an edit never
-// changes them.
-void keepStoredBill(MedVisit& v, const DbRow& stored) {
-    v.BillIid = intOrNull(stored, QStringLiteral("BillIid")).value_or(0);
-    v.BillTotal = realOrNull(stored, QStringLiteral("BillTotal")).value_or(0);
-    v.Paid = realOrNull(stored, QStringLiteral("Paid")).value_or(0);
-    v.PendingPaid = realOrNull(stored, QStringLiteral("PendingPaid")).value_or(0);
-    v.BillQueued = truth(stored, QStringLiteral("BillQueued"));
-    v.readIns(stored);
 }
 
 // The same repair as for patients, for a visit copy whose version this device's own acknowledged

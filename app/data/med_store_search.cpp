@@ -7,6 +7,7 @@
 #include "data/local_store.h"
 #include "data/med_store.h"
 #include "data/patient_index.h"
+#include "data/store_query.h"
 
 namespace {
 
@@ -23,13 +24,6 @@ struct Loaded {
 Loaded& loaded() {
     static Loaded state;
     return state;
-}
-
-QList<MedPatient> patientsOf(const QList<DbRow>& rows) {
-    QList<MedPatient> out;
-    out.reserve(rows.size());
-    for (const DbRow& r : rows) out.append(MedPatient::fromRow(r));
-    return out;
 }
 
 // Identity rows grouped by PatientId, each group in the order read.
@@ -54,7 +48,7 @@ struct Built {
 
 Built build(const QList<DbRow>& patientRows, const QList<DbRow>& identRows) {
     try {
-        QList<MedPatient> patients = patientsOf(patientRows);
+        QList<MedPatient> patients = storequery::records<MedPatient>(patientRows);
         attach(patients, identsByPatient(identRows));
         return {std::make_shared<const PatientIndex>(std::move(patients)), nullptr};
     } catch (...) {
@@ -76,7 +70,7 @@ QCoro::Task<QList<MedPatient>> MedStore::search(QString scope, QString text, int
     QCoro::Task<QList<DbRow>> reading =
         db->rows(QStringLiteral("SELECT * FROM MedPatient WHERE Scope = ? ORDER BY UpdatedAt DESC LIMIT ?"),
                  {scope, std::max(max, 0)});
-    QList<MedPatient> latest = patientsOf(co_await reading);
+    QList<MedPatient> latest = storequery::records<MedPatient>(co_await reading);
     QCoro::Task<> attaching = _attachIdents(db, latest);
     co_await attaching;
     co_return latest;

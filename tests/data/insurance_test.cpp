@@ -5,7 +5,9 @@
 
 namespace {
 
-OJson j(const char* text) { return OJson::parse(text); }
+OJson j(const char* text) {
+    return OJson::parse(text);
+}
 
 TEST(InsCompany, ReadsBothKeyFormsAndWritesItsOwnOrder) {
     const InsCompany a = InsCompany::fromJson(j(R"({"Id": "ABC", "Name": "Gulf", "sharePct": 20, "rules": [
@@ -22,11 +24,12 @@ TEST(InsCompany, ReadsBothKeyFormsAndWritesItsOwnOrder) {
     EXPECT_EQ(InsCompany::fromJson(j(R"({"id": null, "Id": "X"})")).id, "");  // present key wins, even null
     EXPECT_TRUE(InsCompany::fromJson(j(R"({"active": 0})")).active);
     EXPECT_FALSE(InsCompany::fromJson(j(R"({"active": false})")).active);
-    EXPECT_EQ(a.toJson().dump(),
-              R"({"id":"abc","name":"Gulf","nameEn":"","phone":"","note":"","shareKind":0,"sharePct":20.0,)"
-              R"("shareFixed":0.0,"shareMax":null,"coverMax":null,"discPct":0.0,"rules":[)"
-              R"({"srv":7,"price":null,"out":true,"appr":false},{"srv":8,"price":50.5,"out":false,"appr":true}],)"
-              R"("active":true,"sort":0})");
+    EXPECT_EQ(
+        a.toJson().dump(),
+        R"({"id":"abc","name":"Gulf","nameEn":"","phone":"","note":"","shareKind":0,"sharePct":20.0,)"
+        R"("shareFixed":0.0,"shareMax":null,"coverMax":null,"discPct":0.0,"rules":[)"
+        R"({"srv":7,"price":null,"out":true,"appr":false},{"srv":8,"price":50.5,"out":false,"appr":true}],)"
+        R"("active":true,"sort":0})");
 }
 
 TEST(InsCompany, NumberFieldsHoldingTextAreTypeErrors) {
@@ -57,8 +60,10 @@ TEST(InsCover, RoundTripReducesValidToToTheDate) {
     c.validTo = QDateTime(QDate(2025, 2, 28), QTime(14, 30));
     c.sort = 2;
     const QString text = InsCover::jsonOf({c});
-    EXPECT_EQ(text, R"([{"Id":"p1","CompId":"abc","MemberNo":"M-77","Plan":"","SharePct":15.0,"ValidTo":"2025-02-28",)"
-                    R"("Holder":"","Relation":"","Active":true,"Sort":2}])");
+    EXPECT_EQ(
+        text,
+        R"([{"Id":"p1","CompId":"abc","MemberNo":"M-77","Plan":"","SharePct":15.0,"ValidTo":"2025-02-28",)"
+        R"("Holder":"","Relation":"","Active":true,"Sort":2}])");
     const QList<InsCover> back = InsCover::listOf(text);
     ASSERT_EQ(back.size(), 1);
     EXPECT_EQ(back[0].memberNo, "M-77");
@@ -71,7 +76,8 @@ TEST(InsCover, ListOfKeepsTheGoodPoliciesOfADamagedList) {
     EXPECT_TRUE(InsCover::listOf(QString(" [] ")).isEmpty());
     EXPECT_TRUE(InsCover::listOf(QString(R"({"Id": "p1"})")).isEmpty());
     EXPECT_TRUE(InsCover::listOf(QString("not json")).isEmpty());
-    // One policy with a text in a number field must not take the other with it (it would be lost at the next save).
+    // One policy with a text in a number field must not take the other with it (it would be lost at the next
+    // save).
     const auto kept = InsCover::listOf(QString(R"([{"Id": "p1", "Sort": "x"}, 3, {"Id": "p2", "Sort": 1}])"));
     ASSERT_EQ(kept.size(), 1);
     EXPECT_EQ(kept[0].id, "p2");
@@ -97,11 +103,8 @@ TEST(InsCompany, ShareLabelShowsTheFixedAmountOrThePercentage) {
         const char* label;
     } cases[] = {
         {1, 30, 5000, "5,000"},  // a fixed co-payment ignores the percentage
-        {1, 0, 12.5, "13"},
-        {0, 12.5, 5000, "12.5%"},
-        {0, 20, 0, "20%"},
-        {0, 7.125, 0, "7.13%"},
-        {0, 0, 0, "0%"},
+        {1, 0, 12.5, "13"},     {0, 12.5, 5000, "12.5%"}, {0, 20, 0, "20%"},
+        {0, 7.125, 0, "7.13%"}, {0, 0, 0, "0%"},
     };
     for (const Case& k : cases) {
         InsCompany c;
