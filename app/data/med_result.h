@@ -3,8 +3,10 @@
 #include <QDateTime>
 #include <QString>
 #include <QVariantMap>
+#include <optional>
 
 #include "app_export.h"
+#include "data/lab_sheet.h"
 #include "data/med_row.h"
 #include "net/js.h"
 
@@ -29,4 +31,6 @@ class NUV_APP_EXPORT MedResult {
     OrderedRow toRow() const;
     // Raises std::runtime_error when a non-empty Lab or Used is not valid JSON.
     OJson payload() const;
+    // The lab sheet held in Lab; none when Lab is blank or not a sheet.
+    std::optional<LabSheet> sheet() const { return LabSheet::parse(Lab); }
 };

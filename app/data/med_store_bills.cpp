@@ -61,6 +61,7 @@ QCoro::Task<> queueBillOf(Bill& bill, QString dateText, QString approval) {
     const QString scope = AppSession::scope();
     const QString trimmed = approval.trimmed();
     QString cover;
+    qint64 marked = 0;
     QCoro::Task<> queueing = db->transaction([&](ClinicTx& tx) -> QCoro::Task<> {
         QCoro::Task<QList<DbRow>> reading =
             tx.rows(QStringLiteral("SELECT PayCover, PayEst, ChargesJson FROM ") + table +
@@ -77,11 +78,12 @@ QCoro::Task<> queueBillOf(Bill& bill, QString dateText, QString approval) {
             else
                 amount = MedStore::_chargesTotal(textOr(row, QStringLiteral("ChargesJson")));
         }
-        QCoro::Task<> marking =
-            tx.exec(QStringLiteral("UPDATE ") + table +
-                        QStringLiteral(" SET BillQueued = 1, BillApproval = ? WHERE Id = ?"),
-                    {trimmed, id});
-        co_await marking;
+        QCoro::Task<qint64> marking =
+            changedRows(tx,
+                        QStringLiteral("UPDATE ") + table +
+                            QStringLiteral(" SET BillQueued = 1, BillApproval = ? WHERE Id = ?"),
+                        {trimmed, id});
+        marked = co_await marking;
         OJson payload = OJson::object();
         payload["VisitId"] = jsontext::str(id);
         if (!cover.isEmpty()) {
@@ -94,6 +96,7 @@ QCoro::Task<> queueBillOf(Bill& bill, QString dateText, QString approval) {
         co_await adding;
     });
     co_await queueing;
+    if (marked == 0) co_return;  // not stored: the entry still goes, the record shows no change
     bill.PayCover = cover;
     bill.BillApproval = trimmed;
     bill.BillQueued = true;

@@ -84,6 +84,20 @@ TEST(MedAttachment, DefaultsAndRoundTrip) {
     EXPECT_EQ(a.ApptId.value(), "t1");
 }
 
+TEST(MedResult, SheetReadsTheLabColumn) {
+    MedResult r;
+    EXPECT_FALSE(r.sheet().has_value());
+    r.Lab = "not json";
+    EXPECT_FALSE(r.sheet().has_value());
+    r.Lab = R"({"v": [{"n": "Hb", "v": "13.5"}], "note": "fasting"})";
+    const std::optional<LabSheet> sheet = r.sheet();
+    ASSERT_TRUE(sheet.has_value());
+    ASSERT_EQ(sheet->values.size(), 1);
+    EXPECT_EQ(sheet->values.first().n, "Hb");
+    EXPECT_EQ(sheet->values.first().v, "13.5");
+    EXPECT_EQ(sheet->note, "fasting");
+}
+
 TEST(MedAttachment, RequiredColumnsRaise) {
     QVariantMap row = attachmentRow();
     row.insert("SizeBytes", "12");

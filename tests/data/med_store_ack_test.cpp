@@ -213,6 +213,19 @@ TEST_F(MedStoreAck, AnUnbrokenChainOfVisitAcknowledgementsKeepsItsFirstBase) {
     EXPECT_EQ(own->version, 9);
 }
 
+TEST_F(MedStoreAck, OnlyAnIntegerVisitBaseBelowTheNewVersionMakesAnOwnChangeEntry) {
+    for (const char* base : {"5", "6", "4.0", "\"4\""}) {
+        SCOPED_TRACE(base);
+        MedStore::_ownVisitSteps().clear();
+        run(db->exec("DELETE FROM MedVisit"));
+        storedVisit("v1", 5);
+        run(MedStore::markVisitSynced(queued("visit", "v1", QString(R"({"BaseVersion":%1})").arg(base)), 5, 9,
+                                      std::nullopt));
+        EXPECT_FALSE(ownSteps("v1"));
+        EXPECT_EQ(row("MedVisit", "v1").value("Version").toLongLong(), 5);
+    }
+}
+
 TEST_F(MedStoreAck, AVisitSavedAgainStaysDirtyAndItsLaterEntryIsRebased) {
     storedVisit("v1", 2);
     const PendingOp acked = queued("visit", "v1", R"({"Id":"v1","BaseVersion":2,"Complaint":"a"})");

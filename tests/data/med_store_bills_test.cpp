@@ -175,6 +175,19 @@ TEST_F(MedStoreBills, AFailedBillRequestLeavesTheRecordAsItWas) {
     EXPECT_TRUE(entries("bill").isEmpty());
 }
 
+TEST_F(MedStoreBills, ABillOfARecordThatIsNotStoredIsSentButNotShown) {
+    MedVisit absent;
+    absent.Id = "absent";
+    absent.PayCover = "k1";
+    run(MedStore::queueBill(absent, "A-1"));
+    const QList<PendingOp> bills = entries("bill");
+    ASSERT_EQ(bills.size(), 1);
+    EXPECT_EQ(bills[0].payloadJson, R"({"VisitId":"absent"})");
+    EXPECT_FALSE(absent.BillQueued);
+    EXPECT_EQ(absent.PayCover, "k1");
+    EXPECT_EQ(absent.BillApproval, "");
+}
+
 // ---- Payments
 
 TEST_F(MedStoreBills, EveryPaymentIsItsOwnEntry) {

@@ -168,6 +168,10 @@ TEST_F(MedStoreMerge, AServerFalseIsStoredAsZero) {
     storedPatient("p1", false, {{"IsDeceased", 1}});
     run(MedStore::applyServer(slug, page({R"({"Id": "p1", "IsDeceased": false})"})));
     EXPECT_EQ(row("MedPatient", "p1").value("IsDeceased").toLongLong(), 0);
+    // On a column whose default is not 0 a dropped false would show as that default (15).
+    run(MedStore::applyServerAppts(
+        slug, page({R"({"Id": "t1", "StartAt": "2026-03-02T10:00:00", "DurationMin": false})"})));
+    EXPECT_EQ(row("MedAppt", "t1").value("DurationMin").toLongLong(), 0);
 }
 
 TEST_F(MedStoreMerge, ACleanPatientWithoutIdentsLosesItsIdentityRows) {
@@ -325,6 +329,8 @@ TEST_F(MedStoreMerge, ACleanBillKeepsTheLocalMoneyState) {
         {"queued, server has billed", 1, 77, 0, "SRV-9"},
         {"not queued, no bill", 0, 0, 0, "LOCAL-1"},
         {"not queued, billed", 0, 77, 0, "SRV-9"},
+        // A negative bill number is no bill for the approval, but still ends the queued request.
+        {"queued, server bill -1", 1, -1, 0, "LOCAL-1"},
     };
     for (const char* table : {"MedVisit", "MedAppt"}) {
         for (const KeepCase& c : cases) {
@@ -427,14 +433,31 @@ TEST_F(MedStoreMerge, AResultMarksItsTicketWhenTheTicketCameFirstOrIsDirty) {
     run(MedStore::applyServerAppts(slug, page({R"({"Id": "t1", "StartAt": "2026-03-02T10:00:00"})"})));
     storedTicket("t2", true);
     storedTicket("t3", false);
+    storedTicket("t4", false);
+    storedResult("r4", "t4", true);  // a result still dirty here marks its ticket all the same
     run(MedStore::applyServerResults(
         slug, page({R"({"Id": "r1", "ApptId": "t1", "CreatedAt": "2026-03-02T11:00:00"})",
                     R"({"Id": "r2", "ApptId": "t2", "CreatedAt": "2026-03-02T11:00:00"})",
-                    R"({"Id": "r3", "ApptId": "t1", "CreatedAt": "2026-03-02T11:00:00"})"})));
+                    R"({"Id": "r3", "ApptId": "t1", "CreatedAt": "2026-03-02T11:00:00"})",
+                    R"({"Id": "r4", "ApptId": "t4", "Text": "server"})"})));
     EXPECT_EQ(row("MedAppt", "t1").value("HasResult").toLongLong(), 1);
     EXPECT_EQ(row("MedAppt", "t2").value("HasResult").toLongLong(), 1);
     EXPECT_EQ(row("MedAppt", "t2").value("Dirty").toLongLong(), 1);
     EXPECT_EQ(row("MedAppt", "t3").value("HasResult").toLongLong(), 0);
+    EXPECT_EQ(row("MedAppt", "t4").value("HasResult").toLongLong(), 1);
+    EXPECT_EQ(row("MedResult", "r4").value("Text").toString().toStdString(), "");
+}
+
+TEST_F(MedStoreMerge, TicketsOfEverySliceOfALargePageAreMarked) {
+    QList<OJson> tickets;
+    for (int i = 0; i < 450; ++i) {
+        const std::string id = "t" + std::to_string(i);
+        tickets.append(OJson{{"Id", id}, {"StartAt", "2026-03-02T10:00:00"}});
+    }
+    for (const char* id : {"t0", "t399", "t400", "t449"}) storedResult(QString("r-") + id, id, false);
+    run(MedStore::applyServerAppts(slug, tickets));
+    EXPECT_EQ(ids(*db, "SELECT Id FROM MedAppt WHERE HasResult = 1"),
+              (QStringList{"t0", "t399", "t400", "t449"}));
 }
 
 // ---- attachments
@@ -548,6 +571,9 @@ TEST_F(MedStoreMerge, AFullResetKeepsUnsentWorkAndWhatItRefersTo) {
     insertRow(*db, "MedAttachment", {{"Id", "a-clean"}, {"Scope", slug}, {"PatientId", "p-gone"}});
     storedResult("r-dirty", "t-dirty", true);
     storedResult("r-clean", "t-clean", false);
+    // A clean patient whose only reference is a visit of another clinic stays too.
+    storedPatient("p-cross", false);
+    insertRow(*db, "MedVisit", {{"Id", "v-cross"}, {"Scope", "clinic-b"}, {"PatientId", "p-cross"}});
     // Another clinic's clean rows stay, and their stamps too.
     insertRow(*db, "MedPatient", {{"Id", "other"}, {"Scope", "clinic-b"}, {"ServerStamp", 7}});
     insertRow(*db, "MedVisit",
@@ -560,9 +586,9 @@ TEST_F(MedStoreMerge, AFullResetKeepsUnsentWorkAndWhatItRefersTo) {
     run(MedStore::resetForFullPull(slug));
 
     EXPECT_EQ(ids(*db, "SELECT Id FROM MedPatient"),
-              (QStringList{"other", "p-att", "p-dirty", "p-ticket", "p-visit"}));
+              (QStringList{"other", "p-att", "p-cross", "p-dirty", "p-ticket", "p-visit"}));
     EXPECT_EQ(ids(*db, "SELECT Id FROM MedPatientIdent"), (QStringList{"d-dirty", "d-visit"}));
-    EXPECT_EQ(ids(*db, "SELECT Id FROM MedVisit"), (QStringList{"v-dirty", "v-other", "v-paid"}));
+    EXPECT_EQ(ids(*db, "SELECT Id FROM MedVisit"), (QStringList{"v-cross", "v-dirty", "v-other", "v-paid"}));
     EXPECT_EQ(ids(*db, "SELECT Id FROM MedAppt"), (QStringList{"t-dirty", "t-queued"}));
     EXPECT_EQ(ids(*db, "SELECT Id FROM MedAttachment"), QStringList{"a-dirty"});
     EXPECT_EQ(ids(*db, "SELECT Id FROM MedResult"), QStringList{"r-dirty"});

@@ -396,6 +396,33 @@ TEST_F(MedStoreSaveTest, AnOpenVisitCarriesTheEstimatedPayerBackToTheCaller) {
     EXPECT_TRUE(v.PayCover.isEmpty());
 }
 
+TEST_F(MedStoreSaveTest, APatientSaveReestimatesThatPatientsOpenBillsOnly) {
+    MedPatient p = samplePatient();
+    p.Id = u8("p1");
+    const auto visitOf = [](const char* id, const char* patientId) {
+        MedVisit v = sampleVisit();
+        v.Id = u8(id);
+        v.PatientId = u8(patientId);
+        v.Charges = {MedCharge{1, u8("Consultation"), 1, 40, 0}};
+        return v;
+    };
+    // Saved while the clinic has no bill rule: no estimate yet.
+    for (MedVisit v : {visitOf("own", "p1"), visitOf("billed", "p1"), visitOf("other", "p2")})
+        run(MedStore::saveVisit(v));
+    run(db->exec("UPDATE MedVisit SET BillIid = 5 WHERE Id = 'billed'"));
+
+    med().billRule = BillRule{};
+    applyMed();
+    run(MedStore::save(p));
+
+    const auto estimate = [this](const char* id) {
+        return value("SELECT PayEst FROM MedVisit WHERE Id = ?", {u8(id)}).toDouble();
+    };
+    EXPECT_DOUBLE_EQ(estimate("own"), 40);
+    EXPECT_DOUBLE_EQ(estimate("billed"), -1);
+    EXPECT_DOUBLE_EQ(estimate("other"), -1);
+}
+
 struct VersionCase {
     const char* name;
     long long copyVersion;

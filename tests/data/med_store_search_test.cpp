@@ -97,6 +97,17 @@ TEST_F(MedStoreSearchTest, FindsByNamePartsFileNumberPhoneAndIdentityNumber) {
     }
 }
 
+TEST_F(MedStoreSearchTest, ThePhoneIsComparedAsStored) {
+    add("Rana", "", "0955-12 34", 90, {});
+    const FindCase cases[] = {
+        {"0955", {"Rana"}}, {"09-55", {"Rana"}}, {"095512", {}}, {"12 34", {}}, {"1234", {}},
+    };
+    for (const FindCase& c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(found(c.typed), c.expected);
+    }
+}
+
 TEST_F(MedStoreSearchTest, StopsAtMax) {
     EXPECT_EQ(found("ahmad", 1), QStringList{ahmad.Name});
     EXPECT_EQ(found("-", 2), (QStringList{ahmad.Name, sara.Name}));
