@@ -141,12 +141,9 @@ QCoro::Task<> MedStore::saveAppt(MedAppt& appt) {
             {appt.Id});
         const QList<DbRow> stored = co_await reading;
         if (!stored.isEmpty()) keepStoredBill(appt, stored.first());
-        QCoro::Task<> writing = tx.upsert(QStringLiteral("MedAppt"), appt.toRow().toMap());
+        QCoro::Task<> writing =
+            writeBillRow(tx, QStringLiteral("MedAppt"), appt.Id, appt.toRow().toMap(), op);
         co_await writing;
-        QCoro::Task<> queueing = LocalStore::enqueue(tx, op);
-        co_await queueing;
-        QCoro::Task<> pricing = MedStore::_reprice(tx, QStringLiteral("Id = ?"), {appt.Id});
-        co_await pricing;
     });
     co_await saving;
     QCoro::Task<> paying = _readPay(appt, appt.Id, QStringLiteral("MedAppt"));

@@ -118,12 +118,9 @@ QCoro::Task<> MedStore::saveVisit(MedVisit& visit) {
             PendingOp::make(owner, QStringLiteral("visit"), visit.Id, jsontext::dump(visit.payload()),
                             format::ymd(visit.VisitDate) + u' ' + visit.dxText());
         op.createdAt = now;
-        QCoro::Task<> writing = tx.upsert(QStringLiteral("MedVisit"), visit.toRow().toMap());
+        QCoro::Task<> writing =
+            writeBillRow(tx, QStringLiteral("MedVisit"), visit.Id, visit.toRow().toMap(), op);
         co_await writing;
-        QCoro::Task<> queueing = LocalStore::enqueue(tx, op);
-        co_await queueing;
-        QCoro::Task<> pricing = MedStore::_reprice(tx, QStringLiteral("Id = ?"), {visit.Id});
-        co_await pricing;
     });
     co_await saving;
     // The caller sees the payer that the re-estimate chose.

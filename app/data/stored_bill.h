@@ -1,8 +1,13 @@
 #pragma once
-// The bill, payment and payer columns of a visit or ticket belong to the server and the payer pass:
-// a save takes them from the stored row, so an edited copy never changes them.
+// Saving a visit or ticket, whose bill belongs to the server and the payer pass: the save takes the
+// bill, payment and payer columns from the stored row (an edited copy never changes them), and
+// writes the row, its outbox entry and the re-estimate of its payer in the caller's transaction.
+#include <QCoro/QCoroTask>
+
+#include "app_export.h"
 #include "data/clinic_db.h"
 #include "data/med_row.h"
+#include "data/pending_op.h"
 
 template <class Bill>
 void keepStoredBill(Bill& bill, const DbRow& stored) {
@@ -13,3 +18,7 @@ void keepStoredBill(Bill& bill, const DbRow& stored) {
     bill.BillQueued = rowread::truth(stored, QStringLiteral("BillQueued"));
     bill.readIns(stored);
 }
+
+// Replaces the row whole, queues its entry and re-estimates the payer of the row with that id.
+NUV_APP_EXPORT QCoro::Task<> writeBillRow(ClinicTx& tx, QString table, QString id, DbRow row,
+                                          PendingOp entry);

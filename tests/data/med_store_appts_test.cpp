@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/format.h"
 #include "data/json_text.h"
+#include "bill_samples.h"
 #include "med_store_fixture.h"
 
 using testing_support::run;
@@ -35,15 +36,6 @@ MedDeptItem dept(const QString& id, int kind) {
     d.name = id;
     d.kind = kind;
     return d;
-}
-
-MedCharge charge(long long srv, double qty, double price) {
-    MedCharge c;
-    c.SrvId = srv;
-    c.Text = QStringLiteral("Service");
-    c.Qty = qty;
-    c.Price = price;
-    return c;
 }
 
 QStringList idsOf(const QList<MedAppt>& list) {

@@ -2,6 +2,7 @@
 
 #include "core/format.h"
 #include "data/json_text.h"
+#include "bill_samples.h"
 #include "med_store_fixture.h"
 
 using testing_support::run;
@@ -11,23 +12,6 @@ namespace {
 const QDateTime kVisitAt(QDate(2026, 3, 10), QTime(10, 0));
 const QDateTime kTicketAt(QDate(2026, 3, 11), QTime(8, 30));
 const QString kDot = QStringLiteral(" \u00B7 ");
-
-MedCharge charge(long long srv, double qty, double price, double discount = 0) {
-    MedCharge c;
-    c.SrvId = srv;
-    c.Text = QStringLiteral("Service");
-    c.Qty = qty;
-    c.Price = price;
-    c.Discount = discount;
-    return c;
-}
-
-InsCover cover(const QString& id, const QString& compId) {
-    InsCover c;
-    c.id = id;
-    c.compId = compId;
-    return c;
-}
 
 class MedStoreBills : public MedStoreTest {
   protected:

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "bill_samples.h"
 #include "med_store_fixture.h"
 
 using testing_support::run;
@@ -16,16 +17,6 @@ QList<OJson> page(std::initializer_list<const char*> texts) {
     QList<OJson> out;
     for (const char* t : texts) out.append(js(t));
     return out;
-}
-
-MedCharge charge(long long srv, const char* text, double qty, double price, double discount) {
-    MedCharge c;
-    c.SrvId = srv;
-    c.Text = text;
-    c.Qty = qty;
-    c.Price = price;
-    c.Discount = discount;
-    return c;
 }
 
 class MedStoreMerge : public MedStoreTest {
@@ -281,7 +272,7 @@ TEST_F(MedStoreMerge, AVisitTakesItsNestedListsAndIsRepriced) {
     ASSERT_EQ(read.Rx->Lines.size(), 1);
     EXPECT_EQ(read.Rx->Lines[0].Drug, "Paracetamol");
     EXPECT_EQ(v.value("ChargesJson").toString().toStdString(),
-              MedCharge::jsonOf({charge(3, "Exam", 2, 40, 5)}).toStdString());
+              MedCharge::jsonOf({charge(3, 2, 40, 5, "Exam")}).toStdString());
     ASSERT_EQ(read.Devices.size(), 1);
     EXPECT_EQ(read.Devices[0].DevId, "ecg");
     EXPECT_DOUBLE_EQ(v.value("PayEst").toDouble(), 75);
@@ -408,7 +399,7 @@ TEST_F(MedStoreMerge, ATicketTakesItsChargesAndIsRepriced) {
         "Charges": [{"SrvId": 2, "Text": "CBC", "Qty": 1, "Price": 40}]})"})));
     const DbRow t = row("MedAppt", "t1");
     EXPECT_EQ(t.value("ChargesJson").toString().toStdString(),
-              MedCharge::jsonOf({charge(2, "CBC", 1, 40, 0)}).toStdString());
+              MedCharge::jsonOf({charge(2, 1, 40, 0, "CBC")}).toStdString());
     EXPECT_DOUBLE_EQ(t.value("PayEst").toDouble(), 40);
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/clock.h"
 #include "core/format.h"
+#include "bill_samples.h"
 #include "med_store_fixture.h"
 
 using testing_support::run;
@@ -19,24 +20,6 @@ InsCompany company(const QString& id, double sharePct, double discPct = 0, bool 
     c.sharePct = sharePct;
     c.discPct = discPct;
     c.active = active;
-    return c;
-}
-
-InsCover cover(const QString& id, const QString& compId, std::optional<QDate> validTo = {}) {
-    InsCover c;
-    c.id = id;
-    c.compId = compId;
-    if (validTo) c.validTo = QDateTime(*validTo, QTime(0, 0));
-    return c;
-}
-
-MedCharge charge(long long srv, double qty, double price, double discount = 0) {
-    MedCharge c;
-    c.SrvId = srv;
-    c.Text = QStringLiteral("Service");
-    c.Qty = qty;
-    c.Price = price;
-    c.Discount = discount;
     return c;
 }
 
