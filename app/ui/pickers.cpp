@@ -74,6 +74,7 @@ QCoro::Task<std::optional<QDate>> pickDate(QWidget* context, QDate initial, std:
     auto* cal = new QCalendarWidget(dlg);
     cal->setObjectName(QStringLiteral("calendar"));
     cal->setLocale(uiLocale());
+    cal->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);  // week numbers mean nothing to the desk
     cal->setDateRange(first.value_or(defaultFirst()), last.value_or(defaultLast()));
     cal->setSelectedDate(clampInitial(initial, first, last));
     box->addWidget(cal);
