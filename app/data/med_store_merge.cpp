@@ -164,6 +164,23 @@ QString usedOf(const OJson& object) {
     return UsedItem::encode(UsedItem::parse(text));
 }
 
+// The replacement of each row of the page whose local copy is not dirty, in page order.
+template <class T, class Adjust = void (*)(T&, const OJson&)>
+QCoro::Task<QList<SqlStep>> cleanReplacements(
+    ClinicTx& tx, QString table, const QList<OJson>& objects, QString slug,
+    Adjust adjust = [](T&, const OJson&) {}) {
+    QCoro::Task<QSet<QString>> finding = dirtyIds(tx, table, idsOf(objects));
+    const QSet<QString> dirty = co_await finding;
+    QList<SqlStep> steps;
+    for (const OJson& o : objects) {
+        if (dirty.contains(textAt(o, "Id"))) continue;
+        T record = fromServer<T>(o, slug);
+        adjust(record, o);
+        steps.append(upsertStep(table, record.toRow()));
+    }
+    co_return steps;
+}
+
 }  // namespace
 
 OJson MedStore::pascal(const OJson& object) {
@@ -301,14 +318,9 @@ QCoro::Task<> MedStore::applyServerAttachments(QString slug, QList<OJson> rows) 
     QCoro::Task<std::shared_ptr<ClinicDb>> opening = LocalStore::db();
     const std::shared_ptr<ClinicDb> db = co_await opening;
     QCoro::Task<> merging = db->transaction([&](ClinicTx& tx) -> QCoro::Task<> {
-        QCoro::Task<QSet<QString>> finding = dirtyIds(tx, QStringLiteral("MedAttachment"), idsOf(objects));
-        const QSet<QString> dirty = co_await finding;
-        QList<SqlStep> steps;
-        for (const OJson& o : objects) {
-            if (dirty.contains(textAt(o, "Id"))) continue;
-            steps.append(
-                upsertStep(QStringLiteral("MedAttachment"), fromServer<MedAttachment>(o, slug).toRow()));
-        }
+        QCoro::Task<QList<SqlStep>> replacing =
+            cleanReplacements<MedAttachment>(tx, QStringLiteral("MedAttachment"), objects, slug);
+        const QList<SqlStep> steps = co_await replacing;
         QCoro::Task<> writing = tx.runBatch(steps);
         co_await writing;
     });
@@ -321,15 +333,10 @@ QCoro::Task<> MedStore::applyServerResults(QString slug, QList<OJson> rows) {
     QCoro::Task<std::shared_ptr<ClinicDb>> opening = LocalStore::db();
     const std::shared_ptr<ClinicDb> db = co_await opening;
     QCoro::Task<> merging = db->transaction([&](ClinicTx& tx) -> QCoro::Task<> {
-        QCoro::Task<QSet<QString>> finding = dirtyIds(tx, QStringLiteral("MedResult"), idsOf(objects));
-        const QSet<QString> dirty = co_await finding;
-        QList<SqlStep> steps;
-        for (const OJson& o : objects) {
-            if (dirty.contains(textAt(o, "Id"))) continue;
-            MedResult r = fromServer<MedResult>(o, slug);
-            r.Used = usedOf(o);
-            steps.append(upsertStep(QStringLiteral("MedResult"), r.toRow()));
-        }
+        QCoro::Task<QList<SqlStep>> replacing =
+            cleanReplacements<MedResult>(tx, QStringLiteral("MedResult"), objects, slug,
+                                         [](MedResult& r, const OJson& o) { r.Used = usedOf(o); });
+        QList<SqlStep> steps = co_await replacing;
         // Every ticket of the page's results, a dirty one too, shows that it has a result.
         QSet<QString> seen;
         for (const OJson& o : objects) {
