@@ -11,7 +11,7 @@
 #include <map>
 #include <string>
 
-#include "core/format.h"
+#include "core/text/format.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <QDir>
 
 #include "bench_env.h"
-#include "data/app_paths.h"
-#include "data/clinic_db.h"
+#include "core/env/app_paths.h"
+#include "data/db/clinic_db.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <map>
 #include <string>
 
-#include "core/l10n.h"
+#include "core/l10n/l10n.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "print/net_number_format.h"
+#include "print/format/net_number_format.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <QUuid>
 
 #include "bench_env.h"
-#include "data/app_session.h"
-#include "data/local_store.h"
-#include "data/med_store.h"
+#include "data/local/app_session.h"
+#include "data/local/local_store.h"
+#include "data/store/med_store.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <stdexcept>
 
 #include "bench_env.h"
-#include "data/app_session.h"
-#include "data/json_text.h"
-#include "data/local_store.h"
-#include "data/med_store.h"
-#include "data/secrets.h"
+#include "data/local/app_session.h"
+#include "data/records/json_text.h"
+#include "data/local/local_store.h"
+#include "data/store/med_store.h"
+#include "data/local/secrets.h"
 
 namespace {
 

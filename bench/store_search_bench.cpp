@@ -7,10 +7,10 @@
 #include <random>
 
 #include "bench_env.h"
-#include "core/med_id_rules.h"
-#include "data/app_paths.h"
-#include "data/med_store.h"
-#include "data/patient_index.h"
+#include "core/rules/med_id_rules.h"
+#include "core/env/app_paths.h"
+#include "data/store/med_store.h"
+#include "data/store/patient_index.h"
 
 namespace {
 

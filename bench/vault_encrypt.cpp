@@ -4,7 +4,7 @@
 #include <QUuid>
 
 #include "bench_env.h"
-#include "data/file_vault.h"
+#include "data/local/file_vault.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QUuid>
 
 #include "build_info.h"
-#include "core/prefs.h"
+#include "core/env/prefs.h"
 #include "machine_id.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "net/server_message.h"
 
-#include "core/l10n.h"
+#include "core/l10n/l10n.h"
 
 const char* ServerMessage::what() const noexcept {
     what_ = toString().toStdString();

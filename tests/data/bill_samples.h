@@ -4,8 +4,8 @@
 #include <QString>
 #include <optional>
 
-#include "data/insurance.h"
-#include "data/med_charge.h"
+#include "data/records/insurance.h"
+#include "data/records/med_charge.h"
 
 inline MedCharge charge(long long srv, double qty, double price, double discount = 0,
                         const QString& text = QStringLiteral("Service")) {

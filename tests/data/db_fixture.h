@@ -4,7 +4,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include "data/app_paths.h"
+#include "core/env/app_paths.h"
 
 class DbFolderTest : public ::testing::Test {
   protected:

@@ -2,9 +2,9 @@
 // Store tests: a signed-in user "omar" of the clinic "clinic-a" with the owner's database open, plain
 // essentials (insurance off, no bill rule) and empty own-change maps. Tests change the essentials
 // through `med()` and call `applyMed()`.
-#include "data/app_session.h"
-#include "data/med_store.h"
-#include "store_fixture.h"
+#include "data/local/app_session.h"
+#include "data/store/med_store.h"
+#include "data/store_fixture.h"
 
 class MedStoreTest : public StoreTest {
   protected:

@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "../support/async.h"
+#include "support/async.h"
 #include "host_window.h"
 #include "single_instance.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "net/crash.h"
-#include "net/safe_text.h"
+#include "core/log/crash.h"
+#include "core/log/safe_text.h"
 #include "net/server_message.h"
 
 namespace {

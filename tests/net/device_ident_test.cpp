@@ -2,8 +2,8 @@
 
 #include <QRegularExpression>
 
-#include "../support/async.h"
-#include "core/prefs.h"
+#include "support/async.h"
+#include "core/env/prefs.h"
 #include "net/device_ident.h"
 
 using testing_support::run;

@@ -2,11 +2,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
-#include "../support/async.h"
-#include "data/app_paths.h"
-#include "net/crash.h"
-#include "net/net_log.h"
+#include "support/async.h"
+#include "core/env/app_paths.h"
+#include "core/log/crash.h"
+#include "core/log/net_log.h"
 #include "net/server_message.h"
 
 using testing_support::run;

@@ -1,10 +1,12 @@
 // Shared main of every test executable: an isolated home for settings and data, Qt's
-// offscreen platform, and a QApplication so that tests can drive QCoro tasks and widgets.
+// offscreen platform, and a QApplication so that tests can drive QCoro tasks and widgets. The suites
+// that draw add the kit's fonts (kit_fonts.cpp).
 #include <QApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "core/app_fonts.h"
+#include <QDir>
+#include <QFile>
 
 int main(int argc, char** argv) {
     QTemporaryDir home;
@@ -17,7 +19,6 @@ int main(int argc, char** argv) {
     QFile::setPermissions(home.path() + "/run", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    AppFonts::registerAll();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,22 +1,24 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 
-#include "../support/async.h"
-#include "core/app_fonts.h"
-#include "core/l10n.h"
-#include "core/prefs.h"
+#include "support/async.h"
+#include "nuv_ui/theme/app_fonts.h"
+#include "core/l10n/l10n.h"
+#include "core/env/prefs.h"
 #include "main.h"
-#include "net/crash.h"
-#include "ui/nav.h"
+#include "core/log/crash.h"
+#include "ui/nav/nav.h"
 #include "ui/pages/start_page.h"
-#include "ui/rebuild.h"
-#include "ui/error_notice.h"
-#include "ui/start_failed_page.h"
+#include "nuv_ui/controls/rebuild.h"
+#include "ui/start/error_notice.h"
+#include "ui/start/start_failed_page.h"
 
 #include <QCoroSignal>
 

@@ -1,7 +1,7 @@
 #include "ui/quick/quick_mode.h"
 
-#include "core/l10n.h"
-#include "core/prefs.h"
+#include "core/l10n/l10n.h"
+#include "core/env/prefs.h"
 
 namespace {
 bool clinicApplied = false;

@@ -1,0 +1,35 @@
+#include "core/env/app_paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <stdexcept>
+
+namespace {
+QString& cached() {
+    static QString path;
+    return path;
+}
+}  // namespace
+
+QString AppPaths::dataNow() {
+    if (!cached().isEmpty()) return cached();
+    QString base = qEnvironmentVariable("LOCALAPPDATA");
+    if (!qEnvironmentVariableIsSet("LOCALAPPDATA"))
+        base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const QString path = QDir(base).filePath(QStringLiteral("Tarvex Works/Clinic"));
+    if (!QDir().mkpath(path)) throw std::runtime_error("cannot create the data folder");
+    // Patient data, keys and logs live here: readable by this user only.
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    cached() = QDir::toNativeSeparators(path);
+    return cached();
+}
+
+QCoro::Task<QString> AppPaths::data() { co_return dataNow(); }
+
+QCoro::Task<QString> AppPaths::openTemp() {
+    const QString d = co_await data();
+    co_return QDir(d).filePath(QStringLiteral("open-tmp"));
+}
+
+void AppPaths::forget() { cached().clear(); }

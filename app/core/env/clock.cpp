@@ -1,0 +1,14 @@
+#include "core/env/clock.h"
+
+namespace {
+std::function<QDateTime()>& source() {
+    static std::function<QDateTime()> s;
+    return s;
+}
+}  // namespace
+
+QDateTime Clock::now() { return source() ? source()() : QDateTime::currentDateTime(); }
+
+QDateTime Clock::nowUtc() { return now().toUTC(); }
+
+void Clock::setSource(std::function<QDateTime()> s) { source() = std::move(s); }

@@ -1,0 +1,290 @@
+#include "data/db/clinic_db.h"
+
+#include <QCoroFuture>
+#include <atomic>
+
+#include "data/db/clinic_schema.h"
+#include "data/db/sqlite_conn.h"
+
+namespace {
+
+std::atomic<quint64>& serials() {
+    static std::atomic<quint64> s{0};
+    return s;
+}
+
+SqliteConn& connOf(DbWorker& w) {
+    if (!w.conn()) throw std::runtime_error("the database is closed");
+    return *w.conn();
+}
+
+QVariantList argsOf(const std::optional<QVariantList>& args) {
+    return args ? *args : QVariantList();
+}
+
+// Checks every argument before anything reaches the engine.
+QVariantList converted(const QVariantList& args) {
+    QVariantList out;
+    out.reserve(args.size());
+    for (const QVariant& a : args) out.append(SqliteConn::sqlValue(a));
+    return out;
+}
+
+}  // namespace
+
+ClinicDb::ClinicDb(QString path, quint64 serial)
+    : path_(std::move(path)), serial_(serial), worker_(std::make_unique<DbWorker>()) {}
+
+ClinicDb::~ClinicDb() = default;
+
+QCoro::Task<std::shared_ptr<ClinicDb>> ClinicDb::open(QString path, QString key) {
+    if (!SqliteConn::isKeyText(key))
+        throw std::invalid_argument("the database key is not 64 hexadecimal digits");
+    std::shared_ptr<ClinicDb> db(new ClinicDb(path, ++serials()));
+    QFuture<void> opening = db->worker_->run<void>([path, key](DbWorker& w) {
+        auto conn = std::make_unique<SqliteConn>(path, key);
+        ClinicSchema::prepare(*conn);
+        conn->query(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        w.conn() = std::move(conn);
+    });
+    std::exception_ptr failure;
+    try {
+        co_await opening;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        db->closed_ = true;
+        db->worker_.reset();
+        std::rethrow_exception(failure);
+    }
+    co_return db;
+}
+
+void ClinicDb::Gate::await_resume() const {
+    db->checkOpen();
+}
+
+void ClinicDb::checkOpen() const {
+    if (closed_) throw std::runtime_error("the database is closed");
+}
+
+void ClinicDb::openGate() {
+    txOpen_ = false;
+    while (!txOpen_ && !waiters_.empty()) {
+        const std::coroutine_handle<> next = waiters_.front();
+        waiters_.pop_front();
+        next.resume();
+    }
+}
+
+QCoro::Task<> ClinicDb::doExec(QString sql, QVariantList args) {
+    checkOpen();
+    const QVariantList values = converted(args);
+    QFuture<void> done = worker_->run<void>([sql, values](DbWorker& w) { connOf(w).exec(sql, values); });
+    co_await done;
+}
+
+QCoro::Task<QList<DbRow>> ClinicDb::doRows(QString sql, QVariantList args) {
+    checkOpen();
+    const QVariantList values = converted(args);
+    ++queries_;
+    QFuture<QList<DbRow>> done = worker_->run<QList<DbRow>>(
+        [sql, values](DbWorker& w) { return connOf(w).query(sql, values).maps(); });
+    co_return co_await done;
+}
+
+QCoro::Task<qint64> ClinicDb::doScalarInt(QString sql, QVariantList args) {
+    checkOpen();
+    const QVariantList values = converted(args);
+    ++queries_;
+    QFuture<qint64> done = worker_->run<qint64>([sql, values](DbWorker& w) -> qint64 {
+        const SqlResult r = connOf(w).query(sql, values);
+        if (r.rows.isEmpty() || r.rows[0].isEmpty()) return 0;
+        const QVariant& v = r.rows[0][0];
+        switch (v.typeId()) {
+            case QMetaType::UnknownType:
+                return 0;
+            case QMetaType::LongLong:
+                return v.toLongLong();
+            case QMetaType::Double:
+                return qint64(v.toDouble());
+            default:
+                throw std::runtime_error("the scalar is not a number: " + v.toString().toStdString());
+        }
+    });
+    co_return co_await done;
+}
+
+QCoro::Task<> ClinicDb::doBatch(QList<SqlStep> steps, bool nested) {
+    checkOpen();
+    if (steps.isEmpty()) co_return;
+    QList<std::pair<QString, QVariantList>> plain;
+    plain.reserve(steps.size());
+    for (const SqlStep& s : steps) plain.append({s.first, converted(argsOf(s.second))});
+    QFuture<void> done = worker_->run<void>([plain, nested](DbWorker& w) {
+        SqliteConn& c = connOf(w);
+        c.exec(nested ? QStringLiteral("SAVEPOINT batch") : QStringLiteral("BEGIN IMMEDIATE"));
+        try {
+            for (const auto& [sql, args] : plain) c.exec(sql, args);
+            c.exec(nested ? QStringLiteral("RELEASE batch") : QStringLiteral("COMMIT"));
+        } catch (...) {
+            if (nested) {
+                c.exec(QStringLiteral("ROLLBACK TO batch"));
+                c.exec(QStringLiteral("RELEASE batch"));
+            } else if (c.inTransaction()) {
+                c.exec(QStringLiteral("ROLLBACK"));
+            }
+            throw;
+        }
+    });
+    co_await done;
+}
+
+QCoro::Task<QMap<QString, DbRow>> ClinicDb::doRowsById(QString table, QString columns, QStringList ids) {
+    QMap<QString, DbRow> out;
+    for (qsizetype at = 0; at < ids.size(); at += idChunk) {
+        const QStringList chunk = ids.mid(at, idChunk);
+        QVariantList args;
+        for (const QString& id : chunk) args.append(id);
+        QStringList marks;
+        marks.fill(QStringLiteral("?"), chunk.size());
+        const QString sql = QStringLiteral("SELECT Id, ") + columns + QStringLiteral(" FROM ") + table +
+                            QStringLiteral(" WHERE Id IN (") + marks.join(u',') + u')';
+        QCoro::Task<QList<DbRow>> reading = doRows(sql, args);
+        const QList<DbRow> found = co_await reading;
+        for (const DbRow& r : found) out.insert(r.value(QStringLiteral("Id")).toString(), r);
+    }
+    co_return out;
+}
+
+std::pair<QString, QVariantList> ClinicDb::upsertStmt(const QString& table, const DbRow& columns) {
+    QStringList marks;
+    marks.fill(QStringLiteral("?"), columns.size());
+    const QString sql = QStringLiteral("INSERT OR REPLACE INTO ") + table + QStringLiteral(" (") +
+                        columns.keys().join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                        marks.join(QStringLiteral(", ")) + u')';
+    return {sql, columns.values()};
+}
+
+QCoro::Task<> ClinicDb::exec(QString sql, QVariantList args) {
+    auto self = shared_from_this();
+    co_await Gate{this};
+    QCoro::Task<> t = doExec(sql, args);
+    co_await t;
+}
+
+QCoro::Task<QList<DbRow>> ClinicDb::rows(QString sql, QVariantList args) {
+    auto self = shared_from_this();
+    co_await Gate{this};
+    QCoro::Task<QList<DbRow>> t = doRows(sql, args);
+    co_return co_await t;
+}
+
+QCoro::Task<qint64> ClinicDb::scalarInt(QString sql, QVariantList args) {
+    auto self = shared_from_this();
+    co_await Gate{this};
+    QCoro::Task<qint64> t = doScalarInt(sql, args);
+    co_return co_await t;
+}
+
+QCoro::Task<> ClinicDb::upsert(QString table, DbRow columns) {
+    auto self = shared_from_this();
+    co_await Gate{this};
+    const auto [sql, values] = upsertStmt(table, columns);
+    QCoro::Task<> t = doExec(sql, values);
+    co_await t;
+}
+
+QCoro::Task<> ClinicDb::runBatch(QList<SqlStep> steps) {
+    auto self = shared_from_this();
+    co_await Gate{this};
+    QCoro::Task<> t = doBatch(steps, false);
+    co_await t;
+}
+
+QCoro::Task<QMap<QString, DbRow>> ClinicDb::rowsById(QString table, QString columns, QStringList ids) {
+    auto self = shared_from_this();
+    co_await Gate{this};
+    QCoro::Task<QMap<QString, DbRow>> t = doRowsById(table, columns, ids);
+    co_return co_await t;
+}
+
+QCoro::Task<> ClinicDb::healSchema() {
+    auto self = shared_from_this();
+    co_await Gate{this};
+    QFuture<void> done = worker_->run<void>([](DbWorker& w) { ClinicSchema::heal(connOf(w)); });
+    co_await done;
+}
+
+QCoro::Task<> ClinicDb::close() {
+    auto self = shared_from_this();
+    if (closed_) co_return;
+    co_await Gate{this};
+    closed_ = true;
+    QFuture<void> done = worker_->run<void>([](DbWorker& w) { w.conn().reset(); });
+    co_await done;
+    worker_.reset();
+    // Whoever still waits at the gate now finds the database closed.
+    openGate();
+}
+
+QCoro::Task<> ClinicDb::runTransaction(std::function<QCoro::Task<>(ClinicTx&)> body) {
+    auto self = shared_from_this();
+    co_await Gate{this};
+    txOpen_ = true;
+    ClinicTx tx(self);
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<> begin = doExec(QStringLiteral("BEGIN IMMEDIATE"), {});
+        co_await begin;
+        QCoro::Task<> work = body(tx);
+        co_await work;
+        QCoro::Task<> commit = doExec(QStringLiteral("COMMIT"), {});
+        co_await commit;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    tx.ended_ = true;
+    if (failure && worker_) {
+        QFuture<void> undo = worker_->run<void>([](DbWorker& w) {
+            if (w.conn() && w.conn()->inTransaction()) w.conn()->exec(QStringLiteral("ROLLBACK"));
+        });
+        try {
+            co_await undo;
+        } catch (...) {
+        }
+    }
+    openGate();
+    if (failure) std::rethrow_exception(failure);
+}
+
+ClinicDb& ClinicTx::live() const {
+    if (ended_) throw std::logic_error("the transaction has ended");
+    return *db_;
+}
+
+QCoro::Task<> ClinicTx::exec(QString sql, QVariantList args) {
+    return live().doExec(sql, args);
+}
+
+QCoro::Task<QList<DbRow>> ClinicTx::rows(QString sql, QVariantList args) {
+    return live().doRows(sql, args);
+}
+
+QCoro::Task<qint64> ClinicTx::scalarInt(QString sql, QVariantList args) {
+    return live().doScalarInt(sql, args);
+}
+
+QCoro::Task<> ClinicTx::upsert(QString table, DbRow columns) {
+    const auto [sql, values] = ClinicDb::upsertStmt(table, columns);
+    return live().doExec(sql, values);
+}
+
+QCoro::Task<> ClinicTx::runBatch(QList<SqlStep> steps) {
+    return live().doBatch(steps, true);
+}
+
+QCoro::Task<QMap<QString, DbRow>> ClinicTx::rowsById(QString table, QString columns, QStringList ids) {
+    return live().doRowsById(table, columns, ids);
+}

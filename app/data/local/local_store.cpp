@@ -1,0 +1,309 @@
+#include "data/local/local_store.h"
+
+#include <QCoroFuture>
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPromise>
+
+#include "core/env/clock.h"
+#include "core/env/app_paths.h"
+#include "core/text/format.h"
+#include "data/local/secrets.h"
+#include "data/db/sqlite_error.h"
+#include "core/log/crash.h"
+
+namespace {
+
+using DbFuture = QFuture<std::shared_ptr<ClinicDb>>;
+
+struct State {
+    QString owner;
+    bool demo = false;
+    std::shared_ptr<ClinicDb> current;
+    std::optional<DbFuture> opening;
+    quint64 openingId = 0;
+    std::optional<QString> setAsideFile;
+};
+
+State& st() {
+    static State s;
+    return s;
+}
+
+bool unreadable(const SqliteError& e) {
+    return e.primaryCode() == 26 || e.primaryCode() == 11;
+}
+
+// A key-value entry that may move into the owner's own file: one of the owner's (scope-prefixed),
+// one of the owner's clinic (slug-prefixed), or one that belongs to no scope.
+bool ownersEntry(const QString& key, const QString& owner) {
+    const QString k = key.toLower();
+    if (!k.contains(u':')) return true;
+    if (k.startsWith(owner + u':')) return true;
+    const QString slug = owner.section(u':', 0, 0);
+    return k.startsWith(slug + u':') && !k.mid(slug.size() + 1).contains(u':');
+}
+
+}  // namespace
+
+const QStringList& LocalStore::companions() {
+    static const QStringList s{QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")};
+    return s;
+}
+
+void LocalStore::setCurrent(std::shared_ptr<ClinicDb> db) {
+    st().current = std::move(db);
+}
+
+namespace {
+void removeWithCompanions(const QString& path) {
+    QFile::remove(path);
+    for (const QString& c : LocalStore::companions()) QFile::remove(path + c);
+}
+}  // namespace
+
+QString LocalStore::owner() {
+    return st().owner;
+}
+bool LocalStore::demo() {
+    return st().demo;
+}
+std::shared_ptr<ClinicDb> LocalStore::current() {
+    return st().current;
+}
+
+std::optional<QString> LocalStore::takeSetAsideFile() {
+    return std::exchange(st().setAsideFile, std::nullopt);
+}
+
+QString LocalStore::ownerFile(const QString& ownerKey) {
+    const QByteArray digest =
+        QCryptographicHash::hash(ownerKey.toLower().toUtf8(), QCryptographicHash::Sha256);
+    return QStringLiteral("clinic-") + QString::fromLatin1(digest.toHex().left(16)) + QStringLiteral(".db");
+}
+
+QString LocalStore::file() {
+    if (st().demo) return QStringLiteral("clinic-demo.db");
+    if (!st().owner.isEmpty()) return ownerFile(st().owner);
+    return QStringLiteral("clinic.db");
+}
+
+QCoro::Task<QString> LocalStore::key() {
+    QCoro::Task<QString> k =
+        Secrets::getOrCreateKey(st().demo ? QStringLiteral("db-key-demo") : QStringLiteral("db-key"));
+    co_return co_await k;
+}
+
+QCoro::Task<std::shared_ptr<ClinicDb>> LocalStore::db() {
+    if (st().current) co_return std::shared_ptr<ClinicDb>(st().current);  // a copy: QCoro moves from lvalues
+    if (!st().opening) {
+        auto promise = std::make_shared<QPromise<std::shared_ptr<ClinicDb>>>();
+        promise->start();
+        st().opening = promise->future();
+        const quint64 id = ++st().openingId;
+        [](std::shared_ptr<QPromise<std::shared_ptr<ClinicDb>>> p, quint64 id) -> QCoro::Task<> {
+            std::exception_ptr failure;
+            std::shared_ptr<ClinicDb> opened;
+            try {
+                QCoro::Task<std::shared_ptr<ClinicDb>> t = open();
+                opened = co_await t;
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (st().openingId == id) st().opening.reset();
+            if (failure) {
+                p->setException(failure);
+            } else {
+                st().current = opened;
+                p->addResult(opened);
+            }
+            p->finish();
+        }(promise, id);
+    }
+    if (st().current) co_return std::shared_ptr<ClinicDb>(st().current);  // a copy: QCoro moves from lvalues
+    DbFuture pending = *st().opening;
+    co_return co_await pending;
+}
+
+QCoro::Task<std::shared_ptr<ClinicDb>> LocalStore::open() {
+    const bool demo = st().demo;
+    const QString owner = st().owner;
+    QCoro::Task<QString> gettingKey = key();
+    const QString k = co_await gettingKey;
+    const QString dir = AppPaths::dataNow();
+    QString path = QDir(dir).filePath(file());
+    const QString shared = QDir(dir).filePath(QStringLiteral("clinic.db"));
+    if (!demo && !owner.isEmpty() && !QFileInfo::exists(path) && QFileInfo::exists(shared)) {
+        std::exception_ptr failure;
+        try {
+            QCoro::Task<> taking = takeFromShared(dir, path, k, owner);
+            co_await taking;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            qDebug().noquote() << "LocalStore: moving out of the shared database failed:"
+                               << Crash::textOf(failure);
+            removeWithCompanions(path);
+            path = shared;
+        }
+    }
+    bool setAside = false;
+    try {
+        QCoro::Task<std::shared_ptr<ClinicDb>> opening = ClinicDb::open(path, k);
+        co_return co_await opening;
+    } catch (const SqliteError& e) {
+        if (!unreadable(e)) throw;
+        setAside = true;
+    }
+    if (setAside) {
+        const QDateTime now = Clock::now();
+        const QString aside = path + QStringLiteral(".unreadable-") + format::ymdCompact(now) + u'-' +
+                              QString::number(now.toMSecsSinceEpoch());
+        if (!QFile::rename(path, aside))
+            throw std::runtime_error("cannot move the unreadable database aside");
+        // Its journal belongs to the old file: left beside the new one it would be played into it.
+        for (const QString& c : companions()) {
+            if (QFileInfo::exists(path + c)) QFile::rename(path + c, aside + c);
+        }
+        st().setAsideFile = aside;
+    }
+    QCoro::Task<std::shared_ptr<ClinicDb>> again = ClinicDb::open(path, k);
+    co_return co_await again;
+}
+
+QCoro::Task<> LocalStore::takeFromShared(QString dataDir, QString ownerPath, QString key, QString owner) {
+    const QString shared = QDir(dataDir).filePath(QStringLiteral("clinic.db"));
+    if (!QFile::copy(shared, ownerPath)) throw std::runtime_error("cannot copy the shared database");
+    for (const QString& c : companions()) {
+        if (QFileInfo::exists(shared + c) && !QFile::copy(shared + c, ownerPath + c))
+            throw std::runtime_error("cannot copy the shared database");
+    }
+    {
+        QCoro::Task<std::shared_ptr<ClinicDb>> opening = ClinicDb::open(ownerPath, key);
+        std::shared_ptr<ClinicDb> copy = co_await opening;
+        std::exception_ptr failure;
+        try {
+            QCoro::Task<> moving = copy->transaction([owner](ClinicTx& tx) -> QCoro::Task<> {
+                QCoro::Task<> others =
+                    tx.exec(QStringLiteral("DELETE FROM PendingOp WHERE lower(Scope) <> ?"), {owner});
+                co_await others;
+                QCoro::Task<QList<DbRow>> reading =
+                    tx.rows(QStringLiteral("SELECT Kind, RecordId, PayloadJson FROM PendingOp"));
+                const QList<DbRow> ops = co_await reading;
+                QList<SqlStep> keep{
+                    {QStringLiteral("CREATE TEMP TABLE KeepId (Id TEXT PRIMARY KEY NOT NULL)"), {}}};
+                const auto keepId = [&keep](const QString& id) {
+                    keep.append(
+                        {QStringLiteral("INSERT OR IGNORE INTO KeepId (Id) VALUES (?)"), QVariantList{id}});
+                };
+                for (const DbRow& op : ops) {
+                    keepId(op.value(QStringLiteral("RecordId")).toString());
+                    if (op.value(QStringLiteral("Kind")).toString() != QLatin1String("pay")) continue;
+                    const auto payload = nlohmann::ordered_json::parse(
+                        op.value(QStringLiteral("PayloadJson")).toString().toStdString(), nullptr, false);
+                    if (payload.is_object() && payload.contains("VisitId")) {
+                        const auto& v = payload["VisitId"];
+                        keepId(QString::fromStdString(v.is_string() ? v.get<std::string>() : v.dump()));
+                    }
+                }
+                for (const char* t : {"MedVisit", "MedAppt", "MedAttachment"}) {
+                    keep.append(
+                        {QStringLiteral("INSERT OR IGNORE INTO KeepId (Id) SELECT PatientId FROM ") +
+                             QLatin1String(t) +
+                             QStringLiteral(" WHERE Id IN (SELECT Id FROM KeepId) AND PatientId IS NOT NULL"),
+                         {}});
+                }
+                for (const char* t : {"MedPatient", "MedVisit", "MedAttachment", "MedAppt", "MedResult"}) {
+                    keep.append({QStringLiteral("DELETE FROM ") + QLatin1String(t) +
+                                     QStringLiteral(" WHERE Id NOT IN (SELECT Id FROM KeepId)"),
+                                 {}});
+                }
+                keep.append(
+                    {QStringLiteral(
+                         "DELETE FROM MedPatientIdent WHERE PatientId NOT IN (SELECT Id FROM MedPatient)"),
+                     {}});
+                keep.append({QStringLiteral("DROP TABLE KeepId"), {}});
+                keep.append({QStringLiteral(
+                                 "DELETE FROM KvRow WHERE Key LIKE 'med.pull.%' OR Key LIKE 'med.epoch.%'"),
+                             {}});
+                QCoro::Task<> pruning = tx.runBatch(keep);
+                co_await pruning;
+                QCoro::Task<QList<DbRow>> readingKeys = tx.rows(QStringLiteral("SELECT Key FROM KvRow"));
+                const QList<DbRow> keys = co_await readingKeys;
+                QList<SqlStep> foreign;
+                for (const DbRow& r : keys) {
+                    const QString k = r.value(QStringLiteral("Key")).toString();
+                    if (!ownersEntry(k, owner))
+                        foreign.append({QStringLiteral("DELETE FROM KvRow WHERE Key = ?"), QVariantList{k}});
+                }
+                QCoro::Task<> dropping = tx.runBatch(foreign);
+                co_await dropping;
+            });
+            co_await moving;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        QCoro::Task<> closing = copy->close();
+        co_await closing;
+        if (failure) std::rethrow_exception(failure);
+    }
+    QCoro::Task<std::shared_ptr<ClinicDb>> openingShared = ClinicDb::open(shared, key);
+    std::shared_ptr<ClinicDb> old = co_await openingShared;
+    std::exception_ptr failure;
+    qint64 left = 0;
+    try {
+        QCoro::Task<> removing =
+            old->exec(QStringLiteral("DELETE FROM PendingOp WHERE lower(Scope) = ?"), {owner});
+        co_await removing;
+        QCoro::Task<qint64> counting = old->scalarInt(QStringLiteral("SELECT COUNT(*) FROM PendingOp"));
+        left = co_await counting;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    QCoro::Task<> closing = old->close();
+    co_await closing;
+    if (failure) std::rethrow_exception(failure);
+    if (left == 0) removeWithCompanions(shared);
+}
+
+QCoro::Task<> LocalStore::close() {
+    if (auto opening = std::exchange(st().opening, std::nullopt)) {
+        try {
+            co_await *opening;
+        } catch (...) {
+        }
+    }
+    if (auto db = std::exchange(st().current, nullptr)) {
+        QCoro::Task<> closing = db->close();
+        co_await closing;
+    }
+}
+
+QCoro::Task<> LocalStore::useOwner(QString scope) {
+    const QString lower = scope.toLower();
+    if (lower == st().owner) co_return;
+    QCoro::Task<> closing = close();
+    co_await closing;
+    st().owner = lower;
+}
+
+QCoro::Task<> LocalStore::useDemo(bool on) {
+    if (on == st().demo) co_return;
+    QCoro::Task<> closing = close();
+    co_await closing;
+    st().demo = on;
+}
+
+QCoro::Task<> LocalStore::deleteDemo() {
+    QCoro::Task<> leaving = useDemo(false);
+    co_await leaving;
+    const QDir dir(AppPaths::dataNow());
+    removeWithCompanions(dir.filePath(QStringLiteral("clinic-demo.db")));
+    QDir(dir.filePath(QStringLiteral("att-demo"))).removeRecursively();
+    QCoro::Task<> forgetting = Secrets::remove(QStringLiteral("db-key-demo"));
+    co_await forgetting;
+}

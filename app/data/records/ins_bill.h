@@ -1,0 +1,33 @@
+#pragma once
+// The bill and payer columns shared by visits and department tickets, and the amount-due rule.
+#include <QString>
+#include <QVariantMap>
+
+#include "app_export.h"
+#include "data/records/med_row.h"
+
+class NUV_APP_EXPORT InsBill {
+  public:
+    double BillIns = 0;    // the company's part of the issued bill
+    double BillGross = 0;  // gross amount of the issued bill
+    double BillMoved = 0;  // rejected by the company and moved to the patient
+    QString BillComp;      // company the bill was issued against; empty without insurance
+    QString BillApproval;
+    int BillClaim = 0;  // 0 not claimed, 1 in a batch, 2 sent, 3 settled
+    QString PayCover;   // the policy chosen as payer before billing; empty when the patient pays
+    bool PayManual = false;
+    double PayEst = -1;  // the patient's estimated part; -1 when there is no estimate
+
+    // Fills the nine columns; missing or NULL columns give the defaults, another type is a RowError.
+    void readIns(const QVariantMap& row);
+    OrderedRow insRow() const;
+    bool insured() const { return !BillComp.isEmpty(); }
+
+    // Halves away from zero, on the exact binary value.
+    static double roundCents(double value);
+
+  protected:
+    // The bill total once issued, else the estimate, else the charges; less what is paid or pending.
+    double dueOf(long long billIid, double billTotal, double chargesTotal, double paid,
+                 double pendingPaid) const;
+};

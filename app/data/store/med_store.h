@@ -1,0 +1,200 @@
+#pragma once
+// The clinical records store: the one facade through which screens and the sync service read and
+// change patients, visits, appointments and tickets, results and attachments. Every local write puts
+// the row, its dirty mark and its outbox entry in one transaction; server pages merge without
+// overwriting dirty rows; acknowledgements clear the dirty mark and rebase later entries.
+// Everything is called on the UI thread; the database work runs on the connection's worker.
+//
+// The implementation is split by concern: med_store.cpp (shared bits), med_store_merge.cpp,
+// med_store_ack.cpp, med_store_save.cpp, med_store_search.cpp, med_store_appts.cpp,
+// med_store_pricing.cpp, med_store_bills.cpp, med_store_dues.cpp, med_store_results.cpp.
+//
+// Records passed by reference to a save are changed in place: the caller keeps them alive until
+// the returned task completes.
+#include <QCoro/QCoroTask>
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "app_export.h"
+#include "data/db/clinic_db.h"
+#include "data/records/ins_split.h"
+#include "data/records/insurance.h"
+#include "data/records/lab_sheet.h"
+#include "data/records/med_appt.h"
+#include "data/records/med_attachment.h"
+#include "data/records/med_charge.h"
+#include "data/records/med_debtor.h"
+#include "data/records/med_patient.h"
+#include "data/records/med_result.h"
+#include "data/records/med_visit.h"
+#include "data/local/pending_op.h"
+#include "data/records/used_item.h"
+#include "core/text/js.h"
+
+class NUV_APP_EXPORT MedStore {
+  public:
+    // ---- Shared (med_store.cpp)
+
+    // A new record id: a random version-4 UUID, lower case with hyphens, no braces.
+    static QString newId();
+    // Insurance applies while the essentials have it on and the server build is 15 or more (or in the demo).
+    static bool insuranceOn();
+
+    // This process's own acknowledged writes, by record id (never persisted, never cleared).
+    struct OwnStamps {
+        QSet<long long> earlier;  // base stamps that acknowledged saves replaced
+        long long latest = 0;     // the stamp the latest acknowledgement produced
+    };
+    struct OwnSteps {
+        long long firstBase = 0;  // the version the first of a chain of acknowledged saves started from
+        long long version = 0;    // the version the latest acknowledgement produced
+    };
+    static QHash<QString, OwnStamps>& _ownPatientStamps();
+    static QHash<QString, OwnSteps>& _ownVisitSteps();
+
+    // ---- Applying server changes (med_store_merge.cpp)
+
+    static OJson pascal(const OJson& object);
+    // Not dirty; the caller sets Scope.
+    static MedPatient patientFromServer(const OJson& object);
+    static QCoro::Task<> applyServer(QString slug, QList<OJson> rows);
+    static QCoro::Task<> applyServerVisits(QString slug, QList<OJson> rows);
+    static QCoro::Task<> applyServerAttachments(QString slug, QList<OJson> rows);
+    static QCoro::Task<> applyServerAppts(QString slug, QList<OJson> rows);
+    static QCoro::Task<> applyServerResults(QString slug, QList<OJson> rows);
+    // Deletes the clinic's clean copy (keeping unsent money and what it refers to) and zeroes the stamps.
+    static QCoro::Task<> resetForFullPull(QString slug);
+
+    // ---- Acknowledgements of pushed operations (med_store_ack.cpp)
+
+    static QCoro::Task<> markSynced(PendingOp op, long long fileNo, long long registryState, long long stamp);
+    static QCoro::Task<> markVisitSynced(PendingOp op, long long version, long long stamp,
+                                         std::optional<QString> verifyCode);
+    static QCoro::Task<> markApptSynced(PendingOp op, long long queueNo, long long stamp);
+    // These two take the acknowledged entry (not only the record id) so that a later entry of the
+    // same record keeps the row dirty, as for the other kinds.
+    static QCoro::Task<> markAttachmentSynced(PendingOp op, long long stamp);
+    static QCoro::Task<> markResultSynced(PendingOp op, long long stamp);
+    static QCoro::Task<> markPaid(QString id, double amount, double paid);
+    // An absent approval number (none) keeps the stored one.
+    static QCoro::Task<> markBilled(QString id, long long iid, double total, double paid, double ins,
+                                    double gross, double moved, QString compId,
+                                    std::optional<QString> approvalNo, long long claim);
+
+    // ---- Patient and visit writes (med_store_save.cpp)
+
+    static QCoro::Task<> save(MedPatient& patient);
+    static QCoro::Task<> saveVisit(MedVisit& visit);
+    static QCoro::Task<std::optional<MedPatient>> findByIdent(QString scope, QString country, int idType,
+                                                              QString number, QString exceptId);
+
+    // ---- Patient search and lookup (med_store_search.cpp)
+
+    static QCoro::Task<QList<MedPatient>> search(QString scope, QString text, int max = 200);
+    static QCoro::Task<std::optional<MedPatient>> get(QString id);
+    // Loads the search index of the scope; errors are ignored.
+    static QCoro::Task<> warmSearch(QString scope);
+    // Answers from the loaded index, or none when it cannot answer without the database.
+    static std::optional<QList<MedPatient>> searchNow(const QString& scope, const QString& text,
+                                                      int max = 200);
+    static QCoro::Task<> _findLoad(std::shared_ptr<ClinicDb> db, QString scope);
+    static QList<MedPatient> _filter(const QString& text, int max);
+    static QCoro::Task<> _attachIdents(std::shared_ptr<ClinicDb> db, QList<MedPatient>& patients);
+    // The key of the loaded index (empty before the first load).
+    static QString _findKey();
+
+    // ---- Appointments and tickets (med_store_appts.cpp)
+
+    static QCoro::Task<> saveAppt(MedAppt& appt);
+    // Copies PayCover, PayManual and PayEst of the stored row into the record; nothing when no row.
+    static QCoro::Task<> _readPay(InsBill& record, QString id, QString table);
+    static QCoro::Task<std::optional<MedAppt>> getAppt(QString id);
+    static QCoro::Task<std::optional<MedVisit>> getVisit(QString id);
+    static QCoro::Task<QList<MedAppt>> apptsBetween(QString scope, QDate from, QDate to,
+                                                    std::optional<QString> deptId = {},
+                                                    std::optional<QString> doctor = {});
+    static QCoro::Task<QMap<QString, int>> apptCounts(QString scope, QDate from, QDate to);
+    using DayList = std::shared_ptr<const QList<MedAppt>>;
+    static QCoro::Task<DayList> apptsForDay(QString scope, QDate day);
+    // The cached list of that day when at hand (possibly older than the latest change), else null.
+    static DayList apptsForDayNow(const QString& scope, QDate day);
+    // The start of the scope's money key on the open database ("serial|owner|scope|"), whatever
+    // MoneyVer is; empty when no database is open. For the readers that answer without waiting.
+    static QString _moneyKeyHead(const QString& scope);
+
+    // ---- Bill pricing and repricing (med_store_pricing.cpp)
+
+    // Inside the caller's transaction: re-estimates the payer of the open bills matching the condition.
+    static QCoro::Task<> _reprice(ClinicTx& tx, QString condition, QVariantList args);
+    // The same for the rows whose column is one of the ids, 400 ids per pass.
+    static QCoro::Task<> _repriceIn(ClinicTx& tx, QString column, QStringList ids);
+    static QCoro::Task<> repriceAll();
+    // Reprices every open bill when the settings that decide estimates changed; never fails.
+    static QCoro::Task<> repriceIfSettingsChanged();
+    static SplitOut splitOf(const QList<MedCharge>& charges, const std::optional<InsCover>& cover);
+    // -1 when the essentials have no bill rule.
+    static double payEstOf(const QList<MedCharge>& charges, const std::optional<InsCover>& cover);
+    static double _chargesTotal(const QString& chargesJson);
+    // Connection serial | owner | scope | MoneyVer.
+    static QCoro::Task<QString> _moneyKey(QString scope);
+
+    // ---- Bills and payments (med_store_bills.cpp)
+
+    static QCoro::Task<> queueBill(MedVisit& visit, QString approval = {});
+    static QCoro::Task<> queueApptBill(MedAppt& ticket, QString approval = {});
+    static QCoro::Task<> _queueBill(MedVisit& visit, QString dateText, QString approval);
+    static QCoro::Task<> _queueBill(MedAppt& ticket, QString dateText, QString approval);
+    static QCoro::Task<> queuePay(MedVisit& visit, double amount);
+    static QCoro::Task<> queueApptPay(MedAppt& ticket, double amount);
+    static QCoro::Task<> setPayer(MedVisit& visit, QString coverId, std::optional<MedPatient> patient);
+    static QCoro::Task<> setPayer(MedAppt& ticket, QString coverId, std::optional<MedPatient> patient);
+    static QCoro::Task<> setBillApproval(MedVisit& visit, QString approval);
+    static QCoro::Task<> setBillApproval(MedAppt& ticket, QString approval);
+    static QCoro::Task<QHash<QString, double>> owedByPatient(QString slug);
+
+    // ---- Dues, debtors, follow-ups and usage reads (med_store_dues.cpp)
+
+    // (total due, number of debtors).
+    static QCoro::Task<std::pair<double, int>> clinicDue(QString scope);
+    static QCoro::Task<QList<MedDebtor>> debtors(QString scope);
+    static QCoro::Task<QList<FollowUp>> followUpsDue(QString scope);
+    static QCoro::Task<QHash<long long, long long>> serviceUse(QString scope, QDate since);
+    static QCoro::Task<std::optional<MedRx>> lastRx(QString patientId, QString exceptVisitId);
+    static QCoro::Task<QList<MedRxLine>> recentDrugs(QString scope);
+    static QCoro::Task<QList<MedVisit>> visitsForPatient(QString patientId, int max = 200);
+    // Patient id → owed amount, as of the last computation of dues.
+    static const QHash<QString, double>& _owedMap();
+    // The due of one visit or ticket row; the memo keeps charges totals by charges text.
+    static double _dueOf(const DbRow& row, QHash<QString, double>& memo);
+
+    // ---- Results and attachments (med_store_results.cpp)
+
+    // Throws std::invalid_argument("empty result") for a sheet with neither values nor note.
+    static QCoro::Task<MedResult> addResult(MedAppt ticket, QString text, std::optional<LabSheet> sheet,
+                                            QList<UsedItem> used);
+    // The ticket id is kept only when no visit id is given.
+    static QCoro::Task<MedAttachment> addAttachment(QString patientId, std::optional<QString> visitId,
+                                                    QString kind, QString caption, QString fileName,
+                                                    QString mime, QByteArray bytes,
+                                                    std::optional<QString> apptId = {});
+    static QCoro::Task<> markAttachmentRemoved(QString id);
+    static QCoro::Task<QList<MedAttachment>> attachments(QString patientId,
+                                                         std::optional<QString> apptId = {},
+                                                         std::optional<QString> visitId = {});
+    static QCoro::Task<QList<MedResult>> resultsFor(QString ticketId);
+    static QCoro::Task<QMap<QString, MedResult>> latestResults(QString patientId);
+    static QCoro::Task<QList<LabEntry>> labHistory(QString patientId);
+    static QCoro::Task<QSet<QString>> ticketsWithResults(QString patientId);
+    static QCoro::Task<QList<MedAppt>> ticketsForPatient(QString patientId);
+    static QCoro::Task<QList<UsedItem>> deptUsed(QString deptId);
+    static QCoro::Task<QStringList> deptPhrases(QString deptId);
+};

@@ -1,0 +1,384 @@
+// MedStore: merging pages of the server's change feed into the local tables, and the reset before a
+// full download. A row still dirty on this device is never overwritten; a clean visit or ticket keeps
+// the money state that exists only here (unsent payments, a requested bill, the payer choice).
+#include <QSet>
+
+#include "data/records/json_text.h"
+#include "data/local/local_store.h"
+#include "data/store/med_store.h"
+
+namespace {
+
+// Dirty and the device-local money state of a visit or ticket, read before its row is replaced.
+const QString payColumns =
+    QStringLiteral("Dirty, PendingPaid, BillQueued, PayCover, PayManual, PayEst, BillApproval");
+constexpr qsizetype hasResultSlice = 400;
+
+std::string pascalKey(const std::string& key) {
+    if (key.empty()) return key;
+    const auto first = static_cast<unsigned char>(key.front());
+    if (first < 0x80) {
+        std::string out = key;
+        if (first >= 'a' && first <= 'z') out.front() = static_cast<char>(first - 'a' + 'A');
+        return out;
+    }
+    const QString text = QString::fromStdString(key);
+    const qsizetype head = text.front().isHighSurrogate() && text.size() > 1 ? 2 : 1;
+    return (text.left(head).toUpper() + text.mid(head)).toStdString();
+}
+
+OJson pascalValue(const OJson& value) {
+    if (value.is_object()) return MedStore::pascal(value);
+    if (!value.is_array()) return value;
+    OJson out = OJson::array();
+    for (const OJson& e : value) out.push_back(e.is_object() ? MedStore::pascal(e) : e);
+    return out;
+}
+
+QVariant columnValue(const OJson& v) {
+    if (v.is_boolean()) return QVariant(qlonglong(v.get<bool>() ? 1 : 0));
+    if (v.is_number_unsigned()) return QVariant(qulonglong(v.get<unsigned long long>()));
+    if (v.is_number_integer()) return QVariant(qlonglong(v.get<long long>()));
+    if (v.is_number_float()) return QVariant(v.get<double>());
+    return QVariant(QString::fromStdString(v.get<std::string>()));
+}
+
+// The blank row with the server's plain values laid over it: every column of the record is present,
+// so nothing of the previous local row survives the replacement.
+DbRow overlay(const OrderedRow& blank, const OJson& server) {
+    DbRow row = blank.toMap();
+    for (const auto& [key, v] : server.items()) {
+        if (v.is_null() || v.is_object() || v.is_array()) continue;
+        const auto it = row.find(QString::fromStdString(key));
+        if (it != row.end()) *it = columnValue(v);
+    }
+    return row;
+}
+
+QString textAt(const OJson& object, const char* key) {
+    const auto it = object.find(key);
+    return it == object.end() ? QString() : Js::textOf(*it);
+}
+
+// The list under the key, or null when it is absent or null; anything but a list of objects fails the page.
+const OJson* objectList(const OJson& object, const char* key) {
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null()) return nullptr;
+    if (!it->is_array()) throw JsTypeError(std::string("server row: ") + key + " is not a list");
+    for (const OJson& e : *it)
+        if (!e.is_object()) throw JsTypeError(std::string("server row: ") + key + " holds a non-object");
+    return &*it;
+}
+
+template <class T, class Read>
+QList<T> listAt(const OJson& object, const char* key, Read read) {
+    QList<T> out;
+    if (const OJson* list = objectList(object, key))
+        for (const OJson& e : *list) out.append(read(e));
+    return out;
+}
+
+// The record of a server row: its own defaults with only the server's id, the server's values over them.
+template <class R>
+R fromServer(const OJson& object, const QString& slug) {
+    R blank;
+    blank.Id = textAt(object, "Id");
+    R r = R::fromRow(overlay(blank.toRow(), object));
+    r.Scope = slug;
+    r.Dirty = false;
+    return r;
+}
+
+QList<OJson> pascalAll(const QList<OJson>& rows) {
+    QList<OJson> out;
+    out.reserve(rows.size());
+    for (const OJson& r : rows) out.append(MedStore::pascal(r));
+    return out;
+}
+
+QStringList idsOf(const QList<OJson>& objects) {
+    QStringList out;
+    out.reserve(objects.size());
+    for (const OJson& o : objects) out.append(textAt(o, "Id"));
+    return out;
+}
+
+bool isDirty(const DbRow& stored) {
+    return stored.value(QStringLiteral("Dirty")).toLongLong() == 1;
+}
+
+QCoro::Task<QSet<QString>> dirtyIds(ClinicTx& tx, QString table, QStringList ids) {
+    QCoro::Task<QMap<QString, DbRow>> reading = tx.rowsById(table, QStringLiteral("Dirty"), ids);
+    const QMap<QString, DbRow> stored = co_await reading;
+    QSet<QString> out;
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+        if (isDirty(*it)) out.insert(it.key());
+    co_return out;
+}
+
+SqlStep upsertStep(const QString& table, const OrderedRow& row) {
+    return ClinicDb::upsertStmt(table, row.toMap());
+}
+
+// The money state that only this device knows survives the server's copy of a clean row.
+template <class R>
+void keepPay(R& r, const DbRow& stored) {
+    const auto at = [&stored](const char* column) { return stored.value(QString::fromLatin1(column)); };
+    r.PendingPaid = at("PendingPaid").toDouble();
+    r.BillQueued = at("BillQueued").toLongLong() == 1 && r.BillIid == 0;
+    r.PayCover = at("PayCover").toString();
+    r.PayManual = at("PayManual").toLongLong() == 1;
+    r.PayEst = at("PayEst").isNull() ? -1 : at("PayEst").toDouble();
+    if (r.BillIid <= 0) r.BillApproval = at("BillApproval").toString();
+}
+
+// Writes the clean visits or tickets of a page; returns the ids merged. `nested` reads the record's
+// nested lists from its server object.
+template <class R, class Nested>
+QCoro::Task<QStringList> writeBills(ClinicTx& tx, QString table, QString slug, QList<OJson> objects,
+                                    Nested nested) {
+    QCoro::Task<QMap<QString, DbRow>> reading = tx.rowsById(table, payColumns, idsOf(objects));
+    const QMap<QString, DbRow> stored = co_await reading;
+    QList<SqlStep> steps;
+    QStringList merged;
+    for (const OJson& o : objects) {
+        const QString id = textAt(o, "Id");
+        const auto local = stored.constFind(id);
+        if (local != stored.cend() && isDirty(*local)) continue;
+        R r = fromServer<R>(o, slug);
+        nested(r, o);
+        if (local != stored.cend()) keepPay(r, *local);
+        r.pack();
+        steps.append(upsertStep(table, r.toRow()));
+        merged.append(id);
+    }
+    QCoro::Task<> writing = tx.runBatch(steps);
+    co_await writing;
+    co_return merged;
+}
+
+QString usedOf(const OJson& object) {
+    const auto it = object.find("Used");
+    if (it == object.end() || it->is_null()) return {};
+    const QString text = it->is_array() ? jsontext::dump(*it) : Js::textOf(*it);
+    return UsedItem::encode(UsedItem::parse(text));
+}
+
+// The replacement of each row of the page whose local copy is not dirty, in page order.
+template <class T, class Adjust = void (*)(T&, const OJson&)>
+QCoro::Task<QList<SqlStep>> cleanReplacements(
+    ClinicTx& tx, QString table, const QList<OJson>& objects, QString slug,
+    Adjust adjust = [](T&, const OJson&) {}) {
+    QCoro::Task<QSet<QString>> finding = dirtyIds(tx, table, idsOf(objects));
+    const QSet<QString> dirty = co_await finding;
+    QList<SqlStep> steps;
+    for (const OJson& o : objects) {
+        if (dirty.contains(textAt(o, "Id"))) continue;
+        T record = fromServer<T>(o, slug);
+        adjust(record, o);
+        steps.append(upsertStep(table, record.toRow()));
+    }
+    co_return steps;
+}
+
+}  // namespace
+
+OJson MedStore::pascal(const OJson& object) {
+    OJson out = OJson::object();
+    if (!object.is_object()) return out;
+    for (const auto& [key, value] : object.items()) out[pascalKey(key)] = pascalValue(value);
+    return out;
+}
+
+MedPatient MedStore::patientFromServer(const OJson& object) {
+    const OJson o = pascal(object);
+    MedPatient blank;
+    blank.Id = textAt(o, "Id");
+    MedPatient p = MedPatient::fromRow(overlay(blank.toRow(), o));
+    p.Dirty = false;
+    p.Safety = listAt<MedSafetyItem>(o, "Safety", [](const OJson& e) { return MedSafetyItem::fromJson(e); });
+    p.Idents = listAt<MedPatientIdent>(o, "Idents", [&p](const OJson& e) {
+        MedPatientIdent d;
+        d.Id = textAt(e, "Id");
+        d.PatientId = p.Id;
+        d.Country = textAt(e, "Country");
+        d.IdType = static_cast<int>(Js(e).i(QStringLiteral("IdType")));
+        d.Number = textAt(e, "Number");
+        return d;
+    });
+    p.SafetyJson = MedPatient::safetyJsonOf(p.Safety);
+    p.Covers.clear();
+    if (const auto covers = o.find("Covers"); covers != o.end() && !covers->is_null()) {
+        if (!covers->is_array()) throw JsTypeError("server row: Covers is not a list");
+        for (const OJson& c : *covers)
+            if (c.is_object()) p.Covers.append(InsCover::fromJson(c));
+    }
+    p.CoversJson = InsCover::jsonOf(p.Covers);
+    return p;
+}
+
+QCoro::Task<> MedStore::applyServer(QString slug, QList<OJson> rows) {
+    if (rows.isEmpty()) co_return;
+    QList<MedPatient> patients;
+    patients.reserve(rows.size());
+    QStringList ids;
+    for (const OJson& r : rows) {
+        MedPatient p = patientFromServer(r);
+        p.Scope = slug;
+        ids.append(p.Id);
+        patients.append(std::move(p));
+    }
+    QCoro::Task<std::shared_ptr<ClinicDb>> opening = LocalStore::db();
+    const std::shared_ptr<ClinicDb> db = co_await opening;
+    QCoro::Task<> merging = db->transaction([&](ClinicTx& tx) -> QCoro::Task<> {
+        QCoro::Task<QSet<QString>> finding = dirtyIds(tx, QStringLiteral("MedPatient"), ids);
+        const QSet<QString> dirty = co_await finding;
+        QList<SqlStep> steps;
+        QStringList merged;
+        for (const MedPatient& p : patients) {
+            if (dirty.contains(p.Id)) continue;
+            steps.append(upsertStep(QStringLiteral("MedPatient"), p.toRow()));
+            steps.append(
+                {QStringLiteral("DELETE FROM MedPatientIdent WHERE PatientId = ?"), QVariantList{p.Id}});
+            for (const MedPatientIdent& d : p.Idents)
+                steps.append(
+                    {QStringLiteral("INSERT OR REPLACE INTO MedPatientIdent (Id, PatientId, Country, "
+                                    "IdType, Number) VALUES (?, ?, ?, ?, ?)"),
+                     QVariantList{d.Id, d.PatientId, d.Country, d.IdType, d.Number}});
+            merged.append(p.Id);
+        }
+        QCoro::Task<> writing = tx.runBatch(steps);
+        co_await writing;
+        if (merged.isEmpty()) co_return;
+        QCoro::Task<> pricing = _repriceIn(tx, QStringLiteral("PatientId"), merged);
+        co_await pricing;
+    });
+    co_await merging;
+}
+
+QCoro::Task<> MedStore::applyServerVisits(QString slug, QList<OJson> rows) {
+    if (rows.isEmpty()) co_return;
+    const QList<OJson> objects = pascalAll(rows);
+    QCoro::Task<std::shared_ptr<ClinicDb>> opening = LocalStore::db();
+    const std::shared_ptr<ClinicDb> db = co_await opening;
+    QCoro::Task<> merging = db->transaction([&](ClinicTx& tx) -> QCoro::Task<> {
+        QCoro::Task<QStringList> writing = writeBills<MedVisit>(
+            tx, QStringLiteral("MedVisit"), slug, objects, [](MedVisit& v, const OJson& o) {
+                v.Dx = listAt<MedDx>(o, "Dx", [](const OJson& e) { return MedDx::fromJson(e); });
+                const auto rx = o.find("Rx");
+                v.Rx = rx != o.end() && rx->is_object() ? std::optional<MedRx>(MedRx::fromJson(*rx))
+                                                        : std::nullopt;
+                v.Charges =
+                    listAt<MedCharge>(o, "Charges", [](const OJson& e) { return MedCharge::fromJson(e); });
+            });
+        const QStringList merged = co_await writing;
+        if (merged.isEmpty()) co_return;
+        QCoro::Task<> pricing = _repriceIn(tx, QStringLiteral("Id"), merged);
+        co_await pricing;
+    });
+    co_await merging;
+}
+
+QCoro::Task<> MedStore::applyServerAppts(QString slug, QList<OJson> rows) {
+    if (rows.isEmpty()) co_return;
+    const QList<OJson> objects = pascalAll(rows);
+    QCoro::Task<std::shared_ptr<ClinicDb>> opening = LocalStore::db();
+    const std::shared_ptr<ClinicDb> db = co_await opening;
+    QCoro::Task<> merging = db->transaction([&](ClinicTx& tx) -> QCoro::Task<> {
+        QCoro::Task<QStringList> writing =
+            writeBills<MedAppt>(tx, QStringLiteral("MedAppt"), slug, objects, [](MedAppt& a, const OJson& o) {
+                a.Charges =
+                    listAt<MedCharge>(o, "Charges", [](const OJson& e) { return MedCharge::fromJson(e); });
+            });
+        const QStringList merged = co_await writing;
+        if (merged.isEmpty()) co_return;
+        // Results may have arrived before their tickets.
+        QList<SqlStep> marks;
+        for (qsizetype at = 0; at < merged.size(); at += hasResultSlice) {
+            const QStringList slice = merged.mid(at, hasResultSlice);
+            QStringList holes;
+            holes.fill(QStringLiteral("?"), slice.size());
+            marks.append(
+                {QStringLiteral("UPDATE MedAppt SET HasResult = 1 WHERE HasResult = 0 AND Id IN (") +
+                     holes.join(u',') +
+                     QStringLiteral(") AND EXISTS (SELECT 1 FROM MedResult r WHERE r.ApptId = MedAppt.Id)"),
+                 QVariantList(slice.cbegin(), slice.cend())});
+        }
+        QCoro::Task<> marking = tx.runBatch(marks);
+        co_await marking;
+        QCoro::Task<> pricing = _repriceIn(tx, QStringLiteral("Id"), merged);
+        co_await pricing;
+    });
+    co_await merging;
+}
+
+QCoro::Task<> MedStore::applyServerAttachments(QString slug, QList<OJson> rows) {
+    if (rows.isEmpty()) co_return;
+    const QList<OJson> objects = pascalAll(rows);
+    QCoro::Task<std::shared_ptr<ClinicDb>> opening = LocalStore::db();
+    const std::shared_ptr<ClinicDb> db = co_await opening;
+    QCoro::Task<> merging = db->transaction([&](ClinicTx& tx) -> QCoro::Task<> {
+        QCoro::Task<QList<SqlStep>> replacing =
+            cleanReplacements<MedAttachment>(tx, QStringLiteral("MedAttachment"), objects, slug);
+        const QList<SqlStep> steps = co_await replacing;
+        QCoro::Task<> writing = tx.runBatch(steps);
+        co_await writing;
+    });
+    co_await merging;
+}
+
+QCoro::Task<> MedStore::applyServerResults(QString slug, QList<OJson> rows) {
+    if (rows.isEmpty()) co_return;
+    const QList<OJson> objects = pascalAll(rows);
+    QCoro::Task<std::shared_ptr<ClinicDb>> opening = LocalStore::db();
+    const std::shared_ptr<ClinicDb> db = co_await opening;
+    QCoro::Task<> merging = db->transaction([&](ClinicTx& tx) -> QCoro::Task<> {
+        QCoro::Task<QList<SqlStep>> replacing =
+            cleanReplacements<MedResult>(tx, QStringLiteral("MedResult"), objects, slug,
+                                         [](MedResult& r, const OJson& o) { r.Used = usedOf(o); });
+        QList<SqlStep> steps = co_await replacing;
+        // Every ticket of the page's results, a dirty one too, shows that it has a result.
+        QSet<QString> seen;
+        for (const OJson& o : objects) {
+            const QString appt = textAt(o, "ApptId");
+            if (appt.isEmpty() || seen.contains(appt)) continue;
+            seen.insert(appt);
+            steps.append({QStringLiteral("UPDATE MedAppt SET HasResult = 1 WHERE Id = ? AND HasResult = 0"),
+                          QVariantList{appt}});
+        }
+        QCoro::Task<> writing = tx.runBatch(steps);
+        co_await writing;
+    });
+    co_await merging;
+}
+
+QCoro::Task<> MedStore::resetForFullPull(QString slug) {
+    QCoro::Task<std::shared_ptr<ClinicDb>> opening = LocalStore::db();
+    const std::shared_ptr<ClinicDb> db = co_await opening;
+    const QVariantList args{slug};
+    QList<SqlStep> steps{
+        {QStringLiteral(
+             "DELETE FROM MedVisit WHERE Scope = ? AND Dirty = 0 AND PendingPaid = 0 AND BillQueued = 0"),
+         args},
+        {QStringLiteral(
+             "DELETE FROM MedAppt WHERE Scope = ? AND Dirty = 0 AND PendingPaid = 0 AND BillQueued = 0"),
+         args},
+        {QStringLiteral("DELETE FROM MedAttachment WHERE Scope = ? AND Dirty = 0"), args},
+        {QStringLiteral("DELETE FROM MedResult WHERE Scope = ? AND Dirty = 0"), args},
+        // Patients that kept rows of any clinic still refer to stay, so those rows keep their names.
+        {QStringLiteral(
+             "DELETE FROM MedPatient WHERE Scope = ? AND Dirty = 0 AND Id NOT IN (SELECT PatientId FROM "
+             "MedVisit) AND Id NOT IN (SELECT PatientId FROM MedAppt WHERE PatientId IS NOT NULL) AND "
+             "Id NOT IN (SELECT PatientId FROM MedAttachment)"),
+         args},
+        {QStringLiteral("DELETE FROM MedPatientIdent WHERE PatientId NOT IN (SELECT Id FROM MedPatient)"),
+         {}},
+    };
+    for (const char* table : {"MedPatient", "MedVisit", "MedAttachment", "MedAppt", "MedResult"})
+        steps.append({QStringLiteral("UPDATE ") + QLatin1String(table) +
+                          QStringLiteral(" SET ServerStamp = 0 WHERE Scope = ?"),
+                      args});
+    // One batch is one transaction: all of the reset or none of it.
+    QCoro::Task<> resetting = db->runBatch(steps);
+    co_await resetting;
+}

@@ -1,0 +1,220 @@
+#include "nuv_ui/controls/field.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFocusEvent>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QTextBlock>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "nuv_ui/theme/c.h"
+#include "nuv_ui/theme/field_look.h"
+#include "nuv_ui/theme/text_styles.h"
+
+namespace {
+
+// Obscured characters show as "•".
+class BulletStyle : public QProxyStyle {
+  public:
+    int styleHint(StyleHint hint, const QStyleOption* opt, const QWidget* w,
+                  QStyleHintReturn* ret) const override {
+        if (hint == SH_LineEdit_PasswordCharacter) return 0x2022;
+        return QProxyStyle::styleHint(hint, opt, w, ret);
+    }
+};
+
+Qt::InputMethodHints hintsFor(KeyboardKind kind) {
+    switch (kind) {
+        case KeyboardKind::phone:
+            return Qt::ImhDialableCharactersOnly;
+        case KeyboardKind::number:
+            return Qt::ImhDigitsOnly;
+        case KeyboardKind::decimal:
+            return Qt::ImhFormattedNumbersOnly;
+        case KeyboardKind::datetime:
+            return Qt::ImhDate | Qt::ImhTime;
+        case KeyboardKind::email:
+            return Qt::ImhEmailCharactersOnly;
+        case KeyboardKind::multiline:
+        case KeyboardKind::text:
+            return Qt::ImhNone;
+    }
+    return Qt::ImhNone;
+}
+
+}  // namespace
+
+Field::Field(QString text, FieldOptions options, QWidget* parent)
+    : KitWidget(parent), o_(std::move(options)) {
+    auto* box = new QVBoxLayout(this);
+    const int pad = FieldLook::current().padding;
+    box->setContentsMargins(pad, pad, pad, pad);
+    Qt::InputMethodHints hints = hintsFor(keyboard());
+    if (o_.obscure)
+        hints |= Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase;
+    else if (o_.noSuggestions)
+        hints |= Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase;
+    if (o_.maxLines == 1) {
+        line_ = new QLineEdit(text, this);
+        line_->setFrame(false);
+        if (o_.maxLength) line_->setMaxLength(*o_.maxLength);
+        line_->setReadOnly(o_.readOnly);
+        line_->setPlaceholderText(o_.hint);
+        line_->setAlignment((o_.centered ? Qt::AlignHCenter : Qt::AlignLeading) | Qt::AlignVCenter);
+        if (o_.obscure) {
+            auto* style = new BulletStyle;
+            style->setParent(line_);
+            line_->setStyle(style);
+            line_->setEchoMode(QLineEdit::Password);
+            if (o_.readOnly) {
+                // Neither selectable nor copyable.
+                line_->setFocusPolicy(Qt::NoFocus);
+                connect(line_, &QLineEdit::selectionChanged, line_, &QLineEdit::deselect);
+            }
+        }
+        connect(line_, &QLineEdit::textChanged, this, &Field::changed);
+        connect(line_, &QLineEdit::returnPressed, this, [this] { emit submitted(line_->text()); });
+    } else {
+        area_ = new QPlainTextEdit(text, this);
+        area_->setFrameShape(QFrame::NoFrame);
+        area_->setReadOnly(o_.readOnly);
+        area_->setPlaceholderText(o_.hint);
+        area_->document()->setDocumentMargin(0);
+        area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // Without a line limit the area grows, so it never scrolls.
+        area_->setVerticalScrollBarPolicy(o_.maxLines ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        if (o_.readOnly)
+            area_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        connect(area_, &QPlainTextEdit::textChanged, this, [this] {
+            if (o_.maxLength && area_->toPlainText().size() > *o_.maxLength) {
+                // Input stops at the limit: drop what went past it.
+                QTextCursor c = area_->textCursor();
+                const int pos = std::min(c.position(), *o_.maxLength);
+                area_->setPlainText(area_->toPlainText().left(*o_.maxLength));
+                c = area_->textCursor();
+                c.setPosition(pos);
+                area_->setTextCursor(c);
+                return;
+            }
+            updateGeometry();
+            emit changed(area_->toPlainText());
+        });
+    }
+    QWidget* ed = editor();
+    ed->setInputMethodHints(hints);
+    ed->installEventFilter(this);
+    if (o_.ltr) ed->setLayoutDirection(Qt::LeftToRight);
+    box->addWidget(ed);
+    setFocusProxy(ed);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    applyStyle();
+}
+
+KeyboardKind Field::keyboard() const {
+    if (o_.keyboard) return *o_.keyboard;
+    return o_.maxLines == 1 ? KeyboardKind::text : KeyboardKind::multiline;
+}
+
+QWidget* Field::editor() const {
+    return line_ ? static_cast<QWidget*>(line_) : area_;
+}
+
+QString Field::text() const {
+    return line_ ? line_->text() : area_->toPlainText();
+}
+
+void Field::setText(const QString& text) {
+    if (line_)
+        line_->setText(text);
+    else
+        area_->setPlainText(text);
+}
+
+void Field::applyStyle() {
+    const FieldLook look = FieldLook::current();
+    const TextStyle st = T::reg(o_.fontSize);
+    QWidget* ed = editor();
+    ed->setFont(st.font());
+    QPalette pal = ed->palette();
+    pal.setColor(QPalette::Base, Qt::transparent);
+    pal.setColor(QPalette::Text, st.color);
+    pal.setColor(QPalette::PlaceholderText, look.hint.color);
+    pal.setColor(QPalette::Highlight, C::accent());
+    pal.setColor(QPalette::HighlightedText, C::onAccent());
+    ed->setPalette(pal);
+    if (area_) area_->viewport()->setAutoFillBackground(false);
+}
+
+void Field::restyle() {
+    applyStyle();
+    KitWidget::restyle();
+}
+
+int Field::linesShown() const {
+    if (line_) return 1;
+    const int have = std::max(
+        1, area_->document()->blockCount() + [this] {
+            int extra = 0;
+            for (QTextBlock b = area_->document()->begin(); b.isValid(); b = b.next())
+                if (b.layout()) extra += std::max(0, b.layout()->lineCount() - 1);
+            return extra;
+        }());
+    int n = std::max(have, o_.minLines.value_or(1));
+    if (o_.maxLines) n = std::min(n, *o_.maxLines);
+    return n;
+}
+
+QSize Field::sizeHint() const {
+    const int pad = FieldLook::current().padding;
+    const QFontMetricsF fm(T::reg(o_.fontSize).font());
+    const int h = qCeil(fm.lineSpacing() * linesShown() + (line_ ? 4 : 0)) + 2 * pad;
+    return QSize(200, h);
+}
+
+QSize Field::minimumSizeHint() const {
+    return QSize(60, sizeHint().height());
+}
+
+bool Field::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == editor() && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)) update();
+    return KitWidget::eventFilter(watched, e);
+}
+
+void Field::showEvent(QShowEvent* e) {
+    KitWidget::showEvent(e);
+    if (o_.autofocus && !focusedOnce_) {
+        focusedOnce_ = true;
+        QTimer::singleShot(0, editor(), [ed = editor()] { ed->setFocus(Qt::OtherFocusReason); });
+    }
+}
+
+void Field::paintEvent(QPaintEvent*) {
+    const FieldLook look = FieldLook::current();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool focused = editor()->hasFocus();
+    const double w = !isEnabled() ? look.borderWidth : focused ? look.focusedWidth : look.borderWidth;
+    const QColor border = !isEnabled() ? look.borderDisabled : focused ? look.borderFocused : look.border;
+    const QRectF r = QRectF(rect()).adjusted(w / 2, w / 2, -w / 2, -w / 2);
+    p.setPen(QPen(border, w));
+    p.setBrush(look.fill);
+    p.drawRoundedRect(r, look.radius, look.radius);
+}
+
+Area::Area(QString text, bool readOnly, double fontSize, QWidget* parent)
+    : Field(std::move(text),
+            FieldOptions{{},
+                         KeyboardKind::multiline,
+                         false,
+                         false,
+                         readOnly,
+                         false,
+                         false,
+                         false,
+                         std::nullopt,
+                         std::nullopt,
+                         2,
+                         fontSize},
+            parent) {}

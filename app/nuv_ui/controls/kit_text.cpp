@@ -1,0 +1,77 @@
+#include "nuv_ui/controls/kit_text.h"
+
+#include <QPainter>
+
+#include "nuv_ui/controls/text_block.h"
+
+KitText::KitText(QString text, Style style, QWidget* parent)
+    : KitWidget(parent), text_(std::move(text)), style_(std::move(style)), made_(style_()) {
+    setAccessibleName(text_);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+void KitText::setText(const QString& text) {
+    text_ = text;
+    setAccessibleName(text);
+    updateGeometry();
+    update();
+}
+
+void KitText::setStyle(Style style) {
+    style_ = std::move(style);
+    restyle();
+}
+
+void KitText::setMaxLines(int lines) {
+    maxLines_ = lines;
+    updateGeometry();
+    update();
+}
+
+void KitText::setWrap(bool wrap) {
+    wrap_ = wrap;
+    QSizePolicy sp = sizePolicy();
+    sp.setHeightForWidth(wrap);
+    setSizePolicy(sp);
+    updateGeometry();
+}
+
+void KitText::setAlignment(Qt::Alignment align) {
+    align_ = align;
+    update();
+}
+
+void KitText::setLtr(bool ltr) {
+    ltr_ = ltr;
+    update();
+}
+
+void KitText::restyle() {
+    made_ = style_();
+    KitWidget::restyle();
+}
+
+Qt::LayoutDirection KitText::direction() const {
+    return ltr_ ? Qt::LeftToRight : layoutDirection();
+}
+
+QSize KitText::sizeHint() const {
+    const QSizeF s =
+        text_block::measure(text_, made_, text_block::naturalWidth(text_, made_) + 1, maxLines_, false);
+    return QSize(qCeil(s.width()) + 1, qCeil(s.height()));
+}
+
+QSize KitText::minimumSizeHint() const {
+    const QSizeF s = text_block::measure(QStringLiteral("M"), made_, 0, 1, false);
+    return QSize(std::min(sizeHint().width(), qCeil(s.width()) * 2), qCeil(s.height()));
+}
+
+int KitText::heightForWidth(int w) const {
+    return qCeil(text_block::measure(text_, made_, w, maxLines_, wrap_).height());
+}
+
+void KitText::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    text_block::paint(p, rect(), text_, made_, maxLines_, wrap_, align_, direction());
+}

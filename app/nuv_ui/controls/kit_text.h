@@ -1,0 +1,46 @@
+#pragma once
+// A plain-text label in a kit style; the style is made again on every rebuild.
+#include <functional>
+
+#include "app_export.h"
+#include "nuv_ui/controls/kit_widget.h"
+#include "nuv_ui/theme/text_styles.h"
+
+class NUV_APP_EXPORT KitText : public KitWidget {
+    Q_OBJECT
+  public:
+    using Style = std::function<TextStyle()>;
+    KitText(QString text, Style style, QWidget* parent = nullptr);
+
+    QString text() const { return text_; }
+    void setText(const QString& text);
+    void setStyle(Style style);
+    // 0 = no limit; the last line is cut with an ellipsis.
+    void setMaxLines(int lines);
+    // Off: one line cut to the width.
+    void setWrap(bool wrap);
+    // Horizontal part: start (AlignLeading), centre or end; vertical part as given.
+    void setAlignment(Qt::Alignment align);
+    // Always lay out left to right (numbers, codes).
+    void setLtr(bool ltr);
+    const TextStyle& style() const { return made_; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return wrap_; }
+    int heightForWidth(int w) const override;
+
+  protected:
+    void paintEvent(QPaintEvent*) override;
+    void restyle() override;
+
+  private:
+    Qt::LayoutDirection direction() const;
+    QString text_;
+    Style style_;
+    TextStyle made_;
+    int maxLines_ = 0;
+    bool wrap_ = true;
+    bool ltr_ = false;
+    Qt::Alignment align_ = Qt::AlignLeading | Qt::AlignVCenter;
+};

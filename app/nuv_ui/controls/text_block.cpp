@@ -1,0 +1,88 @@
+#include "nuv_ui/controls/text_block.h"
+
+#include <QFontMetricsF>
+#include <QStyle>
+#include <QTextLayout>
+#include <cmath>
+
+namespace {
+
+struct Line {
+    QString text;
+    double width;
+};
+
+QList<Line> breakLines(const QString& text, const QFont& font, double width, int maxLines, bool wrap,
+                       Qt::LayoutDirection dir) {
+    const QFontMetricsF fm(font);
+    QList<Line> out;
+    if (!wrap || width <= 0) {
+        const QString shown = width > 0 ? fm.elidedText(text, Qt::ElideRight, width) : text;
+        out.append({shown, fm.horizontalAdvance(shown)});
+        return out;
+    }
+    QTextLayout layout(text, font);
+    QTextOption opt;
+    opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    opt.setTextDirection(dir);
+    layout.setTextOption(opt);
+    layout.beginLayout();
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(width);
+        if (maxLines > 0 && out.size() == maxLines - 1) {
+            const QString rest = text.mid(line.textStart());
+            const QString shown = fm.elidedText(rest, Qt::ElideRight, width);
+            out.append({shown, fm.horizontalAdvance(shown)});
+            break;
+        }
+        const QString part = text.mid(line.textStart(), line.textLength());
+        out.append({part, line.naturalTextWidth()});
+    }
+    layout.endLayout();
+    if (out.isEmpty()) out.append({QString(), 0});
+    return out;
+}
+
+}  // namespace
+
+double text_block::naturalWidth(const QString& text, const TextStyle& style) {
+    return std::ceil(QFontMetricsF(style.font()).horizontalAdvance(text));
+}
+
+QSizeF text_block::measure(const QString& text, const TextStyle& style, double width, int maxLines,
+                           bool wrap) {
+    const QFont font = style.font();
+    const QFontMetricsF fm(font);
+    const auto lines = breakLines(text, font, width, maxLines, wrap, Qt::LeftToRight);
+    double w = 0;
+    for (const Line& l : lines) w = std::max(w, l.width);
+    return {std::ceil(w), std::ceil(fm.height() * lines.size())};
+}
+
+void text_block::paint(QPainter& p, const QRectF& rect, const QString& text, const TextStyle& style,
+                       int maxLines, bool wrap, Qt::Alignment align, Qt::LayoutDirection dir) {
+    const QFont font = style.font();
+    const QFontMetricsF fm(font);
+    const auto lines = breakLines(text, font, rect.width(), maxLines, wrap, dir);
+    const double total = fm.height() * lines.size();
+    double y = rect.top();
+    if (align & Qt::AlignVCenter)
+        y += (rect.height() - total) / 2;
+    else if (align & Qt::AlignBottom)
+        y += rect.height() - total;
+    p.save();
+    p.setFont(font);
+    p.setPen(style.color);
+    const Qt::Alignment h = QStyle::visualAlignment(dir, align & Qt::AlignHorizontal_Mask);
+    for (const Line& l : lines) {
+        QRectF lr(rect.left(), y, rect.width(), fm.height());
+        QTextOption opt(h | Qt::AlignVCenter);
+        opt.setTextDirection(dir);
+        opt.setWrapMode(QTextOption::NoWrap);
+        p.drawText(lr, l.text, opt);
+        y += fm.height();
+    }
+    p.restore();
+}

@@ -1,0 +1,20 @@
+#pragma once
+// Laying out and painting a kit text: wrapped to a width, at most so many lines, the last one
+// cut with an ellipsis.
+#include <QPainter>
+#include <QSizeF>
+#include <QString>
+
+#include "app_export.h"
+#include "nuv_ui/theme/text_styles.h"
+
+namespace text_block {
+// maxLines 0 = no limit; wrap false = one line that is cut to the width.
+NUV_APP_EXPORT QSizeF measure(const QString& text, const TextStyle& style, double width, int maxLines,
+                              bool wrap);
+// The natural width of the text on one line.
+NUV_APP_EXPORT double naturalWidth(const QString& text, const TextStyle& style);
+// Draws inside `rect`; `align` horizontal part picks the side (visual, after direction).
+NUV_APP_EXPORT void paint(QPainter& p, const QRectF& rect, const QString& text, const TextStyle& style,
+                          int maxLines, bool wrap, Qt::Alignment align, Qt::LayoutDirection dir);
+}  // namespace text_block

@@ -1,9 +1,0 @@
-#include "nuv_ui/look.h"
-
-bool look::isNarrowWidth(double width) {
-    return width < kNarrowBelow;
-}
-
-bool look::isNarrow(const QWidget* context) {
-    return context && isNarrowWidth(context->window()->width());
-}

@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include "support/async.h"
+#include "core/l10n/l10n.h"
+#include "core/env/prefs.h"
+
+using testing_support::run;
+
+namespace {
+
+// Every test starts and ends in Arabic with the quick mode off.
+class L10nTest : public ::testing::Test {
+  protected:
+    void SetUp() override { reset(); }
+    void TearDown() override { reset(); }
+    static void reset() {
+        L::setQuick(false);
+        run(L::setLang(QStringLiteral("ar")));
+    }
+    static void use(const char* lang) { run(L::setLang(QString::fromLatin1(lang))); }
+};
+
+struct PluralCase {
+    long long count;
+    const char* form;
+};
+
+TEST_F(L10nTest, ArabicPluralFormsFollowTheCountModulo100) {
+    const PluralCase cases[] = {{0, "zero"},    {1, "one"},     {2, "two"},     {3, "few"},   {11, "many"},
+                                {100, "other"}, {101, "other"}, {102, "other"}, {110, "few"}, {199, "many"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        const QString form = QString::fromLatin1(c.form);
+        // A family that is not in the table shows the composed key, which names the form chosen.
+        EXPECT_EQ(L::n(QStringLiteral("x"), c.count), QStringLiteral("x.") + form);
+        // A family that is in the table gives that form's text filled with the count.
+        const QString text = L::n(QStringLiteral("users.n"), c.count);
+        EXPECT_EQ(text, L::f(QStringLiteral("users.n.") + form, {c.count}));
+        EXPECT_NE(text, QStringLiteral("users.n.") + form);
+    }
+}
+
+TEST_F(L10nTest, EnglishAndFrenchHaveOnlyOneAndMany) {
+    const PluralCase cases[] = {{0, "many"}, {1, "one"},   {2, "many"},
+                                {3, "many"}, {11, "many"}, {101, "many"}};
+    for (const char* lang : {"en", "fr"}) {
+        use(lang);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(lang) + " " + std::to_string(c.count));
+            EXPECT_EQ(L::n(QStringLiteral("x"), c.count), QStringLiteral("x.") + QString::fromLatin1(c.form));
+        }
+    }
+    use("en");
+    EXPECT_EQ(L::n(QStringLiteral("users.n"), 1), "1 user");
+    EXPECT_EQ(L::n(QStringLiteral("users.n"), 0), "0 users");
+    EXPECT_EQ(L::n(QStringLiteral("users.n"), 2), "2 users");
+    use("fr");
+    EXPECT_EQ(L::n(QStringLiteral("users.n"), 1), "1 utilisateur");
+    EXPECT_EQ(L::n(QStringLiteral("users.n"), 2), "2 utilisateurs");
+}
+
+TEST_F(L10nTest, CountedTextTakesTheGivenArgumentInsteadOfTheCount) {
+    use("en");
+    EXPECT_EQ(L::n(QStringLiteral("users.n"), 5, QStringLiteral("five")), "five users");
+    EXPECT_EQ(L::n(QStringLiteral("users.n"), 5), "5 users");
+}
+
+TEST_F(L10nTest, MissingKeysShowTheKeyItself) {
+    EXPECT_EQ(L::t(QStringLiteral("no.such.key")), "no.such.key");
+    EXPECT_EQ(L::f(QStringLiteral("no.such {0}"), {7}), "no.such 7");
+    EXPECT_EQ(L::tIn(QStringLiteral("fr"), QStringLiteral("no.such.key")), "no.such.key");
+    EXPECT_EQ(L::long_(QStringLiteral("no.such.key")), "no.such.key");
+    EXPECT_EQ(L::n(QStringLiteral("book.appts.missing"), 11), "book.appts.missing.many");
+    L::setQuick(true);
+    EXPECT_EQ(L::t(QStringLiteral("no.such.key")), "no.such.key");
+}
+
+TEST_F(L10nTest, AppMarkerBecomesTheProductName) {
+    use("en");
+    EXPECT_EQ(L::t(QStringLiteral("login.appTitle")), "NUV Clinic");
+    EXPECT_EQ(L::t(QStringLiteral("wel.signIn")), "Already have a NUV Clinic account? Sign in");
+    EXPECT_EQ(L::tIn(QStringLiteral("ar"), QStringLiteral("login.appTitle")), "NUV Clinic");
+}
+
+TEST_F(L10nTest, LanguageSelectsTheColumn) {
+    EXPECT_EQ(L::lang(), "ar");
+    EXPECT_TRUE(L::isRtl());
+    EXPECT_EQ(L::t(QStringLiteral("theme.title")), "المظهر");
+    use("en");
+    EXPECT_FALSE(L::isRtl());
+    EXPECT_EQ(L::t(QStringLiteral("theme.title")), "Appearance");
+    use("fr");
+    EXPECT_EQ(L::t(QStringLiteral("theme.title")), "Apparence");
+}
+
+TEST_F(L10nTest, SetLangNormalisesStoresAndNotifies) {
+    QSignalSpy spy(L::changed(), &Notifier::changed);
+    use("en");
+    EXPECT_EQ(spy.count(), 1);
+    Prefs* prefs = run(Prefs::instance());
+    EXPECT_EQ(prefs->getString(QStringLiteral("AppLang")), QStringLiteral("en"));
+
+    use("de");
+    EXPECT_EQ(L::lang(), "ar");
+    EXPECT_EQ(prefs->getString(QStringLiteral("AppLang")), QStringLiteral("ar"));
+    EXPECT_EQ(spy.count(), 2);
+
+    use("ar");  // no change, no rebuild
+    EXPECT_EQ(spy.count(), 2);
+}
+
+TEST_F(L10nTest, LoadReadsTheStoredLanguage) {
+    Prefs* prefs = run(Prefs::instance());
+    const struct {
+        const char* stored;
+        const char* lang;
+    } cases[] = {{"fr", "fr"}, {"en", "en"}, {"EN", "ar"}, {"xx", "ar"}, {"", "ar"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        run(prefs->setString(QStringLiteral("AppLang"), QString::fromLatin1(c.stored)));
+        run(L::load());
+        EXPECT_EQ(L::lang(), QString::fromLatin1(c.lang));
+    }
+    use("en");
+    run(prefs->remove(QStringLiteral("AppLang")));
+    run(L::load());
+    EXPECT_EQ(L::lang(), "ar");
+}
+
+TEST_F(L10nTest, FillReplacesEachPlaceholderOnceInOnePass) {
+    // An argument that holds a placeholder is not replaced again by a later argument.
+    EXPECT_EQ(L::fill(QStringLiteral("{0} and {1}"), {QStringLiteral("{1}"), QStringLiteral("b")}),
+              "{1} and b");
+    EXPECT_EQ(L::fill(QStringLiteral("{1}{0}"), {QStringLiteral("{0}"), QStringLiteral("{1}")}), "{1}{0}");
+    // Missing arguments leave the placeholder; surplus ones are ignored; null is empty.
+    EXPECT_EQ(L::fill(QStringLiteral("{0}/{1}/{3}"), {QVariant(), 2}), "/2/{3}");
+    EXPECT_EQ(L::fill(QStringLiteral("{0}"), {1, 2, 3}), "1");
+    // Numbers in their standard text forms.
+    EXPECT_EQ(L::fill(QStringLiteral("{0} {1} {2}"), {42, 2.5, -7LL}), "42 2.5 -7");
+    // Braces that are no placeholder stay.
+    EXPECT_EQ(L::fill(QStringLiteral("{a} {} {0"), {1}), "{a} {} {0");
+}
+
+TEST_F(L10nTest, AppMarkerInsideAnArgumentIsKept) {
+    use("en");
+    EXPECT_EQ(L::f(QStringLiteral("users.newPassFor"), {QStringLiteral("{app}")}),
+              "A new password for {app} (at least 6 characters):");
+    EXPECT_EQ(L::f(QStringLiteral("users.count"), {QStringLiteral("{1}"), 3}), "{1} · stopped: 3");
+}
+
+TEST_F(L10nTest, QuickModeUsesShortTextsFirst) {
+    use("en");
+    const QString key = QStringLiteral("svc.syncSent");
+    const QString longText = L::t(key);
+    EXPECT_FALSE(L::hasShort(key));
+    L::setQuick(true);
+    EXPECT_TRUE(L::hasShort(key));
+    EXPECT_FALSE(L::hasShort(QStringLiteral("theme.title")));
+    EXPECT_EQ(L::t(key), "{0} transactions posted to the server");
+    EXPECT_EQ(L::long_(key), longText);
+    EXPECT_EQ(L::tIn(QStringLiteral("en"), key), longText);
+    // A key without a short text keeps its main text.
+    EXPECT_EQ(L::t(QStringLiteral("theme.title")), "Appearance");
+}
+
+TEST_F(L10nTest, LongOfCarriesTheValuesBack) {
+    use("en");
+    const QString shown = L::f(QStringLiteral("svc.syncPartial"), {3, 1});
+    EXPECT_FALSE(L::longOf(shown).has_value());  // quick mode off
+    L::setQuick(true);
+    const QString quickShown = L::f(QStringLiteral("svc.syncPartial"), {3, 1});
+    EXPECT_EQ(quickShown, "3 posted, 1 rejected");
+    EXPECT_EQ(L::longOf(quickShown),
+              QStringLiteral("3 posted, 1 rejected by the server — kept on the device with the reason"));
+
+    const QString silent =
+        L::f(QStringLiteral("win.silentFail"), {QStringLiteral("Desk (A4)"), QStringLiteral("off")});
+    EXPECT_EQ(L::longOf(silent),
+              QStringLiteral("Printing on \"Desk (A4)\" failed (off). Open the print dialog instead?"));
+
+    EXPECT_FALSE(L::longOf(QStringLiteral("Not a short text")).has_value());
+    EXPECT_FALSE(L::longOf(QString()).has_value());
+    EXPECT_FALSE(L::longOf(L::long_(QStringLiteral("svc.syncSent"))).has_value());
+
+    use("fr");
+    const QString fr = L::f(QStringLiteral("svc.syncSent"), {4});
+    EXPECT_EQ(L::longOf(fr), L::fIn(QStringLiteral("fr"), QStringLiteral("svc.syncSent"), {4}));
+    EXPECT_FALSE(L::longOf(quickShown).has_value());  // the English wording is no French short text
+}
+
+TEST_F(L10nTest, ShortPatternCapturesTheFirstOccurrenceOnly) {
+    const QRegularExpression re = L::shortPattern(QStringLiteral("{0} (then {0}) and {1}?"));
+    ASSERT_TRUE(re.isValid());
+    auto m = re.match(QStringLiteral("a (then b) and c?"));
+    ASSERT_TRUE(m.hasMatch());
+    EXPECT_EQ(m.captured(QStringLiteral("a0")), "a");
+    EXPECT_EQ(m.captured(QStringLiteral("a1")), "c");
+    // The literal parts are escaped and the whole text must match, across line breaks.
+    EXPECT_FALSE(re.match(QStringLiteral("a Xthen b) and c?")).hasMatch());
+    EXPECT_FALSE(re.match(QStringLiteral("a (then b) and c? more")).hasMatch());
+    EXPECT_TRUE(L::shortPattern(QStringLiteral("x {0}")).match(QStringLiteral("x one\ntwo")).hasMatch());
+}
+
+TEST_F(L10nTest, TextsInAGivenLanguage) {
+    EXPECT_EQ(L::tIn(QStringLiteral("en"), QStringLiteral("theme.title")), "Appearance");
+    EXPECT_EQ(L::tIn(QStringLiteral("fr"), QStringLiteral("theme.title")), "Apparence");
+    EXPECT_EQ(L::tIn(QStringLiteral("de"), QStringLiteral("theme.title")), "المظهر");
+    EXPECT_EQ(L::fIn(QStringLiteral("en"), QStringLiteral("theme.now"), {QStringLiteral("Navy")}),
+              "Appearance: Navy");
+    EXPECT_EQ(L::fIn(QStringLiteral("fr"), QStringLiteral("users.newPassFor"), {QStringLiteral("Sara")}),
+              "Un nouveau mot de passe pour Sara (au moins 6 caractères) :");
+    EXPECT_EQ(L::lang(), "ar");  // the screen's language is untouched
+}
+
+}  // namespace

@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QPoint>
+
+#include "data/db/clinic_db.h"
+#include "data/db/sqlite_conn.h"
+#include "data/db/sqlite_error.h"
+#include "data/db_fixture.h"
+#include "support/async.h"
+
+using testing_support::run;
+
+namespace {
+
+class ClinicDbTest : public DbFolderTest {
+  protected:
+    void SetUp() override {
+        DbFolderTest::SetUp();
+        db = run(ClinicDb::open(file("t.db"), key()));
+        run(db->exec("CREATE TABLE T (Id TEXT PRIMARY KEY, V)"));
+    }
+    void TearDown() override {
+        run(db->close());
+        DbFolderTest::TearDown();
+    }
+    qint64 count() { return run(db->scalarInt("SELECT count(*) FROM T")); }
+    std::shared_ptr<ClinicDb> db;
+};
+
+TEST_F(ClinicDbTest, BindsEachKindOfValue) {
+    const QDateTime at(QDate(2024, 3, 5), QTime(8, 9, 10));
+    struct Case {
+        QVariant in;
+        QVariant stored;
+    };
+    const Case cases[] = {
+        {QVariant(), QVariant()},
+        {QVariant(true), QVariant(qlonglong(1))},
+        {QVariant(false), QVariant(qlonglong(0))},
+        {QVariant(42), QVariant(qlonglong(42))},
+        {QVariant(2.5), QVariant(2.5)},
+        {QVariant(QString::fromUtf8("نص")), QVariant(QString::fromUtf8("نص"))},
+        {QVariant(QByteArray("\x00\x01", 2)), QVariant(QByteArray("\x00\x01", 2))},
+        {QVariant(at), QVariant(QString("2024-03-05T08:09:10"))},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString id = QString::number(n++);
+        run(db->exec("INSERT INTO T (Id, V) VALUES (?, ?)", {id, c.in}));
+        const auto rows = run(db->rows("SELECT V FROM T WHERE Id = ?", {id}));
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows[0].value("V"), c.stored) << id.toStdString();
+        EXPECT_EQ(rows[0].value("V").typeId(), c.stored.typeId()) << id.toStdString();
+    }
+    // A boolean argument of a query compares as 1.
+    EXPECT_EQ(run(db->rows("SELECT Id FROM T WHERE V = ?", {true})).size(), 1);
+}
+
+TEST_F(ClinicDbTest, RefusesUnsupportedValuesBeforeTheEngine) {
+    try {
+        run(db->rows("SELECT ?", {QVariant(QPoint(1, 2))}));
+        FAIL() << "no error";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_TRUE(QString(e.what()).startsWith("bad SQL value"));
+    }
+}
+
+TEST_F(ClinicDbTest, ScalarInt) {
+    EXPECT_EQ(run(db->scalarInt("SELECT V FROM T")), 0);
+    EXPECT_EQ(run(db->scalarInt("SELECT NULL")), 0);
+    EXPECT_EQ(run(db->scalarInt("SELECT -2.9")), -2);
+    EXPECT_EQ(run(db->scalarInt("SELECT 7, 'x'")), 7);
+    EXPECT_THROW(run(db->scalarInt("SELECT 'text'")), std::runtime_error);
+}
+
+TEST_F(ClinicDbTest, EngineErrorsCarryTheirCode) {
+    try {
+        run(db->exec("INSERT INTO Missing VALUES (1)"));
+        FAIL() << "no error";
+    } catch (const SqliteError& e) {
+        EXPECT_EQ(e.primaryCode(), 1);
+    }
+}
+
+TEST_F(ClinicDbTest, UpsertReplacesByKey) {
+    EXPECT_EQ(ClinicDb::upsertStmt("T", {{"Id", "a"}, {"V", 1}}).first,
+              "INSERT OR REPLACE INTO T (Id, V) VALUES (?, ?)");
+    run(db->upsert("T", {{"Id", "a"}, {"V", 1}}));
+    run(db->upsert("T", {{"Id", "a"}, {"V", 2}}));
+    EXPECT_EQ(count(), 1);
+    EXPECT_EQ(run(db->scalarInt("SELECT V FROM T")), 2);
+}
+
+TEST_F(ClinicDbTest, RowsByIdInChunksOf500) {
+    QList<SqlStep> batch;
+    QStringList ids;
+    for (int i = 0; i < 1001; ++i) {
+        ids << QString("id%1").arg(i);
+        batch.append({"INSERT INTO T (Id, V) VALUES (?, ?)", QVariantList{ids.back(), i}});
+    }
+    run(db->runBatch(batch));
+    const int before = db->queries();
+    const auto found = run(db->rowsById("T", "V", ids));
+    EXPECT_EQ(db->queries() - before, 3);
+    EXPECT_EQ(found.size(), 1001);
+    EXPECT_EQ(found.value("id1000").value("V").toInt(), 1000);
+    EXPECT_TRUE(run(db->rowsById("T", "V", {})).isEmpty());
+    EXPECT_EQ(db->queries() - before, 3);
+}
+
+TEST_F(ClinicDbTest, BatchIsAllOrNothing) {
+    run(db->runBatch({}));
+    EXPECT_THROW(run(db->runBatch({{"INSERT INTO T (Id) VALUES ('a')", std::nullopt},
+                                   {"INSERT INTO T (Id) VALUES ('a')", std::nullopt}})),
+                 SqliteError);
+    EXPECT_EQ(count(), 0);
+}
+
+TEST_F(ClinicDbTest, TransactionCommitsOrRollsBack) {
+    const int got = run(db->transaction([](ClinicTx& tx) -> QCoro::Task<int> {
+        auto s1 = tx.exec("INSERT INTO T (Id) VALUES ('a')");
+        co_await s1;
+        auto s2 = tx.scalarInt("SELECT count(*) FROM T");
+        co_return int(co_await s2);
+    }));
+    EXPECT_EQ(got, 1);
+    EXPECT_THROW(run(db->transaction([](ClinicTx& tx) -> QCoro::Task<> {
+                     auto s3 = tx.exec("INSERT INTO T (Id) VALUES ('b')");
+                     co_await s3;
+                     throw std::runtime_error("refused");
+                 })),
+                 std::runtime_error);
+    EXPECT_EQ(count(), 1);
+}
+
+TEST_F(ClinicDbTest, StatementsFromOutsideWaitForTheTransaction) {
+    QStringList order;
+    auto body = db->transaction([&](ClinicTx& tx) -> QCoro::Task<> {
+        auto s4 = tx.exec("INSERT INTO T (Id) VALUES ('in1')");
+        co_await s4;
+        order << "in1";
+        auto s5 = tx.exec("INSERT INTO T (Id) VALUES ('in2')");
+        co_await s5;
+        order << "in2";
+        throw std::runtime_error("undo");
+    });
+    // Started while the body is open: it must neither join the transaction nor run before its end.
+    const auto outsideBody = [&]() -> QCoro::Task<qint64> {
+        auto s6 = db->exec("INSERT INTO T (Id) VALUES ('out')");
+        co_await s6;
+        order << "out";
+        auto s7 = db->scalarInt("SELECT count(*) FROM T");
+        co_return co_await s7;
+    };
+    auto outside = outsideBody();
+    EXPECT_THROW(run(std::move(body)), std::runtime_error);
+    EXPECT_EQ(run(std::move(outside)), 1);
+    EXPECT_EQ(order, (QStringList{"in1", "in2", "out"}));
+    EXPECT_EQ(run(db->rows("SELECT Id FROM T")).value(0).value("Id"), "out");
+}
+
+TEST_F(ClinicDbTest, BatchInsideATransactionIsASavepoint) {
+    run(db->transaction([](ClinicTx& tx) -> QCoro::Task<> {
+        auto s8 = tx.exec("INSERT INTO T (Id) VALUES ('a')");
+        co_await s8;
+        const QList<SqlStep> clash{{"INSERT INTO T (Id) VALUES ('b')", std::nullopt},
+                                   {"INSERT INTO T (Id) VALUES ('a')", std::nullopt}};
+        const QList<SqlStep> fine{{"INSERT INTO T (Id) VALUES ('c')", std::nullopt}};
+        bool failed = false;
+        try {
+            auto batch = tx.runBatch(clash);
+            co_await batch;
+        } catch (const SqliteError&) {
+            failed = true;
+        }
+        EXPECT_TRUE(failed);
+        auto batch = tx.runBatch(fine);
+        co_await batch;
+    }));
+    const auto rows = run(db->rows("SELECT Id FROM T ORDER BY Id"));
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].value("Id"), "a");
+    EXPECT_EQ(rows[1].value("Id"), "c");
+}
+
+TEST_F(DbFolderTest, KeyMustBe64UpperHexDigits) {
+    const QStringList bad = {QString(63, u'A'), QString(65, u'A'), QString(64, u'a'), QString(63, u'A') + "'",
+                             QString(60, u'A') + "'; x"};
+    for (const QString& k : bad) {
+        EXPECT_THROW(run(ClinicDb::open(file("k.db"), k)), std::invalid_argument);
+    }
+    EXPECT_FALSE(QFile::exists(file("k.db")));
+}
+
+TEST_F(DbFolderTest, WrongKeyIsNotADatabase) {
+    run(run(ClinicDb::open(file("w.db"), key()))->close());
+    try {
+        run(ClinicDb::open(file("w.db"), otherKey()));
+        FAIL() << "opened";
+    } catch (const SqliteError& e) {
+        EXPECT_EQ(e.primaryCode(), 26);
+    }
+}
+
+TEST_F(DbFolderTest, ClosedDatabaseRefusesWork) {
+    auto db = run(ClinicDb::open(file("c.db"), key()));
+    run(db->close());
+    EXPECT_TRUE(db->isClosed());
+    EXPECT_THROW(run(db->exec("SELECT 1")), std::runtime_error);
+}
+
+}  // namespace

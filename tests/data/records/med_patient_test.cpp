@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include "data/records/med_patient.h"
+
+namespace {
+
+MedPatient sample() {
+    MedPatient p;
+    p.Id = "p1";
+    p.Scope = "clinic1";
+    p.FileNo = 17;
+    p.Name = QString::fromUtf8("سارة");
+    p.NameEn = "Sara";
+    p.Gender = 2;
+    p.BirthDate = QDateTime(QDate(1990, 3, 5), QTime(0, 0));
+    p.Phone = "0999";
+    p.GuardianId = "g1";
+    p.ServerStamp = 55;
+    p.Safety = {MedSafetyItem{1, "Penicillin", ""}, MedSafetyItem{2, "Diabetes", "E11"}};
+    p.SafetyJson = MedPatient::safetyJsonOf(p.Safety);
+    InsCover c;
+    c.id = "ab12";
+    c.compId = "co1";
+    p.Covers = {c};
+    p.CoversJson = InsCover::jsonOf(p.Covers);
+    p.Idents = {MedPatientIdent{"i1", "p1", "SY", 1, "123"}, MedPatientIdent{"i2", "p1", "SY", 2, "A-9"}};
+    return p;
+}
+
+TEST(MedPatient, NewRecordWritesDefaults) {
+    const OrderedRow r = MedPatient().toRow();
+    EXPECT_EQ(r.columns(),
+              QStringList(
+                  {"Id",         "Scope",      "FileNo",        "Name",      "NameEn",     "FatherName",
+                   "MotherName", "Gender",     "BirthDate",     "Phone",     "Phone2",     "Country",
+                   "City",       "Region",     "Address",       "BloodType", "GuardianId", "GuardianRelation",
+                   "IsDeceased", "Notes",      "RegistryState", "CreatedAt", "UpdatedAt",  "ServerStamp",
+                   "Dirty",      "SafetyJson", "CoversJson"}));
+    EXPECT_EQ(r.value("Country").toString(), "SY");
+    EXPECT_EQ(r.value("SafetyJson").toString(), "[]");
+    EXPECT_EQ(r.value("CoversJson").toString(), "[]");
+    EXPECT_TRUE(r.value("BirthDate").isNull());
+    EXPECT_TRUE(r.value("GuardianId").isNull());
+    EXPECT_EQ(r.value("CreatedAt").toString(), "2000-01-01T00:00:00");
+    EXPECT_EQ(r.value("IsDeceased").toInt(), 0);
+}
+
+TEST(MedPatient, RowRoundTrip) {
+    const QVariantMap row = sample().toRow().toMap();
+    EXPECT_EQ(row.value("BirthDate").toString(), "1990-03-05T00:00:00");
+    const MedPatient p = MedPatient::fromRow(row);
+    EXPECT_EQ(p.toRow().toMap(), row);
+    EXPECT_TRUE(p.Idents.isEmpty());
+    ASSERT_EQ(p.Safety.size(), 2);
+    EXPECT_EQ(p.Safety[1].Code, "E11");
+    ASSERT_EQ(p.Covers.size(), 1);
+    EXPECT_EQ(p.Covers[0].id, "ab12");
+    EXPECT_EQ(*p.GuardianId, "g1");
+}
+
+TEST(MedPatient, NullCoversReadAsEmpty) {
+    QVariantMap row = sample().toRow().toMap();
+    row.insert("CoversJson", QVariant());
+    const MedPatient p = MedPatient::fromRow(row);
+    EXPECT_EQ(p.CoversJson, "[]");
+    EXPECT_TRUE(p.Covers.isEmpty());
+}
+
+TEST(MedPatient, RequiredColumnsRaise) {
+    for (const char* c :
+         {"Id", "Name", "Phone2", "SafetyJson", "FileNo", "Gender", "CreatedAt", "UpdatedAt"}) {
+        QVariantMap row = sample().toRow().toMap();
+        row.insert(c, QVariant());
+        EXPECT_THROW(MedPatient::fromRow(row), RowError) << c;
+    }
+    QVariantMap row = sample().toRow().toMap();
+    row.insert("RegistryState", "1");
+    EXPECT_THROW(MedPatient::fromRow(row), RowError);
+    row = sample().toRow().toMap();
+    row.insert("BirthDate", "unknown");
+    EXPECT_FALSE(MedPatient::fromRow(row).BirthDate.has_value());
+}
+
+TEST(MedPatient, DeceasedTruthValues) {
+    const std::pair<QVariant, bool> cases[] = {{1, true},  {true, true},        {0, false},
+                                               {2, false}, {QVariant(), false}, {"1", false}};
+    for (const auto& [value, expected] : cases) {
+        QVariantMap row = sample().toRow().toMap();
+        row.insert("IsDeceased", value);
+        EXPECT_EQ(MedPatient::fromRow(row).IsDeceased, expected) << value.toString().toStdString();
+    }
+}
+
+TEST(MedPatient, ReadSafety) {
+    for (const char* bad : {"", "   ", R"({"Kind":1})", "[3]", "[broken"})
+        EXPECT_TRUE(MedPatient::readSafety(bad).isEmpty()) << bad;
+    const auto one = MedPatient::readSafety(R"([{"Kind":1,"Text":"Latex"}])");
+    ASSERT_EQ(one.size(), 1);
+    EXPECT_EQ(one[0].Kind, 1);
+    EXPECT_EQ(one[0].Code, "");
+    const auto kinds = MedPatient::readSafety(R"([{"Kind":2.9,"Text":"a"},{"Kind":null,"Text":"b"}])");
+    ASSERT_EQ(kinds.size(), 2);
+    EXPECT_EQ(kinds[0].Kind, 2);
+    EXPECT_EQ(kinds[1].Kind, 0);
+}
+
+TEST(MedPatient, OneBadSafetyItemKeepsTheOthers) {
+    QVariantMap row = sample().toRow().toMap();
+    row.insert("SafetyJson",
+               R"([{"Kind":1,"Text":"Penicillin"}, {"Kind":"x","Text":"bad"}, 7, {"Kind":1,"Text":"Nuts"}])");
+    const MedPatient p = MedPatient::fromRow(row);
+    EXPECT_EQ(p.allergies(), QStringList({"Penicillin", "Nuts"}));
+    // the next save writes the surviving allergies, not an empty list
+    EXPECT_EQ(MedPatient::safetyJsonOf(p.Safety),
+              R"([{"Kind":1,"Text":"Penicillin","Code":""},{"Kind":1,"Text":"Nuts","Code":""}])");
+}
+
+TEST(MedPatient, PayloadKeysAndValues) {
+    const MedPatient p = sample();
+    const OJson without = p.payload(false);
+    std::vector<std::string> keys;
+    for (const auto& [k, _] : without.items()) keys.push_back(k);
+    EXPECT_EQ(keys, (std::vector<std::string>{
+                        "Id",     "BaseStamp", "Name",      "NameEn",     "FatherName",       "MotherName",
+                        "Gender", "BirthDate", "Phone",     "Phone2",     "Country",          "City",
+                        "Region", "Address",   "BloodType", "GuardianId", "GuardianRelation", "IsDeceased",
+                        "Notes",  "Idents",    "Safety"}));
+    EXPECT_EQ(without["BirthDate"], "1990-03-05");
+    EXPECT_EQ(without["BaseStamp"], 55);
+    EXPECT_EQ(without["IsDeceased"], false);
+    EXPECT_EQ(without["Idents"][1].dump(), R"({"Id":"i2","Country":"SY","IdType":2,"Number":"A-9"})");
+    EXPECT_EQ(without["Safety"][1].dump(), R"({"Kind":2,"Text":"Diabetes","Code":"E11"})");
+    const OJson with = p.payload(true);
+    EXPECT_EQ(with.begin().key(), "Covers");
+    EXPECT_EQ(with["Covers"].size(), 1u);
+    MedPatient bare;
+    EXPECT_EQ(bare.payload(true)["Covers"].dump(), "[]");
+    EXPECT_TRUE(bare.payload(false)["BirthDate"].is_null());
+    EXPECT_TRUE(bare.payload(false)["GuardianId"].is_null());
+}
+
+TEST(MedPatient, CopyRebuildsListsFromStoredText) {
+    MedPatient p = sample();
+    p.Safety.append(MedSafetyItem{1, "Unsaved", ""});
+    const MedPatient c = p.copy();
+    EXPECT_EQ(c.Safety.size(), 2);
+    EXPECT_EQ(c.Idents.size(), 2);
+    EXPECT_EQ(c.Covers.size(), 1);
+    p.Idents[0].Number = "changed";
+    EXPECT_EQ(c.Idents[0].Number, "123");
+}
+
+TEST(MedPatient, CoverLookups) {
+    MedPatient p = sample();
+    EXPECT_FALSE(p.coverById("").has_value());
+    EXPECT_EQ(p.coverById("AB12")->id, "ab12");
+    EXPECT_FALSE(p.coverById("zz").has_value());
+
+    const QDateTime on(QDate(2026, 5, 10), QTime(15, 0));
+    InsCover inactive, expired, noCompany, closedCompany, lastDay, good;
+    inactive.id = "1", inactive.compId = "ok", inactive.active = false;
+    expired.id = "2", expired.compId = "ok", expired.validTo = QDateTime(QDate(2026, 5, 9), QTime(0, 0));
+    noCompany.id = "3", noCompany.compId = "missing";
+    closedCompany.id = "4", closedCompany.compId = "closed";
+    lastDay.id = "5", lastDay.compId = "ok", lastDay.validTo = QDateTime(QDate(2026, 5, 10), QTime(0, 0));
+    good.id = "6", good.compId = "ok";
+    p.Covers = {inactive, expired, noCompany, closedCompany, lastDay, good};
+    const auto lookup = [](const QString& id) -> std::optional<InsCompany> {
+        if (id == "missing") return std::nullopt;
+        InsCompany c;
+        c.id = id;
+        c.active = id != "closed";
+        return c;
+    };
+    EXPECT_EQ(p.defaultCover(on, lookup)->id, "5");
+    p.Covers = {inactive, expired};
+    EXPECT_FALSE(p.defaultCover(on, lookup).has_value());
+}
+
+TEST(MedPatient, Getters) {
+    const MedPatient p = sample();
+    EXPECT_EQ(p.identsText(), QString::fromUtf8("123 \u00B7 A-9"));
+    EXPECT_EQ(MedPatient().identsText(), "");
+    EXPECT_TRUE(p.hasAllergies());
+    EXPECT_EQ(p.allergies(), QStringList({"Penicillin"}));
+    EXPECT_FALSE(MedPatient().hasAllergies());
+    EXPECT_EQ(MedPatient().ageText(), "");
+    EXPECT_FALSE(p.ageText().isEmpty());
+}
+
+TEST(MedPatientIdent, FromRow) {
+    const QVariantMap row{
+        {"Id", "i1"}, {"PatientId", "p1"}, {"Country", "SY"}, {"IdType", 5}, {"Number", "77"}};
+    const auto d = MedPatientIdent::fromRow(row);
+    EXPECT_EQ(d.IdType, 5);
+    EXPECT_EQ(d.Number, "77");
+    QVariantMap bad = row;
+    bad.insert("IdType", "5");
+    EXPECT_THROW(MedPatientIdent::fromRow(bad), RowError);
+}
+
+}  // namespace
