@@ -1,10 +1,10 @@
 #pragma once
 // The small contract between the host program and the application library.
+#include <QCoro/QCoroTask>
 #include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <QCoro/QCoroTask>
 #include <exception>
 #include <functional>
 
@@ -31,28 +31,30 @@ struct ChannelReply {
 
 // A named channel: method name and arguments in, reply later. Arguments and replies are copied.
 class MethodChannel {
-public:
+  public:
     virtual ~MethodChannel() = default;
     virtual QCoro::Task<ChannelReply> invoke(QString method, QVariant arguments) = 0;
 };
 
 // Channels the host registers by name before the application starts.
 class ChannelRegistry {
-public:
+  public:
     void add(const QString& name, MethodChannel* channel) { channels_.insert(name, channel); }
     void remove(const QString& name) { channels_.remove(name); }
     MethodChannel* find(const QString& name) const { return channels_.value(name, nullptr); }
 
-private:
+  private:
     QHash<QString, MethodChannel*> channels_;
 };
 
-inline QString printChannelName() { return QStringLiteral("com.tarvex.clinic/print"); }
+inline QString printChannelName() {
+    return QStringLiteral("com.tarvex.clinic/print");
+}
 
 struct HostContext {
-    QStringList arguments;          // the program's arguments after its name, UTF-8 decoded
+    QStringList arguments;  // the program's arguments after its name, UTF-8 decoded
     ChannelRegistry* channels = nullptr;
-    QWidget* window = nullptr;      // the main window that holds the application's root
+    QWidget* window = nullptr;              // the main window that holds the application's root
     std::function<void(QWidget*)> setRoot;  // hands over a new root; the host owns it from then on
     std::function<void()> firstFrame;       // the root has drawn its first frame
     // Filled by the application: receives failures that the host caught in the event loop.

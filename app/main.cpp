@@ -5,24 +5,24 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "nuv_ui/theme/app_fonts.h"
-#include "core/l10n/l10n.h"
-#include "core/log/uncaught.h"
 #include "core/env/app_paths.h"
-#include "data/local/file_vault.h"
+#include "core/l10n/l10n.h"
 #include "core/log/crash.h"
+#include "core/log/uncaught.h"
+#include "data/local/file_vault.h"
 #include "net/device_ident.h"
+#include "nuv_ui/controls/rebuild.h"
+#include "nuv_ui/theme/app_fonts.h"
 #include "nuv_ui/theme/nuv_mark_painter.h"
-#include "print/printers/printer_settings.h"
 #include "nuv_ui/theme/nuv_theme.h"
-#include "ui/theme/clinic_theme.h"
-#include "ui/start/error_notice.h"
+#include "print/printers/printer_settings.h"
 #include "ui/nav/nav.h"
 #include "ui/pages/start_page.h"
 #include "ui/quick/quick_mode.h"
-#include "nuv_ui/controls/rebuild.h"
+#include "ui/start/error_notice.h"
 #include "ui/start/safe_error_widget.h"
 #include "ui/start/start_failed_page.h"
+#include "ui/theme/clinic_theme.h"
 #include "ui/theme/theme_choice.h"
 
 namespace {
@@ -91,14 +91,19 @@ StartFailedApp::StartFailedApp(std::exception_ptr error, QWidget* parent) : QWid
     }
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
-    box->addWidget(new StartFailedPage(std::move(error), [] { return app::start(); }, this));
+    box->addWidget(new StartFailedPage(
+        std::move(error), [] { return app::start(); }, this));
     followLanguage(this);
 }
 
 namespace app {
 
-nuv::HostContext* host() { return hostRef(); }
-void setHost(nuv::HostContext* context) { hostRef() = context; }
+nuv::HostContext* host() {
+    return hostRef();
+}
+void setHost(nuv::HostContext* context) {
+    hostRef() = context;
+}
 
 QCoro::Task<> appInit() {
     co_await PrinterSettings::load();
@@ -150,4 +155,6 @@ void run(nuv::HostContext* context) {
 
 }  // namespace app
 
-extern "C" void nuv_app_main(nuv::HostContext* context) { app::run(context); }
+extern "C" void nuv_app_main(nuv::HostContext* context) {
+    app::run(context);
+}

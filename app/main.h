@@ -12,12 +12,12 @@ class Nav;
 // The application root: the navigator, opened on the start page.
 class NUV_APP_EXPORT ClinicApp : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit ClinicApp(QWidget* parent = nullptr);
     ~ClinicApp() override;
     Nav* navigator() const { return nav_; }
 
-private:
+  private:
     void rebuild(bool repaint);
     Nav* nav_ = nullptr;
 };
@@ -25,7 +25,7 @@ private:
 // The whole application when a start-up step failed.
 class NUV_APP_EXPORT StartFailedApp : public QWidget {
     Q_OBJECT
-public:
+  public:
     StartFailedApp(std::exception_ptr error, QWidget* parent = nullptr);
 };
 

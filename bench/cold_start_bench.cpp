@@ -48,8 +48,12 @@ void coldStart(benchmark::State& state, const char* program, double& median) {
     state.counters["median_ms"] = median;
 }
 
-void BM_BareWindow(benchmark::State& s) { coldStart(s, NUV_BARE_WINDOW_PATH, medianBare); }
-void BM_NUVClinic(benchmark::State& s) { coldStart(s, NUV_PROGRAM_PATH, medianClinic); }
+void BM_BareWindow(benchmark::State& s) {
+    coldStart(s, NUV_BARE_WINDOW_PATH, medianBare);
+}
+void BM_NUVClinic(benchmark::State& s) {
+    coldStart(s, NUV_PROGRAM_PATH, medianClinic);
+}
 
 }  // namespace
 
@@ -61,8 +65,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     if (medianBare > 0 && medianClinic > 0)
-        std::printf("cold start to first frame: NUVClinic %.1f ms / bare window %.1f ms = %.2fx\n", medianClinic,
-                    medianBare, medianClinic / medianBare);
+        std::printf("cold start to first frame: NUVClinic %.1f ms / bare window %.1f ms = %.2fx\n",
+                    medianClinic, medianBare, medianClinic / medianBare);
     benchmark::Shutdown();
     return 0;
 }

@@ -8,10 +8,10 @@
 
 #include "bench_env.h"
 #include "data/local/app_session.h"
-#include "data/records/json_text.h"
 #include "data/local/local_store.h"
-#include "data/store/med_store.h"
 #include "data/local/secrets.h"
+#include "data/records/json_text.h"
+#include "data/store/med_store.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <random>
 
 #include "bench_env.h"
-#include "core/rules/med_id_rules.h"
 #include "core/env/app_paths.h"
+#include "core/rules/med_id_rules.h"
 #include "data/store/med_store.h"
 #include "data/store/patient_index.h"
 

@@ -5,7 +5,7 @@
 #include "host_context.h"
 
 class AppLoader {
-public:
+  public:
     // The library's path: "data/app.so" in the program's folder.
     static QString libraryPath();
     // Loads the library and calls its entry; false with `error` set when it cannot be loaded.

@@ -5,11 +5,11 @@
 #include <functional>
 
 class HostApplication : public QApplication {
-public:
+  public:
     HostApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
     void setErrorSink(std::function<void(std::exception_ptr)> sink) { sink_ = std::move(sink); }
 
-private:
+  private:
     std::function<void(std::exception_ptr)> sink_;
 };

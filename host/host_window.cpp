@@ -35,8 +35,10 @@ void HostWindow::reveal() {
 }
 
 void HostWindow::bringToFront() {
-    if (isMinimized()) showNormal();
-    else show();
+    if (isMinimized())
+        showNormal();
+    else
+        show();
     raise();
     activateWindow();
 }

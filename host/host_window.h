@@ -9,7 +9,7 @@ class PrintChannel;
 
 class HostWindow : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     static constexpr int originX = 10, originY = 10, width = 1280, height = 720;
 
     HostWindow();
@@ -20,10 +20,10 @@ public:
     void bringToFront();
     bool revealed() const { return revealed_; }
 
-signals:
+  signals:
     void firstFrameShown();
 
-private:
+  private:
     void setRoot(QWidget* root);
     void reveal();
 

@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
         QObject::connect(&window, &HostWindow::firstFrameShown, &window, [&sinceStart] {
             std::fprintf(stderr, "first-frame-ms %lld\n", static_cast<long long>(sinceStart.elapsed()));
             std::fflush(stderr);
-            if (qEnvironmentVariableIsSet("NUV_EXIT_AFTER_FIRST_FRAME")) QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            if (qEnvironmentVariableIsSet("NUV_EXIT_AFTER_FIRST_FRAME"))
+                QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         });
     }
 

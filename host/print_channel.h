@@ -5,10 +5,10 @@
 class QWidget;
 
 class PrintChannel : public nuv::MethodChannel {
-public:
+  public:
     explicit PrintChannel(QWidget* window);
     QCoro::Task<nuv::ChannelReply> invoke(QString method, QVariant arguments) override;
 
-private:
+  private:
     QWidget* window_;
 };

@@ -1,9 +1,9 @@
 #include "single_instance.h"
 
+#include <unistd.h>
 #include <QDir>
 #include <QLocalSocket>
 #include <QStandardPaths>
-#include <unistd.h>
 
 namespace {
 QString runtimeDir() {
@@ -27,16 +27,22 @@ SingleInstance::SingleInstance(QString name, QObject* parent) : QObject(parent),
     });
 }
 
-SingleInstance::~SingleInstance() { server_.close(); }
+SingleInstance::~SingleInstance() {
+    server_.close();
+}
 
-QString SingleInstance::sessionName() const { return name_ + QStringLiteral("-") + QString::number(getuid()); }
+QString SingleInstance::sessionName() const {
+    return name_ + QStringLiteral("-") + QString::number(getuid());
+}
 
 bool SingleInstance::acquire() {
-    sessionLock_ = std::make_unique<QLockFile>(QDir(runtimeDir()).filePath(sessionName() + QStringLiteral(".lock")));
+    sessionLock_ =
+        std::make_unique<QLockFile>(QDir(runtimeDir()).filePath(sessionName() + QStringLiteral(".lock")));
     sessionLock_->setStaleLockTime(0);
     const bool first = sessionLock_->tryLock(0);
     // The machine-wide lock mirrors the global mutex; whether it could be taken does not matter.
-    globalLock_ = std::make_unique<QLockFile>(QDir(QDir::tempPath()).filePath(QStringLiteral("Global-") + name_ + QStringLiteral(".lock")));
+    globalLock_ = std::make_unique<QLockFile>(
+        QDir(QDir::tempPath()).filePath(QStringLiteral("Global-") + name_ + QStringLiteral(".lock")));
     globalLock_->setStaleLockTime(0);
     globalLock_->tryLock(0);
     if (!first) return false;

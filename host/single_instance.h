@@ -1,14 +1,14 @@
 #pragma once
 // One running instance per user session; a second start hands over to it.
-#include <QLockFile>
 #include <QLocalServer>
+#include <QLockFile>
 #include <QObject>
 #include <QString>
 #include <memory>
 
 class SingleInstance : public QObject {
     Q_OBJECT
-public:
+  public:
     // `name` is the session-wide lock name ("NUVClinicRunning").
     explicit SingleInstance(QString name, QObject* parent = nullptr);
     ~SingleInstance() override;
@@ -20,10 +20,10 @@ public:
     // The session-wide name of the lock and of the hand-over socket for this user.
     QString sessionName() const;
 
-signals:
+  signals:
     void activationRequested();
 
-private:
+  private:
     QString name_;
     std::unique_ptr<QLockFile> sessionLock_;
     std::unique_ptr<QLockFile> globalLock_;

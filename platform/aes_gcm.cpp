@@ -12,7 +12,9 @@ struct Ctx {
     ~Ctx() { EVP_CIPHER_CTX_free(c); }
 };
 
-const unsigned char* u(const QByteArray& a) { return reinterpret_cast<const unsigned char*>(a.constData()); }
+const unsigned char* u(const QByteArray& a) {
+    return reinterpret_cast<const unsigned char*>(a.constData());
+}
 
 }  // namespace
 

@@ -98,7 +98,8 @@ QByteArray ProtectedData::protect(const QByteArray& data, const QByteArray& entr
 }
 
 QByteArray ProtectedData::unprotect(const QByteArray& blob, const QByteArray& entropy) {
-    if (blob.size() < headerBytes || blob[0] != blobFormat) throw std::runtime_error("CryptUnprotectData failed");
+    if (blob.size() < headerBytes || blob[0] != blobFormat)
+        throw std::runtime_error("CryptUnprotectData failed");
     const QByteArray key = masterKey(false);
     if (key.isEmpty()) throw std::runtime_error("CryptUnprotectData failed");
     const auto plain = aesgcm::open(key, blob.mid(1), entropy);

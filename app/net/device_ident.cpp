@@ -28,7 +28,9 @@ State& st() {
     return s;
 }
 
-QString randomHex32() { return QUuid::createUuid().toString(QUuid::WithoutBraces).remove(u'-'); }
+QString randomHex32() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).remove(u'-');
+}
 
 QString asciiOnly(QString s) {
     for (QChar& c : s)
@@ -38,13 +40,25 @@ QString asciiOnly(QString s) {
 
 }  // namespace
 
-QString DeviceIdent::deviceId() { return st().deviceId; }
-QString DeviceIdent::installId() { return st().installId; }
-QString DeviceIdent::deviceName() { return st().deviceName; }
-QString DeviceIdent::client() { return st().client; }
+QString DeviceIdent::deviceId() {
+    return st().deviceId;
+}
+QString DeviceIdent::installId() {
+    return st().installId;
+}
+QString DeviceIdent::deviceName() {
+    return st().deviceName;
+}
+QString DeviceIdent::client() {
+    return st().client;
+}
 
-void DeviceIdent::setMachineIdSource(std::function<std::optional<QString>()> s) { st().machineId = std::move(s); }
-void DeviceIdent::setHostNameSource(std::function<QString()> s) { st().hostName = std::move(s); }
+void DeviceIdent::setMachineIdSource(std::function<std::optional<QString>()> s) {
+    st().machineId = std::move(s);
+}
+void DeviceIdent::setHostNameSource(std::function<QString()> s) {
+    st().hostName = std::move(s);
+}
 void DeviceIdent::setVersionSource(std::function<std::optional<std::pair<QString, QString>>()> s) {
     st().version = std::move(s);
 }
@@ -56,7 +70,8 @@ QCoro::Task<> DeviceIdent::init() {
     const std::optional<QString> machine = s.machineId();
     if (machine && !machine->isEmpty()) {
         const QByteArray digest =
-            QCryptographicHash::hash((productPrefix() + *machine).toUtf8(), QCryptographicHash::Sha256).toHex();
+            QCryptographicHash::hash((productPrefix() + *machine).toUtf8(), QCryptographicHash::Sha256)
+                .toHex();
         s.deviceId = QStringLiteral("win-") + QString::fromLatin1(digest.left(32));
     }
     const QString host = s.hostName();
@@ -77,6 +92,6 @@ QCoro::Task<> DeviceIdent::init() {
     s.installId = install;
     const auto ver = s.version().value_or(std::make_pair(QStringLiteral("1.0"), QStringLiteral("0")));
     const QString os = QSysInfo::prettyProductName() + u' ' + QSysInfo::kernelVersion();
-    s.client = asciiOnly(QStringLiteral("NUVClinic Windows ") + ver.first + u'(' + ver.second + QStringLiteral(") ") +
-                         host + QStringLiteral(" os") + os);
+    s.client = asciiOnly(QStringLiteral("NUVClinic Windows ") + ver.first + u'(' + ver.second +
+                         QStringLiteral(") ") + host + QStringLiteral(" os") + os);
 }

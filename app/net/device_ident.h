@@ -1,14 +1,14 @@
 #pragma once
 // The workstation's identity sent with every request.
-#include <QString>
 #include <QCoro/QCoroTask>
+#include <QString>
 #include <functional>
 #include <optional>
 
 #include "app_export.h"
 
 class NUV_APP_EXPORT DeviceIdent {
-public:
+  public:
     static QString deviceId();
     static QString installId();
     static QString deviceName();

@@ -11,7 +11,9 @@ QString HttpStatusException::toString() const {
     return QStringLiteral("HTTP ") + QString::number(status) + QStringLiteral(": ") + body;
 }
 
-QString SessionLostException::toString() const { return L::t(QStringLiteral("svc.sessionLost")); }
+QString SessionLostException::toString() const {
+    return L::t(QStringLiteral("svc.sessionLost"));
+}
 
 QString ServerFaultException::message() const {
     return L::t(QStringLiteral("svc.serverFault")) + QStringLiteral(" (HTTP ") + QString::number(status) +

@@ -6,23 +6,23 @@
 #include "app_export.h"
 
 class NUV_APP_EXPORT ServerMessage : public std::exception {
-public:
+  public:
     virtual QString toString() const = 0;
     const char* what() const noexcept override;
 
-private:
+  private:
     mutable std::string what_;
 };
 
 class NUV_APP_EXPORT NetFault : public ServerMessage {
-public:
+  public:
     explicit NetFault(QString message) : message(std::move(message)) {}
     QString toString() const override { return QStringLiteral("NET ") + message; }
     const QString message;
 };
 
 class NUV_APP_EXPORT HttpStatusException : public ServerMessage {
-public:
+  public:
     HttpStatusException(int status, QString body) : status(status), body(std::move(body)) {}
     QString toString() const override;
     const int status;
@@ -30,12 +30,12 @@ public:
 };
 
 class NUV_APP_EXPORT SessionLostException : public ServerMessage {
-public:
+  public:
     QString toString() const override;
 };
 
 class NUV_APP_EXPORT ServerFaultException : public ServerMessage {
-public:
+  public:
     explicit ServerFaultException(int status) : status(status) {}
     QString message() const;
     QString toString() const override { return message(); }

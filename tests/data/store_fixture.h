@@ -1,9 +1,9 @@
 #pragma once
 // LocalStore tests: a data folder of their own, no owner, no demo, nothing open afterwards.
 #include "data/db/clinic_db.h"
+#include "data/db_fixture.h"
 #include "data/local/local_store.h"
 #include "data/local/secrets.h"
-#include "data/db_fixture.h"
 #include "support/async.h"
 
 class StoreTest : public DbFolderTest {

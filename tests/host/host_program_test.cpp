@@ -5,9 +5,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "support/async.h"
 #include "host_window.h"
 #include "single_instance.h"
+#include "support/async.h"
 
 using testing_support::waitUntil;
 
@@ -53,15 +53,18 @@ TEST(HostProgram, SecondStartBringsTheFirstToTheFrontAndExitsWithZero) {
     env.insert("XDG_RUNTIME_DIR", home.filePath("run"));
     env.insert("LOCALAPPDATA", home.filePath("local"));
     QDir().mkpath(home.filePath("run"));
-    QFile::setPermissions(home.filePath("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(home.filePath("run"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     QProcess first;
     first.setProcessEnvironment(env);
     QByteArray firstErr;
-    QObject::connect(&first, &QProcess::readyReadStandardError, [&] { firstErr += first.readAllStandardError(); });
+    QObject::connect(&first, &QProcess::readyReadStandardError,
+                     [&] { firstErr += first.readAllStandardError(); });
     first.start(program, {});
     ASSERT_TRUE(first.waitForStarted(10000));
-    ASSERT_TRUE(waitUntil([&] { return firstErr.contains("first-frame-ms"); }, 30000)) << firstErr.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return firstErr.contains("first-frame-ms"); }, 30000))
+        << firstErr.toStdString();
 
     QProcess second;
     second.setProcessEnvironment(env);

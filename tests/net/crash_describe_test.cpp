@@ -36,7 +36,8 @@ struct Case {
 
 TEST(SafeText, RedactsAddressesUrlsAndConnectionValues) {
     const Case cases[] = {
-        {"Connection refused, address = 10.0.0.5, port = 8080", "Connection refused, address = " + B + ", port = " + B},
+        {"Connection refused, address = 10.0.0.5, port = 8080",
+         "Connection refused, address = " + B + ", port = " + B},
         {"Failed host lookup: 'clinic.example.org'", "Failed host lookup: '" + B + "'"},
         {"Server=db1;Database=clinic;User Id=sa;Password=secret",
          "Server=" + B + ";Database=" + B + ";User Id=" + B + ";Password=" + B},

@@ -2,16 +2,16 @@
 
 #include <QRegularExpression>
 
-#include "support/async.h"
 #include "core/env/prefs.h"
 #include "net/device_ident.h"
+#include "support/async.h"
 
 using testing_support::run;
 
 namespace {
 
 class DeviceIdentTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override {
         DeviceIdent::setMachineIdSource([] { return std::optional<QString>(); });
         DeviceIdent::setHostNameSource([] { return QString("host"); });
@@ -24,7 +24,8 @@ protected:
 };
 
 TEST_F(DeviceIdentTest, MachineIdentifierGivesAStableDeviceIdAcrossLostPreferences) {
-    DeviceIdent::setMachineIdSource([] { return std::optional<QString>("0f3c2a9e1b7d4c55a3e0c1d2b3a49586"); });
+    DeviceIdent::setMachineIdSource(
+        [] { return std::optional<QString>("0f3c2a9e1b7d4c55a3e0c1d2b3a49586"); });
     DeviceIdent::setHostNameSource([] { return QString("reception-1"); });
     forgetStoredIds();
     run(DeviceIdent::init());
@@ -59,7 +60,8 @@ TEST_F(DeviceIdentTest, ClientDescriptionIsPrintableAscii) {
     const QString client = DeviceIdent::client();
     EXPECT_TRUE(client.startsWith("NUVClinic Windows 1.0(0) ????? os")) << client.toStdString();
     for (QChar c : client) EXPECT_TRUE(c.unicode() >= 32 && c.unicode() <= 126);
-    DeviceIdent::setVersionSource([] { return std::make_optional(std::make_pair(QString("2.3"), QString("41"))); });
+    DeviceIdent::setVersionSource(
+        [] { return std::make_optional(std::make_pair(QString("2.3"), QString("41"))); });
     DeviceIdent::setHostNameSource([] { return QString(); });
     run(DeviceIdent::init());
     EXPECT_EQ(DeviceIdent::deviceName(), "Windows");

@@ -4,18 +4,18 @@
 #include <QFile>
 #include <QRegularExpression>
 
-#include "support/async.h"
 #include "core/env/app_paths.h"
 #include "core/log/crash.h"
 #include "core/log/net_log.h"
 #include "net/server_message.h"
+#include "support/async.h"
 
 using testing_support::run;
 
 namespace {
 
 class NetLogTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         NetLog::clear();
         NetLog::clearQuietFail();
@@ -83,9 +83,10 @@ TEST_F(NetLogTest, CrashEntriesReachTheFileAndTheLog) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString content = QString::fromUtf8(f.readAll());
-    EXPECT_TRUE(QRegularExpression(R"(^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\] Appts\.Sync: NET timeout\nframe 1\n\n$)")
-                    .match(content)
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(R"(^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\] Appts\.Sync: NET timeout\nframe 1\n\n$)")
+            .match(content)
+            .hasMatch())
         << content.toStdString();
     EXPECT_EQ(f.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
     const auto all = NetLog::snapshot();

@@ -1,22 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 
-#include "support/async.h"
-#include "nuv_ui/theme/app_fonts.h"
-#include "core/l10n/l10n.h"
 #include "core/env/prefs.h"
-#include "main.h"
+#include "core/l10n/l10n.h"
 #include "core/log/crash.h"
+#include "main.h"
+#include "nuv_ui/controls/rebuild.h"
+#include "nuv_ui/theme/app_fonts.h"
+#include "support/async.h"
 #include "ui/nav/nav.h"
 #include "ui/pages/start_page.h"
-#include "nuv_ui/controls/rebuild.h"
 #include "ui/start/error_notice.h"
 #include "ui/start/start_failed_page.h"
 
@@ -29,7 +29,7 @@ namespace {
 
 // Stands in for the host: keeps the root the application hands over.
 class FakeHost {
-public:
+  public:
     FakeHost() {
         context.setRoot = [this](QWidget* r) {
             if (root) root->deleteLater();
@@ -57,7 +57,7 @@ int countEntries(const QString& tag) {
 }
 
 class StartUp : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Prefs::forget();
         QFile::remove(Prefs::filePath());
@@ -96,7 +96,7 @@ TEST_F(StartUp, UnreadablePreferencesShowTheFailureScreenAndRetryRecovers) {
 
 class Gate : public QObject {
     Q_OBJECT
-signals:
+  signals:
     void open();
 };
 
@@ -128,7 +128,7 @@ TEST_F(StartUp, BothButtonsAreDisabledWhileARetryRuns) {
 }
 
 class CountsRebuilds : public QLabel {
-public:
+  public:
     int rebuilds = 0;
     bool event(QEvent* e) override {
         if (e->type() == RebuildEvent::kind()) ++rebuilds;

@@ -25,11 +25,15 @@ QString AppPaths::dataNow() {
     return cached();
 }
 
-QCoro::Task<QString> AppPaths::data() { co_return dataNow(); }
+QCoro::Task<QString> AppPaths::data() {
+    co_return dataNow();
+}
 
 QCoro::Task<QString> AppPaths::openTemp() {
     const QString d = co_await data();
     co_return QDir(d).filePath(QStringLiteral("open-tmp"));
 }
 
-void AppPaths::forget() { cached().clear(); }
+void AppPaths::forget() {
+    cached().clear();
+}

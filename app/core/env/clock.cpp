@@ -7,8 +7,14 @@ std::function<QDateTime()>& source() {
 }
 }  // namespace
 
-QDateTime Clock::now() { return source() ? source()() : QDateTime::currentDateTime(); }
+QDateTime Clock::now() {
+    return source() ? source()() : QDateTime::currentDateTime();
+}
 
-QDateTime Clock::nowUtc() { return now().toUTC(); }
+QDateTime Clock::nowUtc() {
+    return now().toUTC();
+}
 
-void Clock::setSource(std::function<QDateTime()> s) { source() = std::move(s); }
+void Clock::setSource(std::function<QDateTime()> s) {
+    source() = std::move(s);
+}

@@ -6,8 +6,8 @@
 #include "app_export.h"
 
 class NUV_APP_EXPORT Clock {
-public:
-    static QDateTime now();            // local time
+  public:
+    static QDateTime now();  // local time
     static QDateTime nowUtc();
     // Replaces the time source; an empty function restores the system clock.
     static void setSource(std::function<QDateTime()> source);

@@ -4,6 +4,10 @@
 #include <QUrl>
 
 namespace cloud {
-inline QString baseUrl() { return QStringLiteral("https://clinic.tarvexworks.com/"); }
-inline QString host() { return QUrl(baseUrl()).host(); }
+inline QString baseUrl() {
+    return QStringLiteral("https://clinic.tarvexworks.com/");
+}
+inline QString host() {
+    return QUrl(baseUrl()).host();
+}
 }  // namespace cloud

@@ -6,9 +6,9 @@
 
 class NUV_APP_EXPORT Notifier : public QObject {
     Q_OBJECT
-public:
+  public:
     using QObject::QObject;
     void notify() { emit changed(); }
-signals:
+  signals:
     void changed();
 };

@@ -16,7 +16,9 @@ QString Prefs::filePath() {
     return QDir(dir).filePath(QStringLiteral("Tarvex Works/NUV Clinic.ini"));
 }
 
-void Prefs::forget() { current().reset(); }
+void Prefs::forget() {
+    current().reset();
+}
 
 Prefs::Prefs(std::unique_ptr<QSettings> settings) : settings_(std::move(settings)) {}
 
@@ -48,7 +50,9 @@ std::optional<bool> Prefs::getBool(const QString& key) const {
     return std::nullopt;
 }
 
-bool Prefs::contains(const QString& key) const { return settings_->contains(key); }
+bool Prefs::contains(const QString& key) const {
+    return settings_->contains(key);
+}
 
 void Prefs::flush() {
     settings_->sync();

@@ -1,8 +1,8 @@
 #pragma once
 // The device's preferences store: key-value settings in an INI file of the user's config folder.
+#include <QCoro/QCoroTask>
 #include <QSettings>
 #include <QString>
-#include <QCoro/QCoroTask>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -10,12 +10,12 @@
 #include "app_export.h"
 
 class NUV_APP_EXPORT PrefsError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class NUV_APP_EXPORT Prefs {
-public:
+  public:
     // Opens the store once per process; fails with PrefsError when the store cannot be read.
     // A failed open is not kept, so the next call tries again.
     static QCoro::Task<Prefs*> instance();
@@ -32,7 +32,7 @@ public:
     QCoro::Task<> setBool(const QString& key, bool value);
     QCoro::Task<> remove(const QString& key);
 
-private:
+  private:
     explicit Prefs(std::unique_ptr<QSettings> settings);
     void flush();
     std::unique_ptr<QSettings> settings_;

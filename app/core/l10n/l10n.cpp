@@ -60,7 +60,9 @@ int column(const QString& lang) {
     return 0;
 }
 
-QString withApp(QString s) { return s.replace(QLatin1String("{app}"), L::appName()); }
+QString withApp(QString s) {
+    return s.replace(QLatin1String("{app}"), L::appName());
+}
 
 const Triple* findMain(const QString& key) {
     const auto& m = tables().main;
@@ -115,16 +117,24 @@ const QList<ShortPattern>& shortPatterns(const QString& lang) {
 
 }  // namespace
 
-QRegularExpression L::shortPattern(const QString& shortText) { return patternOf(shortText); }
+QRegularExpression L::shortPattern(const QString& shortText) {
+    return patternOf(shortText);
+}
 
 QString L::normalizeLang(const QString& code) {
     if (code == QLatin1String("en") || code == QLatin1String("fr")) return code;
     return QStringLiteral("ar");
 }
 
-QString L::lang() { return langRef(); }
-bool L::quick() { return quickRef(); }
-void L::setQuick(bool on) { quickRef() = on; }
+QString L::lang() {
+    return langRef();
+}
+bool L::quick() {
+    return quickRef();
+}
+void L::setQuick(bool on) {
+    quickRef() = on;
+}
 
 Notifier* L::changed() {
     static Notifier* n = new Notifier();
@@ -164,19 +174,27 @@ QString L::fill(const QString& templ, const QVariantList& args) {
     return out;
 }
 
-QString L::f(const QString& key, const QVariantList& args) { return fill(t(key), args); }
+QString L::f(const QString& key, const QVariantList& args) {
+    return fill(t(key), args);
+}
 
 QString L::n(const QString& key, long long count, const QVariant& arg) {
     QString form;
     if (langRef() == QLatin1String("ar")) {
-        if (count == 0) form = QStringLiteral("zero");
-        else if (count == 1) form = QStringLiteral("one");
-        else if (count == 2) form = QStringLiteral("two");
+        if (count == 0)
+            form = QStringLiteral("zero");
+        else if (count == 1)
+            form = QStringLiteral("one");
+        else if (count == 2)
+            form = QStringLiteral("two");
         else {
             const long long r = ((count % 100) + 100) % 100;
-            if (r >= 3 && r <= 10) form = QStringLiteral("few");
-            else if (r >= 11) form = QStringLiteral("many");
-            else form = QStringLiteral("other");
+            if (r >= 3 && r <= 10)
+                form = QStringLiteral("few");
+            else if (r >= 11)
+                form = QStringLiteral("many");
+            else
+                form = QStringLiteral("other");
         }
     } else {
         form = count == 1 ? QStringLiteral("one") : QStringLiteral("many");
@@ -185,7 +203,9 @@ QString L::n(const QString& key, long long count, const QVariant& arg) {
     return f(key + u'.' + form, {value});
 }
 
-QString L::long_(const QString& key) { return tIn(langRef(), key); }
+QString L::long_(const QString& key) {
+    return tIn(langRef(), key);
+}
 
 QString L::tIn(const QString& lang, const QString& key) {
     const Triple* tr = findMain(key);
@@ -197,7 +217,9 @@ QString L::fIn(const QString& lang, const QString& key, const QVariantList& args
     return fill(tIn(lang, key), args);
 }
 
-bool L::hasShort(const QString& key) { return quickRef() && findShort(key) != nullptr; }
+bool L::hasShort(const QString& key) {
+    return quickRef() && findShort(key) != nullptr;
+}
 
 std::optional<QString> L::longOf(const QString& shown) {
     if (!quickRef() || shown.isEmpty()) return std::nullopt;
@@ -237,7 +259,9 @@ QCoro::Task<> L::setLang(const QString& code) {
     co_await prefs->setString(QStringLiteral("AppLang"), norm);
 }
 
-QStringList L::mainKeys() { return tables().main.keys(); }
+QStringList L::mainKeys() {
+    return tables().main.keys();
+}
 
 QStringList L::shortKeys() {
     QStringList keys;

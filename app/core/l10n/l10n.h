@@ -1,18 +1,18 @@
 #pragma once
 // Localisation: every text the application shows, in Arabic (default), English and French.
+#include <QCoro/QCoroTask>
 #include <QList>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <QCoro/QCoroTask>
 #include <optional>
 
 #include "app_export.h"
 #include "core/env/notifier.h"
 
 class NUV_APP_EXPORT L {
-public:
+  public:
     static QString t(const QString& key);
     static QString f(const QString& key, const QVariantList& args);
     static QString n(const QString& key, long long count, const QVariant& arg = {});

@@ -1,14 +1,14 @@
 #include "core/log/crash.h"
 
+#include <QCoroFuture>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QThreadPool>
 #include <QtConcurrent>
-#include <QCoroFuture>
 
-#include "core/env/clock.h"
 #include "core/env/app_paths.h"
+#include "core/env/clock.h"
 #include "core/log/log_file.h"
 #include "core/log/net_log.h"
 #include "core/log/safe_text.h"
@@ -34,7 +34,8 @@ QString& cachedFile() {
 }  // namespace
 
 QString Crash::filePath() {
-    if (cachedFile().isEmpty()) cachedFile() = QDir(AppPaths::dataNow()).filePath(QStringLiteral("crash.log"));
+    if (cachedFile().isEmpty())
+        cachedFile() = QDir(AppPaths::dataNow()).filePath(QStringLiteral("crash.log"));
     return cachedFile();
 }
 
@@ -63,12 +64,13 @@ QString Crash::describe(const std::exception& error) {
     return text;
 }
 
-void Crash::log(std::exception_ptr error, const QString& tag, const QString& stack, const AsyncContext* context) {
+void Crash::log(std::exception_ptr error, const QString& tag, const QString& stack,
+                const AsyncContext* context) {
     try {
         const QString described = describe(error);
         const QString entry = u'[' + Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
-                              QStringLiteral("] ") + tag + QStringLiteral(": ") + SafeText::clean(textOf(error)) +
-                              u'\n' + stack + QStringLiteral("\n\n");
+                              QStringLiteral("] ") + tag + QStringLiteral(": ") +
+                              SafeText::clean(textOf(error)) + u'\n' + stack + QStringLiteral("\n\n");
         try {
             const QString path = filePath();
             const QByteArray bytes = entry.toUtf8();
@@ -114,4 +116,6 @@ QCoro::Task<QStringList> Crash::tail() {
     co_return lines;
 }
 
-void Crash::waitForWrites() { writer().waitForDone(); }
+void Crash::waitForWrites() {
+    writer().waitForDone();
+}

@@ -1,8 +1,8 @@
 #pragma once
 // The one way failures are described, recorded in "crash.log" and the network log, and run.
+#include <QCoro/QCoroTask>
 #include <QString>
 #include <QStringList>
-#include <QCoro/QCoroTask>
 #include <exception>
 #include <functional>
 
@@ -10,7 +10,7 @@
 #include "core/log/async_context.h"
 
 class NUV_APP_EXPORT Crash {
-public:
+  public:
     static constexpr int maxDescribed = 600;
     // The text for the user of any error; "?" for none.
     static QString describe(std::exception_ptr error);

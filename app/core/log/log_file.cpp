@@ -9,7 +9,8 @@ QByteArray LogFile::newerHalf(const QByteArray& content, Cut cut) {
     qsizetype from = lines.size() / 2;
     if (cut == Cut::Entries) {
         // An entry starts with "[" right after a blank line (or at the top of the file).
-        while (from < lines.size() && !(lines[from].startsWith('[') && (from == 0 || lines[from - 1].isEmpty())))
+        while (from < lines.size() &&
+               !(lines[from].startsWith('[') && (from == 0 || lines[from - 1].isEmpty())))
             ++from;
     }
     QByteArray out;

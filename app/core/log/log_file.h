@@ -6,7 +6,7 @@
 #include "app_export.h"
 
 class NUV_APP_EXPORT LogFile {
-public:
+  public:
     enum class Cut { Lines, Entries };
     static constexpr qint64 limit = 307200;
     // Before appending, a file larger than `limit` bytes keeps its newer half: the lines from

@@ -29,16 +29,24 @@ void NetLog::add(const NetLogEntry& entry, const AsyncContext* context) {
     while (items().size() > capacity) items().pop_front();
 }
 
-QList<NetLogEntry> NetLog::snapshot() { return QList<NetLogEntry>(items().begin(), items().end()); }
+QList<NetLogEntry> NetLog::snapshot() {
+    return QList<NetLogEntry>(items().begin(), items().end());
+}
 
-void NetLog::clear() { items().clear(); }
+void NetLog::clear() {
+    items().clear();
+}
 
 QString NetLog::kiloBytes(long long chars) {
     return QString::number(static_cast<long long>(std::floor(chars / 1024.0 + 0.5)));
 }
 
-bool NetLog::quietFailLogged() { return quietFail; }
-void NetLog::clearQuietFail() { quietFail = false; }
+bool NetLog::quietFailLogged() {
+    return quietFail;
+}
+void NetLog::clearQuietFail() {
+    quietFail = false;
+}
 
 QString NetLog::summary(const QList<NetLogEntry>& entries) {
     if (entries.isEmpty()) return L::t(QStringLiteral("net.empty"));
@@ -52,5 +60,10 @@ QString NetLog::summary(const QList<NetLogEntry>& entries) {
     }
     const long long n = entries.size();
     return QStringLiteral("n=%1  ttfb avg %2ms / max %3ms  xfer avg %4ms  total %5 KB  fails %6")
-        .arg(n).arg(ttfb / n).arg(ttfbMax).arg(xfer / n).arg(kiloBytes(chars)).arg(fails);
+        .arg(n)
+        .arg(ttfb / n)
+        .arg(ttfbMax)
+        .arg(xfer / n)
+        .arg(kiloBytes(chars))
+        .arg(fails);
 }

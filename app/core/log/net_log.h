@@ -1,9 +1,9 @@
 #pragma once
 // In-memory log of the last 300 exchanges with the server and of recorded failures.
+#include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QList>
 #include <QString>
-#include <QCoro/QCoroTask>
 #include <optional>
 
 #include "app_export.h"
@@ -22,7 +22,7 @@ struct NUV_APP_EXPORT NetLogEntry {
 };
 
 class NUV_APP_EXPORT NetLog {
-public:
+  public:
     static constexpr int capacity = 300;
     static void add(const NetLogEntry& entry, const AsyncContext* context = nullptr);
     static QList<NetLogEntry> snapshot();

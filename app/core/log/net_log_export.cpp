@@ -11,9 +11,11 @@
 QCoro::Task<QString> NetLog::exportText(const QString& baseUrl) {
     const QList<NetLogEntry> all = snapshot();
     QString out;
-    out += QStringLiteral("NUV Clinic NetLog ") + Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + u'\n';
+    out += QStringLiteral("NUV Clinic NetLog ") +
+           Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + u'\n';
     out += QStringLiteral("Base: ") +
-           (baseUrl.toLower().contains(cloud::host()) ? QStringLiteral("cloud") : QStringLiteral("local")) + u'\n';
+           (baseUrl.toLower().contains(cloud::host()) ? QStringLiteral("cloud") : QStringLiteral("local")) +
+           u'\n';
     out += summary(all) + u'\n';
     out += QStringLiteral("\n== By path ==\n");
 
@@ -41,16 +43,22 @@ QCoro::Task<QString> NetLog::exportText(const QString& baseUrl) {
                      [](const PathSum& a, const PathSum& b) { return a.ttfb + a.xfer > b.ttfb + b.xfer; });
     for (const auto& s : sums) {
         out += QStringLiteral("%1  n=%2  ttfb avg %3ms max %4ms  xfer avg %5ms  %6 KB  fails %7\n")
-                   .arg(s.path).arg(s.n).arg(s.ttfb / s.n).arg(s.ttfbMax).arg(s.xfer / s.n).arg(kiloBytes(s.chars))
+                   .arg(s.path)
+                   .arg(s.n)
+                   .arg(s.ttfb / s.n)
+                   .arg(s.ttfbMax)
+                   .arg(s.xfer / s.n)
+                   .arg(kiloBytes(s.chars))
                    .arg(s.fails);
     }
     out += QStringLiteral("\n== Raw (newest first) ==\n");
     for (auto it = all.crbegin(); it != all.crend(); ++it) {
         const auto& e = *it;
-        out += e.at.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("  ") + e.path + QStringLiteral("  ") +
-               (e.fail ? QStringLiteral("FAIL") : QString::number(e.status)) + QStringLiteral("  ttfb ") +
-               QString::number(e.ttfbMs) + QStringLiteral("ms  xfer ") + QString::number(e.xferMs) +
-               QStringLiteral("ms  ") + kiloBytes(e.chars) + QStringLiteral(" KB");
+        out += e.at.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("  ") + e.path +
+               QStringLiteral("  ") + (e.fail ? QStringLiteral("FAIL") : QString::number(e.status)) +
+               QStringLiteral("  ttfb ") + QString::number(e.ttfbMs) + QStringLiteral("ms  xfer ") +
+               QString::number(e.xferMs) + QStringLiteral("ms  ") + kiloBytes(e.chars) +
+               QStringLiteral(" KB");
         if (e.err && !e.err->isEmpty()) out += QStringLiteral("  ") + *e.err;
         out += u'\n';
     }

@@ -19,16 +19,21 @@ const QList<Rule>& rules() {
         const QString b = SafeText::blot();
         return QList<Rule>{
             {RE(QStringLiteral(R"(\b[a-zA-Z][a-zA-Z0-9+.\-]*://[^\s'"<>)\]]+)")), b},
-            {RE(QStringLiteral(R"(\b(address|port|uri|host)\s*=\s*[^\s,;)]+)"), ci), QStringLiteral("\\1 = ") + b},
-            {RE(QStringLiteral(R"(host lookup:\s*'[^']*'?)"), ci), QStringLiteral("host lookup: '") + b + u'\''},
-            {RE(QStringLiteral(R"(\b(server|data source|addr|network address|user id|uid|user|username|password|pwd|initial catalog|database|db)\s*=\s*[^;'"\r\n]*)"),
+            {RE(QStringLiteral(R"(\b(address|port|uri|host)\s*=\s*[^\s,;)]+)"), ci),
+             QStringLiteral("\\1 = ") + b},
+            {RE(QStringLiteral(R"(host lookup:\s*'[^']*'?)"), ci),
+             QStringLiteral("host lookup: '") + b + u'\''},
+            {RE(QStringLiteral(
+                    R"(\b(server|data source|addr|network address|user id|uid|user|username|password|pwd|initial catalog|database|db)\s*=\s*[^;'"\r\n]*)"),
                 ci),
              QStringLiteral("\\1=") + b},
             {RE(QStringLiteral(R"(\b(user|login|database|server|instance)\s+(['"])[^'"]*\2)"), ci),
              QStringLiteral("\\1 \\2") + b + QStringLiteral("\\2")},
             {RE(QStringLiteral(R"((?<![\w.])(?:\d{1,3}\.){3}\d{1,3}(?::\d{1,5})?(?![\w.]))")), b},
             {RE(QStringLiteral(R"((?<![\w:])(?:[0-9a-fA-F]{1,4}:){7}[0-9a-fA-F]{1,4}(?![\w:]))")), b},
-            {RE(QStringLiteral(R"((?<![\w:])(?:[0-9a-fA-F]{1,4}:){1,6}:(?:[0-9a-fA-F]{1,4}(?::[0-9a-fA-F]{1,4}){0,5})?(?![\w:]))")), b},
+            {RE(QStringLiteral(
+                 R"((?<![\w:])(?:[0-9a-fA-F]{1,4}:){1,6}:(?:[0-9a-fA-F]{1,4}(?::[0-9a-fA-F]{1,4}){0,5})?(?![\w:]))")),
+             b},
             {RE(QStringLiteral(R"((?<![\w:])::(?:[0-9a-fA-F]{1,4}(?::[0-9a-fA-F]{1,4}){0,6})(?![\w:]))")), b},
         };
     }();
@@ -56,4 +61,6 @@ void SafeText::addHost(const QString& host) {
     hostSet().push_back(h);
 }
 
-QStringList SafeText::hosts() { return hostSet(); }
+QStringList SafeText::hosts() {
+    return hostSet();
+}

@@ -6,7 +6,7 @@
 #include "app_export.h"
 
 class NUV_APP_EXPORT SafeText {
-public:
+  public:
     static QString clean(const QString& text);
     // Remembers a host that the client contacted; hosts shorter than 3 characters are ignored.
     static void addHost(const QString& host);

@@ -7,7 +7,9 @@ Uncaught::Handler& handler() {
 }
 }  // namespace
 
-void Uncaught::setHandler(Handler h) { handler() = std::move(h); }
+void Uncaught::setHandler(Handler h) {
+    handler() = std::move(h);
+}
 
 void Uncaught::report(std::exception_ptr error) {
     if (handler()) handler()(std::move(error));

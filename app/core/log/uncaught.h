@@ -7,7 +7,7 @@
 #include "app_export.h"
 
 class NUV_APP_EXPORT Uncaught {
-public:
+  public:
     using Handler = std::function<void(std::exception_ptr)>;
     static void setHandler(Handler handler);
     static void report(std::exception_ptr error);

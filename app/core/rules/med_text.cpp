@@ -1,7 +1,7 @@
 #include "core/rules/med_text.h"
 
-#include "core/text/format.h"
 #include "core/l10n/l10n.h"
+#include "core/text/format.h"
 
 int MedText::ageMonths(const QDate& birth, const QDate& on) {
     int months = (on.year() - birth.year()) * 12 + on.month() - birth.month();

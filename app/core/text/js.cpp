@@ -6,7 +6,9 @@
 
 namespace {
 
-std::string lowerKey(const std::string& k) { return QString::fromStdString(k).toLower().toStdString(); }
+std::string lowerKey(const std::string& k) {
+    return QString::fromStdString(k).toLower().toStdString();
+}
 
 std::optional<long long> parseWhole(const QString& text) {
     static const QRegularExpression dec(QStringLiteral("^[+-]?[0-9]+$"));
@@ -41,7 +43,9 @@ OJson Js::operator[](const QString& key) const {
     return v ? *v : OJson();
 }
 
-bool Js::has(const QString& key) const { return find(key) != nullptr; }
+bool Js::has(const QString& key) const {
+    return find(key) != nullptr;
+}
 
 bool Js::b(const QString& key) const {
     const OJson* v = find(key);
@@ -61,7 +65,9 @@ std::optional<long long> Js::iN(const QString& key) const {
     return std::nullopt;
 }
 
-long long Js::i(const QString& key) const { return iN(key).value_or(0); }
+long long Js::i(const QString& key) const {
+    return iN(key).value_or(0);
+}
 
 double Js::d(const QString& key) const {
     const OJson* v = find(key);

@@ -12,12 +12,12 @@
 using OJson = nlohmann::ordered_json;
 
 class NUV_APP_EXPORT JsTypeError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class NUV_APP_EXPORT Js {
-public:
+  public:
     Js() : Js(OJson()) {}
     // An object is kept as given; anything else (null included) counts as an empty object.
     explicit Js(const OJson& object);
@@ -41,7 +41,7 @@ public:
     // The text form of a JSON value: strings unchanged, 5 as "5", 5.0 as "5.0", true as "true".
     static QString textOf(const OJson& value);
 
-private:
+  private:
     const OJson* find(const QString& key) const;
     OJson raw_;
     OJson lower_;

@@ -30,10 +30,14 @@ QString shortestDouble(double value) {
 QString valueText(const QVariant& value) {
     if (!value.isValid() || value.isNull()) return {};
     switch (value.typeId()) {
-        case QMetaType::QString: return value.toString();
+        case QMetaType::QString:
+            return value.toString();
         case QMetaType::Double:
-        case QMetaType::Float: return shortestDouble(value.toDouble());
-        case QMetaType::Bool: return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-        default: return value.toString();
+        case QMetaType::Float:
+            return shortestDouble(value.toDouble());
+        case QMetaType::Bool:
+            return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+        default:
+            return value.toString();
     }
 }

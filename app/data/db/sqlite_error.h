@@ -6,11 +6,11 @@
 #include "app_export.h"
 
 class NUV_APP_EXPORT SqliteError : public std::runtime_error {
-public:
+  public:
     SqliteError(int code, const std::string& message) : std::runtime_error(message), code_(code) {}
     int code() const { return code_; }
     int primaryCode() const { return code_ & 0xff; }
 
-private:
+  private:
     int code_;
 };

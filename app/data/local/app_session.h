@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "app_export.h"
-#include "data/records/med_essentials.h"
 #include "core/text/js.h"
+#include "data/records/med_essentials.h"
 
 // A read-only view of the "user" object of the login snapshot.
 class NUV_APP_EXPORT UserInfo {

@@ -1,7 +1,7 @@
 #include "data/local/data_repair.h"
 
-#include "data/local/local_store.h"
 #include "core/log/crash.h"
+#include "data/local/local_store.h"
 
 namespace {
 DataRepair::AccountScope& accountScope() {

@@ -8,12 +8,12 @@
 #include <QFileInfo>
 #include <QPromise>
 
-#include "core/env/clock.h"
 #include "core/env/app_paths.h"
-#include "core/text/format.h"
-#include "data/local/secrets.h"
-#include "data/db/sqlite_error.h"
+#include "core/env/clock.h"
 #include "core/log/crash.h"
+#include "core/text/format.h"
+#include "data/db/sqlite_error.h"
+#include "data/local/secrets.h"
 
 namespace {
 

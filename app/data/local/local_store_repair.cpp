@@ -4,12 +4,12 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "core/env/clock.h"
 #include "core/env/app_paths.h"
-#include "core/text/format.h"
-#include "data/local/local_store.h"
-#include "data/db/sqlite_conn.h"
+#include "core/env/clock.h"
 #include "core/log/crash.h"
+#include "core/text/format.h"
+#include "data/db/sqlite_conn.h"
+#include "data/local/local_store.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <QThreadPool>
 #include <QtConcurrent>
 
-#include "core/env/clock.h"
 #include "core/env/app_paths.h"
+#include "core/env/clock.h"
 #include "core/log/crash.h"
 #include "protected_data.h"
 

@@ -15,12 +15,18 @@ int64_t roundAway(double x) {
     return static_cast<int64_t>(r);
 }
 
-u128 magnitude(int64_t v) { return v < 0 ? u128(0) - u128(static_cast<i128>(v)) : u128(v); }
+u128 magnitude(int64_t v) {
+    return v < 0 ? u128(0) - u128(static_cast<i128>(v)) : u128(v);
+}
 
 }  // namespace
 
-int64_t InsSplit::cents(double x) { return roundAway(x * 100); }
-int64_t InsSplit::ppm(double x) { return roundAway(x * 10000); }
+int64_t InsSplit::cents(double x) {
+    return roundAway(x * 100);
+}
+int64_t InsSplit::ppm(double x) {
+    return roundAway(x * 10000);
+}
 
 int64_t InsSplit::mulDiv(int64_t a, int64_t b, int64_t c) {
     if (c == 0) return 0;
@@ -74,9 +80,12 @@ SplitOut InsSplit::split(const QList<SplitIn>& lines, const InsCompany* company,
         return out;
     }
     int64_t d;
-    if (cover && cover->sharePct) d = mulDiv(covered, ppm(*cover->sharePct), 1000000);
-    else if (company->shareKind == 1) d = std::min(covered, cents(company->shareFixed));
-    else d = mulDiv(covered, ppm(company->sharePct), 1000000);
+    if (cover && cover->sharePct)
+        d = mulDiv(covered, ppm(*cover->sharePct), 1000000);
+    else if (company->shareKind == 1)
+        d = std::min(covered, cents(company->shareFixed));
+    else
+        d = mulDiv(covered, ppm(company->sharePct), 1000000);
     if (company->shareMax && d > cents(*company->shareMax)) d = cents(*company->shareMax);
     int64_t e = covered - d;
     if (company->coverMax && e > cents(*company->coverMax)) e = cents(*company->coverMax);

@@ -30,7 +30,7 @@ struct NUV_APP_EXPORT SplitOut {
 };
 
 class NUV_APP_EXPORT InsSplit {
-public:
+  public:
     static SplitOut split(const QList<SplitIn>& lines, const InsCompany* company, const InsCover* cover,
                           double taxRate, bool pricesIncludeTax);
     // a * b / c rounded to the nearest integer, halves away from zero; 0 when c is 0; exact for any

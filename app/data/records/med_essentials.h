@@ -6,10 +6,10 @@
 #include <optional>
 
 #include "app_export.h"
+#include "core/text/js.h"
 #include "data/records/insurance.h"
 #include "data/records/med_clinic_parts.h"
 #include "data/records/work_hours.h"
-#include "core/text/js.h"
 
 class NUV_APP_EXPORT MedEssentials {
   public:

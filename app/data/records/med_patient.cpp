@@ -1,7 +1,7 @@
 #include "data/records/med_patient.h"
 
-#include "core/text/format.h"
 #include "core/rules/med_text.h"
+#include "core/text/format.h"
 #include "data/records/json_text.h"
 
 using namespace rowread;

@@ -9,9 +9,9 @@
 #include <optional>
 
 #include "app_export.h"
+#include "core/text/js.h"
 #include "data/records/insurance.h"
 #include "data/records/med_row.h"
-#include "core/text/js.h"
 
 struct NUV_APP_EXPORT MedPatientIdent {
     QString Id;

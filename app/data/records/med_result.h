@@ -6,9 +6,9 @@
 #include <optional>
 
 #include "app_export.h"
+#include "core/text/js.h"
 #include "data/records/lab_sheet.h"
 #include "data/records/med_row.h"
-#include "core/text/js.h"
 
 class NUV_APP_EXPORT MedResult {
   public:

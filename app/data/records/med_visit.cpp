@@ -1,7 +1,7 @@
 #include "data/records/med_visit.h"
 
-#include "core/text/format.h"
 #include "core/l10n/l10n.h"
+#include "core/text/format.h"
 #include "data/records/json_text.h"
 
 using namespace rowread;

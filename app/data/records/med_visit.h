@@ -7,10 +7,10 @@
 #include <optional>
 
 #include "app_export.h"
+#include "core/text/js.h"
 #include "data/records/ins_bill.h"
 #include "data/records/med_charge.h"
 #include "data/records/med_row.h"
-#include "core/text/js.h"
 
 struct NUV_APP_EXPORT MedDx {
     QString Code;  // ICD-10, empty for free text

@@ -4,8 +4,8 @@
 
 #include "core/env/clock.h"
 #include "core/text/format.h"
-#include "data/records/json_text.h"
 #include "data/local/local_store.h"
+#include "data/records/json_text.h"
 #include "data/store/med_store.h"
 #include "data/store/tally.h"
 

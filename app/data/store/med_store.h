@@ -25,7 +25,9 @@
 #include <utility>
 
 #include "app_export.h"
+#include "core/text/js.h"
 #include "data/db/clinic_db.h"
+#include "data/local/pending_op.h"
 #include "data/records/ins_split.h"
 #include "data/records/insurance.h"
 #include "data/records/lab_sheet.h"
@@ -36,9 +38,7 @@
 #include "data/records/med_patient.h"
 #include "data/records/med_result.h"
 #include "data/records/med_visit.h"
-#include "data/local/pending_op.h"
 #include "data/records/used_item.h"
-#include "core/text/js.h"
 
 class NUV_APP_EXPORT MedStore {
   public:

@@ -1,8 +1,8 @@
 // MedStore: what the server's acceptance of a pushed outbox entry changes in the local rows. A row
 // stays dirty while a later entry of the same record waits; that entry is rebased onto the stamp or
 // version the server has just issued, so it does not look like an edit of an outdated copy.
-#include "data/records/json_text.h"
 #include "data/local/local_store.h"
+#include "data/records/json_text.h"
 #include "data/store/med_store.h"
 
 namespace {

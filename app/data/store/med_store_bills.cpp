@@ -5,8 +5,8 @@
 
 #include "core/text/format.h"
 #include "data/local/app_session.h"
-#include "data/records/json_text.h"
 #include "data/local/local_store.h"
+#include "data/records/json_text.h"
 #include "data/store/med_store.h"
 
 using namespace rowread;

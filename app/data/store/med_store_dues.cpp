@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "core/text/format.h"
-#include "data/records/json_text.h"
 #include "data/local/local_store.h"
+#include "data/records/json_text.h"
 #include "data/store/tally.h"
 
 using namespace rowread;

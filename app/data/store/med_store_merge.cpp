@@ -3,8 +3,8 @@
 // the money state that exists only here (unsent payments, a requested bill, the payer choice).
 #include <QSet>
 
-#include "data/records/json_text.h"
 #include "data/local/local_store.h"
+#include "data/records/json_text.h"
 #include "data/store/med_store.h"
 
 namespace {

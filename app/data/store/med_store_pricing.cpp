@@ -9,8 +9,8 @@
 #include "core/env/clock.h"
 #include "core/text/format.h"
 #include "data/local/app_session.h"
-#include "data/records/json_text.h"
 #include "data/local/local_store.h"
+#include "data/records/json_text.h"
 #include "data/store/med_store.h"
 
 using namespace rowread;

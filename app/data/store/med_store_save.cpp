@@ -1,11 +1,11 @@
 // MedStore: the saves of patients and visits (row, identity documents and outbox entry in one
 // transaction), and the duplicate check of an identity document.
 #include "core/env/clock.h"
-#include "core/text/format.h"
 #include "core/rules/med_id_rules.h"
+#include "core/text/format.h"
 #include "data/local/app_session.h"
-#include "data/records/json_text.h"
 #include "data/local/local_store.h"
+#include "data/records/json_text.h"
 #include "data/store/med_store.h"
 #include "data/store/stored_bill.h"
 

@@ -6,8 +6,8 @@
 
 #include "app_export.h"
 #include "data/db/clinic_db.h"
-#include "data/records/med_row.h"
 #include "data/local/pending_op.h"
+#include "data/records/med_row.h"
 
 template <class Bill>
 void keepStoredBill(Bill& bill, const DbRow& stored) {

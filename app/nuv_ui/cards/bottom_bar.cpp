@@ -4,8 +4,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "nuv_ui/theme/c.h"
 #include "nuv_ui/cards/card_shadow.h"
+#include "nuv_ui/theme/c.h"
 
 namespace {
 // Room above the bar for its shadow (offset 3 up, blur 12).

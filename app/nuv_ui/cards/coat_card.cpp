@@ -3,8 +3,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "nuv_ui/theme/c.h"
 #include "nuv_ui/cards/card_shadow.h"
+#include "nuv_ui/theme/c.h"
 
 CoatCard::CoatCard(QWidget* child, CoatCardOptions options, std::function<void()> onTap, QWidget* parent)
     : KitTap(parent), child_(child), o_(std::move(options)) {

@@ -8,9 +8,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "nuv_ui/theme/c.h"
 #include "nuv_ui/cards/cat_icon.h"
 #include "nuv_ui/controls/kit_text.h"
+#include "nuv_ui/theme/c.h"
 
 DashHeader::DashHeader(int icon, int cat, const QString& title, const QString& subtitle, QWidget* trailing,
                        QWidget* parent)

@@ -4,10 +4,10 @@
 #include <QVBoxLayout>
 
 #include "nuv_ui/controls/btn.h"
+#include "nuv_ui/controls/kit_text.h"
 #include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/category_colors.h"
 #include "nuv_ui/theme/glyph.h"
-#include "nuv_ui/controls/kit_text.h"
 
 EmptyArt::EmptyArt(int icon, int cat, std::optional<int> badgeIcon, std::optional<int> badgeCat,
                    QWidget* parent)

@@ -3,11 +3,11 @@
 #include <QEvent>
 #include <QVBoxLayout>
 
-#include "nuv_ui/theme/c.h"
 #include "nuv_ui/cards/cat_icon.h"
-#include "nuv_ui/theme/category_colors.h"
 #include "nuv_ui/controls/count_pill.h"
 #include "nuv_ui/controls/kit_text.h"
+#include "nuv_ui/theme/c.h"
+#include "nuv_ui/theme/category_colors.h"
 
 namespace {
 

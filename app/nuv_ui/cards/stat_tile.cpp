@@ -5,10 +5,10 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "nuv_ui/theme/c.h"
 #include "nuv_ui/cards/cat_icon.h"
 #include "nuv_ui/controls/kit_text.h"
 #include "nuv_ui/controls/text_block.h"
+#include "nuv_ui/theme/c.h"
 
 namespace {
 TextStyle valueStyle() {

@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "nuv_ui/theme/c.h"
 #include "nuv_ui/cards/corner_path.h"
 #include "nuv_ui/charts/hatch_painter.h"
 #include "nuv_ui/controls/kit_tap.h"
+#include "nuv_ui/controls/text_block.h"
+#include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/nuv_theme.h"
 #include "nuv_ui/theme/nuv_ui.h"
-#include "nuv_ui/controls/text_block.h"
 #include "nuv_ui/theme/text_styles.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "nuv_ui/theme/c.h"
-#include "nuv_ui/charts/chart_direction.h"
 #include "nuv_ui/cards/corner_path.h"
+#include "nuv_ui/charts/chart_direction.h"
+#include "nuv_ui/theme/c.h"
 
 namespace {
 constexpr double kGap = 3;

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "nuv_ui/theme/c.h"
 #include "nuv_ui/cards/corner_path.h"
+#include "nuv_ui/theme/c.h"
 
 namespace {
 constexpr double kEnd = 8;

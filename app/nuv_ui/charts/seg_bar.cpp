@@ -3,8 +3,8 @@
 #include <QPainter>
 #include <cmath>
 
-#include "nuv_ui/theme/c.h"
 #include "nuv_ui/cards/corner_path.h"
+#include "nuv_ui/theme/c.h"
 
 namespace {
 constexpr double kGap = 2;

@@ -4,8 +4,8 @@
 #include <QPainterPath>
 #include <algorithm>
 
-#include "nuv_ui/theme/c.h"
 #include "nuv_ui/charts/chart_direction.h"
+#include "nuv_ui/theme/c.h"
 
 namespace {
 constexpr double kInset = 6;

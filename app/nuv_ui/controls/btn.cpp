@@ -2,10 +2,10 @@
 
 #include <QPainter>
 
+#include "nuv_ui/controls/text_block.h"
 #include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/glyph.h"
 #include "nuv_ui/theme/on_deep.h"
-#include "nuv_ui/controls/text_block.h"
 
 namespace {
 constexpr double kPadX = 14, kPadY = 8, kIcon = 18, kGap = 6, kRadius = 12;

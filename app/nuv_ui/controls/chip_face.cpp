@@ -2,8 +2,8 @@
 
 #include <QPainter>
 
-#include "nuv_ui/theme/glyph.h"
 #include "nuv_ui/controls/text_block.h"
+#include "nuv_ui/theme/glyph.h"
 
 ChipFace::ChipFace(QString text, QWidget* parent) : KitTap(parent), text_(std::move(text)) {
     setAccessibleName(text_);

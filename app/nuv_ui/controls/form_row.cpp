@@ -3,8 +3,8 @@
 #include <QEvent>
 #include <QGridLayout>
 
-#include "nuv_ui/theme/c.h"
 #include "nuv_ui/controls/kit_text.h"
+#include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/look.h"
 
 FormRow::FormRow(const QString& label, QWidget* field, QWidget* parent)

@@ -4,9 +4,9 @@
 #include <QRegularExpression>
 #include <array>
 
+#include "nuv_ui/controls/text_block.h"
 #include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/category_colors.h"
-#include "nuv_ui/controls/text_block.h"
 
 namespace {
 

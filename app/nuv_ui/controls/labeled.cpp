@@ -2,8 +2,8 @@
 
 #include <QVBoxLayout>
 
-#include "nuv_ui/theme/c.h"
 #include "nuv_ui/controls/kit_text.h"
+#include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/nuv_theme.h"
 
 Labeled::Labeled(const QString& caption, QWidget* child, QWidget* parent) : QWidget(parent) {

@@ -4,10 +4,10 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "nuv_ui/theme/c.h"
-#include "nuv_ui/theme/glyph.h"
 #include "nuv_ui/controls/icon_line.h"
 #include "nuv_ui/controls/kit_tap.h"
+#include "nuv_ui/theme/c.h"
+#include "nuv_ui/theme/glyph.h"
 #include "nuv_ui/theme/nuv_theme.h"
 
 namespace {

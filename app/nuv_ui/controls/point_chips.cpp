@@ -1,7 +1,7 @@
 #include "nuv_ui/controls/point_chips.h"
 
-#include "nuv_ui/theme/c.h"
 #include "nuv_ui/controls/flow_layout.h"
+#include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/nuv_theme.h"
 
 PointChip::PointChip(int icon, QString text, QWidget* parent)

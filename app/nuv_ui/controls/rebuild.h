@@ -6,7 +6,7 @@
 #include "app_export.h"
 
 class NUV_APP_EXPORT RebuildEvent : public QEvent {
-public:
+  public:
     static QEvent::Type kind();
     RebuildEvent() : QEvent(kind()) {}
 };

@@ -1,12 +1,12 @@
 #include "nuv_ui/theme/app_fonts.h"
 
+#include <dlfcn.h>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
 #include <QSet>
-#include <dlfcn.h>
 
 #include "core/env/prefs.h"
 #include "nuv_ui/theme/text_styles.h"
@@ -58,7 +58,9 @@ const FontChoice& AppFonts::byId(const std::optional<QString>& id) {
     return choices().front();
 }
 
-const FontChoice& AppFonts::current() { return currentRef ? *currentRef : choices().front(); }
+const FontChoice& AppFonts::current() {
+    return currentRef ? *currentRef : choices().front();
+}
 
 Notifier* AppFonts::changed() {
     static Notifier* n = new Notifier();
@@ -93,7 +95,9 @@ QCoro::Task<> AppFonts::choose(const FontChoice& choice) {
 QString AppFonts::assetsDir() {
     Dl_info info{};
     if (dladdr(reinterpret_cast<void*>(&AppFonts::assetsDir), &info) && info.dli_fname)
-        return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absoluteDir().filePath(QStringLiteral("assets/fonts"));
+        return QFileInfo(QString::fromLocal8Bit(info.dli_fname))
+            .absoluteDir()
+            .filePath(QStringLiteral("assets/fonts"));
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data/assets/fonts"));
 }
 
@@ -108,7 +112,10 @@ int AppFonts::registerAll() {
         QString real;
         for (const QString& file : files) {
             const int id = QFontDatabase::addApplicationFont(dir.filePath(file));
-            if (id < 0) { ++failed; continue; }
+            if (id < 0) {
+                ++failed;
+                continue;
+            }
             const QStringList fams = QFontDatabase::applicationFontFamilies(id);
             if (real.isEmpty() && !fams.isEmpty()) real = fams.front();
         }

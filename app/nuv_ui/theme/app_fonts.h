@@ -1,9 +1,9 @@
 #pragma once
 // The device-wide choice of typeface for screens and printed documents.
+#include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QCoro/QCoroTask>
 #include <optional>
 
 #include "app_export.h"
@@ -23,7 +23,7 @@ struct NUV_APP_EXPORT FontChoice {
 };
 
 class NUV_APP_EXPORT AppFonts {
-public:
+  public:
     static const QList<FontChoice>& choices();
     static const FontChoice& byId(const std::optional<QString>& id);
     static const FontChoice& current();
@@ -43,6 +43,6 @@ public:
 
     static QString iconFamily() { return QStringLiteral("NuvSymbols"); }
 
-private:
+  private:
     static void set(const FontChoice& choice);
 };

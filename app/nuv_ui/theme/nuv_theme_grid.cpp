@@ -9,10 +9,10 @@
 #include <cmath>
 
 #include "core/log/uncaught.h"
-#include "nuv_ui/theme/c.h"
 #include "nuv_ui/cards/coat_card.h"
-#include "nuv_ui/theme/glyph.h"
 #include "nuv_ui/controls/kit_text.h"
+#include "nuv_ui/theme/c.h"
+#include "nuv_ui/theme/glyph.h"
 #include "nuv_ui/theme/nuv_theme.h"
 #include "nuv_ui/theme/theme_preview.h"
 

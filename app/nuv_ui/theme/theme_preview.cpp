@@ -3,8 +3,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 
-#include "nuv_ui/theme/c.h"
 #include "nuv_ui/cards/corner_path.h"
+#include "nuv_ui/theme/c.h"
 
 namespace {
 constexpr double kBand = 32;

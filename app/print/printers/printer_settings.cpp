@@ -6,6 +6,10 @@ namespace {
 Prefs* kept = nullptr;
 }
 
-QCoro::Task<> PrinterSettings::load() { kept = co_await Prefs::instance(); }
+QCoro::Task<> PrinterSettings::load() {
+    kept = co_await Prefs::instance();
+}
 
-Prefs* PrinterSettings::store() { return kept; }
+Prefs* PrinterSettings::store() {
+    return kept;
+}

@@ -7,7 +7,7 @@
 class Prefs;
 
 class NUV_APP_EXPORT PrinterSettings {
-public:
+  public:
     // Opens and keeps the preferences store; fails only when the store fails.
     static QCoro::Task<> load();
     static Prefs* store();

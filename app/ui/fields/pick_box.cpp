@@ -3,11 +3,11 @@
 #include <QPainter>
 #include <cmath>
 
-#include "nuv_ui/theme/c.h"
 #include "nuv_ui/cards/corner_path.h"
+#include "nuv_ui/controls/text_block.h"
+#include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/field_look.h"
 #include "nuv_ui/theme/glyph.h"
-#include "nuv_ui/controls/text_block.h"
 #include "nuv_ui/theme/text_styles.h"
 
 namespace {

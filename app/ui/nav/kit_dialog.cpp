@@ -6,8 +6,8 @@
 
 #include "core/l10n/l10n.h"
 #include "nuv_ui/controls/btn.h"
-#include "nuv_ui/theme/c.h"
 #include "nuv_ui/controls/kit_text.h"
+#include "nuv_ui/theme/c.h"
 
 KitDialog::KitDialog(QWidget* context, const QString& key, const QString& title)
     : QDialog(context ? context->window() : nullptr) {

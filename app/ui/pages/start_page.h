@@ -8,12 +8,12 @@ class QLabel;
 
 class NUV_APP_EXPORT StartPage : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit StartPage(QWidget* parent = nullptr);
 
-protected:
+  protected:
     void changeEvent(QEvent* event) override;
 
-private:
+  private:
     QLabel* status_ = nullptr;
 };

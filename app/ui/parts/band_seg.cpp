@@ -5,10 +5,10 @@
 #include <QVariantAnimation>
 #include <cmath>
 
-#include "nuv_ui/theme/c.h"
 #include "nuv_ui/cards/corner_path.h"
-#include "nuv_ui/theme/nuv_theme.h"
 #include "nuv_ui/controls/text_block.h"
+#include "nuv_ui/theme/c.h"
+#include "nuv_ui/theme/nuv_theme.h"
 #include "nuv_ui/theme/text_styles.h"
 
 namespace {

@@ -4,13 +4,13 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "nuv_ui/theme/c.h"
 #include "nuv_ui/cards/cat_icon.h"
-#include "nuv_ui/theme/category_colors.h"
 #include "nuv_ui/cards/coat_card.h"
 #include "nuv_ui/controls/count_pill.h"
 #include "nuv_ui/controls/icon_line.h"
 #include "nuv_ui/controls/kit_text.h"
+#include "nuv_ui/theme/c.h"
+#include "nuv_ui/theme/category_colors.h"
 #include "ui/parts/back_icon.h"
 
 namespace {

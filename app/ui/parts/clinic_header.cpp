@@ -1,7 +1,7 @@
 #include "ui/parts/clinic_header.h"
 
-#include "nuv_ui/theme/app_fonts.h"
 #include "nuv_ui/cards/deep_band.h"
+#include "nuv_ui/theme/app_fonts.h"
 #include "ui/parts/header_row.h"
 
 ClinicHeader::ClinicHeader(QString title, std::optional<QString> subtitle, QList<QWidget*> actions, bool back,

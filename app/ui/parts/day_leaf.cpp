@@ -3,10 +3,10 @@
 #include <QPainter>
 #include <cmath>
 
-#include "nuv_ui/theme/c.h"
-#include "nuv_ui/theme/category_colors.h"
 #include "nuv_ui/cards/corner_path.h"
 #include "nuv_ui/controls/text_block.h"
+#include "nuv_ui/theme/c.h"
+#include "nuv_ui/theme/category_colors.h"
 #include "nuv_ui/theme/text_styles.h"
 #include "ui/fields/date_names.h"
 

@@ -5,16 +5,16 @@
 
 #include <QPainter>
 #include <cmath>
-#include "nuv_ui/theme/c.h"
 #include "nuv_ui/cards/cat_icon.h"
 #include "nuv_ui/cards/coat_card.h"
 #include "nuv_ui/cards/corner_path.h"
-#include "nuv_ui/theme/glyph.h"
 #include "nuv_ui/controls/icon_line.h"
 #include "nuv_ui/controls/kit_tap.h"
 #include "nuv_ui/controls/kit_text.h"
-#include "nuv_ui/theme/nuv_theme.h"
 #include "nuv_ui/controls/text_block.h"
+#include "nuv_ui/theme/c.h"
+#include "nuv_ui/theme/glyph.h"
+#include "nuv_ui/theme/nuv_theme.h"
 
 namespace {
 

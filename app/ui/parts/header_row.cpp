@@ -5,11 +5,11 @@
 #include <QVBoxLayout>
 
 #include "core/log/uncaught.h"
-#include "nuv_ui/theme/c.h"
 #include "nuv_ui/controls/kit_text.h"
 #include "nuv_ui/controls/round_btn.h"
-#include "ui/parts/back_icon.h"
+#include "nuv_ui/theme/c.h"
 #include "ui/nav/pop_guard.h"
+#include "ui/parts/back_icon.h"
 
 QWidget* headerRow(const QString& title, const std::optional<QString>& subtitle,
                    const QList<QWidget*>& actions, bool back) {

@@ -4,10 +4,10 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "nuv_ui/theme/c.h"
 #include "nuv_ui/cards/cat_icon.h"
 #include "nuv_ui/cards/coat_card.h"
 #include "nuv_ui/controls/kit_text.h"
+#include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/nuv_theme.h"
 #include "ui/parts/equal_grid.h"
 

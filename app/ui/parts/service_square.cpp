@@ -5,14 +5,14 @@
 #include <QVBoxLayout>
 
 #include "core/text/format.h"
-#include "nuv_ui/theme/c.h"
-#include "nuv_ui/theme/category_colors.h"
 #include "nuv_ui/cards/coat_card.h"
 #include "nuv_ui/cards/corner_path.h"
 #include "nuv_ui/controls/count_pill.h"
-#include "nuv_ui/theme/glyph.h"
 #include "nuv_ui/controls/kit_tap.h"
 #include "nuv_ui/controls/kit_text.h"
+#include "nuv_ui/theme/c.h"
+#include "nuv_ui/theme/category_colors.h"
+#include "nuv_ui/theme/glyph.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <QPainter>
 #include <QTimer>
 
-#include "nuv_ui/theme/c.h"
 #include "nuv_ui/controls/text_block.h"
+#include "nuv_ui/theme/c.h"
 
 namespace {
 constexpr int kPadX = 16, kPadY = 14, kMargin = 12, kMaxW = 640;

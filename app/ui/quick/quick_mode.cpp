@@ -1,13 +1,15 @@
 #include "ui/quick/quick_mode.h"
 
-#include "core/l10n/l10n.h"
 #include "core/env/prefs.h"
+#include "core/l10n/l10n.h"
 
 namespace {
 bool clinicApplied = false;
 }
 
-bool QuickMode::clinicLoaded() { return clinicApplied; }
+bool QuickMode::clinicLoaded() {
+    return clinicApplied;
+}
 
 void QuickMode::applyClinic(bool on) {
     clinicApplied = true;

@@ -5,7 +5,7 @@
 #include "app_export.h"
 
 class NUV_APP_EXPORT QuickMode {
-public:
+  public:
     // At start-up, unless a clinic's setting was applied already: the device flag "mode.device".
     static QCoro::Task<> loadDevice();
     static bool clinicLoaded();

@@ -7,10 +7,10 @@
 #include <QTimer>
 
 #include "core/env/clock.h"
-#include "core/log/uncaught.h"
 #include "core/l10n/l10n.h"
-#include "data/db/sqlite_error.h"
 #include "core/log/crash.h"
+#include "core/log/uncaught.h"
+#include "data/db/sqlite_error.h"
 #include "ui/nav/dialogs.h"
 #include "ui/nav/nav.h"
 
@@ -43,16 +43,18 @@ void showBar(std::exception_ptr error, bool database) {
     if (auto* old = host->findChild<QWidget*>(QStringLiteral("error-notice"))) old->deleteLater();
     auto* bar = new QFrame(host);
     bar->setObjectName(QStringLiteral("error-notice"));
-    bar->setStyleSheet(QStringLiteral(
-        "#error-notice { background: #323232; border-radius: 8px; } "
-        "#error-notice QLabel { color: white; } "
-        "#error-notice QPushButton { color: #8FD6CC; background: transparent; border: none; font-weight: 600; }"));
+    bar->setStyleSheet(
+        QStringLiteral("#error-notice { background: #323232; border-radius: 8px; } "
+                       "#error-notice QLabel { color: white; } "
+                       "#error-notice QPushButton { color: #8FD6CC; background: transparent; border: none; "
+                       "font-weight: 600; }"));
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(16, 10, 8, 10);
     auto* text = new QLabel(L::t(QStringLiteral("err.unexpected")), bar);
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
-    auto* action = new QPushButton(L::t(database ? QStringLiteral("rep.title") : QStringLiteral("rep.details")), bar);
+    auto* action =
+        new QPushButton(L::t(database ? QStringLiteral("rep.title") : QStringLiteral("rep.details")), bar);
     action->setObjectName(QStringLiteral("error-notice-action"));
     auto* dismiss = new QPushButton(QStringLiteral("\u2715"), bar);
     dismiss->setObjectName(QStringLiteral("error-notice-close"));
@@ -68,7 +70,8 @@ void showBar(std::exception_ptr error, bool database) {
             if (database && repairAction()) {
                 repairAction()(error);
             } else {
-                Uncaught::spawn(dialogs::alert(nav::appContext(), L::t(QStringLiteral("error")), Crash::describe(error)));
+                Uncaught::spawn(
+                    dialogs::alert(nav::appContext(), L::t(QStringLiteral("error")), Crash::describe(error)));
             }
         } catch (...) {
         }
@@ -115,14 +118,22 @@ void ErrorNotice::show(std::exception_ptr error) {
     }
 }
 
-void ErrorNotice::setRepairAction(std::function<void(std::exception_ptr)> a) { repairAction() = std::move(a); }
+void ErrorNotice::setRepairAction(std::function<void(std::exception_ptr)> a) {
+    repairAction() = std::move(a);
+}
 
-bool ErrorNotice::canRepair() { return static_cast<bool>(repairAction()); }
+bool ErrorNotice::canRepair() {
+    return static_cast<bool>(repairAction());
+}
 
 void ErrorNotice::openRepair(std::exception_ptr error) {
     if (repairAction()) repairAction()(std::move(error));
 }
 
-QDateTime ErrorNotice::lastShown() { return last(); }
+QDateTime ErrorNotice::lastShown() {
+    return last();
+}
 
-void ErrorNotice::resetForTests() { last() = QDateTime(QDate(2000, 1, 1), QTime(0, 0)); }
+void ErrorNotice::resetForTests() {
+    last() = QDateTime(QDate(2000, 1, 1), QTime(0, 0));
+}

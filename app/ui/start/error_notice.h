@@ -7,7 +7,7 @@
 #include "app_export.h"
 
 class NUV_APP_EXPORT ErrorNotice {
-public:
+  public:
     static void show(std::exception_ptr error);
     // Whether the error (or the error it wraps) comes from the database engine.
     static bool concernsDatabase(std::exception_ptr error);

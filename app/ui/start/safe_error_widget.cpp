@@ -3,8 +3,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
-#include "nuv_ui/theme/app_fonts.h"
 #include "core/l10n/l10n.h"
+#include "nuv_ui/theme/app_fonts.h"
 #include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/text_styles.h"
 
@@ -16,7 +16,9 @@ std::function<void(std::exception_ptr)>& hook() {
 constexpr QRgb kDarkAmber = 0xFF8A5A00;
 }  // namespace
 
-void setFrameworkErrorHook(std::function<void(std::exception_ptr)> h) { hook() = std::move(h); }
+void setFrameworkErrorHook(std::function<void(std::exception_ptr)> h) {
+    hook() = std::move(h);
+}
 
 void reportFrameworkError(std::exception_ptr error) {
     if (hook()) hook()(std::move(error));

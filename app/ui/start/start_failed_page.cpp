@@ -8,17 +8,19 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/l10n/l10n.h"
+#include "core/log/crash.h"
+#include "core/log/uncaught.h"
+#include "nuv_ui/controls/rebuild.h"
 #include "nuv_ui/theme/app_fonts.h"
 #include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/text_styles.h"
-#include "core/l10n/l10n.h"
-#include "core/log/uncaught.h"
-#include "core/log/crash.h"
 #include "ui/start/error_notice.h"
-#include "nuv_ui/controls/rebuild.h"
 
 namespace {
-QString colour(const QColor& c) { return QStringLiteral("color: %1").arg(c.name(QColor::HexArgb)); }
+QString colour(const QColor& c) {
+    return QStringLiteral("color: %1").arg(c.name(QColor::HexArgb));
+}
 
 void applyStyle(QWidget* w, const TextStyle& s) {
     w->setFont(s.font());
@@ -26,7 +28,8 @@ void applyStyle(QWidget* w, const TextStyle& s) {
 }
 }  // namespace
 
-StartFailedPage::StartFailedPage(std::exception_ptr error, std::function<QCoro::Task<>()> retry, QWidget* parent)
+StartFailedPage::StartFailedPage(std::exception_ptr error, std::function<QCoro::Task<>()> retry,
+                                 QWidget* parent)
     : QWidget(parent), error_(std::move(error)), retry_(std::move(retry)) {
     setObjectName(QStringLiteral("start-failed"));
     auto* outer = new QVBoxLayout(this);

@@ -13,15 +13,16 @@ class QToolButton;
 
 class NUV_APP_EXPORT StartFailedPage : public QWidget {
     Q_OBJECT
-public:
-    StartFailedPage(std::exception_ptr error, std::function<QCoro::Task<>()> retry, QWidget* parent = nullptr);
+  public:
+    StartFailedPage(std::exception_ptr error, std::function<QCoro::Task<>()> retry,
+                    QWidget* parent = nullptr);
     bool busy() const { return busy_; }
 
-protected:
+  protected:
     void changeEvent(QEvent* event) override;
     bool event(QEvent* event) override;
 
-private:
+  private:
     QCoro::Task<> tryAgain();
     void setBusy(bool busy);
     void applyTexts();

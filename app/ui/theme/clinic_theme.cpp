@@ -2,8 +2,8 @@
 
 #include <QApplication>
 
-#include "nuv_ui/theme/app_fonts.h"
 #include "core/l10n/l10n.h"
+#include "nuv_ui/theme/app_fonts.h"
 #include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/nuv_theme.h"
 #include "nuv_ui/theme/nuv_ui.h"

@@ -1,7 +1,7 @@
 #include "ui/theme/theme_choice.h"
 
-#include "core/l10n/l10n.h"
 #include "core/env/prefs.h"
+#include "core/l10n/l10n.h"
 #include "nuv_ui/theme/nuv_theme.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include <QSignalSpy>
 
-#include "support/async.h"
-#include "core/l10n/l10n.h"
 #include "core/env/prefs.h"
+#include "core/l10n/l10n.h"
+#include "support/async.h"
 
 using testing_support::run;
 

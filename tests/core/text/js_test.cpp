@@ -4,7 +4,9 @@
 
 namespace {
 
-Js parse(const char* text) { return Js(OJson::parse(text)); }
+Js parse(const char* text) {
+    return Js(OJson::parse(text));
+}
 
 TEST(Js, KeysIgnoreCaseAndRawKeepsSpelling) {
     const Js j = parse(R"({"OK": true, "Message": "hi", "a": 1, "A": 2})");

@@ -4,10 +4,10 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include "data/db_fixture.h"
 #include "data/local/file_vault.h"
 #include "data/local/local_store.h"
 #include "data/local/secrets.h"
-#include "data/db_fixture.h"
 #include "support/async.h"
 
 using testing_support::run;

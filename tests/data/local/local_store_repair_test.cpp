@@ -2,8 +2,8 @@
 
 #include <QFile>
 
-#include "data/local/data_repair.h"
 #include "data/db/sqlite_conn.h"
+#include "data/local/data_repair.h"
 #include "data/store_fixture.h"
 
 using testing_support::run;

@@ -6,8 +6,8 @@
 #include <QTemporaryDir>
 
 #include "core/env/app_paths.h"
-#include "data/local/secrets.h"
 #include "core/log/crash.h"
+#include "data/local/secrets.h"
 #include "support/async.h"
 
 using testing_support::run;

@@ -22,15 +22,23 @@ TEST(InsSplitMulDiv, RoundsHalvesAwayFromZeroExactly) {
     struct Case {
         int64_t a, b, c, want;
     } cases[] = {
-        {5, 1, 2, 3},   {-5, 1, 2, -3}, {1, 1, 3, 0},  {2, 1, 3, 1},    {5, 1, -2, -3},
-        {-5, -1, 2, 3}, {0, 7, -3, 0},  {7, 3, 0, 0},  {9000, 50000, 1000000, 450},
+        {5, 1, 2, 3},
+        {-5, 1, 2, -3},
+        {1, 1, 3, 0},
+        {2, 1, 3, 1},
+        {5, 1, -2, -3},
+        {-5, -1, 2, 3},
+        {0, 7, -3, 0},
+        {7, 3, 0, 0},
+        {9000, 50000, 1000000, 450},
         // Beyond 2^62: the exact quotient is still found.
         {int64_t(1) << 40, int64_t(1) << 40, int64_t(1) << 30, int64_t(1) << 50},
         {std::numeric_limits<int64_t>::max(), 2, 2, std::numeric_limits<int64_t>::max()},
-        {std::numeric_limits<int64_t>::max(), 4, 2, std::numeric_limits<int64_t>::max()},   // saturates
-        {std::numeric_limits<int64_t>::min(), 4, 2, std::numeric_limits<int64_t>::min()},   // saturates
+        {std::numeric_limits<int64_t>::max(), 4, 2, std::numeric_limits<int64_t>::max()},  // saturates
+        {std::numeric_limits<int64_t>::min(), 4, 2, std::numeric_limits<int64_t>::min()},  // saturates
     };
-    for (const Case& k : cases) EXPECT_EQ(InsSplit::mulDiv(k.a, k.b, k.c), k.want) << k.a << "*" << k.b << "/" << k.c;
+    for (const Case& k : cases)
+        EXPECT_EQ(InsSplit::mulDiv(k.a, k.b, k.c), k.want) << k.a << "*" << k.b << "/" << k.c;
 }
 
 TEST(InsSplitMulDiv, CentsAndPpmRoundAwayFromZero) {
@@ -81,8 +89,8 @@ TEST(InsSplit, RulesExcludeOrRepriceAndAskForApproval) {
     InsRule excluded{7, std::nullopt, true, true};
     InsRule priced{8, 50.0, false, true};
     c.rules = {excluded, priced};
-    const SplitOut out = InsSplit::split({line(1, 100, 0, 7), line(1, 100, 10, 8), line(1, 100, 0, 0)}, &c,
-                                         nullptr, 0, false);
+    const SplitOut out =
+        InsSplit::split({line(1, 100, 0, 7), line(1, 100, 10, 8), line(1, 100, 0, 0)}, &c, nullptr, 0, false);
     ASSERT_EQ(out.lines.size(), 3);
     EXPECT_EQ(out.lines[0].state, 2);
     EXPECT_FALSE(out.lines[0].needsApproval);  // an excluded line's approval flag is ignored
@@ -128,9 +136,11 @@ TEST(InsSplit, SharesAndCaps) {
 
 TEST(InsSplit, TaxPerLineOnlyOnStandardClassAndNotWhenIncluded) {
     // 3 x 0.33 at 5 %: each line gains its own rounded tax (1.65 cents -> 2), not the bill's.
-    const SplitOut perLine = InsSplit::split({line(1, 0.33), line(1, 0.33), line(1, 0.33)}, nullptr, nullptr, 5, false);
+    const SplitOut perLine =
+        InsSplit::split({line(1, 0.33), line(1, 0.33), line(1, 0.33)}, nullptr, nullptr, 5, false);
     EXPECT_DOUBLE_EQ(perLine.gross, 1.05);
-    const SplitOut classes = InsSplit::split({line(1, 100, 0, 0, 1), line(1, 100, 0, 0, 2)}, nullptr, nullptr, 5, false);
+    const SplitOut classes =
+        InsSplit::split({line(1, 100, 0, 0, 1), line(1, 100, 0, 0, 2)}, nullptr, nullptr, 5, false);
     EXPECT_DOUBLE_EQ(classes.gross, 200);
     const SplitOut included = InsSplit::split({line(1, 100, 10)}, nullptr, nullptr, 5, true);
     EXPECT_DOUBLE_EQ(included.gross, 90);

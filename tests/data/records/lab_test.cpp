@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "support/async.h"
 #include "core/l10n/l10n.h"
 #include "data/records/lab.h"
+#include "support/async.h"
 
 using testing_support::run;
 

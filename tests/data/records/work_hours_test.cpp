@@ -2,8 +2,8 @@
 
 #include "core/env/clock.h"
 #include "core/text/format.h"
-#include "data/records/work_hours.h"
 #include "data/med_store_fixture.h"
+#include "data/records/work_hours.h"
 
 using testing_support::run;
 

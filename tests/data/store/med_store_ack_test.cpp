@@ -3,8 +3,8 @@
 #include <functional>
 #include <optional>
 
-#include "data/records/json_text.h"
 #include "data/med_store_fixture.h"
+#include "data/records/json_text.h"
 
 using testing_support::run;
 

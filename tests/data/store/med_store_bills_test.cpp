@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "core/text/format.h"
-#include "data/records/json_text.h"
 #include "data/bill_samples.h"
 #include "data/med_store_fixture.h"
+#include "data/records/json_text.h"
 
 using testing_support::run;
 

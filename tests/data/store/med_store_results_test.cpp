@@ -8,9 +8,9 @@
 #include "core/env/clock.h"
 #include "core/text/format.h"
 #include "data/local/file_vault.h"
+#include "data/med_store_fixture.h"
 #include "data/records/json_text.h"
 #include "data/records/lab.h"
-#include "data/med_store_fixture.h"
 
 using testing_support::run;
 

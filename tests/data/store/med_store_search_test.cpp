@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "core/env/clock.h"
-#include "data/store/patient_index.h"
 #include "data/med_store_fixture.h"
+#include "data/store/patient_index.h"
 
 using testing_support::run;
 

@@ -3,8 +3,8 @@
 #include "nuv_ui/body/body_areas.h"
 #include "nuv_ui/body/body_figure.h"
 #include "nuv_ui/body/body_painter.h"
-#include "nuv_ui/theme/nuv_theme.h"
 #include "nuv_ui/png_out.h"
+#include "nuv_ui/theme/nuv_theme.h"
 
 namespace {
 

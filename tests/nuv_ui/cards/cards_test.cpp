@@ -6,22 +6,22 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "nuv_ui/controls/btn.h"
-#include "nuv_ui/theme/c.h"
 #include "nuv_ui/cards/cat_icon.h"
-#include "nuv_ui/theme/category_colors.h"
 #include "nuv_ui/cards/coat_card.h"
 #include "nuv_ui/cards/dash_card.h"
 #include "nuv_ui/cards/deep_band.h"
-#include "nuv_ui/theme/glyph.h"
-#include "nuv_ui/controls/kit_text.h"
-#include "nuv_ui/charts/legend_dot.h"
-#include "nuv_ui/theme/nuv_theme.h"
-#include "nuv_ui/theme/on_deep.h"
-#include "nuv_ui/controls/pill.h"
 #include "nuv_ui/cards/square_tile.h"
 #include "nuv_ui/cards/stat_tile.h"
+#include "nuv_ui/charts/legend_dot.h"
+#include "nuv_ui/controls/btn.h"
+#include "nuv_ui/controls/kit_text.h"
+#include "nuv_ui/controls/pill.h"
 #include "nuv_ui/controls/tag_chip.h"
+#include "nuv_ui/theme/c.h"
+#include "nuv_ui/theme/category_colors.h"
+#include "nuv_ui/theme/glyph.h"
+#include "nuv_ui/theme/nuv_theme.h"
+#include "nuv_ui/theme/on_deep.h"
 #include "support/async.h"
 
 namespace {

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "nuv_ui/theme/c.h"
 #include "nuv_ui/charts/hatch_painter.h"
 #include "nuv_ui/charts/mini_columns.h"
-#include "nuv_ui/theme/nuv_theme.h"
 #include "nuv_ui/charts/range_bar.h"
 #include "nuv_ui/charts/seg_bar.h"
 #include "nuv_ui/charts/sparkline.h"
 #include "nuv_ui/png_out.h"
+#include "nuv_ui/theme/c.h"
+#include "nuv_ui/theme/nuv_theme.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <QTest>
 
 #include "nuv_ui/charts/bar_row.h"
-#include "nuv_ui/theme/c.h"
 #include "nuv_ui/charts/column_chart.h"
-#include "nuv_ui/theme/nuv_theme.h"
 #include "nuv_ui/png_out.h"
+#include "nuv_ui/theme/c.h"
+#include "nuv_ui/theme/nuv_theme.h"
 
 namespace {
 

@@ -7,20 +7,20 @@
 #include <QVBoxLayout>
 
 #include "nuv_ui/cards/bottom_bar.h"
-#include "nuv_ui/controls/btn.h"
-#include "nuv_ui/theme/c.h"
-#include "nuv_ui/controls/chip_btn.h"
 #include "nuv_ui/cards/deep_band.h"
+#include "nuv_ui/controls/btn.h"
+#include "nuv_ui/controls/chip_btn.h"
 #include "nuv_ui/controls/field.h"
 #include "nuv_ui/controls/form_row.h"
 #include "nuv_ui/controls/icon_btn.h"
 #include "nuv_ui/controls/kit_text.h"
 #include "nuv_ui/controls/labeled.h"
-#include "nuv_ui/theme/nuv_theme.h"
 #include "nuv_ui/controls/picker.h"
 #include "nuv_ui/controls/point_chips.h"
-#include "nuv_ui/controls/round_btn.h"
 #include "nuv_ui/controls/rebuild.h"
+#include "nuv_ui/controls/round_btn.h"
+#include "nuv_ui/theme/c.h"
+#include "nuv_ui/theme/nuv_theme.h"
 
 namespace {
 struct ThemeGuard {

@@ -4,15 +4,15 @@
 #include <QGraphicsOpacityEffect>
 #include <QTest>
 
-#include "nuv_ui/controls/btn.h"
-#include "nuv_ui/theme/c.h"
-#include "nuv_ui/theme/category_colors.h"
 #include "nuv_ui/cards/empty_state.h"
+#include "nuv_ui/controls/btn.h"
 #include "nuv_ui/controls/fade_in_once.h"
-#include "nuv_ui/theme/glyph.h"
 #include "nuv_ui/controls/initials_avatar.h"
 #include "nuv_ui/controls/kit_text.h"
 #include "nuv_ui/controls/more_text.h"
+#include "nuv_ui/theme/c.h"
+#include "nuv_ui/theme/category_colors.h"
+#include "nuv_ui/theme/glyph.h"
 
 TEST(Initials, NamesToInitials) {
     struct Case {

@@ -4,8 +4,8 @@
 #include <QPainter>
 #include <memory>
 
-#include "nuv_ui/theme/glyph.h"
 #include "nuv_ui/controls/pill.h"
+#include "nuv_ui/theme/glyph.h"
 
 namespace {
 

@@ -2,15 +2,15 @@
 
 #include <QTest>
 
-#include "support/async.h"
-#include "nuv_ui/theme/c.h"
 #include "nuv_ui/cards/coat_card.h"
-#include "nuv_ui/controls/kit_text.h"
 #include "nuv_ui/cards/nuv_mode_card.h"
+#include "nuv_ui/controls/kit_text.h"
+#include "nuv_ui/png_out.h"
+#include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/nuv_theme.h"
 #include "nuv_ui/theme/nuv_theme_grid.h"
 #include "nuv_ui/theme/theme_preview.h"
-#include "nuv_ui/png_out.h"
+#include "support/async.h"
 
 using testing_support::run;
 

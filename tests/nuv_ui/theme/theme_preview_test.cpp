@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "nuv_ui/png_out.h"
 #include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/nuv_theme.h"
 #include "nuv_ui/theme/theme_preview.h"
-#include "nuv_ui/png_out.h"
 
 namespace {
 

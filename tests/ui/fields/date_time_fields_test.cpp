@@ -7,11 +7,11 @@
 #include <QTimeEdit>
 #include <memory>
 
-#include "support/async.h"
 #include "core/l10n/l10n.h"
-#include "ui/event_loop.h"
 #include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/field_look.h"
+#include "support/async.h"
+#include "ui/event_loop.h"
 #include "ui/fields/date_box.h"
 #include "ui/fields/optional_date.h"
 #include "ui/fields/pickers.h"

@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <QLayout>
-#include <QDialog>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QLayout>
 #include <QSet>
 
 #include "core/l10n/l10n.h"
 #include "support/async.h"
-#include "ui/nav/dialogs.h"
 #include "ui/fields/pickers.h"
+#include "ui/nav/dialogs.h"
 #include "ui/parts/toast_bar.h"
 
 namespace {

@@ -1,20 +1,20 @@
 #include <gtest/gtest.h>
 
-#include <QLayout>
-#include <QDialog>
 #include <QApplication>
+#include <QDialog>
+#include <QLayout>
 #include <QLineEdit>
 #include <QTest>
 
 #include "core/l10n/l10n.h"
-#include "ui/event_loop.h"
 #include "nuv_ui/controls/btn.h"
-#include "nuv_ui/theme/c.h"
 #include "nuv_ui/controls/kit_text.h"
 #include "nuv_ui/controls/more_text.h"
-#include "nuv_ui/theme/nuv_theme.h"
 #include "nuv_ui/controls/point_chips.h"
+#include "nuv_ui/theme/c.h"
+#include "nuv_ui/theme/nuv_theme.h"
 #include "support/async.h"
+#include "ui/event_loop.h"
 #include "ui/nav/dialogs.h"
 #include "ui/nav/nav.h"
 #include "ui/parts/toast_bar.h"

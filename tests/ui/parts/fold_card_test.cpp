@@ -2,12 +2,12 @@
 
 #include <QTest>
 
-#include "support/async.h"
-#include "core/l10n/l10n.h"
 #include "core/env/prefs.h"
-#include "nuv_ui/theme/glyph.h"
+#include "core/l10n/l10n.h"
 #include "nuv_ui/controls/icon_line.h"
 #include "nuv_ui/controls/round_btn.h"
+#include "nuv_ui/theme/glyph.h"
+#include "support/async.h"
 #include "ui/parts/fold_all_button.h"
 #include "ui/parts/fold_card.h"
 #include "ui/parts/fold_group.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "support/async.h"
 #include "core/env/prefs.h"
+#include "support/async.h"
 #include "ui/parts/fold_group.h"
 
 using testing_support::run;

@@ -1,17 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractAnimation>
-#include <QVariantAnimation>
 #include <QTest>
+#include <QVariantAnimation>
 
-#include "support/async.h"
 #include "core/l10n/l10n.h"
-#include "nuv_ui/theme/c.h"
-#include "nuv_ui/theme/category_colors.h"
 #include "nuv_ui/cards/coat_card.h"
 #include "nuv_ui/controls/count_pill.h"
 #include "nuv_ui/controls/kit_text.h"
+#include "nuv_ui/theme/c.h"
+#include "nuv_ui/theme/category_colors.h"
 #include "nuv_ui/theme/nuv_theme.h"
+#include "support/async.h"
+#include "ui/nav/nav.h"
+#include "ui/nav/pop_guard.h"
 #include "ui/parts/allergy_strip.h"
 #include "ui/parts/back_icon.h"
 #include "ui/parts/band_header.h"
@@ -20,8 +22,6 @@
 #include "ui/parts/clinic_header.h"
 #include "ui/parts/day_leaf.h"
 #include "ui/parts/equal_grid.h"
-#include "ui/nav/nav.h"
-#include "ui/nav/pop_guard.h"
 #include "ui/parts/quick_squares.h"
 #include "ui/parts/service_square.h"
 

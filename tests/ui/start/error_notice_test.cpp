@@ -3,18 +3,18 @@
 #include <QMainWindow>
 #include <QPushButton>
 
-#include "support/async.h"
 #include "core/env/clock.h"
 #include "data/db/sqlite_error.h"
-#include "ui/start/error_notice.h"
+#include "support/async.h"
 #include "ui/nav/nav.h"
+#include "ui/start/error_notice.h"
 
 using testing_support::waitUntil;
 
 namespace {
 
 class ErrorNoticeTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ErrorNotice::resetForTests();
         now = QDateTime(QDate(2026, 12, 16), QTime(9, 0));
@@ -27,7 +27,9 @@ protected:
     QDateTime now;
 };
 
-int noticesIn(QWidget* window) { return window->findChildren<QWidget*>("error-notice").size(); }
+int noticesIn(QWidget* window) {
+    return window->findChildren<QWidget*>("error-notice").size();
+}
 
 TEST_F(ErrorNoticeTest, AtMostOneNoticeEveryTenSeconds) {
     QMainWindow window;
@@ -65,7 +67,8 @@ TEST_F(ErrorNoticeTest, BeforeTheFirstScreenNothingIsShownAndTheNextIsNotDelayed
 }
 
 TEST_F(ErrorNoticeTest, DatabaseErrorsOfferTheRepairEvenWhenWrapped) {
-    EXPECT_TRUE(ErrorNotice::concernsDatabase(std::make_exception_ptr(SqliteError(11, "database disk image is malformed"))));
+    EXPECT_TRUE(ErrorNotice::concernsDatabase(
+        std::make_exception_ptr(SqliteError(11, "database disk image is malformed"))));
     std::exception_ptr wrapped;
     try {
         try {

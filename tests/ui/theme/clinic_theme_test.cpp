@@ -4,8 +4,8 @@
 #include <QCheckBox>
 #include <QStyleOptionButton>
 
-#include "nuv_ui/theme/app_fonts.h"
 #include "core/l10n/l10n.h"
+#include "nuv_ui/theme/app_fonts.h"
 #include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/field_look.h"
 #include "nuv_ui/theme/nuv_theme.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/l10n/l10n.h"
 #include "core/env/prefs.h"
+#include "core/l10n/l10n.h"
 #include "nuv_ui/theme/nuv_theme.h"
 #include "support/async.h"
 #include "ui/theme/theme_choice.h"
