@@ -10,6 +10,7 @@
 #include "core/env/app_paths.h"
 #include "core/rules/med_id_rules.h"
 #include "data/store/med_store.h"
+#include "data/store/med_store_internal.h"
 #include "data/store/patient_index.h"
 
 namespace {
@@ -178,7 +179,7 @@ void BM_FindLoad(benchmark::State& state) {
     for (auto _ : state) {
         // A bump of the change counter makes the next load build the index anew.
         QCoro::waitFor(c.db->exec(QStringLiteral("UPDATE PatVer SET V = V + 1")));
-        const double t = bench_env::seconds([&] { QCoro::waitFor(MedStore::_findLoad(c.db, "clinic-a")); });
+        const double t = bench_env::seconds([&] { QCoro::waitFor(med_store::_findLoad(c.db, "clinic-a")); });
         state.SetIterationTime(t);
         total += t;
     }
@@ -213,7 +214,7 @@ QString fieldOf(const Person& p, Field f) {
 void BM_FilterKeystrokes(benchmark::State& state) {
     Corpus& c = corpus(int(state.range(0)));
     const Field field = Field(state.range(1));
-    QCoro::waitFor(MedStore::_findLoad(c.db, "clinic-a"));
+    QCoro::waitFor(med_store::_findLoad(c.db, "clinic-a"));
     const Scan scan(everyone(*c.db));
 
     std::mt19937 rng(7u + unsigned(field));
@@ -231,7 +232,7 @@ void BM_FilterKeystrokes(benchmark::State& state) {
         for (const QString& t : typed) {
             qsizetype a = 0;
             qsizetype b = 0;
-            const double mine = bench_env::seconds([&] { a = MedStore::_filter(t, 200).size(); });
+            const double mine = bench_env::seconds([&] { a = med_store::_filter(t, 200).size(); });
             const double base = bench_env::seconds([&] { b = scan.filter(t, 200).size(); });
             if (a != b) state.SkipWithError("the index and the scan disagree");
             ours.push_back(mine);

@@ -4,6 +4,7 @@
 // through `med()` and call `applyMed()`.
 #include "data/local/app_session.h"
 #include "data/store/med_store.h"
+#include "data/store/med_store_internal.h"
 #include "data/store_fixture.h"
 
 class MedStoreTest : public StoreTest {
@@ -17,8 +18,7 @@ class MedStoreTest : public StoreTest {
             R"({"ok": true, "user": {"name": "Omar Haddad", "userName": "omar", "isAdmin": true}})")));
         AppSession::setScope(scope);
         AppSession::setMed(med_);
-        MedStore::_ownPatientStamps().clear();
-        MedStore::_ownVisitSteps().clear();
+        med_store::clearMemory();
         testing_support::run(LocalStore::useOwner(scope));
         db = testing_support::run(LocalStore::db());
     }

@@ -7,6 +7,7 @@
 #include "data/local/local_store.h"
 #include "data/records/json_text.h"
 #include "data/store/med_store.h"
+#include "data/store/med_store_internal.h"
 #include "data/store/tally.h"
 
 namespace {
@@ -33,7 +34,7 @@ QString keyTail(const QString& doctor) {
 
 template <class T>
 std::shared_ptr<const QList<T>> keptNow(const Kept<T>& kept, const QString& scope, const QString& doctor) {
-    const QString head = MedStore::_moneyKeyHead(scope);
+    const QString head = med_store::_moneyKeyHead(scope);
     if (head.isEmpty() || !kept.list) return nullptr;
     if (!kept.key.startsWith(head) || !kept.key.endsWith(keyTail(doctor))) return nullptr;
     return kept.list;
@@ -85,7 +86,7 @@ void countDrugs(const QString& text, Tally<MedRxLine>& tally) {
 }  // namespace
 
 QCoro::Task<QString> Frequent::_key(QString scope, QString doctor) {
-    QCoro::Task<QString> keying = MedStore::_moneyKey(scope);
+    QCoro::Task<QString> keying = med_store::_moneyKey(scope);
     co_return co_await keying + keyTail(doctor);
 }
 

@@ -1,4 +1,5 @@
 #include "data/store/med_store.h"
+#include "data/store/med_store_internal.h"
 
 #include <QUuid>
 
@@ -13,12 +14,17 @@ bool MedStore::insuranceOn() {
     return med.insOn && (med.serverBuild >= 15 || AppSession::demo());
 }
 
-QHash<QString, MedStore::OwnStamps>& MedStore::_ownPatientStamps() {
+QHash<QString, med_store::OwnStamps>& med_store::_ownPatientStamps() {
     static QHash<QString, OwnStamps> map;
     return map;
 }
 
-QHash<QString, MedStore::OwnSteps>& MedStore::_ownVisitSteps() {
+QHash<QString, med_store::OwnSteps>& med_store::_ownVisitSteps() {
     static QHash<QString, OwnSteps> map;
     return map;
+}
+
+void med_store::clearMemory() {
+    _ownPatientStamps().clear();
+    _ownVisitSteps().clear();
 }

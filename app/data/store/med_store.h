@@ -7,7 +7,8 @@
 //
 // The implementation is split by concern: med_store.cpp (shared bits), med_store_merge.cpp,
 // med_store_ack.cpp, med_store_save.cpp, med_store_search.cpp, med_store_appts.cpp,
-// med_store_pricing.cpp, med_store_bills.cpp, med_store_dues.cpp, med_store_results.cpp.
+// med_store_pricing.cpp, med_store_bills.cpp, med_store_dues.cpp, med_store_results.cpp; their shared
+// workings are in med_store_internal.h.
 //
 // Records passed by reference to a save are changed in place: the caller keeps them alive until
 // the returned task completes.
@@ -48,18 +49,6 @@ class NUV_APP_EXPORT MedStore {
     static QString newId();
     // Insurance applies while the essentials have it on and the server build is 15 or more (or in the demo).
     static bool insuranceOn();
-
-    // This process's own acknowledged writes, by record id (never persisted, never cleared).
-    struct OwnStamps {
-        QSet<long long> earlier;  // base stamps that acknowledged saves replaced
-        long long latest = 0;     // the stamp the latest acknowledgement produced
-    };
-    struct OwnSteps {
-        long long firstBase = 0;  // the version the first of a chain of acknowledged saves started from
-        long long version = 0;    // the version the latest acknowledgement produced
-    };
-    static QHash<QString, OwnStamps>& _ownPatientStamps();
-    static QHash<QString, OwnSteps>& _ownVisitSteps();
 
     // ---- Applying server changes (med_store_merge.cpp)
 
@@ -106,17 +95,10 @@ class NUV_APP_EXPORT MedStore {
     // Answers from the loaded index, or none when it cannot answer without the database.
     static std::optional<QList<MedPatient>> searchNow(const QString& scope, const QString& text,
                                                       int max = 200);
-    static QCoro::Task<> _findLoad(std::shared_ptr<ClinicDb> db, QString scope);
-    static QList<MedPatient> _filter(const QString& text, int max);
-    static QCoro::Task<> _attachIdents(std::shared_ptr<ClinicDb> db, QList<MedPatient>& patients);
-    // The key of the loaded index (empty before the first load).
-    static QString _findKey();
 
     // ---- Appointments and tickets (med_store_appts.cpp)
 
     static QCoro::Task<> saveAppt(MedAppt& appt);
-    // Copies PayCover, PayManual and PayEst of the stored row into the record; nothing when no row.
-    static QCoro::Task<> _readPay(InsBill& record, QString id, QString table);
     static QCoro::Task<std::optional<MedAppt>> getAppt(QString id);
     static QCoro::Task<std::optional<MedVisit>> getVisit(QString id);
     static QCoro::Task<QList<MedAppt>> apptsBetween(QString scope, QDate from, QDate to,
@@ -127,32 +109,20 @@ class NUV_APP_EXPORT MedStore {
     static QCoro::Task<DayList> apptsForDay(QString scope, QDate day);
     // The cached list of that day when at hand (possibly older than the latest change), else null.
     static DayList apptsForDayNow(const QString& scope, QDate day);
-    // The start of the scope's money key on the open database ("serial|owner|scope|"), whatever
-    // MoneyVer is; empty when no database is open. For the readers that answer without waiting.
-    static QString _moneyKeyHead(const QString& scope);
 
     // ---- Bill pricing and repricing (med_store_pricing.cpp)
 
-    // Inside the caller's transaction: re-estimates the payer of the open bills matching the condition.
-    static QCoro::Task<> _reprice(ClinicTx& tx, QString condition, QVariantList args);
-    // The same for the rows whose column is one of the ids, 400 ids per pass.
-    static QCoro::Task<> _repriceIn(ClinicTx& tx, QString column, QStringList ids);
     static QCoro::Task<> repriceAll();
     // Reprices every open bill when the settings that decide estimates changed; never fails.
     static QCoro::Task<> repriceIfSettingsChanged();
     static SplitOut splitOf(const QList<MedCharge>& charges, const std::optional<InsCover>& cover);
     // -1 when the essentials have no bill rule.
     static double payEstOf(const QList<MedCharge>& charges, const std::optional<InsCover>& cover);
-    static double _chargesTotal(const QString& chargesJson);
-    // Connection serial | owner | scope | MoneyVer.
-    static QCoro::Task<QString> _moneyKey(QString scope);
 
     // ---- Bills and payments (med_store_bills.cpp)
 
     static QCoro::Task<> queueBill(MedVisit& visit, QString approval = {});
     static QCoro::Task<> queueApptBill(MedAppt& ticket, QString approval = {});
-    static QCoro::Task<> _queueBill(MedVisit& visit, QString dateText, QString approval);
-    static QCoro::Task<> _queueBill(MedAppt& ticket, QString dateText, QString approval);
     static QCoro::Task<> queuePay(MedVisit& visit, double amount);
     static QCoro::Task<> queueApptPay(MedAppt& ticket, double amount);
     static QCoro::Task<> setPayer(MedVisit& visit, QString coverId, std::optional<MedPatient> patient);
@@ -171,10 +141,6 @@ class NUV_APP_EXPORT MedStore {
     static QCoro::Task<std::optional<MedRx>> lastRx(QString patientId, QString exceptVisitId);
     static QCoro::Task<QList<MedRxLine>> recentDrugs(QString scope);
     static QCoro::Task<QList<MedVisit>> visitsForPatient(QString patientId, int max = 200);
-    // Patient id → owed amount, as of the last computation of dues.
-    static const QHash<QString, double>& _owedMap();
-    // The due of one visit or ticket row; the memo keeps charges totals by charges text.
-    static double _dueOf(const DbRow& row, QHash<QString, double>& memo);
 
     // ---- Results and attachments (med_store_results.cpp)
 

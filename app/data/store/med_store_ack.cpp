@@ -4,6 +4,7 @@
 #include "data/local/local_store.h"
 #include "data/records/json_text.h"
 #include "data/store/med_store.h"
+#include "data/store/med_store_internal.h"
 
 namespace {
 
@@ -99,9 +100,9 @@ QCoro::Task<> MedStore::markSynced(PendingOp op, long long fileNo, long long reg
         // Recorded inside the transaction: a save waiting for it must already see the entry.
         const auto replaced = wholeBase(base);
         if (!replaced || *replaced == stamp) co_return;
-        auto& own = _ownPatientStamps();
+        auto& own = med_store::_ownPatientStamps();
         const auto previous = own.constFind(op.recordId);
-        OwnStamps next;
+        med_store::OwnStamps next;
         if (previous != own.cend() && previous->latest == *replaced) next.earlier = previous->earlier;
         next.earlier.insert(*replaced);
         next.latest = stamp;
@@ -135,11 +136,11 @@ QCoro::Task<> MedStore::markVisitSynced(PendingOp op, long long version, long lo
         co_await writing;
         const auto from = wholeBase(base);
         if (!from || *from >= version) co_return;
-        auto& own = _ownVisitSteps();
+        auto& own = med_store::_ownVisitSteps();
         const auto previous = own.constFind(op.recordId);
         const long long first =
             previous != own.cend() && previous->version == *from ? previous->firstBase : *from;
-        own.insert(op.recordId, OwnSteps{first, version});
+        own.insert(op.recordId, med_store::OwnSteps{first, version});
     });
     co_await marking;
 }

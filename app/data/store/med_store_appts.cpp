@@ -1,4 +1,5 @@
 #include "data/store/med_store.h"
+#include "data/store/med_store_internal.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -107,7 +108,7 @@ QString dayTail(const QDate& day) {
 
 }  // namespace
 
-QString MedStore::_moneyKeyHead(const QString& scope) {
+QString med_store::_moneyKeyHead(const QString& scope) {
     const std::shared_ptr<ClinicDb> db = LocalStore::current();
     if (!db) return {};
     return QString::number(db->serial()) + u'|' + LocalStore::owner() + u'|' + scope + u'|';
@@ -146,11 +147,11 @@ QCoro::Task<> MedStore::saveAppt(MedAppt& appt) {
         co_await writing;
     });
     co_await saving;
-    QCoro::Task<> paying = _readPay(appt, appt.Id, QStringLiteral("MedAppt"));
+    QCoro::Task<> paying = med_store::_readPay(appt, appt.Id, QStringLiteral("MedAppt"));
     co_await paying;
 }
 
-QCoro::Task<> MedStore::_readPay(InsBill& record, QString id, QString table) {
+QCoro::Task<> med_store::_readPay(InsBill& record, QString id, QString table) {
     const QString sql = QStringLiteral("SELECT PayCover, PayManual, PayEst FROM ") + billTable(table) +
                         QStringLiteral(" WHERE Id = ?");
     QCoro::Task<QList<DbRow>> reading = storequery::rows(sql, {id});
@@ -210,7 +211,7 @@ QCoro::Task<QMap<QString, int>> MedStore::apptCounts(QString scope, QDate from, 
 }
 
 QCoro::Task<MedStore::DayList> MedStore::apptsForDay(QString scope, QDate day) {
-    QCoro::Task<QString> keying = _moneyKey(scope);
+    QCoro::Task<QString> keying = med_store::_moneyKey(scope);
     const QString key = co_await keying + dayTail(day);
     if (dayCache().list && dayCache().key == key)
         co_return DayList(dayCache().list);  // a copy: QCoro moves from lvalues
@@ -233,7 +234,7 @@ QCoro::Task<MedStore::DayList> MedStore::apptsForDay(QString scope, QDate day) {
 
 MedStore::DayList MedStore::apptsForDayNow(const QString& scope, QDate day) {
     const DayCache& c = dayCache();
-    const QString head = _moneyKeyHead(scope);
+    const QString head = med_store::_moneyKeyHead(scope);
     if (head.isEmpty() || !c.list) return nullptr;
 
     if (!c.key.startsWith(head) || !c.key.endsWith(dayTail(day))) return nullptr;

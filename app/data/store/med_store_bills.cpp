@@ -8,6 +8,7 @@
 #include "data/local/local_store.h"
 #include "data/records/json_text.h"
 #include "data/store/med_store.h"
+#include "data/store/med_store_internal.h"
 
 using namespace rowread;
 
@@ -76,7 +77,7 @@ QCoro::Task<> queueBillOf(Bill& bill, QString dateText, QString approval) {
             if (isNumber(est) && est.toDouble() >= 0)
                 amount = est.toDouble();
             else
-                amount = MedStore::_chargesTotal(textOr(row, QStringLiteral("ChargesJson")));
+                amount = med_store::_chargesTotal(textOr(row, QStringLiteral("ChargesJson")));
         }
         QCoro::Task<qint64> marking =
             changedRows(tx,
@@ -176,18 +177,18 @@ QCoro::Task<> setApprovalOf(Bill& bill, QString approval) {
 }  // namespace
 
 QCoro::Task<> MedStore::queueBill(MedVisit& visit, QString approval) {
-    return _queueBill(visit, format::ymd(visit.VisitDate), std::move(approval));
+    return med_store::_queueBill(visit, format::ymd(visit.VisitDate), std::move(approval));
 }
 
 QCoro::Task<> MedStore::queueApptBill(MedAppt& ticket, QString approval) {
-    return _queueBill(ticket, format::ymd(ticket.StartAt), std::move(approval));
+    return med_store::_queueBill(ticket, format::ymd(ticket.StartAt), std::move(approval));
 }
 
-QCoro::Task<> MedStore::_queueBill(MedVisit& visit, QString dateText, QString approval) {
+QCoro::Task<> med_store::_queueBill(MedVisit& visit, QString dateText, QString approval) {
     return queueBillOf(visit, std::move(dateText), std::move(approval));
 }
 
-QCoro::Task<> MedStore::_queueBill(MedAppt& ticket, QString dateText, QString approval) {
+QCoro::Task<> med_store::_queueBill(MedAppt& ticket, QString dateText, QString approval) {
     return queueBillOf(ticket, std::move(dateText), std::move(approval));
 }
 
@@ -218,5 +219,5 @@ QCoro::Task<> MedStore::setBillApproval(MedAppt& ticket, QString approval) {
 QCoro::Task<QHash<QString, double>> MedStore::owedByPatient(QString slug) {
     QCoro::Task<std::pair<double, int>> computing = clinicDue(slug);
     co_await computing;
-    co_return _owedMap();
+    co_return med_store::_owedMap();
 }

@@ -1,4 +1,5 @@
 #include "data/store/med_store.h"
+#include "data/store/med_store_internal.h"
 #include "data/store/store_query.h"
 
 #include <algorithm>
@@ -47,7 +48,7 @@ const QString kOpenMoney = QStringLiteral(
 QList<Owed> owedOf(const QList<DbRow>& rows, QHash<QString, double>& memo) {
     QList<Owed> out;
     for (const DbRow& r : rows) {
-        const double due = MedStore::_dueOf(r, memo);
+        const double due = med_store::_dueOf(r, memo);
         if (due > 0)
             out.append({r.value(QStringLiteral("PatientId")).toString(), due,
                         r.value(QStringLiteral("At")).toString()});
@@ -185,11 +186,11 @@ QDateTime timeOrToday(const QVariant& value) {
 
 }  // namespace
 
-const QHash<QString, double>& MedStore::_owedMap() {
+const QHash<QString, double>& med_store::_owedMap() {
     return dues().owed;
 }
 
-double MedStore::_dueOf(const DbRow& row, QHash<QString, double>& memo) {
+double med_store::_dueOf(const DbRow& row, QHash<QString, double>& memo) {
     double base = 0;
     const double estimate = realOrNull(row, QStringLiteral("PayEst")).value_or(-1);
     if (realOrNull(row, QStringLiteral("BillIid")).value_or(0) > 0) {
@@ -199,7 +200,7 @@ double MedStore::_dueOf(const DbRow& row, QHash<QString, double>& memo) {
     } else {
         const QString charges = textOr(row, QStringLiteral("ChargesJson"));
         auto found = memo.constFind(charges);
-        if (found == memo.constEnd()) found = memo.insert(charges, _chargesTotal(charges));
+        if (found == memo.constEnd()) found = memo.insert(charges, med_store::_chargesTotal(charges));
         base = *found;
     }
     const double paid = realOrNull(row, QStringLiteral("Paid")).value_or(0);
@@ -208,14 +209,14 @@ double MedStore::_dueOf(const DbRow& row, QHash<QString, double>& memo) {
 }
 
 QCoro::Task<std::pair<double, int>> MedStore::clinicDue(QString scope) {
-    QCoro::Task<QString> keying = _moneyKey(scope);
+    QCoro::Task<QString> keying = med_store::_moneyKey(scope);
     const QString key = co_await keying;
     QCoro::Task<std::pair<double, int>> computing = duesUnder(scope, key);
     co_return co_await computing;
 }
 
 QCoro::Task<QList<MedDebtor>> MedStore::debtors(QString scope) {
-    QCoro::Task<QString> keying = _moneyKey(scope);
+    QCoro::Task<QString> keying = med_store::_moneyKey(scope);
     const QString moneyKey = co_await keying;
     QCoro::Task<std::pair<double, int>> computing = duesUnder(scope, moneyKey);
     co_await computing;
@@ -265,7 +266,7 @@ QCoro::Task<QList<FollowUp>> MedStore::followUpsDue(QString scope) {
 }
 
 QCoro::Task<QHash<long long, long long>> MedStore::serviceUse(QString scope, QDate since) {
-    QCoro::Task<QString> keying = _moneyKey(scope);
+    QCoro::Task<QString> keying = med_store::_moneyKey(scope);
     const QString key = co_await keying + u'|' + format::ymd(since);
     if (dues().useKey == key) co_return QHash(dues().use);  // a copy: QCoro moves from lvalues
     const QString from = format::iso(since.startOfDay());

@@ -6,6 +6,7 @@
 #include "data/local/local_store.h"
 #include "data/records/json_text.h"
 #include "data/store/med_store.h"
+#include "data/store/med_store_internal.h"
 
 namespace {
 
@@ -250,7 +251,7 @@ QCoro::Task<> MedStore::applyServer(QString slug, QList<OJson> rows) {
         QCoro::Task<> writing = tx.runBatch(steps);
         co_await writing;
         if (merged.isEmpty()) co_return;
-        QCoro::Task<> pricing = _repriceIn(tx, QStringLiteral("PatientId"), merged);
+        QCoro::Task<> pricing = med_store::_repriceIn(tx, QStringLiteral("PatientId"), merged);
         co_await pricing;
     });
     co_await merging;
@@ -273,7 +274,7 @@ QCoro::Task<> MedStore::applyServerVisits(QString slug, QList<OJson> rows) {
             });
         const QStringList merged = co_await writing;
         if (merged.isEmpty()) co_return;
-        QCoro::Task<> pricing = _repriceIn(tx, QStringLiteral("Id"), merged);
+        QCoro::Task<> pricing = med_store::_repriceIn(tx, QStringLiteral("Id"), merged);
         co_await pricing;
     });
     co_await merging;
@@ -306,7 +307,7 @@ QCoro::Task<> MedStore::applyServerAppts(QString slug, QList<OJson> rows) {
         }
         QCoro::Task<> marking = tx.runBatch(marks);
         co_await marking;
-        QCoro::Task<> pricing = _repriceIn(tx, QStringLiteral("Id"), merged);
+        QCoro::Task<> pricing = med_store::_repriceIn(tx, QStringLiteral("Id"), merged);
         co_await pricing;
     });
     co_await merging;

@@ -12,6 +12,7 @@
 #include "data/local/local_store.h"
 #include "data/records/json_text.h"
 #include "data/store/med_store.h"
+#include "data/store/med_store_internal.h"
 
 using namespace rowread;
 
@@ -119,7 +120,7 @@ QString settingsFingerprint() {
 
 }  // namespace
 
-QCoro::Task<> MedStore::_reprice(ClinicTx& tx, QString condition, QVariantList args) {
+QCoro::Task<> med_store::_reprice(ClinicTx& tx, QString condition, QVariantList args) {
     QList<OpenBill> bills;
     // In table order, so that the batch below walks the pages in order: about half the time of an
     // index's order when a settings change rewrites every open bill.
@@ -157,7 +158,7 @@ QCoro::Task<> MedStore::_reprice(ClinicTx& tx, QString condition, QVariantList a
     }
 
     // Read after the awaits: the settings of this moment price the whole pass.
-    const bool insOn = insuranceOn();
+    const bool insOn = MedStore::insuranceOn();
     QHash<QString, double> estimates;
     QList<SqlStep> batch;
     for (const OpenBill& b : bills) {
@@ -172,7 +173,7 @@ QCoro::Task<> MedStore::_reprice(ClinicTx& tx, QString condition, QVariantList a
             const std::optional<QList<MedCharge>> charges = chargesOf(b.charges);
             double estimate = -1;
             if (charges && !charges->isEmpty())
-                estimate = payEstOf(*charges, patient ? patient->coverById(cover) : std::nullopt);
+                estimate = MedStore::payEstOf(*charges, patient ? patient->coverById(cover) : std::nullopt);
             memo = estimates.insert(memoKey, estimate);
         }
         const double estimate = *memo;
@@ -188,7 +189,7 @@ QCoro::Task<> MedStore::_reprice(ClinicTx& tx, QString condition, QVariantList a
     co_await writing;
 }
 
-QCoro::Task<> MedStore::_repriceIn(ClinicTx& tx, QString column, QStringList ids) {
+QCoro::Task<> med_store::_repriceIn(ClinicTx& tx, QString column, QStringList ids) {
     plainColumn(column);
     for (qsizetype at = 0; at < ids.size(); at += kIdsPerPass) {
         const QStringList slice = ids.mid(at, kIdsPerPass);
@@ -198,7 +199,7 @@ QCoro::Task<> MedStore::_repriceIn(ClinicTx& tx, QString column, QStringList ids
         args.reserve(slice.size());
         for (const QString& id : slice) args.append(id);
         QCoro::Task<> pricing =
-            _reprice(tx, column + QStringLiteral(" IN (") + marks.join(u',') + u')', std::move(args));
+            med_store::_reprice(tx, column + QStringLiteral(" IN (") + marks.join(u',') + u')', std::move(args));
         co_await pricing;
     }
 }
@@ -208,7 +209,7 @@ QCoro::Task<> MedStore::repriceAll() {
     QCoro::Task<std::shared_ptr<ClinicDb>> opening = LocalStore::db();
     const std::shared_ptr<ClinicDb> db = co_await opening;
     QCoro::Task<> pricing = db->transaction([&slug](ClinicTx& tx) -> QCoro::Task<> {
-        QCoro::Task<> pass = _reprice(tx, QStringLiteral("Scope = ?"), {slug});
+        QCoro::Task<> pass = med_store::_reprice(tx, QStringLiteral("Scope = ?"), {slug});
         co_await pass;
     });
     co_await pricing;
@@ -252,16 +253,16 @@ double MedStore::payEstOf(const QList<MedCharge>& charges, const std::optional<I
     return splitOf(charges, cover).patient;
 }
 
-double MedStore::_chargesTotal(const QString& chargesJson) {
+double med_store::_chargesTotal(const QString& chargesJson) {
     const std::optional<QList<MedCharge>> charges = chargesOf(chargesJson);
     return charges ? MedCharge::totalOf(*charges) : 0;
 }
 
-QCoro::Task<QString> MedStore::_moneyKey(QString scope) {
+QCoro::Task<QString> med_store::_moneyKey(QString scope) {
     QCoro::Task<std::shared_ptr<ClinicDb>> opening = LocalStore::db();
     const std::shared_ptr<ClinicDb> db = co_await opening;
     // Taken before the await below, while the database just handed over is the open one.
-    const QString head = _moneyKeyHead(scope);
+    const QString head = med_store::_moneyKeyHead(scope);
     QCoro::Task<qint64> reading = db->scalarInt(QStringLiteral("SELECT V FROM MoneyVer LIMIT 1"));
     const qint64 version = co_await reading;
     co_return head + QString::number(version);

@@ -7,6 +7,7 @@
 #include "data/local/local_store.h"
 #include "data/records/json_text.h"
 #include "data/store/med_store.h"
+#include "data/store/med_store_internal.h"
 #include "data/store/stored_bill.h"
 
 using namespace rowread;
@@ -30,8 +31,8 @@ QList<SqlStep> identSteps(const MedPatient& p) {
 // A copy edited before this device's own acknowledged save still carries the stamp that save
 // replaced; while the stored row holds the stamp that save produced, the copy continues from it.
 QCoro::Task<> fixOwnStamp(ClinicTx& tx, MedPatient& p) {
-    const auto own = MedStore::_ownPatientStamps().constFind(p.Id);
-    if (own == MedStore::_ownPatientStamps().cend() || !own->earlier.contains(p.ServerStamp)) co_return;
+    const auto own = med_store::_ownPatientStamps().constFind(p.Id);
+    if (own == med_store::_ownPatientStamps().cend() || !own->earlier.contains(p.ServerStamp)) co_return;
     const long long latest = own->latest;
     QCoro::Task<qint64> counting = tx.scalarInt(
         QStringLiteral("SELECT COUNT(*) FROM MedPatient WHERE Id = ? AND ServerStamp = ?"), {p.Id, latest});
@@ -41,8 +42,8 @@ QCoro::Task<> fixOwnStamp(ClinicTx& tx, MedPatient& p) {
 // The same repair as for patients, for a visit copy whose version this device's own acknowledged
 // saves have already passed. A version of 0 was never acknowledged and is left alone.
 void fixOwnVersion(MedVisit& v, long long storedVersion) {
-    const auto own = MedStore::_ownVisitSteps().constFind(v.Id);
-    if (own == MedStore::_ownVisitSteps().cend()) return;
+    const auto own = med_store::_ownVisitSteps().constFind(v.Id);
+    if (own == med_store::_ownVisitSteps().cend()) return;
     if (v.Version > 0 && v.Version >= own->firstBase && v.Version < own->version &&
         storedVersion == own->version)
         v.Version = own->version;
@@ -85,7 +86,7 @@ QCoro::Task<> MedStore::save(MedPatient& patient) {
             co_await writing;
             QCoro::Task<> queueing = LocalStore::enqueue(tx, op);
             co_await queueing;
-            QCoro::Task<> pricing = MedStore::_reprice(tx, QStringLiteral("PatientId = ?"), {patient.Id});
+            QCoro::Task<> pricing = med_store::_reprice(tx, QStringLiteral("PatientId = ?"), {patient.Id});
             co_await pricing;
         });
     co_await saving;
@@ -124,7 +125,7 @@ QCoro::Task<> MedStore::saveVisit(MedVisit& visit) {
     });
     co_await saving;
     // The caller sees the payer that the re-estimate chose.
-    QCoro::Task<> paying = _readPay(visit, visit.Id, QStringLiteral("MedVisit"));
+    QCoro::Task<> paying = med_store::_readPay(visit, visit.Id, QStringLiteral("MedVisit"));
     co_await paying;
 }
 

@@ -6,6 +6,7 @@
 
 #include "data/local/local_store.h"
 #include "data/store/med_store.h"
+#include "data/store/med_store_internal.h"
 #include "data/store/patient_index.h"
 #include "data/store/store_query.h"
 
@@ -63,15 +64,15 @@ QCoro::Task<QList<MedPatient>> MedStore::search(QString scope, QString text, int
     QCoro::Task<std::shared_ptr<ClinicDb>> opening = LocalStore::db();
     const std::shared_ptr<ClinicDb> db = co_await opening;
     if (!typed.isEmpty()) {
-        QCoro::Task<> indexing = _findLoad(db, scope);
+        QCoro::Task<> indexing = med_store::_findLoad(db, scope);
         co_await indexing;
-        co_return _filter(typed, max);
+        co_return med_store::_filter(typed, max);
     }
     QCoro::Task<QList<DbRow>> reading =
         db->rows(QStringLiteral("SELECT * FROM MedPatient WHERE Scope = ? ORDER BY UpdatedAt DESC LIMIT ?"),
                  {scope, std::max(max, 0)});
     QList<MedPatient> latest = storequery::records<MedPatient>(co_await reading);
-    QCoro::Task<> attaching = _attachIdents(db, latest);
+    QCoro::Task<> attaching = med_store::_attachIdents(db, latest);
     co_await attaching;
     co_return latest;
 }
@@ -84,7 +85,7 @@ QCoro::Task<std::optional<MedPatient>> MedStore::get(QString id) {
     const QList<DbRow> found = co_await reading;
     if (found.isEmpty()) co_return std::nullopt;
     QList<MedPatient> one{MedPatient::fromRow(found.first())};
-    QCoro::Task<> attaching = _attachIdents(db, one);
+    QCoro::Task<> attaching = med_store::_attachIdents(db, one);
     co_await attaching;
     co_return std::move(one.first());
 }
@@ -93,7 +94,7 @@ QCoro::Task<> MedStore::warmSearch(QString scope) {
     try {
         QCoro::Task<std::shared_ptr<ClinicDb>> opening = LocalStore::db();
         const std::shared_ptr<ClinicDb> db = co_await opening;
-        QCoro::Task<> indexing = _findLoad(db, scope);
+        QCoro::Task<> indexing = med_store::_findLoad(db, scope);
         co_await indexing;
     } catch (...) {
         // A warm-up only saves time; the search that follows loads again and reports its own failure.
@@ -109,10 +110,10 @@ std::optional<QList<MedPatient>> MedStore::searchNow(const QString& scope, const
     // The change counter is not compared: a slightly old answer now beats a fresh one later.
     if (at.serial != db->serial() || at.owner != LocalStore::owner() || at.scope != scope)
         return std::nullopt;
-    return _filter(typed, max);
+    return med_store::_filter(typed, max);
 }
 
-QCoro::Task<> MedStore::_findLoad(std::shared_ptr<ClinicDb> db, QString scope) {
+QCoro::Task<> med_store::_findLoad(std::shared_ptr<ClinicDb> db, QString scope) {
     QCoro::Task<qint64> counting = db->scalarInt(QStringLiteral("SELECT V FROM PatVer"));
     const qint64 version = co_await counting;
     const QString owner = LocalStore::owner();
@@ -139,13 +140,13 @@ QCoro::Task<> MedStore::_findLoad(std::shared_ptr<ClinicDb> db, QString scope) {
     loaded() = Loaded{key, db->serial(), owner, scope, built.index};
 }
 
-QList<MedPatient> MedStore::_filter(const QString& text, int max) {
+QList<MedPatient> med_store::_filter(const QString& text, int max) {
     const std::shared_ptr<const PatientIndex> index = loaded().index;
     if (!index) return {};
     return index->filter(text, max);
 }
 
-QCoro::Task<> MedStore::_attachIdents(std::shared_ptr<ClinicDb> db, QList<MedPatient>& patients) {
+QCoro::Task<> med_store::_attachIdents(std::shared_ptr<ClinicDb> db, QList<MedPatient>& patients) {
     if (patients.isEmpty()) co_return;
     QList<DbRow> found;
     // In chunks, so a long list never exceeds the engine's limit on bound arguments.
@@ -163,6 +164,6 @@ QCoro::Task<> MedStore::_attachIdents(std::shared_ptr<ClinicDb> db, QList<MedPat
     attach(patients, identsByPatient(found));
 }
 
-QString MedStore::_findKey() {
+QString med_store::_findKey() {
     return loaded().key;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "data/store/med_store_internal.h"
+
 #include <functional>
 #include <optional>
 
@@ -55,12 +57,12 @@ class MedStoreAck : public MedStoreTest {
                    {"RxJson", R"({"Id":"rx1","Notes":"","VerifyCode":")" + verifyCode +
                                   R"(","Lines":[{"Drug":"Paracetamol"}]})"}});
     }
-    std::optional<MedStore::OwnStamps> ownStamps(const QString& id) {
-        const auto& map = MedStore::_ownPatientStamps();
+    std::optional<med_store::OwnStamps> ownStamps(const QString& id) {
+        const auto& map = med_store::_ownPatientStamps();
         return map.contains(id) ? std::optional(map.value(id)) : std::nullopt;
     }
-    std::optional<MedStore::OwnSteps> ownSteps(const QString& id) {
-        const auto& map = MedStore::_ownVisitSteps();
+    std::optional<med_store::OwnSteps> ownSteps(const QString& id) {
+        const auto& map = med_store::_ownVisitSteps();
         return map.contains(id) ? std::optional(map.value(id)) : std::nullopt;
     }
 };
@@ -216,7 +218,7 @@ TEST_F(MedStoreAck, AnUnbrokenChainOfVisitAcknowledgementsKeepsItsFirstBase) {
 TEST_F(MedStoreAck, OnlyAnIntegerVisitBaseBelowTheNewVersionMakesAnOwnChangeEntry) {
     for (const char* base : {"5", "6", "4.0", "\"4\""}) {
         SCOPED_TRACE(base);
-        MedStore::_ownVisitSteps().clear();
+        med_store::clearMemory();
         run(db->exec("DELETE FROM MedVisit"));
         storedVisit("v1", 5);
         run(MedStore::markVisitSynced(queued("visit", "v1", QString(R"({"BaseVersion":%1})").arg(base)), 5, 9,

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "data/store/med_store_internal.h"
+
 #include "core/env/clock.h"
 #include "core/text/format.h"
 #include "data/bill_samples.h"
@@ -292,7 +294,7 @@ TEST_F(MedStoreAppts, SaveHandsBackTheEstimateJustComputed) {
 TEST_F(MedStoreAppts, ReadPayCopiesThePayerColumns) {
     stored("t", {{"PayCover", "cover-9"}, {"PayManual", 1}, {"PayEst", 7.5}});
     MedAppt a;
-    run(MedStore::_readPay(a, "t", "MedAppt"));
+    run(med_store::_readPay(a, "t", "MedAppt"));
     EXPECT_EQ(a.PayCover, "cover-9");
     EXPECT_TRUE(a.PayManual);
     EXPECT_EQ(a.PayEst, 7.5);
@@ -300,10 +302,10 @@ TEST_F(MedStoreAppts, ReadPayCopiesThePayerColumns) {
     MedVisit v;
     v.PayCover = "kept";
     v.PayEst = 4;
-    run(MedStore::_readPay(v, "t", "MedVisit"));  // no such visit
+    run(med_store::_readPay(v, "t", "MedVisit"));  // no such visit
     EXPECT_EQ(v.PayCover, "kept");
     EXPECT_EQ(v.PayEst, 4);
-    EXPECT_THROW(run(MedStore::_readPay(v, "t", "MedAppt; DROP TABLE MedAppt")), std::invalid_argument);
+    EXPECT_THROW(run(med_store::_readPay(v, "t", "MedAppt; DROP TABLE MedAppt")), std::invalid_argument);
 }
 
 TEST_F(MedStoreAppts, GetApptAndGetVisitOfAnyScope) {

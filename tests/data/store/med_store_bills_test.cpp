@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "data/store/med_store_internal.h"
+
 #include "core/text/format.h"
 #include "data/bill_samples.h"
 #include "data/med_store_fixture.h"
@@ -92,7 +94,7 @@ TEST_F(MedStoreBills, TheBillEntryShowsTheEstimateOrElseTheChargesTotal) {
             v = visit("v1", {{"PayEst", k.payEst}});
         else
             v.Id = "missing";
-        run(MedStore::_queueBill(v, "2026-03-10", ""));
+        run(med_store::_queueBill(v, "2026-03-10", ""));
         const QList<PendingOp> bills = entries("bill");
         ASSERT_FALSE(bills.isEmpty());
         EXPECT_EQ(bills.last().descr, "2026-03-10" + kDot + k.amount) << k.payEst.toString().toStdString();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "data/store/med_store_internal.h"
+
 #include "core/env/clock.h"
 #include "core/text/format.h"
 #include "data/med_store_fixture.h"
@@ -122,7 +124,7 @@ TEST_F(MedStoreDues, OnlyOpenDepartmentTicketsOfPatientsOwe) {
     ticket("walk-in", QVariant(), {{"ChargesJson", ten}});
     ticket("elsewhere", "p6", {{"ChargesJson", ten}, {"Scope", "clinic-b"}});
     EXPECT_EQ(run(MedStore::clinicDue(slug)), (std::pair<double, int>(20, 2)));
-    EXPECT_EQ(MedStore::_owedMap(), (QHash<QString, double>{{"p1", 10}, {"p2", 10}}));
+    EXPECT_EQ(med_store::_owedMap(), (QHash<QString, double>{{"p1", 10}, {"p2", 10}}));
 }
 
 TEST_F(MedStoreDues, OnePatientsItemsMakeOneDebtor) {
@@ -135,7 +137,7 @@ TEST_F(MedStoreDues, OnePatientsItemsMakeOneDebtor) {
     const auto [total, count] = run(MedStore::clinicDue(slug));
     EXPECT_DOUBLE_EQ(total, 12.3);
     EXPECT_EQ(count, 3);
-    EXPECT_EQ(MedStore::_owedMap().value("p1"), 0.3);
+    EXPECT_EQ(med_store::_owedMap().value("p1"), 0.3);
 
     const QList<MedDebtor> list = run(MedStore::debtors(slug));
     ASSERT_EQ(list.size(), 3);
@@ -160,9 +162,9 @@ TEST_F(MedStoreDues, MoneyReadsAreCachedUntilAVisitOrTicketChanges) {
     visit("v2", "p2", {{"ChargesJson", charges(5)}});
     EXPECT_EQ(run(MedStore::clinicDue(slug)), (std::pair<double, int>(15, 2)));
     EXPECT_EQ(run(MedStore::clinicDue("clinic-b")), (std::pair<double, int>(0, 0)));
-    EXPECT_TRUE(MedStore::_owedMap().isEmpty());  // the maps follow the last computation
+    EXPECT_TRUE(med_store::_owedMap().isEmpty());  // the maps follow the last computation
     EXPECT_EQ(run(MedStore::clinicDue(slug)).first, 15);
-    EXPECT_EQ(MedStore::_owedMap().size(), 2);
+    EXPECT_EQ(med_store::_owedMap().size(), 2);
 }
 
 TEST_F(MedStoreDues, DebtorsFollowPatientChanges) {
@@ -363,11 +365,11 @@ TEST_F(MedStoreDues, VisitsOfAPatientNewestFirst) {
 
 TEST_F(MedStoreDues, DueOfARowReadsNullsAsNothing) {
     QHash<QString, double> memo;
-    EXPECT_EQ(MedStore::_dueOf({{"ChargesJson", charges(12.5, 1, 2)}}, memo), 25);
+    EXPECT_EQ(med_store::_dueOf({{"ChargesJson", charges(12.5, 1, 2)}}, memo), 25);
     EXPECT_EQ(memo.size(), 1);
-    EXPECT_EQ(MedStore::_dueOf({{"BillIid", 3}}, memo), 0);
-    EXPECT_EQ(MedStore::_dueOf({{"BillIid", 3}, {"BillTotal", 9.0}, {"Paid", QVariant()}}, memo), 9);
-    EXPECT_THROW(MedStore::_dueOf({{"BillIid", 3}, {"BillTotal", "9"}}, memo), RowError);
+    EXPECT_EQ(med_store::_dueOf({{"BillIid", 3}}, memo), 0);
+    EXPECT_EQ(med_store::_dueOf({{"BillIid", 3}, {"BillTotal", 9.0}, {"Paid", QVariant()}}, memo), 9);
+    EXPECT_THROW(med_store::_dueOf({{"BillIid", 3}, {"BillTotal", "9"}}, memo), RowError);
 }
 
 }  // namespace

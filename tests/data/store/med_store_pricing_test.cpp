@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "data/store/med_store_internal.h"
+
 #include <QUuid>
 
 #include "core/env/clock.h"
@@ -91,7 +93,7 @@ class MedStorePricing : public MedStoreTest {
     void repriceAll() { run(MedStore::repriceAll()); }
     void repriceIn(const QString& column, const QStringList& ids) {
         run(db->transaction([&](ClinicTx& tx) -> QCoro::Task<> {
-            QCoro::Task<> pricing = MedStore::_repriceIn(tx, column, ids);
+            QCoro::Task<> pricing = med_store::_repriceIn(tx, column, ids);
             co_await pricing;
         }));
     }
@@ -202,7 +204,7 @@ TEST(MedStoreChargesTotal, SumsWholeListsOnlyAndRoundsHalvesAwayFromZero) {
         {R"([{"Qty": 2, "Price": 10.5, "Discount": 1}, {"Price": 4}])", 24.00},  // Qty defaults to 1
         {R"([{"Qty": 1, "Price": 10, "Discount": 15}])", -5.00},                 // no floor per line
     };
-    for (const Case& k : cases) EXPECT_DOUBLE_EQ(MedStore::_chargesTotal(k.text), k.total) << k.text;
+    for (const Case& k : cases) EXPECT_DOUBLE_EQ(med_store::_chargesTotal(k.text), k.total) << k.text;
 }
 
 // ---- Repricing the open bills
@@ -419,7 +421,7 @@ TEST_F(MedStorePricing, RepricingJoinsTheCallersTransaction) {
     patient("p1", {cover("k1", "c1")});
     store(visit("v1"));
     EXPECT_THROW(run(db->transaction([&](ClinicTx& tx) -> QCoro::Task<> {
-                     QCoro::Task<> pricing = MedStore::_reprice(tx, "Id = ?", {"v1"});
+                     QCoro::Task<> pricing = med_store::_reprice(tx, "Id = ?", {"v1"});
                      co_await pricing;
                      throw std::runtime_error("later step failed");
                  })),
@@ -494,22 +496,22 @@ TEST_F(MedStoreRepriceOnSettings, AFailedPassIsReportedQuietlyAndTriedAgain) {
 // ---- The money key
 
 TEST_F(MedStorePricing, TheMoneyKeyNamesTheConnectionOwnerScopeAndVisitVersion) {
-    const QString key = run(MedStore::_moneyKey(scope));
+    const QString key = run(med_store::_moneyKey(scope));
     const QString head = QString::number(db->serial()) + "|" + LocalStore::owner() + "|" + scope + "|";
     EXPECT_EQ(key, head + QString::number(moneyVer()));
-    EXPECT_NE(run(MedStore::_moneyKey(slug)), key);
+    EXPECT_NE(run(med_store::_moneyKey(slug)), key);
 
     store(visit("v1"));
-    const QString changed = run(MedStore::_moneyKey(scope));
+    const QString changed = run(med_store::_moneyKey(scope));
     EXPECT_NE(changed, key);
-    EXPECT_EQ(run(MedStore::_moneyKey(scope)), changed);  // reading does not move it
+    EXPECT_EQ(run(med_store::_moneyKey(scope)), changed);  // reading does not move it
 
     run(db->exec("DELETE FROM MoneyVer"));
-    EXPECT_EQ(run(MedStore::_moneyKey(scope)), head + "0");
+    EXPECT_EQ(run(med_store::_moneyKey(scope)), head + "0");
 
     run(LocalStore::close());
     db = run(LocalStore::db());
-    EXPECT_FALSE(run(MedStore::_moneyKey(scope)).startsWith(head));
+    EXPECT_FALSE(run(med_store::_moneyKey(scope)).startsWith(head));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "data/store/med_store_internal.h"
+
 #include "core/env/clock.h"
 #include "core/text/format.h"
 #include "data/med_store_fixture.h"
@@ -244,7 +246,7 @@ TEST_F(MedStoreSaveTest, ACopyOlderThanTheOwnAcknowledgedSaveTakesTheStoredStamp
         MedPatient p = samplePatient();
         run(MedStore::save(p));
         run(db->exec("UPDATE MedPatient SET ServerStamp = ? WHERE Id = ?", {c.storedStamp, p.Id}));
-        MedStore::_ownPatientStamps().insert(p.Id, MedStore::OwnStamps{{3, 5}, 7});
+        med_store::_ownPatientStamps().insert(p.Id, med_store::OwnStamps{{3, 5}, 7});
 
         p.ServerStamp = c.copyStamp;
         run(MedStore::save(p));
@@ -445,7 +447,7 @@ TEST_F(MedStoreSaveTest, AVisitCopyThatOwnAcknowledgedSavesPassedTakesTheLatestV
         MedVisit v = sampleVisit();
         run(MedStore::saveVisit(v));
         run(db->exec("UPDATE MedVisit SET Version = ? WHERE Id = ?", {c.storedVersion, v.Id}));
-        MedStore::_ownVisitSteps().insert(v.Id, MedStore::OwnSteps{2, 5});
+        med_store::_ownVisitSteps().insert(v.Id, med_store::OwnSteps{2, 5});
 
         v.Version = c.copyVersion;
         run(MedStore::saveVisit(v));
@@ -459,7 +461,7 @@ TEST_F(MedStoreSaveTest, ANewVisitIsNotRepairedByAnOwnChain) {
     MedVisit v = sampleVisit();
     v.Id = u8("visit-not-stored");
     v.Version = 3;
-    MedStore::_ownVisitSteps().insert(v.Id, MedStore::OwnSteps{2, 5});
+    med_store::_ownVisitSteps().insert(v.Id, med_store::OwnSteps{2, 5});
     run(MedStore::saveVisit(v));
     EXPECT_EQ(v.Version, 3);
     EXPECT_EQ(v.CreatedAt, recordEpoch());  // an Id given by the caller keeps the record's own times
