@@ -106,8 +106,10 @@ void setHost(nuv::HostContext* context) {
 }
 
 QCoro::Task<> appInit() {
-    co_await PrinterSettings::load();
-    co_await DeviceIdent::init();
+    auto loadingPrinters = PrinterSettings::load();
+    co_await loadingPrinters;
+    auto identifying = DeviceIdent::init();
+    co_await identifying;
     // Plain copies opened in the system viewer last time do not outlive that run; removed
     // on a worker, after the data folder is resolved here so the worker only reads its cached path.
     AppPaths::dataNow();
@@ -117,11 +119,16 @@ QCoro::Task<> appInit() {
 QCoro::Task<> start() {
     std::exception_ptr failure;
     try {
-        co_await L::load();
-        co_await AppFonts::load();
-        co_await ThemeChoice::loadDevice();
-        co_await QuickMode::loadDevice();
-        co_await appInit();
+        auto loadingTexts = L::load();
+        co_await loadingTexts;
+        auto loadingFonts = AppFonts::load();
+        co_await loadingFonts;
+        auto loadingTheme = ThemeChoice::loadDevice();
+        co_await loadingTheme;
+        auto loadingMode = QuickMode::loadDevice();
+        co_await loadingMode;
+        auto initialising = appInit();
+        co_await initialising;
     } catch (...) {
         failure = std::current_exception();
     }

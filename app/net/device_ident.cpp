@@ -64,7 +64,8 @@ void DeviceIdent::setVersionSource(std::function<std::optional<std::pair<QString
 }
 
 QCoro::Task<> DeviceIdent::init() {
-    Prefs* prefs = co_await Prefs::instance();
+    auto gettingPrefs = Prefs::instance();
+    Prefs* prefs = co_await gettingPrefs;
     State& s = st();
     s.deviceId.clear();
     const std::optional<QString> machine = s.machineId();
@@ -80,14 +81,16 @@ QCoro::Task<> DeviceIdent::init() {
         QString stored = prefs->getString(QStringLiteral("nuv-devid")).value_or(QString());
         if (stored.isEmpty()) {
             stored = randomHex32();
-            co_await prefs->setString(QStringLiteral("nuv-devid"), stored);
+            auto storing = prefs->setString(QStringLiteral("nuv-devid"), stored);
+            co_await storing;
         }
         s.deviceId = stored;
     }
     QString install = prefs->getString(QStringLiteral("nuv-installid")).value_or(QString());
     if (install.isEmpty()) {
         install = randomHex32();
-        co_await prefs->setString(QStringLiteral("nuv-installid"), install);
+        auto storing = prefs->setString(QStringLiteral("nuv-installid"), install);
+        co_await storing;
     }
     s.installId = install;
     const auto ver = s.version().value_or(std::make_pair(QStringLiteral("1.0"), QStringLiteral("0")));

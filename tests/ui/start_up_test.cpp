@@ -107,7 +107,8 @@ TEST_F(StartUp, BothButtonsAreDisabledWhileARetryRuns) {
     int retries = 0;
     StartFailedPage page(std::make_exception_ptr(std::runtime_error("disk full")), [&]() -> QCoro::Task<> {
         ++retries;
-        co_await qCoro(&gate, &Gate::open);
+        auto opening = qCoro(&gate, &Gate::open);
+        co_await opening;
     });
     auto* retry = page.findChild<QPushButton*>("start-retry");
     auto* repair = page.findChild<QPushButton*>("start-repair");

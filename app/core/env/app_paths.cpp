@@ -30,7 +30,8 @@ QCoro::Task<QString> AppPaths::data() {
 }
 
 QCoro::Task<QString> AppPaths::openTemp() {
-    const QString d = co_await data();
+    auto resolving = data();
+    const QString d = co_await resolving;
     co_return QDir(d).filePath(QStringLiteral("open-tmp"));
 }
 

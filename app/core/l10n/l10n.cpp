@@ -243,7 +243,8 @@ std::optional<QString> L::longOf(const QString& shown) {
 }
 
 QCoro::Task<> L::load() {
-    Prefs* prefs = co_await Prefs::instance();
+    auto gettingPrefs = Prefs::instance();
+    Prefs* prefs = co_await gettingPrefs;
     const QString code = normalizeLang(prefs->getString(QStringLiteral("AppLang")).value_or(QString()));
     const bool differs = code != langRef();
     langRef() = code;
@@ -252,11 +253,13 @@ QCoro::Task<> L::load() {
 
 QCoro::Task<> L::setLang(const QString& code) {
     const QString norm = normalizeLang(code);
-    Prefs* prefs = co_await Prefs::instance();
+    auto gettingPrefs = Prefs::instance();
+    Prefs* prefs = co_await gettingPrefs;
     const bool differs = norm != langRef();
     langRef() = norm;
     if (differs) changed()->notify();
-    co_await prefs->setString(QStringLiteral("AppLang"), norm);
+    auto storing = prefs->setString(QStringLiteral("AppLang"), norm);
+    co_await storing;
 }
 
 QStringList L::mainKeys() {

@@ -89,7 +89,8 @@ void Crash::log(std::exception_ptr error, const QString& tag, const QString& sta
 void Crash::run(std::function<QCoro::Task<>()> job, const QString& tag) {
     [](std::function<QCoro::Task<>()> job, QString tag) -> QCoro::Task<> {
         try {
-            co_await job();
+            auto working = job();
+            co_await working;
         } catch (...) {
             Crash::log(std::current_exception(), tag);
         }

@@ -62,7 +62,8 @@ QCoro::Task<QString> NetLog::exportText(const QString& baseUrl) {
         if (e.err && !e.err->isEmpty()) out += QStringLiteral("  ") + *e.err;
         out += u'\n';
     }
-    const QStringList tail = co_await Crash::tail();
+    auto readingTail = Crash::tail();
+    const QStringList tail = co_await readingTail;
     if (!tail.isEmpty()) {
         out += QStringLiteral("\n== crash.log (last %1 lines) ==\n").arg(tail.size());
         for (const QString& line : tail) out += line + u'\n';

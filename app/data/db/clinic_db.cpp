@@ -3,6 +3,7 @@
 #include <QCoroFuture>
 #include <atomic>
 
+#include "core/async/settled.h"
 #include "data/db/clinic_schema.h"
 #include "data/db/sqlite_conn.h"
 
@@ -47,16 +48,12 @@ QCoro::Task<std::shared_ptr<ClinicDb>> ClinicDb::open(QString path, QString key)
         conn->query(QStringLiteral("SELECT count(*) FROM sqlite_master"));
         w.conn() = std::move(conn);
     });
-    std::exception_ptr failure;
-    try {
-        co_await opening;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
+    QCoro::Task<Settled<>> settling = settle(std::move(opening));
+    const Settled<> opened = co_await settling;
+    if (!opened) {
         db->closed_ = true;
         db->worker_.reset();
-        std::rethrow_exception(failure);
+        opened.rethrow();
     }
     co_return db;
 }
@@ -234,19 +231,18 @@ QCoro::Task<> ClinicDb::runTransaction(std::function<QCoro::Task<>(ClinicTx&)> b
     co_await Gate{this};
     txOpen_ = true;
     ClinicTx tx(self);
-    std::exception_ptr failure;
-    try {
+    auto steps = [this, &tx, &body]() -> QCoro::Task<> {
         QCoro::Task<> begin = doExec(QStringLiteral("BEGIN IMMEDIATE"), {});
         co_await begin;
         QCoro::Task<> work = body(tx);
         co_await work;
         QCoro::Task<> commit = doExec(QStringLiteral("COMMIT"), {});
         co_await commit;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    };
+    QCoro::Task<Settled<>> running = settle(steps());
+    const Settled<> ran = co_await running;
     tx.ended_ = true;
-    if (failure && worker_) {
+    if (!ran && worker_) {
         QFuture<void> undo = worker_->run<void>([](DbWorker& w) {
             if (w.conn() && w.conn()->inTransaction()) w.conn()->exec(QStringLiteral("ROLLBACK"));
         });
@@ -256,7 +252,7 @@ QCoro::Task<> ClinicDb::runTransaction(std::function<QCoro::Task<>(ClinicTx&)> b
         }
     }
     openGate();
-    if (failure) std::rethrow_exception(failure);
+    ran.rethrow();
 }
 
 ClinicDb& ClinicTx::live() const {

@@ -1,5 +1,6 @@
 #include "data/local/data_repair.h"
 
+#include "core/async/settled.h"
 #include "core/log/crash.h"
 #include "data/local/local_store.h"
 
@@ -60,13 +61,8 @@ QCoro::Task<std::pair<bool, QString>> DataRepair::check() {
 }
 
 QCoro::Task<int> DataRepair::startFresh() {
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<int> fresh = LocalStore::startFresh();
-        co_return co_await fresh;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    Crash::log(failure, QStringLiteral("DataRepair.Fresh"));
-    std::rethrow_exception(failure);
+    QCoro::Task<Settled<int>> fresh = settle(LocalStore::startFresh());
+    Settled<int> started = co_await fresh;
+    if (!started) Crash::log(started.failure, QStringLiteral("DataRepair.Fresh"));
+    co_return started.take();
 }

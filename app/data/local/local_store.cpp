@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QPromise>
 
+#include "core/async/settled.h"
 #include "core/env/app_paths.h"
 #include "core/env/clock.h"
 #include "core/log/crash.h"
@@ -137,16 +138,11 @@ QCoro::Task<std::shared_ptr<ClinicDb>> LocalStore::open() {
     QString path = QDir(dir).filePath(file());
     const QString shared = QDir(dir).filePath(QStringLiteral("clinic.db"));
     if (!demo && !owner.isEmpty() && !QFileInfo::exists(path) && QFileInfo::exists(shared)) {
-        std::exception_ptr failure;
-        try {
-            QCoro::Task<> taking = takeFromShared(dir, path, k, owner);
-            co_await taking;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure) {
+        QCoro::Task<Settled<>> taking = settle(takeFromShared(dir, path, k, owner));
+        const Settled<> taken = co_await taking;
+        if (!taken) {
             qDebug().noquote() << "LocalStore: moving out of the shared database failed:"
-                               << Crash::textOf(failure);
+                               << Crash::textOf(taken.failure);
             removeWithCompanions(path);
             path = shared;
         }
@@ -185,89 +181,81 @@ QCoro::Task<> LocalStore::takeFromShared(QString dataDir, QString ownerPath, QSt
     {
         QCoro::Task<std::shared_ptr<ClinicDb>> opening = ClinicDb::open(ownerPath, key);
         std::shared_ptr<ClinicDb> copy = co_await opening;
-        std::exception_ptr failure;
-        try {
-            QCoro::Task<> moving = copy->transaction([owner](ClinicTx& tx) -> QCoro::Task<> {
-                QCoro::Task<> others =
-                    tx.exec(QStringLiteral("DELETE FROM PendingOp WHERE lower(Scope) <> ?"), {owner});
-                co_await others;
-                QCoro::Task<QList<DbRow>> reading =
-                    tx.rows(QStringLiteral("SELECT Kind, RecordId, PayloadJson FROM PendingOp"));
-                const QList<DbRow> ops = co_await reading;
-                QList<SqlStep> keep{
-                    {QStringLiteral("CREATE TEMP TABLE KeepId (Id TEXT PRIMARY KEY NOT NULL)"), {}}};
-                const auto keepId = [&keep](const QString& id) {
-                    keep.append(
-                        {QStringLiteral("INSERT OR IGNORE INTO KeepId (Id) VALUES (?)"), QVariantList{id}});
-                };
-                for (const DbRow& op : ops) {
-                    keepId(op.value(QStringLiteral("RecordId")).toString());
-                    if (op.value(QStringLiteral("Kind")).toString() != QLatin1String("pay")) continue;
-                    const auto payload = nlohmann::ordered_json::parse(
-                        op.value(QStringLiteral("PayloadJson")).toString().toStdString(), nullptr, false);
-                    if (payload.is_object() && payload.contains("VisitId")) {
-                        const auto& v = payload["VisitId"];
-                        keepId(QString::fromStdString(v.is_string() ? v.get<std::string>() : v.dump()));
-                    }
-                }
-                for (const char* t : {"MedVisit", "MedAppt", "MedAttachment"}) {
-                    keep.append(
-                        {QStringLiteral("INSERT OR IGNORE INTO KeepId (Id) SELECT PatientId FROM ") +
-                             QLatin1String(t) +
-                             QStringLiteral(" WHERE Id IN (SELECT Id FROM KeepId) AND PatientId IS NOT NULL"),
-                         {}});
-                }
-                for (const char* t : {"MedPatient", "MedVisit", "MedAttachment", "MedAppt", "MedResult"}) {
-                    keep.append({QStringLiteral("DELETE FROM ") + QLatin1String(t) +
-                                     QStringLiteral(" WHERE Id NOT IN (SELECT Id FROM KeepId)"),
-                                 {}});
-                }
+        QCoro::Task<Settled<>> moving = settle(copy->transaction([owner](ClinicTx& tx) -> QCoro::Task<> {
+            QCoro::Task<> others =
+                tx.exec(QStringLiteral("DELETE FROM PendingOp WHERE lower(Scope) <> ?"), {owner});
+            co_await others;
+            QCoro::Task<QList<DbRow>> reading =
+                tx.rows(QStringLiteral("SELECT Kind, RecordId, PayloadJson FROM PendingOp"));
+            const QList<DbRow> ops = co_await reading;
+            QList<SqlStep> keep{
+                {QStringLiteral("CREATE TEMP TABLE KeepId (Id TEXT PRIMARY KEY NOT NULL)"), {}}};
+            const auto keepId = [&keep](const QString& id) {
                 keep.append(
-                    {QStringLiteral(
-                         "DELETE FROM MedPatientIdent WHERE PatientId NOT IN (SELECT Id FROM MedPatient)"),
-                     {}});
-                keep.append({QStringLiteral("DROP TABLE KeepId"), {}});
-                keep.append({QStringLiteral(
-                                 "DELETE FROM KvRow WHERE Key LIKE 'med.pull.%' OR Key LIKE 'med.epoch.%'"),
-                             {}});
-                QCoro::Task<> pruning = tx.runBatch(keep);
-                co_await pruning;
-                QCoro::Task<QList<DbRow>> readingKeys = tx.rows(QStringLiteral("SELECT Key FROM KvRow"));
-                const QList<DbRow> keys = co_await readingKeys;
-                QList<SqlStep> foreign;
-                for (const DbRow& r : keys) {
-                    const QString k = r.value(QStringLiteral("Key")).toString();
-                    if (!ownersEntry(k, owner))
-                        foreign.append({QStringLiteral("DELETE FROM KvRow WHERE Key = ?"), QVariantList{k}});
+                    {QStringLiteral("INSERT OR IGNORE INTO KeepId (Id) VALUES (?)"), QVariantList{id}});
+            };
+            for (const DbRow& op : ops) {
+                keepId(op.value(QStringLiteral("RecordId")).toString());
+                if (op.value(QStringLiteral("Kind")).toString() != QLatin1String("pay")) continue;
+                const auto payload = nlohmann::ordered_json::parse(
+                    op.value(QStringLiteral("PayloadJson")).toString().toStdString(), nullptr, false);
+                if (payload.is_object() && payload.contains("VisitId")) {
+                    const auto& v = payload["VisitId"];
+                    keepId(QString::fromStdString(v.is_string() ? v.get<std::string>() : v.dump()));
                 }
-                QCoro::Task<> dropping = tx.runBatch(foreign);
-                co_await dropping;
-            });
-            co_await moving;
-        } catch (...) {
-            failure = std::current_exception();
-        }
+            }
+            for (const char* t : {"MedVisit", "MedAppt", "MedAttachment"}) {
+                keep.append(
+                    {QStringLiteral("INSERT OR IGNORE INTO KeepId (Id) SELECT PatientId FROM ") +
+                         QLatin1String(t) +
+                         QStringLiteral(" WHERE Id IN (SELECT Id FROM KeepId) AND PatientId IS NOT NULL"),
+                     {}});
+            }
+            for (const char* t : {"MedPatient", "MedVisit", "MedAttachment", "MedAppt", "MedResult"}) {
+                keep.append({QStringLiteral("DELETE FROM ") + QLatin1String(t) +
+                                 QStringLiteral(" WHERE Id NOT IN (SELECT Id FROM KeepId)"),
+                             {}});
+            }
+            keep.append(
+                {QStringLiteral(
+                     "DELETE FROM MedPatientIdent WHERE PatientId NOT IN (SELECT Id FROM MedPatient)"),
+                 {}});
+            keep.append({QStringLiteral("DROP TABLE KeepId"), {}});
+            keep.append(
+                {QStringLiteral("DELETE FROM KvRow WHERE Key LIKE 'med.pull.%' OR Key LIKE 'med.epoch.%'"),
+                 {}});
+            QCoro::Task<> pruning = tx.runBatch(keep);
+            co_await pruning;
+            QCoro::Task<QList<DbRow>> readingKeys = tx.rows(QStringLiteral("SELECT Key FROM KvRow"));
+            const QList<DbRow> keys = co_await readingKeys;
+            QList<SqlStep> foreign;
+            for (const DbRow& r : keys) {
+                const QString k = r.value(QStringLiteral("Key")).toString();
+                if (!ownersEntry(k, owner))
+                    foreign.append({QStringLiteral("DELETE FROM KvRow WHERE Key = ?"), QVariantList{k}});
+            }
+            QCoro::Task<> dropping = tx.runBatch(foreign);
+            co_await dropping;
+        }));
+        const Settled<> moved = co_await moving;
         QCoro::Task<> closing = copy->close();
         co_await closing;
-        if (failure) std::rethrow_exception(failure);
+        moved.rethrow();
     }
     QCoro::Task<std::shared_ptr<ClinicDb>> openingShared = ClinicDb::open(shared, key);
     std::shared_ptr<ClinicDb> old = co_await openingShared;
-    std::exception_ptr failure;
-    qint64 left = 0;
-    try {
+    auto dropOwn = [&old, &owner]() -> QCoro::Task<qint64> {
         QCoro::Task<> removing =
             old->exec(QStringLiteral("DELETE FROM PendingOp WHERE lower(Scope) = ?"), {owner});
         co_await removing;
         QCoro::Task<qint64> counting = old->scalarInt(QStringLiteral("SELECT COUNT(*) FROM PendingOp"));
-        left = co_await counting;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+        co_return co_await counting;
+    };
+    QCoro::Task<Settled<qint64>> dropping = settle(dropOwn());
+    Settled<qint64> left = co_await dropping;
     QCoro::Task<> closing = old->close();
     co_await closing;
-    if (failure) std::rethrow_exception(failure);
-    if (left == 0) removeWithCompanions(shared);
+    if (left.take() == 0) removeWithCompanions(shared);
 }
 
 QCoro::Task<> LocalStore::close() {

@@ -82,13 +82,16 @@ void AppFonts::set(const FontChoice& choice) {
 }
 
 QCoro::Task<> AppFonts::load() {
-    Prefs* prefs = co_await Prefs::instance();
+    auto gettingPrefs = Prefs::instance();
+    Prefs* prefs = co_await gettingPrefs;
     set(byId(prefs->getString(kPref)));
 }
 
 QCoro::Task<> AppFonts::choose(const FontChoice& choice) {
-    Prefs* prefs = co_await Prefs::instance();
-    co_await prefs->setString(kPref, choice.id);
+    auto gettingPrefs = Prefs::instance();
+    Prefs* prefs = co_await gettingPrefs;
+    auto storing = prefs->setString(kPref, choice.id);
+    co_await storing;
     set(choice);
 }
 

@@ -7,7 +7,8 @@ Prefs* kept = nullptr;
 }
 
 QCoro::Task<> PrinterSettings::load() {
-    kept = co_await Prefs::instance();
+    auto gettingPrefs = Prefs::instance();
+    kept = co_await gettingPrefs;
 }
 
 Prefs* PrinterSettings::store() {

@@ -47,6 +47,7 @@ void FoldGroup::setAll(bool open) {
 }
 
 QCoro::Task<> FoldGroup::load() {
-    prefs_ = co_await Prefs::instance();
+    auto gettingPrefs = Prefs::instance();
+    prefs_ = co_await gettingPrefs;
     emit changed();
 }

@@ -17,7 +17,8 @@ void QuickMode::applyClinic(bool on) {
 }
 
 QCoro::Task<> QuickMode::loadDevice() {
-    Prefs* prefs = co_await Prefs::instance();
+    auto gettingPrefs = Prefs::instance();
+    Prefs* prefs = co_await gettingPrefs;
     if (clinicApplied) co_return;
     L::setQuick(prefs->getBool(QStringLiteral("mode.device")).value_or(false));
 }

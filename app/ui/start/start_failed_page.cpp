@@ -141,6 +141,7 @@ QCoro::Task<> StartFailedPage::tryAgain() {
     if (busy_) co_return;
     setBusy(true);
     QPointer<StartFailedPage> self(this);
-    co_await retry_();
+    auto retrying = retry_();
+    co_await retrying;
     if (self) self->setBusy(false);
 }

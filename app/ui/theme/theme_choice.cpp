@@ -36,7 +36,8 @@ void ThemeChoice::setUserStore(std::shared_ptr<ThemeUserStore> store) {
 }
 
 QCoro::Task<> ThemeChoice::loadDevice() {
-    Prefs* prefs = co_await Prefs::instance();
+    auto gettingPrefs = Prefs::instance();
+    Prefs* prefs = co_await gettingPrefs;
     remembered() = prefs->getString(kDevicePref);
     NuvTheme::use(NuvTheme::byId(remembered()));
 }
@@ -44,7 +45,8 @@ QCoro::Task<> ThemeChoice::loadDevice() {
 QCoro::Task<> ThemeChoice::_remember(const NuvPalette& palette) {
     const QString id = palette.id;
     remembered() = id;
-    Prefs* prefs = co_await Prefs::instance();
+    auto gettingPrefs = Prefs::instance();
+    Prefs* prefs = co_await gettingPrefs;
     auto write = prefs->setString(kDevicePref, id);
     co_await write;
 }

@@ -329,7 +329,8 @@ TEST_F(Dialogs, AnswersArriveWhenGivenFromTheRunningEventLoop) {
 
     bool alerted = false;
     auto alert = [&]() -> QCoro::Task<bool> {
-        co_await dialogs::alert(&host, QStringLiteral("T"), QStringLiteral("M"));
+        auto alerting = dialogs::alert(&host, QStringLiteral("T"), QStringLiteral("M"));
+        co_await alerting;
         alerted = true;
         co_return true;
     };
@@ -439,7 +440,8 @@ TEST(Navigator, PopHandsTheResultToTheTopPagesOpenerOnly) {
     nav.replaceAll(new QWidget);
     bool firstDone = false;
     auto opener = [](Nav* n, bool* done) -> QCoro::Task<QVariant> {
-        QVariant v = co_await n->push(new QWidget);
+        auto pushing = n->push(new QWidget);
+        QVariant v = co_await pushing;
         *done = true;
         co_return v;
     };
