@@ -3,45 +3,93 @@
 #include <sqlcipher/sqlite3.h>
 #include <QDateTime>
 #include <QRegularExpression>
+#include <limits>
 
 #include "core/text/format.h"
 #include "data/db/sqlite_error.h"
 
 namespace {
 
-struct Statement {
-    sqlite3_stmt* stmt = nullptr;
-    ~Statement() { sqlite3_finalize(stmt); }
-};
+// The engine's type of a value. The same switch converts (sqlValue) and binds, so a value that the
+// caller converted beforehand is bound as it is, without a second copy.
+enum class SqlKind { Null, Integer, Real, Text, Bytes, Time, Bad };
 
-void bindAll(sqlite3* db, sqlite3_stmt* stmt, const QVariantList& args) {
+SqlKind kindOf(const QVariant& v) {
+    switch (v.typeId()) {
+        case QMetaType::UnknownType:
+        case QMetaType::Nullptr:
+            return SqlKind::Null;
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::Long:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+            return SqlKind::Integer;
+        case QMetaType::ULongLong:
+        case QMetaType::ULong:
+            return v.toULongLong() > quint64(std::numeric_limits<qint64>::max()) ? SqlKind::Bad
+                                                                                 : SqlKind::Integer;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return SqlKind::Real;
+        case QMetaType::QString:
+            return SqlKind::Text;
+        case QMetaType::QByteArray:
+            return SqlKind::Bytes;
+        case QMetaType::QDateTime:
+            return SqlKind::Time;
+        default:
+            return SqlKind::Bad;
+    }
+}
+
+[[noreturn]] void badValue(const QVariant& v) {
+    throw std::invalid_argument("bad SQL value " + v.toString().toStdString());
+}
+
+qlonglong integerOf(const QVariant& v) {
+    return v.typeId() == QMetaType::Bool ? (v.toBool() ? 1 : 0) : v.toLongLong();
+}
+
+// Texts stay alive here until the statement has run, so the engine need not copy them.
+void bindAll(sqlite3* db, sqlite3_stmt* stmt, const QVariantList& args, QList<QByteArray>& texts) {
     if (sqlite3_bind_parameter_count(stmt) != args.size())
         throw SqliteError(SQLITE_RANGE, "expected " + std::to_string(sqlite3_bind_parameter_count(stmt)) +
                                             " arguments, got " + std::to_string(args.size()));
+    texts.reserve(args.size());
     for (int i = 0; i < args.size(); ++i) {
-        const QVariant v = SqliteConn::sqlValue(args[i]);
+        const QVariant& v = args[i];
         const int at = i + 1;
         int rc = SQLITE_OK;
-        switch (v.typeId()) {
-            case QMetaType::UnknownType:
+        switch (kindOf(v)) {
+            case SqlKind::Null:
                 rc = sqlite3_bind_null(stmt, at);
                 break;
-            case QMetaType::LongLong:
-                rc = sqlite3_bind_int64(stmt, at, v.toLongLong());
+            case SqlKind::Integer:
+                rc = sqlite3_bind_int64(stmt, at, integerOf(v));
                 break;
-            case QMetaType::Double:
+            case SqlKind::Real:
                 rc = sqlite3_bind_double(stmt, at, v.toDouble());
                 break;
-            case QMetaType::QByteArray: {
-                const QByteArray b = v.toByteArray();
-                rc = sqlite3_bind_blob64(stmt, at, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+            case SqlKind::Bytes: {
+                texts.append(v.toByteArray());
+                const QByteArray& b = texts.last();
+                rc = sqlite3_bind_blob64(stmt, at, b.constData(), sqlite3_uint64(b.size()), SQLITE_STATIC);
                 break;
             }
-            default: {
-                const QByteArray t = v.toString().toUtf8();
-                rc = sqlite3_bind_text64(stmt, at, t.constData(), sqlite3_uint64(t.size()), SQLITE_TRANSIENT,
+            case SqlKind::Text:
+            case SqlKind::Time: {
+                texts.append(
+                    (kindOf(v) == SqlKind::Time ? format::iso(v.toDateTime()) : v.toString()).toUtf8());
+                const QByteArray& t = texts.last();
+                rc = sqlite3_bind_text64(stmt, at, t.constData(), sqlite3_uint64(t.size()), SQLITE_STATIC,
                                          SQLITE_UTF8);
+                break;
             }
+            case SqlKind::Bad:
+                badValue(v);
         }
         if (rc != SQLITE_OK) throw SqliteError(rc, sqlite3_errmsg(db));
     }
@@ -84,35 +132,22 @@ bool SqliteConn::isKeyText(const QString& key) {
 }
 
 QVariant SqliteConn::sqlValue(const QVariant& v) {
-    switch (v.typeId()) {
-        case QMetaType::UnknownType:
-        case QMetaType::Nullptr:
+    switch (kindOf(v)) {
+        case SqlKind::Null:
             return QVariant();
-        case QMetaType::Bool:
-            return QVariant(qlonglong(v.toBool() ? 1 : 0));
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::Long:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-            return QVariant(v.toLongLong());
-        case QMetaType::ULongLong:
-        case QMetaType::ULong:
-            if (v.toULongLong() > quint64(std::numeric_limits<qint64>::max())) break;
-            return QVariant(v.toLongLong());
-        case QMetaType::Double:
-        case QMetaType::Float:
-            return QVariant(v.toDouble());
-        case QMetaType::QString:
-        case QMetaType::QByteArray:
+        case SqlKind::Integer:
+            return v.typeId() == QMetaType::LongLong ? v : QVariant(integerOf(v));
+        case SqlKind::Real:
+            return v.typeId() == QMetaType::Double ? v : QVariant(v.toDouble());
+        case SqlKind::Text:
+        case SqlKind::Bytes:
             return v;
-        case QMetaType::QDateTime:
+        case SqlKind::Time:
             return QVariant(format::iso(v.toDateTime()));
-        default:
+        case SqlKind::Bad:
             break;
     }
-    throw std::invalid_argument("bad SQL value " + v.toString().toStdString());
+    badValue(v);
 }
 
 SqliteConn::SqliteConn(const QString& path, const QString& key) {
@@ -128,49 +163,97 @@ SqliteConn::SqliteConn(const QString& path, const QString& key) {
         throw SqliteError(rc, message);
     }
     sqlite3_extended_result_codes(db_, 1);
-    try {
-        exec(QStringLiteral("PRAGMA key = '") + key + QStringLiteral("'"));
-    } catch (...) {
+    // Run once and not kept: the key's text stays out of the kept statements.
+    const QByteArray pragma = (QStringLiteral("PRAGMA key = '") + key + QStringLiteral("'")).toUtf8();
+    if (const int keyed = sqlite3_exec(db_, pragma.constData(), nullptr, nullptr, nullptr);
+        keyed != SQLITE_OK) {
+        const SqliteError error(keyed, sqlite3_errmsg(db_));
         sqlite3_close_v2(db_);
         db_ = nullptr;
-        throw;
+        throw error;
     }
 }
 
 SqliteConn::~SqliteConn() {
+    dropStatements();
     sqlite3_close_v2(db_);
 }
+
+void SqliteConn::dropStatements() {
+    for (sqlite3_stmt* stmt : std::as_const(statements_)) sqlite3_finalize(stmt);
+    statements_.clear();
+}
+
+sqlite3_stmt* SqliteConn::prepared(const QString& sql) {
+    if (const auto kept = statements_.constFind(sql); kept != statements_.cend()) return *kept;
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    if (const int rc = sqlite3_prepare_v3(db_, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT,
+                                          &stmt, nullptr);
+        rc != SQLITE_OK)
+        fail(rc);
+    if (!stmt) return nullptr;  // only a comment or white space
+    // Texts built per call (lists of "?" of every length) must not pile up.
+    if (statements_.size() >= keptStatements) dropStatements();
+    statements_.insert(sql, stmt);
+    return stmt;
+}
+
+// One run of a kept statement: bound on entry, reset and unbound on exit, whatever happens between.
+class SqliteConn::Use {
+  public:
+    Use(SqliteConn& conn, const QString& sql, const QVariantList& args)
+        : conn_(conn), stmt_(conn.prepared(sql)) {
+        if (stmt_) bindAll(conn_.db_, stmt_, args, texts_);
+    }
+    ~Use() {
+        if (!stmt_) return;
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+    Use(const Use&) = delete;
+    Use& operator=(const Use&) = delete;
+
+    sqlite3_stmt* stmt() const { return stmt_; }
+    // Steps once: true for a row, false when done; throws on an error.
+    bool step() {
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc != SQLITE_DONE) conn_.fail(rc);
+        return false;
+    }
+
+  private:
+    SqliteConn& conn_;
+    sqlite3_stmt* stmt_;
+    QList<QByteArray> texts_;
+};
 
 void SqliteConn::fail(int code) const {
     throw SqliteError(code, sqlite3_errmsg(db_));
 }
 
 SqlResult SqliteConn::query(const QString& sql, const QVariantList& args) {
-    const QByteArray text = sql.toUtf8();
-    Statement s;
-    const char* tail = nullptr;
-    if (const int rc = sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &s.stmt, &tail);
-        rc != SQLITE_OK)
-        fail(rc);
-    if (!s.stmt) return {};  // only a comment or white space
-    bindAll(db_, s.stmt, args);
+    Use use(*this, sql, args);
+    if (!use.stmt()) return {};
     SqlResult out;
-    const int n = sqlite3_column_count(s.stmt);
-    for (int i = 0; i < n; ++i) out.columns.append(QString::fromUtf8(sqlite3_column_name(s.stmt, i)));
-    for (;;) {
-        const int rc = sqlite3_step(s.stmt);
-        if (rc == SQLITE_DONE) break;
-        if (rc != SQLITE_ROW) fail(rc);
+    sqlite3_stmt* stmt = use.stmt();
+    const int n = sqlite3_column_count(stmt);
+    for (int i = 0; i < n; ++i) out.columns.append(QString::fromUtf8(sqlite3_column_name(stmt, i)));
+    while (use.step()) {
         QVariantList row;
         row.reserve(n);
-        for (int i = 0; i < n; ++i) row.append(columnValue(s.stmt, i));
+        for (int i = 0; i < n; ++i) row.append(columnValue(stmt, i));
         out.rows.append(row);
     }
     return out;
 }
 
 void SqliteConn::exec(const QString& sql, const QVariantList& args) {
-    query(sql, args);
+    Use use(*this, sql, args);
+    if (!use.stmt()) return;
+    while (use.step()) {
+    }
 }
 
 void SqliteConn::execAll(const QStringList& statements) {

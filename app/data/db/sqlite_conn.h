@@ -1,6 +1,8 @@
 #pragma once
 // One SQLCipher connection, used on one thread at a time: the worker of a ClinicDb, or the short raw
-// connection of a repair. Keyed with the passphrase form before any other statement.
+// connection of a repair. Keyed with the passphrase form before any other statement. Statements are
+// prepared once per connection and kept, so a page of rows pays the parse of its SQL once.
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -9,6 +11,7 @@
 #include "app_export.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 // The result of one query: column names and the rows' values in column order.
 struct NUV_APP_EXPORT SqlResult {
@@ -26,6 +29,7 @@ class NUV_APP_EXPORT SqliteConn {
     SqliteConn(const SqliteConn&) = delete;
     SqliteConn& operator=(const SqliteConn&) = delete;
 
+    // Runs a statement and drops whatever rows it gives: nothing of them is converted.
     void exec(const QString& sql, const QVariantList& args = {});
     SqlResult query(const QString& sql, const QVariantList& args = {});
     // Runs statements without arguments, one after the other.
@@ -39,7 +43,16 @@ class NUV_APP_EXPORT SqliteConn {
     // its local ISO text. Throws std::invalid_argument("bad SQL value ...") for anything else.
     static QVariant sqlValue(const QVariant& v);
 
+    // Statements kept prepared on this connection at most; past it the kept ones are dropped.
+    static constexpr qsizetype keptStatements = 256;
+
   private:
+    class Use;
     [[noreturn]] void fail(int code) const;
+    // The kept statement of the text, prepared now when new; null for a text without a statement.
+    sqlite3_stmt* prepared(const QString& sql);
+    void dropStatements();
+
     sqlite3* db_ = nullptr;
+    QHash<QString, sqlite3_stmt*> statements_;
 };
