@@ -108,12 +108,19 @@ bool isDirty(const DbRow& stored) {
     return stored.value(QStringLiteral("Dirty")).toLongLong() == 1;
 }
 
+// The ids of the rows still dirty here, asked for 500 at a time; only those few rows come back.
 QCoro::Task<QSet<QString>> dirtyIds(ClinicTx& tx, QString table, QStringList ids) {
-    QCoro::Task<QMap<QString, DbRow>> reading = tx.rowsById(table, QStringLiteral("Dirty"), ids);
-    const QMap<QString, DbRow> stored = co_await reading;
     QSet<QString> out;
-    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
-        if (isDirty(*it)) out.insert(it.key());
+    for (qsizetype at = 0; at < ids.size(); at += ClinicDb::idChunk) {
+        const QStringList chunk = ids.mid(at, ClinicDb::idChunk);
+        QStringList marks;
+        marks.fill(QStringLiteral("?"), chunk.size());
+        QCoro::Task<QList<DbRow>> reading =
+            tx.rows(QStringLiteral("SELECT Id FROM ") + table +
+                        QStringLiteral(" WHERE Dirty = 1 AND Id IN (") + marks.join(u',') + u')',
+                    QVariantList(chunk.cbegin(), chunk.cend()));
+        for (const DbRow& r : co_await reading) out.insert(r.value(QStringLiteral("Id")).toString());
+    }
     co_return out;
 }
 
