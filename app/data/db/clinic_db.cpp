@@ -91,6 +91,15 @@ QCoro::Task<QList<DbRow>> ClinicDb::doRows(QString sql, QVariantList args) {
     co_return co_await done;
 }
 
+QCoro::Task<SqlResult> ClinicDb::doTable(QString sql, QVariantList args) {
+    checkOpen();
+    const QVariantList values = converted(args);
+    ++queries_;
+    QFuture<SqlResult> done =
+        worker_->run<SqlResult>([sql, values](DbWorker& w) { return connOf(w).query(sql, values); });
+    co_return co_await done;
+}
+
 QCoro::Task<qint64> ClinicDb::doScalarInt(QString sql, QVariantList args) {
     checkOpen();
     const QVariantList values = converted(args);
@@ -175,6 +184,13 @@ QCoro::Task<QList<DbRow>> ClinicDb::rows(QString sql, QVariantList args) {
     auto self = shared_from_this();
     co_await Gate{this};
     QCoro::Task<QList<DbRow>> t = doRows(sql, args);
+    co_return co_await t;
+}
+
+QCoro::Task<SqlResult> ClinicDb::table(QString sql, QVariantList args) {
+    auto self = shared_from_this();
+    co_await Gate{this};
+    QCoro::Task<SqlResult> t = doTable(sql, args);
     co_return co_await t;
 }
 

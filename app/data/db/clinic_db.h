@@ -20,6 +20,7 @@
 
 #include "app_export.h"
 #include "data/db/db_worker.h"
+#include "data/db/sqlite_conn.h"
 
 using DbRow = QVariantMap;
 // One statement of a batch: SQL text and its arguments (none means no arguments).
@@ -40,6 +41,8 @@ class NUV_APP_EXPORT ClinicDb : public std::enable_shared_from_this<ClinicDb> {
 
     QCoro::Task<> exec(QString sql, QVariantList args = {});
     QCoro::Task<QList<DbRow>> rows(QString sql, QVariantList args = {});
+    // The rows as lists of values in column order, for readers of many rows that want no map per row.
+    QCoro::Task<SqlResult> table(QString sql, QVariantList args = {});
     // The first column of the first row as an integer (a real truncated); 0 for no row or null.
     QCoro::Task<qint64> scalarInt(QString sql, QVariantList args = {});
     QCoro::Task<> upsert(QString table, DbRow columns);
@@ -81,6 +84,7 @@ class NUV_APP_EXPORT ClinicDb : public std::enable_shared_from_this<ClinicDb> {
     // The operations themselves, posted straight to the worker (inside a transaction, or past the gate).
     QCoro::Task<> doExec(QString sql, QVariantList args);
     QCoro::Task<QList<DbRow>> doRows(QString sql, QVariantList args);
+    QCoro::Task<SqlResult> doTable(QString sql, QVariantList args);
     QCoro::Task<qint64> doScalarInt(QString sql, QVariantList args);
     QCoro::Task<> doBatch(QList<SqlStep> steps, bool nested);
     QCoro::Task<QMap<QString, DbRow>> doRowsById(QString table, QString columns, QStringList ids);

@@ -87,18 +87,43 @@ void inTransaction(SqliteConn& conn, int reaches, F work) {
     }
 }
 
-void counter(SqliteConn& conn, const QString& name, const QString& prefix, const QStringList& tables) {
+// A table that a counter watches, and the column of its rows that names the record they belong to
+// (empty when the counter does not keep the changed records).
+struct Watched {
+    const char* table;
+    const char* record;
+};
+
+// A temporary counter, raised by every row inserted, changed or deleted in the watched tables. With
+// `touched`, each change also leaves the record's id there, with the counter's value after the change,
+// so that a cache can read back which records changed since its own value.
+void counter(SqliteConn& conn, const QString& name, const QString& prefix, const QList<Watched>& tables,
+             const QString& touched = {}) {
     conn.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ") + name +
               QStringLiteral(" (V INTEGER NOT NULL)"));
     conn.exec(QStringLiteral("INSERT INTO ") + name +
               QStringLiteral(" (V) SELECT 0 WHERE NOT EXISTS (SELECT 1 FROM ") + name + QStringLiteral(")"));
-    for (const QString& t : tables) {
+    if (!touched.isEmpty())
+        conn.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ") + touched +
+                  QStringLiteral(" (Id TEXT PRIMARY KEY NOT NULL, V INTEGER NOT NULL)"));
+    for (const Watched& w : tables) {
+        const QString t = QLatin1String(w.table);
         if (!ClinicSchema::exists(conn, QStringLiteral("table"), t)) continue;
         for (const QString op :
              {QStringLiteral("INSERT"), QStringLiteral("UPDATE"), QStringLiteral("DELETE")}) {
+            QString body = QStringLiteral("UPDATE ") + name + QStringLiteral(" SET V = V + 1;");
+            if (!touched.isEmpty()) {
+                QStringList rows;
+                if (op != QLatin1String("INSERT")) rows << QStringLiteral("OLD.");
+                if (op != QLatin1String("DELETE")) rows << QStringLiteral("NEW.");
+                for (const QString& row : rows)
+                    body += QStringLiteral(" INSERT OR REPLACE INTO ") + touched +
+                            QStringLiteral(" (Id, V) SELECT ") + row + QLatin1String(w.record) +
+                            QStringLiteral(", V FROM ") + name + u';';
+            }
             conn.exec(QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS ") + prefix + t + u'_' + op +
                       QStringLiteral(" AFTER ") + op + QStringLiteral(" ON main.") + t +
-                      QStringLiteral(" BEGIN UPDATE ") + name + QStringLiteral(" SET V = V + 1; END"));
+                      QStringLiteral(" BEGIN ") + body + QStringLiteral(" END"));
         }
     }
 }
@@ -314,6 +339,7 @@ void ClinicSchema::heal(SqliteConn& conn) {
 }
 
 void ClinicSchema::beforeOpen(SqliteConn& conn) {
-    counter(conn, QStringLiteral("MoneyVer"), QStringLiteral("Money_"), {"MedVisit", "MedAppt"});
-    counter(conn, QStringLiteral("PatVer"), QStringLiteral("Pat_"), {"MedPatient", "MedPatientIdent"});
+    counter(conn, QStringLiteral("MoneyVer"), QStringLiteral("Money_"), {{"MedVisit", ""}, {"MedAppt", ""}});
+    counter(conn, QStringLiteral("PatVer"), QStringLiteral("Pat_"),
+            {{"MedPatient", "Id"}, {"MedPatientIdent", "PatientId"}}, QStringLiteral("PatTouched"));
 }

@@ -8,6 +8,8 @@
 
 #include "data/store/med_store.h"
 
+class PatientIndex;
+
 namespace med_store {
 
 // This process's own acknowledged writes, by record id (never persisted, never cleared).
@@ -27,6 +29,9 @@ QList<MedPatient> _filter(const QString& text, int max);
 QCoro::Task<> _attachIdents(std::shared_ptr<ClinicDb> db, QList<MedPatient>& patients);
 // The key of the loaded index (empty before the first load).
 QString _findKey();
+// The loaded index itself (null before the first load): a change to a few patients updates it in
+// place, so it stays the same object until a new build replaces it.
+const PatientIndex* _findIndex();
 // Copies PayCover, PayManual and PayEst of the stored row into the record; nothing when no row.
 QCoro::Task<> _readPay(InsBill& record, QString id, QString table);
 // The start of the scope's money key on the open database ("serial|owner|scope|"), whatever

@@ -1,6 +1,7 @@
 // MedStore: patient search, lookup, and the process-wide search index behind them.
 #include <QCoroFuture>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 #include <exception>
 #include <memory>
 
@@ -19,13 +20,21 @@ struct Loaded {
     quint64 serial = 0;
     QString owner;
     QString scope;
-    std::shared_ptr<const PatientIndex> index;
+    qint64 version = 0;
+    std::shared_ptr<PatientIndex> index;
 };
 
 Loaded& loaded() {
     static Loaded state;
     return state;
 }
+
+// More changed patients than this (or than a quarter of the clinic) are read by a new build instead.
+constexpr qsizetype patchAtMost = 2000;
+// Rows per background job when records are made from a clinic's rows.
+constexpr qsizetype rowsPerJob = 4000;
+
+const QString patientColumns = QStringLiteral("SELECT rowid AS RowNo, * FROM MedPatient WHERE Scope = ?");
 
 // Identity rows grouped by PatientId, each group in the order read.
 QHash<QString, QList<MedPatientIdent>> identsByPatient(const QList<DbRow>& rows) {
@@ -41,20 +50,142 @@ void attach(QList<MedPatient>& patients, const QHash<QString, QList<MedPatientId
     for (MedPatient& p : patients) p.Idents = idents.value(p.Id);
 }
 
-// The failure of a build travels back as a value: QFuture carries only QException across threads.
-struct Built {
-    std::shared_ptr<const PatientIndex> index;
+// A row of a query as the map the record readers take. The columns go in by name order, so every
+// insert lands at the end of the map.
+class RowMaps {
+  public:
+    explicit RowMaps(const QStringList& columns) : columns_(columns) {
+        order_.resize(size_t(columns.size()));
+        for (size_t i = 0; i < order_.size(); ++i) order_[i] = qsizetype(i);
+        std::sort(order_.begin(), order_.end(),
+                  [&columns](qsizetype a, qsizetype b) { return columns[a] < columns[b]; });
+    }
+    DbRow of(const QVariantList& values) const {
+        DbRow out;
+        for (const qsizetype i : order_) out.insert(out.cend(), columns_[i], values[i]);
+        return out;
+    }
+    qsizetype at(const QString& column) const { return columns_.indexOf(column); }
+
+  private:
+    QStringList columns_;
+    std::vector<qsizetype> order_;
+};
+
+// The failure of a background job travels back as a value: QFuture carries only QException.
+struct Made {
+    QList<PatientIndex::Entry> entries;
     std::exception_ptr failure;
 };
 
-Built build(const QList<DbRow>& patientRows, const QList<DbRow>& identRows) {
+// Records of the patient rows [from, to) with their identity rows, made on a background thread.
+Made entriesOf(const SqlResult& patients, const SqlResult& idents,
+               const std::shared_ptr<const QHash<QString, QList<qsizetype>>>& identRowsOf, qsizetype from,
+               qsizetype to) {
     try {
-        QList<MedPatient> patients = storequery::records<MedPatient>(patientRows);
-        attach(patients, identsByPatient(identRows));
-        return {std::make_shared<const PatientIndex>(std::move(patients)), nullptr};
+        const RowMaps patientMaps(patients.columns);
+        const RowMaps identMaps(idents.columns);
+        const qsizetype idAt = patientMaps.at(QStringLiteral("Id"));
+        const qsizetype rowNoAt = patientMaps.at(QStringLiteral("RowNo"));
+        Made out;
+        out.entries.reserve(to - from);
+        for (qsizetype i = from; i < to; ++i) {
+            const QVariantList& row = patients.rows[i];
+            MedPatient p = MedPatient::fromRow(patientMaps.of(row));
+            for (const qsizetype r : identRowsOf->value(row[idAt].toString()))
+                p.Idents.append(MedPatientIdent::fromRow(identMaps.of(idents.rows[r])));
+            out.entries.append(PatientIndex::Entry::of(std::move(p), row[rowNoAt].toLongLong()));
+        }
+        return out;
     } catch (...) {
-        return {nullptr, std::current_exception()};
+        return {{}, std::current_exception()};
     }
+}
+
+// The records of the rows, in the order read, made by background jobs of a few thousand rows each.
+// Throws what a record reader threw.
+QCoro::Task<QList<PatientIndex::Entry>> entriesFrom(SqlResult patients, SqlResult idents) {
+    QFuture<std::shared_ptr<const QHash<QString, QList<qsizetype>>>> grouping = QtConcurrent::run([idents] {
+        auto out = std::make_shared<QHash<QString, QList<qsizetype>>>();
+        const qsizetype at = idents.columns.indexOf(QStringLiteral("PatientId"));
+        for (qsizetype r = 0; r < idents.rows.size(); ++r)
+            (*out)[at < 0 ? QString() : idents.rows[r][at].toString()].append(r);
+        return std::shared_ptr<const QHash<QString, QList<qsizetype>>>(std::move(out));
+    });
+    const auto identRowsOf = co_await grouping;
+    QList<QFuture<Made>> jobs;
+    for (qsizetype from = 0; from < patients.rows.size(); from += rowsPerJob) {
+        const qsizetype to = std::min(patients.rows.size(), from + rowsPerJob);
+        jobs.append(QtConcurrent::run([patients, idents, identRowsOf, from, to] {
+            return entriesOf(patients, idents, identRowsOf, from, to);
+        }));
+    }
+    QList<PatientIndex::Entry> out;
+    out.reserve(patients.rows.size());
+    std::exception_ptr failure;
+    for (QFuture<Made>& job : jobs) {
+        Made made = co_await job;
+        if (made.failure && !failure) failure = made.failure;
+        out += std::move(made.entries);
+    }
+    if (failure) std::rethrow_exception(failure);
+    co_return out;
+}
+
+QString marks(qsizetype n) {
+    QStringList out;
+    out.fill(QStringLiteral("?"), n);
+    return out.join(u',');
+}
+
+// The rows of the scope's patients with these ids, and their identity rows, 500 ids per query.
+QCoro::Task<std::pair<SqlResult, SqlResult>> rowsOf(std::shared_ptr<ClinicDb> db, QString scope,
+                                                    QStringList ids) {
+    std::pair<SqlResult, SqlResult> out;
+    for (qsizetype at = 0; at < ids.size(); at += ClinicDb::idChunk) {
+        const QStringList chunk = ids.mid(at, ClinicDb::idChunk);
+        QVariantList args{scope};
+        for (const QString& id : chunk) args.append(id);
+        QCoro::Task<SqlResult> readingPatients =
+            db->table(patientColumns + QStringLiteral(" AND Id IN (") + marks(chunk.size()) + u')', args);
+        SqlResult patients = co_await readingPatients;
+        args.removeFirst();
+        QCoro::Task<SqlResult> readingIdents =
+            db->table(QStringLiteral("SELECT * FROM MedPatientIdent WHERE PatientId IN (") +
+                          marks(chunk.size()) + QStringLiteral(") ORDER BY rowid"),
+                      args);
+        SqlResult idents = co_await readingIdents;
+        out.first.columns = patients.columns;
+        out.first.rows += patients.rows;
+        out.second.columns = idents.columns;
+        out.second.rows += idents.rows;
+    }
+    co_return out;
+}
+
+// Puts the patients changed since the loaded index's counter value in place. False when there are too
+// many of them, or another load replaced the index meanwhile: then a new build is the answer.
+QCoro::Task<bool> patchLoaded(std::shared_ptr<ClinicDb> db, QString key, qint64 version) {
+    const std::shared_ptr<PatientIndex> base = loaded().index;
+    const qint64 from = loaded().version;
+    const QString scope = loaded().scope;
+    QCoro::Task<SqlResult> finding =
+        db->table(QStringLiteral("SELECT Id FROM PatTouched WHERE V > ?"), {from});
+    const SqlResult touched = co_await finding;
+    if (touched.rows.size() > std::max(patchAtMost, base->size() / 4)) co_return false;
+    QStringList ids;
+    ids.reserve(touched.rows.size());
+    for (const QVariantList& r : touched.rows) ids.append(r[0].toString());
+    QCoro::Task<std::pair<SqlResult, SqlResult>> reading = rowsOf(db, scope, ids);
+    auto [patients, idents] = co_await reading;
+    QCoro::Task<QList<PatientIndex::Entry>> making = entriesFrom(std::move(patients), std::move(idents));
+    QList<PatientIndex::Entry> entries = co_await making;
+    if (loaded().index != base || loaded().version != from) co_return false;
+    // In place, with no wait in between: readers see the index before the change or after it.
+    base->update(ids, std::move(entries));
+    loaded().key = key;
+    loaded().version = version;
+    co_return true;
 }
 
 }  // namespace
@@ -119,25 +250,43 @@ QCoro::Task<> med_store::_findLoad(std::shared_ptr<ClinicDb> db, QString scope) 
     const QString owner = LocalStore::owner();
     const QString key =
         QString::number(db->serial()) + u'|' + owner + u'|' + scope + u'|' + QString::number(version);
-    if (loaded().index && loaded().key == key) co_return;
+    const Loaded& at = loaded();
+    if (at.index && at.key == key) co_return;
 
-    QCoro::Task<QList<DbRow>> readingPatients =
-        db->rows(QStringLiteral("SELECT * FROM MedPatient WHERE Scope = ? ORDER BY Name"), {scope});
-    const QList<DbRow> patientRows = co_await readingPatients;
-    QCoro::Task<QList<DbRow>> readingIdents = db->rows(
+    // The same clinic on the same opening: only the patients that changed since are read again.
+    if (at.index && at.serial == db->serial() && at.owner == owner && at.scope == scope &&
+        at.version < version) {
+        QCoro::Task<bool> patching = patchLoaded(db, key, version);
+        if (co_await patching) {
+            QCoro::Task<> forgetting =
+                db->exec(QStringLiteral("DELETE FROM PatTouched WHERE V <= ?"), {version});
+            co_await forgetting;
+            co_return;
+        }
+    }
+
+    QCoro::Task<SqlResult> readingPatients = db->table(patientColumns, {scope});
+    SqlResult patients = co_await readingPatients;
+    QCoro::Task<SqlResult> readingIdents = db->table(
         QStringLiteral(
-            "SELECT i.* FROM MedPatientIdent i JOIN MedPatient p ON p.Id = i.PatientId WHERE p.Scope = ?"),
+            "SELECT i.* FROM MedPatientIdent i JOIN MedPatient p ON p.Id = i.PatientId WHERE p.Scope "
+            "= ? ORDER BY i.rowid"),
         {scope});
-    const QList<DbRow> identRows = co_await readingIdents;
+    SqlResult idents = co_await readingIdents;
 
-    // Reading a clinic's rows into records and indexing them takes long for a large clinic: it runs on
-    // a background thread, on copies, and only the swap below belongs to the UI thread.
-    QFuture<Built> building =
-        QtConcurrent::run([patientRows, identRows] { return build(patientRows, identRows); });
-    const Built built = co_await building;
-    if (built.failure) std::rethrow_exception(built.failure);
+    // Making a clinic's records and indexing them takes long for a large clinic: it runs on background
+    // threads, on copies, and only the swap below belongs to the UI thread.
+    QCoro::Task<QList<PatientIndex::Entry>> making = entriesFrom(std::move(patients), std::move(idents));
+    QList<PatientIndex::Entry> entries = co_await making;
+    QFuture<std::shared_ptr<PatientIndex>> indexing =
+        QtConcurrent::run([entries = std::move(entries)]() mutable {
+            return std::make_shared<PatientIndex>(std::move(entries));
+        });
+    const std::shared_ptr<PatientIndex> index = co_await indexing;
     // Replaced whole, with no wait in between: readers see the old index or the new one.
-    loaded() = Loaded{key, db->serial(), owner, scope, built.index};
+    loaded() = Loaded{key, db->serial(), owner, scope, version, index};
+    QCoro::Task<> forgetting = db->exec(QStringLiteral("DELETE FROM PatTouched WHERE V <= ?"), {version});
+    co_await forgetting;
 }
 
 QList<MedPatient> med_store::_filter(const QString& text, int max) {
@@ -166,4 +315,8 @@ QCoro::Task<> med_store::_attachIdents(std::shared_ptr<ClinicDb> db, QList<MedPa
 
 QString med_store::_findKey() {
     return loaded().key;
+}
+
+const PatientIndex* med_store::_findIndex() {
+    return loaded().index.get();
 }

@@ -1,31 +1,76 @@
 #include "data/store/patient_index.h"
 
-#include <bit>
+#include <QSet>
+#include <algorithm>
+#include <iterator>
 
 #include "core/rules/med_id_rules.h"
 
 namespace {
 
-void setBit(std::vector<quint32>& bits, qsizetype position) {
-    bits[size_t(position) >> 5] |= quint32(1) << (position & 31);
+using Bits = std::vector<quint32>;
+
+void setBit(Bits& bits, int slot, bool on) {
+    const quint32 mask = quint32(1) << (slot & 31);
+    if (on)
+        bits[size_t(slot) >> 5] |= mask;
+    else
+        bits[size_t(slot) >> 5] &= ~mask;
 }
 
-void markUnits(QHash<char16_t, std::vector<quint32>>& bits, const QString& text, qsizetype position,
-               size_t words) {
+bool has(const Bits& bits, int slot) {
+    return (bits[size_t(slot) >> 5] >> (slot & 31)) & 1;
+}
+
+void markUnits(QHash<char16_t, Bits>& bits, const QString& text, int slot, size_t words, bool on) {
     for (const QChar ch : text) {
         auto at = bits.find(ch.unicode());
-        if (at == bits.end()) at = bits.insert(ch.unicode(), std::vector<quint32>(words, 0));
-        setBit(*at, position);
+        if (at == bits.end()) {
+            if (!on) continue;
+            at = bits.insert(ch.unicode(), Bits(words, 0));
+        }
+        setBit(*at, slot, on);
     }
+}
+
+// The table orders names by their UTF-8 bytes, which is code point order; UTF-16 code units differ
+// from it only where a surrogate meets a unit from U+E000 up.
+int codePointOrder(char16_t u) {
+    if (u >= 0xD800 && u < 0xE000) return u + 0x2000;
+    if (u >= 0xE000) return u - 0x800;
+    return u;
+}
+
+int compareNames(const QString& a, const QString& b) {
+    const qsizetype n = std::min(a.size(), b.size());
+    const QChar* pa = a.constData();
+    const QChar* pb = b.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (pa[i] == pb[i]) continue;
+        return codePointOrder(pa[i].unicode()) < codePointOrder(pb[i].unicode()) ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
 }  // namespace
 
-PatientIndex::PatientIndex(QList<MedPatient> patients) : _findAll(std::move(patients)) {
-    _findText.reserve(_findAll.size());
-    for (const MedPatient& p : _findAll)
-        _findText.append({QString::number(p.FileNo), _fold(p.Name), _fold(p.NameEn), _fold(p.Phone)});
-    _indexList();
+PatientIndex::Entry PatientIndex::Entry::of(MedPatient patient, long long rowNo) {
+    Entry e;
+    e.fileNo = QString::number(patient.FileNo);
+    e.name = _fold(patient.Name);
+    e.nameEn = _fold(patient.NameEn);
+    e.phone = _fold(patient.Phone);
+    e.patient = std::move(patient);
+    e.rowNo = rowNo;
+    return e;
+}
+
+PatientIndex::PatientIndex(QList<Entry> entries) {
+    grow((size_t(entries.size()) + 31) / 32);
+    _findAll.reserve(size_t(entries.size()));
+    order_.reserve(size_t(entries.size()));
+    for (Entry& e : entries) order_.push_back(place(std::move(e)));
+    std::sort(order_.begin(), order_.end(), [this](int a, int b) { return before(a, b); });
 }
 
 QString PatientIndex::_fold(const QString& text) {
@@ -39,20 +84,95 @@ QString PatientIndex::_fold(const QString& text) {
     return out;
 }
 
-void PatientIndex::_indexList() {
-    words_ = (size_t(_findAll.size()) + 31) / 32;
-    for (qsizetype p = 0; p < _findAll.size(); ++p) {
-        const Texts& t = _findText[p];
-        markUnits(_nameBits, t.name, p, words_);
-        markUnits(_nameBits, t.nameEn, p, words_);
-        markUnits(_phoneBits, t.phone, p, words_);
-        _byFileNo[t.fileNo].append(p);
-        for (const MedPatientIdent& d : _findAll[p].Idents) {
-            QList<qsizetype>& holders = _byIdent[d.Number];
-            // A patient with two documents of one number is listed once.
-            if (holders.isEmpty() || holders.last() != p) holders.append(p);
-        }
+bool PatientIndex::before(int a, int b) const {
+    const Entry& x = _findAll[size_t(a)];
+    const Entry& y = _findAll[size_t(b)];
+    const int byName = compareNames(x.patient.Name, y.patient.Name);
+    return byName != 0 ? byName < 0 : x.rowNo < y.rowNo;
+}
+
+void PatientIndex::grow(size_t words) {
+    if (words <= words_) return;
+    words_ = words;
+    for (Bits& b : _nameBits) b.resize(words_, 0);
+    for (Bits& b : _phoneBits) b.resize(words_, 0);
+}
+
+int PatientIndex::place(Entry entry) {
+    int slot = 0;
+    if (!free_.empty()) {
+        slot = free_.back();
+        free_.pop_back();
+        _findAll[size_t(slot)] = std::move(entry);
+    } else {
+        slot = int(_findAll.size());
+        // Room for twice as many, so that adding patients one by one seldom widens every bit set.
+        if (size_t(slot) >= words_ * 32) grow(std::max<size_t>(1, words_ * 2));
+        _findAll.push_back(std::move(entry));
     }
+    const Entry& e = _findAll[size_t(slot)];
+    markUnits(_nameBits, e.name, slot, words_, true);
+    markUnits(_nameBits, e.nameEn, slot, words_, true);
+    markUnits(_phoneBits, e.phone, slot, words_, true);
+    _byFileNo[e.fileNo].append(slot);
+    for (const MedPatientIdent& d : e.patient.Idents) {
+        QList<int>& holders = _byIdent[d.Number];
+        // A patient with two documents of one number is listed once.
+        if (holders.isEmpty() || holders.last() != slot) holders.append(slot);
+    }
+    slotOf_.insert(e.patient.Id, slot);
+    return slot;
+}
+
+void PatientIndex::drop(int slot) {
+    Entry& e = _findAll[size_t(slot)];
+    markUnits(_nameBits, e.name, slot, words_, false);
+    markUnits(_nameBits, e.nameEn, slot, words_, false);
+    markUnits(_phoneBits, e.phone, slot, words_, false);
+    const auto unlist = [slot](QHash<QString, QList<int>>& map, const QString& key) {
+        const auto at = map.find(key);
+        if (at == map.end()) return;
+        at->removeAll(slot);
+        if (at->isEmpty()) map.erase(at);
+    };
+    unlist(_byFileNo, e.fileNo);
+    for (const MedPatientIdent& d : e.patient.Idents) unlist(_byIdent, d.Number);
+    slotOf_.remove(e.patient.Id);
+    e = Entry();
+    free_.push_back(slot);
+}
+
+void PatientIndex::update(const QStringList& ids, QList<Entry> entries) {
+    QSet<QString> gone(ids.cbegin(), ids.cend());
+    // An id given twice among the entries keeps its last state.
+    QHash<QString, qsizetype> last;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        gone.insert(entries[i].patient.Id);
+        last.insert(entries[i].patient.Id, i);
+    }
+    std::vector<char> dropped(_findAll.size(), 0);
+    bool any = false;
+    for (const QString& id : std::as_const(gone)) {
+        const auto at = slotOf_.constFind(id);
+        if (at == slotOf_.cend()) continue;
+        const int slot = *at;
+        drop(slot);
+        dropped[size_t(slot)] = 1;
+        any = true;
+    }
+    if (any) std::erase_if(order_, [&dropped](int slot) { return dropped[size_t(slot)] != 0; });
+
+    std::vector<int> added;
+    added.reserve(size_t(last.size()));
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        if (last.value(entries[i].patient.Id) == i) added.push_back(place(std::move(entries[i])));
+    if (added.empty()) return;
+    const auto byName = [this](int a, int b) { return before(a, b); };
+    std::sort(added.begin(), added.end(), byName);
+    std::vector<int> merged;
+    merged.reserve(order_.size() + added.size());
+    std::merge(order_.begin(), order_.end(), added.begin(), added.end(), std::back_inserter(merged), byName);
+    order_ = std::move(merged);
 }
 
 PatientIndex::Bits PatientIndex::_having(const QHash<char16_t, Bits>& bits, const QString& text) const {
@@ -74,28 +194,20 @@ PatientIndex::Bits PatientIndex::_having(const QHash<char16_t, Bits>& bits, cons
     return out;
 }
 
-bool PatientIndex::_matches(qsizetype position, const QString& f, const QString& fd, const QString& id,
+bool PatientIndex::_matches(int slot, const QString& f, const QString& fd, const QString& id,
                             bool nameCandidate, bool phoneCandidate) const {
-    const Texts& t = _findText[position];
-    if (nameCandidate && (t.name.contains(f) || t.nameEn.contains(f))) return true;
-    if (phoneCandidate && t.phone.contains(fd)) return true;
-    if (t.fileNo == id) return true;
-    for (const MedPatientIdent& d : _findAll[position].Idents)
+    const Entry& e = _findAll[size_t(slot)];
+    if (nameCandidate && (e.name.contains(f) || e.nameEn.contains(f))) return true;
+    if (phoneCandidate && e.phone.contains(fd)) return true;
+    if (e.fileNo == id) return true;
+    for (const MedPatientIdent& d : e.patient.Idents)
         if (d.Number == id) return true;
     return false;
 }
 
-void PatientIndex::mark(Bits& bits, const QList<qsizetype>& positions) {
-    for (const qsizetype p : positions) setBit(bits, p);
-}
-
-bool PatientIndex::has(const Bits& bits, qsizetype position) {
-    return (bits[size_t(position) >> 5] >> (position & 31)) & 1;
-}
-
 QList<MedPatient> PatientIndex::filter(const QString& text, int max) const {
     QList<MedPatient> out;
-    if (max <= 0 || _findAll.isEmpty()) return out;
+    if (max <= 0 || order_.empty()) return out;
     const QString id = MedIdRules::normalize(text);
     const QString f = _fold(text);
     const QString fd = _fold(id);
@@ -103,20 +215,24 @@ QList<MedPatient> PatientIndex::filter(const QString& text, int max) const {
     const Bits names = _having(_nameBits, f);
     const Bits phones = _having(_phoneBits, fd);
     Bits candidates(words_);
-    for (size_t w = 0; w < words_; ++w) candidates[w] = names[w] | phones[w];
-    mark(candidates, _byFileNo.value(id));
-    mark(candidates, _byIdent.value(id));
-
-    const qsizetype n = _findAll.size();
+    bool none = true;
     for (size_t w = 0; w < words_; ++w) {
-        for (quint32 word = candidates[w]; word != 0; word &= word - 1) {
-            const qsizetype p = qsizetype(w * 32) + std::countr_zero(word);
-            if (p >= n) break;
-            // A position outside a test's bit set cannot pass that test: it is not tried.
-            if (!_matches(p, f, fd, id, has(names, p), has(phones, p))) continue;
-            out.append(_findAll[p].copy());
-            if (out.size() >= max) return out;
+        candidates[w] = names[w] | phones[w];
+        none = none && candidates[w] == 0;
+    }
+    for (const QHash<QString, QList<int>>* exact : {&_byFileNo, &_byIdent})
+        for (const int slot : exact->value(id)) {
+            setBit(candidates, slot, true);
+            none = false;
         }
+    if (none) return out;
+
+    // Positions in name order; a slot outside a test's bit set cannot pass that test: it is not tried.
+    for (const int slot : order_) {
+        if (!has(candidates, slot)) continue;
+        if (!_matches(slot, f, fd, id, has(names, slot), has(phones, slot))) continue;
+        out.append(_findAll[size_t(slot)].patient.copy());
+        if (out.size() >= max) break;
     }
     return out;
 }

@@ -1,11 +1,13 @@
 #pragma once
 // The in-memory patient index of one clinic: every patient with its identity documents, in name
 // order, with per-character bit sets that cut the candidates of a typed text before any substring
-// test, and exact lookups by file number and identity number. Immutable once built, so a loaded
-// index can be replaced whole while a reader still holds the old one.
+// test, and exact lookups by file number and identity number. A patient lives in a slot of its own
+// for as long as it stays, so a change to a few patients updates their slots and the name order in
+// place instead of building everything again.
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 #include "app_export.h"
@@ -13,39 +15,55 @@
 
 class NUV_APP_EXPORT PatientIndex {
   public:
-    // The patients in the order the index keeps (positions), their identity documents attached.
-    explicit PatientIndex(QList<MedPatient> patients);
+    // A patient as the index keeps it: the record with its identity documents, its row number (which
+    // orders patients of one name, as the table does) and its folded texts.
+    struct Entry {
+        MedPatient patient;
+        long long rowNo = 0;
+        QString fileNo;
+        QString name;
+        QString nameEn;
+        QString phone;
+        static Entry of(MedPatient patient, long long rowNo);
+    };
+
+    // The entries in any order; the index keeps them in name order (code point order, then row number).
+    explicit PatientIndex(QList<Entry> entries);
 
     // "A" to "Z" lowered; every other character kept (Arabic letter forms are not folded).
     static QString _fold(const QString& text);
 
     // Copies of at most max patients that match the (trimmed, non-empty) text, in index order.
     QList<MedPatient> filter(const QString& text, int max) const;
-    qsizetype size() const { return _findAll.size(); }
+    qsizetype size() const { return qsizetype(order_.size()); }
+
+    // The patients of the ids as they are now: each id is dropped, then the entries (the ones of those
+    // ids still in the clinic) are put in their places. Work grows with the changes and the number of
+    // patients, never with a rebuild of the bit sets.
+    void update(const QStringList& ids, QList<Entry> entries);
 
   private:
-    // Bit p mod 32 of word p div 32 stands for position p.
+    // Bit s mod 32 of word s div 32 stands for slot s.
     using Bits = std::vector<quint32>;
-    struct Texts {
-        QString fileNo;
-        QString name;
-        QString nameEn;
-        QString phone;
-    };
 
-    void _indexList();
+    bool before(int a, int b) const;
+    int place(Entry entry);
+    void drop(int slot);
+    void grow(size_t words);
     Bits _having(const QHash<char16_t, Bits>& bits, const QString& text) const;
-    // The name and phone tests run only for a position that their bit sets let through.
-    bool _matches(qsizetype position, const QString& f, const QString& fd, const QString& id,
-                  bool nameCandidate, bool phoneCandidate) const;
-    static void mark(Bits& bits, const QList<qsizetype>& positions);
-    static bool has(const Bits& bits, qsizetype position);
+    // The name and phone tests run only for a slot that their bit sets let through.
+    bool _matches(int slot, const QString& f, const QString& fd, const QString& id, bool nameCandidate,
+                  bool phoneCandidate) const;
 
-    QList<MedPatient> _findAll;
-    QList<Texts> _findText;
+    // By slot; a free slot holds an empty entry and is listed in free_.
+    std::vector<Entry> _findAll;
+    std::vector<int> free_;
+    // The slots in name order: the positions of the index.
+    std::vector<int> order_;
+    QHash<QString, int> slotOf_;
     QHash<char16_t, Bits> _nameBits;
     QHash<char16_t, Bits> _phoneBits;
-    QHash<QString, QList<qsizetype>> _byFileNo;
-    QHash<QString, QList<qsizetype>> _byIdent;
+    QHash<QString, QList<int>> _byFileNo;
+    QHash<QString, QList<int>> _byIdent;
     size_t words_ = 0;
 };

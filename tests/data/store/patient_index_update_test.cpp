@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "core/env/clock.h"
+#include "core/rules/med_id_rules.h"
+#include "data/med_store_fixture.h"
+#include "data/records/json_text.h"
+#include "data/store/patient_index.h"
+
+using testing_support::run;
+
+namespace {
+
+const QDateTime fixedNow(QDate(2026, 3, 5), QTime(10, 0));
+
+QString u8(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+// What a patient looks like in a comparison: every stored column and its identity documents.
+QString shapeOf(const MedPatient& p) {
+    QStringList parts;
+    const QVariantMap row = p.toRow().toMap();
+    for (auto it = row.cbegin(); it != row.cend(); ++it) parts << it.key() + u'=' + it.value().toString();
+    for (const MedPatientIdent& d : p.Idents)
+        parts << d.Id + u'/' + d.PatientId + u'/' + d.Country + u'/' + QString::number(d.IdType) + u'/' +
+                     d.Number;
+    parts << QString::number(p.Safety.size()) << QString::number(p.Covers.size());
+    return parts.join(u'|');
+}
+
+QStringList shapesOf(const QList<MedPatient>& patients) {
+    QStringList out;
+    for (const MedPatient& p : patients) out << shapeOf(p);
+    return out;
+}
+
+// A search index changed in place after saves, merges, acknowledgements and deletes answers every
+// text exactly as an index built afresh from the table does: the same patients, in the same order.
+class PatientIndexUpdateTest : public MedStoreTest {
+  protected:
+    void SetUp() override {
+        MedStoreTest::SetUp();
+        Clock::setSource([this] { return fixedNow.addSecs(ticks++); });
+    }
+    void TearDown() override {
+        Clock::setSource({});
+        MedStoreTest::TearDown();
+    }
+
+    // The fresh build: the clinic's rows read now, in the table's name order.
+    QList<MedPatient> fresh(const QString& text, int max) {
+        QList<PatientIndex::Entry> entries;
+        for (const DbRow& r : rows("SELECT rowid AS RowNo, * FROM MedPatient WHERE Scope = ?", {slug})) {
+            MedPatient p = MedPatient::fromRow(r);
+            for (const DbRow& d :
+                 rows("SELECT * FROM MedPatientIdent WHERE PatientId = ? ORDER BY rowid", {p.Id}))
+                p.Idents << MedPatientIdent::fromRow(d);
+            entries << PatientIndex::Entry::of(std::move(p), r.value("RowNo").toLongLong());
+        }
+        return PatientIndex(std::move(entries)).filter(text, max);
+    }
+
+    // Every text of the table below, at two limits, through search and through the answer from memory.
+    void expectSameAsFresh(const std::string& after) {
+        for (const QString& text : texts()) {
+            for (const int max : {200, 3}) {
+                const QStringList expected = shapesOf(fresh(text, max));
+                EXPECT_EQ(shapesOf(run(MedStore::search(slug, text, max))), expected)
+                    << after << ", text \"" << text.toStdString() << "\", max " << max;
+                const auto now = MedStore::searchNow(slug, text, max);
+                ASSERT_TRUE(now);
+                EXPECT_EQ(shapesOf(*now), expected)
+                    << after << ", from memory, text \"" << text.toStdString();
+            }
+        }
+    }
+
+    // Letters of the names, digits of phones, file numbers and identity numbers, and texts that
+    // match everything or nothing.
+    QStringList texts() {
+        QStringList out{"a",  "ah", "Ahmad", "sa", "l", u8("م"), u8("أحمد"),
+                        "09", "4",  "12",    "7",  "-", "zz",    "ab-1"};
+        for (const DbRow& r : rows("SELECT Number FROM MedPatientIdent LIMIT 3")) out << r.first().toString();
+        return out;
+    }
+
+    MedPatient patient(const QString& name, const QString& nameEn, const QString& phone, long long fileNo,
+                       const QStringList& numbers) {
+        MedPatient p;
+        p.Name = name;
+        p.NameEn = nameEn;
+        p.Phone = phone;
+        p.FileNo = fileNo;
+        for (const QString& n : numbers) {
+            MedPatientIdent d;
+            d.Country = "SY";
+            d.IdType = 1;
+            d.Number = n;
+            p.Idents << d;
+        }
+        return p;
+    }
+
+    OJson serverPatient(const QString& id, const QString& name, long long fileNo, const QString& number) {
+        OJson o = OJson::object();
+        o["id"] = id.toStdString();
+        o["name"] = name.toStdString();
+        o["nameEn"] = ("En " + name).toStdString();
+        o["phone"] = ("0944" + QString::number(fileNo)).toStdString();
+        o["fileNo"] = fileNo;
+        o["serverStamp"] = 100 + fileNo;
+        OJson idents = OJson::array();
+        if (!number.isEmpty())
+            idents.push_back({{"id", (id + "-n").toStdString()},
+                              {"country", "SY"},
+                              {"idType", 1},
+                              {"number", number.toStdString()}});
+        o["idents"] = idents;
+        return o;
+    }
+
+    int ticks = 0;
+};
+
+TEST_F(PatientIndexUpdateTest, HandPickedChangesAnswerAsAFreshBuild) {
+    MedPatient ahmad = patient(u8("أحمد يوسف"), "Ahmad Youssef", "0922333444", 12, {"AB1234"});
+    MedPatient sara = patient(u8("سارة خالد"), "Sara KHALED", "0933777888", 65, {});
+    MedPatient twin = patient(u8("أحمد يوسف"), "Ahmad Youssef", "0911000111", 13, {"N77"});
+    run(MedStore::save(ahmad));
+    run(MedStore::save(sara));
+    run(MedStore::save(twin));
+    run(MedStore::warmSearch(slug));
+    const PatientIndex* loaded = med_store::_findIndex();
+    ASSERT_NE(loaded, nullptr);
+    expectSameAsFresh("the first load");
+
+    // Saved again under the same name: a replaced row comes after its namesake, as in the table.
+    run(MedStore::save(ahmad));
+    expectSameAsFresh("a save of one of two namesakes");
+    // Renamed: it moves in the name order.
+    sara.Name = "Aaron";
+    sara.NameEn = "";
+    run(MedStore::save(sara));
+    expectSameAsFresh("a rename");
+    // Only an identity row changes.
+    run(db->exec("UPDATE MedPatientIdent SET Number = 'XY99' WHERE PatientId = ?", {twin.Id}));
+    expectSameAsFresh("an identity row changed alone");
+    // The acknowledgement gives a file number.
+    run(MedStore::markSynced(outbox().first(), 4477, 1, 9));
+    expectSameAsFresh("an acknowledgement");
+    // A patient moved to another clinic, and a patient of another clinic.
+    run(db->exec("UPDATE MedPatient SET Scope = 'clinic-b' WHERE Id = ?", {twin.Id}));
+    expectSameAsFresh("a patient moved to another clinic");
+    // Deleted, then back under the same id.
+    run(db->exec("DELETE FROM MedPatient WHERE Id = ?", {ahmad.Id}));
+    expectSameAsFresh("a delete");
+    run(MedStore::save(ahmad));
+    expectSameAsFresh("the same id saved again");
+    // A merged page with a dirty patient (skipped) and new ones.
+    run(MedStore::applyServer(slug,
+                              {serverPatient(ahmad.Id, "Zed", 1, ""), serverPatient("s1", "Lina", 2, "L-1"),
+                               serverPatient("s2", "lina", 3, "")}));
+    expectSameAsFresh("a merged page");
+    // Everything clean goes before a full download; the dirty ones stay.
+    run(MedStore::resetForFullPull(slug));
+    expectSameAsFresh("a reset for a full download");
+
+    EXPECT_EQ(med_store::_findIndex(), loaded) << "the loaded index was built anew instead of updated";
+}
+
+TEST_F(PatientIndexUpdateTest, RandomChangesAnswerAsAFreshBuild) {
+    std::mt19937 rng(20261217u);
+    const QStringList names{u8("أحمد"), u8("محمد علي"), "Ahmad",    "ahmad",    "Sara",
+                            "SAMI",     "Lina",         u8("ليلى"), "Al-Hasan", u8("𝐀lpha")};
+    const auto pick = [&rng](const QStringList& from) { return from[int(rng() % from.size())]; };
+    const auto digits = [&rng](int n) {
+        QString out;
+        for (int i = 0; i < n; ++i) out += QChar(u'0' + char16_t(rng() % 10));
+        return out;
+    };
+    QList<MedPatient> saved;
+    for (int i = 0; i < 12; ++i) {
+        MedPatient p = patient(pick(names), pick(names), "09" + digits(4), rng() % 20, {digits(3)});
+        run(MedStore::save(p));
+        saved << p;
+    }
+    run(MedStore::warmSearch(slug));
+    const PatientIndex* loaded = med_store::_findIndex();
+    expectSameAsFresh("the first load");
+
+    int serverIds = 0;
+    for (int step = 0; step < 40; ++step) {
+        const unsigned what = rng() % 6;
+        std::string did;
+        if (what == 0) {
+            MedPatient p = patient(pick(names), pick(names), "09" + digits(4), rng() % 20,
+                                   rng() % 2 ? QStringList{digits(3)} : QStringList{});
+            run(MedStore::save(p));
+            saved << p;
+            did = "a new patient";
+        } else if (what == 1 && !saved.isEmpty()) {
+            MedPatient& p = saved[int(rng() % saved.size())];
+            p.Name = pick(names);
+            p.Phone = "09" + digits(4);
+            if (rng() % 2) p.Idents.clear();
+            run(MedStore::save(p));
+            did = "an edited patient";
+        } else if (what == 2) {
+            QList<OJson> page;
+            for (int n = 0; n < 1 + int(rng() % 4); ++n) {
+                // Some of the page are patients saved here (dirty ones are skipped), some come new.
+                const QString id = rng() % 2 && !saved.isEmpty() ? saved[int(rng() % saved.size())].Id
+                                                                 : "srv-" + QString::number(serverIds++);
+                page << serverPatient(id, pick(names), rng() % 20, rng() % 2 ? digits(3) : QString());
+            }
+            run(MedStore::applyServer(slug, page));
+            did = "a merged page";
+        } else if (what == 3) {
+            const QList<PendingOp> waiting = outbox();
+            if (!waiting.isEmpty())
+                run(MedStore::markSynced(waiting[int(rng() % waiting.size())], rng() % 50, 1, step + 1));
+            did = "an acknowledgement";
+        } else if (what == 4) {
+            const QList<DbRow> all = rows("SELECT Id FROM MedPatient");
+            if (!all.isEmpty())
+                run(db->exec("DELETE FROM MedPatient WHERE Id = ?", {all[int(rng() % all.size())].first()}));
+            did = "a delete";
+        } else {
+            run(MedStore::resetForFullPull(slug));
+            did = "a reset for a full download";
+        }
+        expectSameAsFresh("step " + std::to_string(step) + ", " + did);
+        if (HasFailure()) return;
+    }
+    EXPECT_EQ(med_store::_findIndex(), loaded) << "the loaded index was built anew instead of updated";
+}
+
+TEST_F(PatientIndexUpdateTest, ManyChangesAtOnceBuildTheIndexAnew) {
+    MedPatient first = patient("Omar", "", "0900", 1, {});
+    run(MedStore::save(first));
+    run(MedStore::warmSearch(slug));
+    QList<SqlStep> steps;
+    for (int i = 0; i < 2100; ++i)
+        steps.append(
+            {"INSERT INTO MedPatient (Id, Scope, FileNo, Name, NameEn, FatherName, MotherName, Gender, "
+             "Phone, Phone2, Country, City, Region, Address, BloodType, GuardianRelation, IsDeceased, "
+             "Notes, RegistryState, CreatedAt, UpdatedAt, ServerStamp, Dirty, SafetyJson) VALUES (?, "
+             "'clinic-a', ?, ?, '', '', '', 0, '', '', 'SY', '', '', '', '', '', 0, '', 0, "
+             "'2026-01-01T09:00:00', '2026-01-01T09:00:00', 0, 0, '[]')",
+             QVariantList{QString("bulk-%1").arg(i), i + 2, QString("Bulk %1").arg(i % 7)}});
+    run(db->runBatch(steps));
+    EXPECT_EQ(shapesOf(run(MedStore::search(slug, "bulk 3", 5))), shapesOf(fresh("bulk 3", 5)));
+    EXPECT_EQ(run(MedStore::search(slug, "bulk")).size(), 200);
+}
+
+}  // namespace
