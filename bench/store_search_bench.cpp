@@ -1,4 +1,5 @@
-// The patient search index over 10,000 and 100,000 patients: the time to build it (_findLoad) and
+// The patient search index over 10,000 and 100,000 patients: the time of a full build (_findLoad on
+// a first load), the time of the next load after a change to 1 or 500 patients (put in place), and
 // the time per keystroke of _filter for typed prefixes of names, phones, file numbers and identity
 // numbers, against a linear scan of the same folded texts in the same run.
 #include <QDir>
@@ -173,23 +174,61 @@ double percentile(std::vector<double> values, double at) {
     return values[std::min(values.size() - 1, size_t(at * double(values.size())))];
 }
 
+// A full build: the first load of the clinic on an opening (a load of another clinic comes between).
 void BM_FindLoad(benchmark::State& state) {
     Corpus& c = corpus(int(state.range(0)));
-    double total = 0;
+    std::vector<double> builds;
     for (auto _ : state) {
-        // A bump of the change counter makes the next load build the index anew.
-        QCoro::waitFor(c.db->exec(QStringLiteral("UPDATE PatVer SET V = V + 1")));
+        QCoro::waitFor(med_store::_findLoad(c.db, "clinic-none"));
         const double t = bench_env::seconds([&] { QCoro::waitFor(med_store::_findLoad(c.db, "clinic-a")); });
         state.SetIterationTime(t);
-        total += t;
+        builds.push_back(t);
     }
-    state.counters["build_ms"] = total / double(state.iterations()) * 1e3;
+    state.counters["build_p50_ms"] = percentile(builds, 0.5) * 1e3;
+    state.counters["build_max_ms"] = percentile(builds, 1.0) * 1e3;
 }
 BENCHMARK(BM_FindLoad)
     ->Arg(10000)
     ->Arg(100000)
     ->UseManualTime()
     ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
+// A change to patients after the index is loaded: the next load puts them in place. Against a full
+// build of the same clinic in the same run.
+void BM_FindLoadAfterChange(benchmark::State& state) {
+    Corpus& c = corpus(int(state.range(0)));
+    const int changed = int(state.range(1));
+    QCoro::waitFor(med_store::_findLoad(c.db, "clinic-none"));
+    const double build = bench_env::seconds([&] { QCoro::waitFor(med_store::_findLoad(c.db, "clinic-a")); });
+    std::mt19937 rng(11u);
+    std::vector<double> updates;
+    int round = 0;
+    for (auto _ : state) {
+        QList<SqlStep> steps;
+        for (int i = 0; i < changed; ++i)
+            steps.append({QStringLiteral("UPDATE MedPatient SET Name = ?, Phone = ? WHERE Id = ?"),
+                          QVariantList{QStringLiteral("Renamed %1 %2").arg(round).arg(i),
+                                       QStringLiteral("0999%1").arg(i),
+                                       QStringLiteral("p%1").arg(rng() % unsigned(c.people.size()))}});
+        QCoro::waitFor(c.db->runBatch(steps));
+        ++round;
+        const PatientIndex* before = med_store::_findIndex();
+        const double t = bench_env::seconds([&] { QCoro::waitFor(med_store::_findLoad(c.db, "clinic-a")); });
+        if (med_store::_findIndex() != before) state.SkipWithError("the index was built anew");
+        state.SetIterationTime(t);
+        updates.push_back(t);
+    }
+    state.counters["update_p50_ms"] = percentile(updates, 0.5) * 1e3;
+    state.counters["update_p95_ms"] = percentile(updates, 0.95) * 1e3;
+    state.counters["build_ms"] = build * 1e3;
+    state.counters["ratio_to_build"] = percentile(updates, 0.5) / build;
+}
+BENCHMARK(BM_FindLoadAfterChange)
+    ->ArgsProduct({{10000, 100000}, {1, 500}})
+    ->ArgNames({"patients", "changed"})
+    ->UseManualTime()
+    ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
 
 enum Field { Name, NameEn, Phone, FileNo, Ident };

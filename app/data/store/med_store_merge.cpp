@@ -44,10 +44,19 @@ QVariant columnValue(const OJson& v) {
     return QVariant(QString::fromStdString(v.get<std::string>()));
 }
 
-// The blank row with the server's plain values laid over it: every column of the record is present,
-// so nothing of the previous local row survives the replacement.
-DbRow overlay(const OrderedRow& blank, const OJson& server) {
-    DbRow row = blank.toMap();
+// The row form of a new record of the type; the same for every row but its Id, so it is made once.
+template <class R>
+const DbRow& blankRow() {
+    static const DbRow row = R().toRow().toMap();
+    return row;
+}
+
+// The blank row with the server's id and plain values laid over it: every column of the record is
+// present, so nothing of the previous local row survives the replacement.
+template <class R>
+DbRow overlay(const QString& id, const OJson& server) {
+    DbRow row = blankRow<R>();
+    row.insert(QStringLiteral("Id"), id);
     for (const auto& [key, v] : server.items()) {
         if (v.is_null() || v.is_object() || v.is_array()) continue;
         const auto it = row.find(QString::fromStdString(key));
@@ -82,9 +91,7 @@ QList<T> listAt(const OJson& object, const char* key, Read read) {
 // The record of a server row: its own defaults with only the server's id, the server's values over them.
 template <class R>
 R fromServer(const OJson& object, const QString& slug) {
-    R blank;
-    blank.Id = textAt(object, "Id");
-    R r = R::fromRow(overlay(blank.toRow(), object));
+    R r = R::fromRow(overlay<R>(textAt(object, "Id"), object));
     r.Scope = slug;
     r.Dirty = false;
     return r;
@@ -200,9 +207,7 @@ OJson MedStore::pascal(const OJson& object) {
 
 MedPatient MedStore::patientFromServer(const OJson& object) {
     const OJson o = pascal(object);
-    MedPatient blank;
-    blank.Id = textAt(o, "Id");
-    MedPatient p = MedPatient::fromRow(overlay(blank.toRow(), o));
+    MedPatient p = MedPatient::fromRow(overlay<MedPatient>(textAt(o, "Id"), o));
     p.Dirty = false;
     p.Safety = listAt<MedSafetyItem>(o, "Safety", [](const OJson& e) { return MedSafetyItem::fromJson(e); });
     p.Idents = listAt<MedPatientIdent>(o, "Idents", [&p](const OJson& e) {

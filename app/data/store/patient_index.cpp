@@ -55,14 +55,13 @@ int compareNames(const QString& a, const QString& b) {
 }  // namespace
 
 PatientIndex::Entry PatientIndex::Entry::of(MedPatient patient, long long rowNo) {
-    Entry e;
-    e.fileNo = QString::number(patient.FileNo);
-    e.name = _fold(patient.Name);
-    e.nameEn = _fold(patient.NameEn);
-    e.phone = _fold(patient.Phone);
-    e.patient = std::move(patient);
-    e.rowNo = rowNo;
-    return e;
+    // Built around the moved record: a default record would cost two local-time look-ups.
+    QString fileNo = QString::number(patient.FileNo);
+    QString name = _fold(patient.Name);
+    QString nameEn = _fold(patient.NameEn);
+    QString phone = _fold(patient.Phone);
+    return Entry{std::move(patient), rowNo,           std::move(fileNo), std::move(name),
+                 std::move(nameEn),  std::move(phone)};
 }
 
 PatientIndex::PatientIndex(QList<Entry> entries) {
@@ -125,7 +124,7 @@ int PatientIndex::place(Entry entry) {
 }
 
 void PatientIndex::drop(int slot) {
-    Entry& e = _findAll[size_t(slot)];
+    const Entry& e = _findAll[size_t(slot)];
     markUnits(_nameBits, e.name, slot, words_, false);
     markUnits(_nameBits, e.nameEn, slot, words_, false);
     markUnits(_phoneBits, e.phone, slot, words_, false);
@@ -138,7 +137,7 @@ void PatientIndex::drop(int slot) {
     unlist(_byFileNo, e.fileNo);
     for (const MedPatientIdent& d : e.patient.Idents) unlist(_byIdent, d.Number);
     slotOf_.remove(e.patient.Id);
-    e = Entry();
+    // The record stays until the slot is taken again; nothing reaches it meanwhile.
     free_.push_back(slot);
 }
 

@@ -55,7 +55,7 @@ class NUV_APP_EXPORT PatientIndex {
     bool _matches(int slot, const QString& f, const QString& fd, const QString& id, bool nameCandidate,
                   bool phoneCandidate) const;
 
-    // By slot; a free slot holds an empty entry and is listed in free_.
+    // By slot; a free slot is listed in free_ (its old record stays until the slot is taken again).
     std::vector<Entry> _findAll;
     std::vector<int> free_;
     // The slots in name order: the positions of the index.
