@@ -1,4 +1,5 @@
-// Cold start of NUVClinic to its first frame, against a bare Qt window started the same way.
+// Cold start of NUVClinic to its first painted frame, against a bare Qt window that reports its own
+// first painted frame the same way, both started as processes by this program.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -13,6 +14,8 @@ namespace {
 
 double medianBare = 0, medianClinic = 0;
 
+// Milliseconds from the start of the process to its report of the first painted frame, read as the
+// report arrives; the process then ends on its own, outside the measurement. -1 without a report.
 double launchMs(const QString& program, const QTemporaryDir& home) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -25,10 +28,18 @@ double launchMs(const QString& program, const QTemporaryDir& home) {
     QElapsedTimer t;
     t.start();
     p.start(program, {});
+    QByteArray err;
+    double ms = -1;
+    while (t.elapsed() < 60000 && p.state() != QProcess::NotRunning) {
+        p.waitForReadyRead(10);
+        err += p.readAllStandardError();
+        if (err.contains("first-frame")) {
+            ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
+            break;
+        }
+    }
     p.waitForFinished(60000);
-    const QByteArray err = p.readAllStandardError();
-    if (!err.contains("first-frame-ms")) return -1;
-    return static_cast<double>(t.nsecsElapsed()) / 1e6;
+    return ms;
 }
 
 void coldStart(benchmark::State& state, const char* program, double& median) {
@@ -45,7 +56,9 @@ void coldStart(benchmark::State& state, const char* program, double& median) {
     }
     std::sort(runs.begin(), runs.end());
     median = runs[runs.size() / 2];
+    state.counters["min_ms"] = runs.front();
     state.counters["median_ms"] = median;
+    state.counters["max_ms"] = runs.back();
 }
 
 void BM_BareWindow(benchmark::State& s) {
@@ -65,8 +78,10 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     if (medianBare > 0 && medianClinic > 0)
-        std::printf("cold start to first frame: NUVClinic %.1f ms / bare window %.1f ms = %.2fx\n",
-                    medianClinic, medianBare, medianClinic / medianBare);
+        std::printf(
+            "cold start to the first painted frame (medians): NUVClinic %.1f ms / bare window %.1f ms = "
+            "%.2fx\n",
+            medianClinic, medianBare, medianClinic / medianBare);
     benchmark::Shutdown();
     return 0;
 }

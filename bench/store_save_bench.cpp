@@ -1,10 +1,9 @@
-// A patient save through the store (row, two identity rows, outbox entry, re-estimate, one
-// transaction on the worker) against the same rows written by a bare sqlite3 transaction on a
-// second connection to the same file, measured in the same run.
-#include <sqlcipher/sqlite3.h>
-
+// A patient save through the store (row, two identity rows, outbox entry, re-estimate reads, one
+// transaction on the worker) against the limit: the same statements on a second raw SQLCipher
+// connection with the same key, prepared once, with values converted beforehand, in one transaction.
 #include <QUuid>
-#include <stdexcept>
+#include <algorithm>
+#include <vector>
 
 #include "bench_env.h"
 #include "data/local/app_session.h"
@@ -12,6 +11,7 @@
 #include "data/local/secrets.h"
 #include "data/records/json_text.h"
 #include "data/store/med_store.h"
+#include "raw_sqlcipher.h"
 
 namespace {
 
@@ -37,80 +37,67 @@ MedPatient patient(int n) {
     return p;
 }
 
-// A second connection with the store's own key, and statements run the plain way.
-class Bare {
-  public:
-    Bare(const QString& path, const QString& key) {
-        if (sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-            throw std::runtime_error("cannot open the database");
-        exec("PRAGMA key = '" + key.toLatin1() + "'");
-        exec("SELECT count(*) FROM sqlite_master");  // pays the key derivation before timing
-    }
-    ~Bare() { sqlite3_close_v2(db_); }
+QString openBills(const QString& table, const QString& at) {
+    return QStringLiteral("SELECT Id, PatientId, ") + at +
+           QStringLiteral(" AS At, ChargesJson, PayCover, PayManual, PayEst FROM ") + table +
+           QStringLiteral(
+               " WHERE BillIid <= 0 AND BillQueued = 0 AND (ChargesJson <> '[]' OR PayEst <> -1 OR "
+               "PayCover <> '') AND (PatientId = ?) ORDER BY rowid");
+}
 
-    void exec(const QByteArray& sql) {
-        if (sqlite3_exec(db_, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(db_));
-    }
-    void run(const QString& sql, const QVariantList& args) {
-        sqlite3_stmt* stmt = nullptr;
-        const QByteArray text = sql.toUtf8();
-        if (sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(db_));
-        for (int i = 0; i < args.size(); ++i) {
-            const QVariant& v = args[i];
-            if (v.isNull() && v.typeId() != QMetaType::QString) {
-                sqlite3_bind_null(stmt, i + 1);
-            } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong ||
-                       v.typeId() == QMetaType::Bool) {
-                sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
-            } else {
-                const QByteArray t = v.toString().toUtf8();
-                sqlite3_bind_text(stmt, i + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-            }
-        }
-        const int rc = sqlite3_step(stmt);
-        sqlite3_finalize(stmt);
-        if (rc != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
-    }
-
-  private:
-    sqlite3* db_ = nullptr;
+// The statements of a save on the raw connection, prepared once.
+struct RawSave {
+    explicit RawSave(raw_sqlcipher::Db& db, const QString& upsertSql)
+        : upsert(db.prepare(upsertSql)),
+          dropIdents(db.prepare(QStringLiteral("DELETE FROM MedPatientIdent WHERE PatientId = ?"))),
+          addIdent(db.prepare(QStringLiteral(
+              "INSERT INTO MedPatientIdent (Id, PatientId, Country, IdType, Number) VALUES (?, "
+              "?, ?, ?, ?)"))),
+          dropOp(db.prepare(
+              QStringLiteral("DELETE FROM PendingOp WHERE Scope = ? AND Kind = ? AND RecordId = ?"))),
+          addOp(db.prepare(
+              QStringLiteral("INSERT INTO PendingOp (Scope, Kind, RecordId, PayloadJson, Descr, CreatedAt, "
+                             "Attempts, LastError) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"))),
+          visits(db.prepare(openBills("MedVisit", "VisitDate"))),
+          tickets(db.prepare(openBills("MedAppt", "StartAt"))) {}
+    std::unique_ptr<raw_sqlcipher::Statement> upsert, dropIdents, addIdent, dropOp, addOp, visits, tickets;
 };
 
-// The rows a save writes, prepared beforehand as the store would have them.
-struct Prepared {
-    QVariantList patientArgs;
-    QString patientSql;
-    QString id;
-    QList<QVariantList> idents;
-    QString payload;
-};
-
-Prepared prepared(int n) {
+// The steps of one save, with the values the store would write, converted beforehand.
+std::vector<raw_sqlcipher::Step> rawSteps(RawSave& s, int n) {
+    using raw_sqlcipher::convert;
     MedPatient p = patient(n);
     p.Id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     p.Scope = QStringLiteral("clinic-a");
     p.SafetyJson = MedPatient::safetyJsonOf(p.Safety);
     p.Dirty = true;
-    Prepared out;
-    std::tie(out.patientSql, out.patientArgs) = ClinicDb::upsertStmt("MedPatient", p.toRow().toMap());
-    out.id = p.Id;
+    std::vector<raw_sqlcipher::Step> steps;
+    steps.push_back({s.upsert.get(), convert(p.toRow().toMap().values())});
+    steps.push_back({s.dropIdents.get(), convert({p.Id})});
     for (MedPatientIdent& d : p.Idents) {
         d.Id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        out.idents.append({d.Id, p.Id, d.Country, d.IdType, d.Number});
+        steps.push_back({s.addIdent.get(), convert({d.Id, p.Id, d.Country, d.IdType, d.Number})});
     }
-    out.payload = jsontext::dump(p.payload(false));
-    return out;
+    steps.push_back({s.dropOp.get(), convert({owner, QStringLiteral("patient"), p.Id})});
+    steps.push_back(
+        {s.addOp.get(), convert({owner, QStringLiteral("patient"), p.Id, jsontext::dump(p.payload(false)),
+                                 p.Name, QStringLiteral("2026-03-05T10:00:00"), 0, QVariant()})});
+    steps.push_back({s.visits.get(), convert({p.Id})});
+    steps.push_back({s.tickets.get(), convert({p.Id})});
+    return steps;
 }
 
-void BM_SavePatientVsBareInserts(benchmark::State& state) {
+void BM_SavePatientVsRawSqlcipher(benchmark::State& state) {
     AppSession::setScope(owner);
     AppSession::setMed(MedEssentials());
     QCoro::waitFor(LocalStore::useOwner(owner));
     const std::shared_ptr<ClinicDb> db = QCoro::waitFor(LocalStore::db());
-    Bare bare(db->path(), QCoro::waitFor(Secrets::getOrCreateKey(QStringLiteral("db-key"))));
+    raw_sqlcipher::Db raw(db->path(), QCoro::waitFor(Secrets::getOrCreateKey(QStringLiteral("db-key"))));
+    MedPatient first = patient(0);
+    QCoro::waitFor(MedStore::save(first));
+    RawSave statements(raw, ClinicDb::upsertStmt(QStringLiteral("MedPatient"), first.toRow().toMap()).first);
 
+    std::vector<double> ratios;
     double ours = 0;
     double plain = 0;
     int n = 0;
@@ -118,33 +105,20 @@ void BM_SavePatientVsBareInserts(benchmark::State& state) {
         MedPatient p = patient(++n);
         const double t = bench_env::seconds([&] { QCoro::waitFor(MedStore::save(p)); });
         state.SetIterationTime(t);
+        const std::vector<raw_sqlcipher::Step> steps = rawSteps(statements, ++n);
+        const double b = bench_env::seconds([&] { raw_sqlcipher::runInTransaction(raw, steps); });
         ours += t;
-
-        const Prepared r = prepared(++n);
-        plain += bench_env::seconds([&] {
-            bare.exec("BEGIN IMMEDIATE");
-            bare.run(r.patientSql, r.patientArgs);
-            bare.run(QStringLiteral("DELETE FROM MedPatientIdent WHERE PatientId = ?"), {r.id});
-            for (const QVariantList& args : r.idents)
-                bare.run(
-                    QStringLiteral("INSERT INTO MedPatientIdent (Id, PatientId, Country, IdType, Number) "
-                                   "VALUES (?, ?, ?, ?, ?)"),
-                    args);
-            bare.run(QStringLiteral("DELETE FROM PendingOp WHERE Scope = ? AND Kind = ? AND RecordId = ?"),
-                     {owner, QStringLiteral("patient"), r.id});
-            bare.run(
-                QStringLiteral("INSERT INTO PendingOp (Scope, Kind, RecordId, PayloadJson, Descr, CreatedAt, "
-                               "Attempts, LastError) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                {owner, QStringLiteral("patient"), r.id, r.payload, QString::fromUtf8("محمد أحمد الخطيب"),
-                 QStringLiteral("2026-03-05T10:00:00"), 0, QVariant()});
-            bare.exec("COMMIT");
-        });
+        plain += b;
+        ratios.push_back(t / b);
     }
     QCoro::waitFor(LocalStore::close());
+    std::sort(ratios.begin(), ratios.end());
     state.counters["ratio"] = ours / plain;
-    state.counters["bare_us"] = plain / double(state.iterations()) * 1e6;
+    state.counters["ratio_p50"] = ratios[ratios.size() / 2];
+    state.counters["ratio_p90"] = ratios[ratios.size() * 9 / 10];
+    state.counters["raw_us"] = plain / double(state.iterations()) * 1e6;
 }
-BENCHMARK(BM_SavePatientVsBareInserts)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SavePatientVsRawSqlcipher)->UseManualTime()->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,5 +1,9 @@
 #include "host_window.h"
 
+#include <QEvent>
+#include <QTimer>
+#include <QWindow>
+
 #include "print_channel.h"
 
 HostWindow::HostWindow() {
@@ -31,7 +35,17 @@ void HostWindow::reveal() {
     if (revealed_) return;
     revealed_ = true;
     showNormal();
-    emit firstFrameShown();
+    // Qt paints and flushes a widget window while it handles the window's exposure; the report waits
+    // for the first one and comes after it.
+    if (QWindow* surface = windowHandle()) surface->installEventFilter(this);
+}
+
+bool HostWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed()) {
+        watched->removeEventFilter(this);
+        QTimer::singleShot(0, this, [this] { emit firstFramePainted(); });
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void HostWindow::bringToFront() {

@@ -1,5 +1,6 @@
 #pragma once
-// The program's only top-level window; it shows itself once the application drew its first frame.
+// The program's only top-level window; it shows itself once the application drew its first frame, and
+// says so once that frame has been painted on screen.
 #include <QMainWindow>
 #include <memory>
 
@@ -21,7 +22,11 @@ class HostWindow : public QMainWindow {
     bool revealed() const { return revealed_; }
 
   signals:
-    void firstFrameShown();
+    // After the first paint of the shown window, not at the show itself.
+    void firstFramePainted();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void setRoot(QWidget* root);

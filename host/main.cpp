@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "activated\n");
             std::fflush(stderr);
         });
-        QObject::connect(&window, &HostWindow::firstFrameShown, &window, [&sinceStart] {
+        QObject::connect(&window, &HostWindow::firstFramePainted, &window, [&sinceStart] {
             std::fprintf(stderr, "first-frame-ms %lld\n", static_cast<long long>(sinceStart.elapsed()));
             std::fflush(stderr);
             if (qEnvironmentVariableIsSet("NUV_EXIT_AFTER_FIRST_FRAME"))

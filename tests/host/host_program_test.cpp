@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include "host_window.h"
@@ -25,6 +26,39 @@ TEST(HostWindow, TitleSizeAndPlaceAndHiddenUntilTheFirstFrame) {
     w.context().firstFrame();
     EXPECT_TRUE(w.isVisible());
     EXPECT_TRUE(w.revealed());
+}
+
+// Counts the paints of a widget.
+class Paints : public QObject {
+  public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++count;
+        return false;
+    }
+};
+
+TEST(HostWindow, TheFirstFrameIsReportedAfterItWasPainted) {
+    HostWindow w;
+    auto* root = new QWidget();
+    Paints paints;
+    root->installEventFilter(&paints);
+    w.context().setRoot(root);
+    int reports = 0;
+    int paintedAtReport = -1;
+    QObject::connect(&w, &HostWindow::firstFramePainted, [&] {
+        ++reports;
+        paintedAtReport = paints.count;
+    });
+    w.context().firstFrame();
+    EXPECT_EQ(reports, 0);  // shown, not yet painted
+    ASSERT_TRUE(waitUntil([&] { return reports > 0; }));
+    EXPECT_GE(paintedAtReport, 1);
+    // A second hand-over of the first frame reports nothing more.
+    w.context().firstFrame();
+    root->update();
+    QTest::qWait(50);
+    EXPECT_EQ(reports, 1);
 }
 
 TEST(SingleInstance, OnlyOneHolderPerSession) {
