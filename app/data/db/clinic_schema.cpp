@@ -339,6 +339,9 @@ void ClinicSchema::heal(SqliteConn& conn) {
 }
 
 void ClinicSchema::beforeOpen(SqliteConn& conn) {
+    // The counters below are written by every change of a watched row: kept in memory they cost no
+    // page of a temporary file (which the engine would encrypt and write like any other).
+    conn.exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
     counter(conn, QStringLiteral("MoneyVer"), QStringLiteral("Money_"), {{"MedVisit", ""}, {"MedAppt", ""}});
     counter(conn, QStringLiteral("PatVer"), QStringLiteral("Pat_"),
             {{"MedPatient", "Id"}, {"MedPatientIdent", "PatientId"}}, QStringLiteral("PatTouched"));

@@ -1,7 +1,11 @@
 // MedStore: merging pages of the server's change feed into the local tables, and the reset before a
 // full download. A row still dirty on this device is never overwritten; a clean visit or ticket keeps
 // the money state that exists only here (unsent payments, a requested bill, the payer choice).
+#include <QCoroFuture>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+#include <exception>
 
 #include "data/local/local_store.h"
 #include "data/records/json_text.h"
@@ -196,6 +200,64 @@ QCoro::Task<QList<SqlStep>> cleanReplacements(
     co_return steps;
 }
 
+// A server patient ready to be written: its id and the statements that replace its row and its
+// identity documents.
+struct PatientWrite {
+    QString id;
+    QList<SqlStep> steps;
+};
+
+PatientWrite patientWrite(const OJson& row, const QString& slug) {
+    MedPatient p = MedStore::patientFromServer(row);
+    p.Scope = slug;
+    PatientWrite w{p.Id, {upsertStep(QStringLiteral("MedPatient"), p.toRow())}};
+    w.steps.append({QStringLiteral("DELETE FROM MedPatientIdent WHERE PatientId = ?"), QVariantList{p.Id}});
+    for (const MedPatientIdent& d : p.Idents)
+        w.steps.append(
+            {QStringLiteral("INSERT OR REPLACE INTO MedPatientIdent (Id, PatientId, Country, IdType, "
+                            "Number) VALUES (?, ?, ?, ?, ?)"),
+             QVariantList{d.Id, d.PatientId, d.Country, d.IdType, d.Number}});
+    return w;
+}
+
+// The failure of a background job travels back as a value: QFuture carries only QException.
+struct Converted {
+    QList<PatientWrite> writes;
+    std::exception_ptr failure;
+};
+
+constexpr qsizetype rowsPerJob = 125;
+
+// The writes of a page in page order. Converting a server row to its record and columns is pure work
+// that dominates a page, so slices of the page convert on background threads at once; the first
+// failure in page order is the one that reaches the caller.
+QCoro::Task<QList<PatientWrite>> patientWrites(QList<OJson> rows, QString slug) {
+    QList<QFuture<Converted>> jobs;
+    for (qsizetype from = 0; from < rows.size(); from += rowsPerJob) {
+        const qsizetype to = std::min(rows.size(), from + rowsPerJob);
+        jobs.append(QtConcurrent::run([rows, slug, from, to] {
+            Converted out;
+            try {
+                out.writes.reserve(to - from);
+                for (qsizetype i = from; i < to; ++i) out.writes.append(patientWrite(rows[i], slug));
+            } catch (...) {
+                out.failure = std::current_exception();
+            }
+            return out;
+        }));
+    }
+    QList<PatientWrite> out;
+    out.reserve(rows.size());
+    std::exception_ptr failure;
+    for (QFuture<Converted>& job : jobs) {
+        Converted c = co_await job;
+        if (c.failure && !failure) failure = c.failure;
+        out += std::move(c.writes);
+    }
+    if (failure) std::rethrow_exception(failure);
+    co_return out;
+}
+
 }  // namespace
 
 OJson MedStore::pascal(const OJson& object) {
@@ -232,15 +294,11 @@ MedPatient MedStore::patientFromServer(const OJson& object) {
 
 QCoro::Task<> MedStore::applyServer(QString slug, QList<OJson> rows) {
     if (rows.isEmpty()) co_return;
-    QList<MedPatient> patients;
-    patients.reserve(rows.size());
+    QCoro::Task<QList<PatientWrite>> converting = patientWrites(rows, slug);
+    const QList<PatientWrite> writes = co_await converting;
     QStringList ids;
-    for (const OJson& r : rows) {
-        MedPatient p = patientFromServer(r);
-        p.Scope = slug;
-        ids.append(p.Id);
-        patients.append(std::move(p));
-    }
+    ids.reserve(writes.size());
+    for (const PatientWrite& w : writes) ids.append(w.id);
     QCoro::Task<std::shared_ptr<ClinicDb>> opening = LocalStore::db();
     const std::shared_ptr<ClinicDb> db = co_await opening;
     QCoro::Task<> merging = db->transaction([&](ClinicTx& tx) -> QCoro::Task<> {
@@ -248,17 +306,10 @@ QCoro::Task<> MedStore::applyServer(QString slug, QList<OJson> rows) {
         const QSet<QString> dirty = co_await finding;
         QList<SqlStep> steps;
         QStringList merged;
-        for (const MedPatient& p : patients) {
-            if (dirty.contains(p.Id)) continue;
-            steps.append(upsertStep(QStringLiteral("MedPatient"), p.toRow()));
-            steps.append(
-                {QStringLiteral("DELETE FROM MedPatientIdent WHERE PatientId = ?"), QVariantList{p.Id}});
-            for (const MedPatientIdent& d : p.Idents)
-                steps.append(
-                    {QStringLiteral("INSERT OR REPLACE INTO MedPatientIdent (Id, PatientId, Country, "
-                                    "IdType, Number) VALUES (?, ?, ?, ?, ?)"),
-                     QVariantList{d.Id, d.PatientId, d.Country, d.IdType, d.Number}});
-            merged.append(p.Id);
+        for (const PatientWrite& w : writes) {
+            if (dirty.contains(w.id)) continue;
+            steps += w.steps;
+            merged.append(w.id);
         }
         QCoro::Task<> writing = tx.runBatch(steps);
         co_await writing;
