@@ -313,4 +313,19 @@ TEST_F(ApiClientTest, TheOnlineStateFollowsTheLastExchange) {
     QObject::disconnect(NetState::changed(), nullptr, NetState::changed(), nullptr);
 }
 
+TEST_F(ApiClientTest, AQuietContextLogsOnlyTheFirstFailure) {
+    signIn();
+    NetLog::clear();
+    NetLog::clearQuietFail();
+    const AsyncContext quiet{true, false};
+    run(ApiClient::postForm("Med/Essentials", {}, {}, quiet));
+    EXPECT_TRUE(NetLog::snapshot().isEmpty());
+    server.inject("Med/UserAdd", fault(Kind::HtmlError, -1, "Down"));
+    failureOf(ApiClient::postForm("Med/UserAdd", {}, {}, quiet));
+    failureOf(ApiClient::postForm("Med/UserAdd", {}, {}, quiet));
+    ASSERT_EQ(NetLog::snapshot().size(), 1);
+    EXPECT_EQ(NetLog::snapshot().at(0).path, "/Med/UserAdd");
+    NetLog::clearQuietFail();
+}
+
 }  // namespace
