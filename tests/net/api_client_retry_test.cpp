@@ -242,6 +242,10 @@ TEST_F(ApiClientTest, TwoRequestsLosingTheSessionShareOneSignIn) {
     signIn();
     ApiClient::setReloginHook(signInAgain);
     server.invalidateSessions();
+    // A slow sign-in makes sure the second loss is seen while the first re-login is under way.
+    ClinicFault slowSignIn = fault(Kind::Delay, 1);
+    slowSignIn.delay = std::chrono::milliseconds(400);
+    server.inject("MedAccount/Login", slowSignIn);
     const int loginsBefore = server.logins();
     auto both = []() -> QCoro::Task<int> {
         auto first = ApiClient::postForm("Med/Essentials");
