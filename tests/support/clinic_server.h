@@ -24,6 +24,7 @@ struct ClinicRequest {
     QByteArray contentType;
     FieldList form;  // the decoded fields of a form body, in order; empty for other bodies
     QString user;    // the user name of the session cookie's session; "" when none or invalid
+    QString clinic;  // the clinic code that session signed in to; "" when none or invalid
 
     // The first value of a form field; nullopt when absent.
     std::optional<QString> field(const QString& name) const;
