@@ -168,8 +168,8 @@ class NUV_APP_EXPORT ApiClient {
     static QCoro::Task<Js> claimCreate(QString compId, QDate from, QDate to);
     static QCoro::Task<Js> claimAct(QString id, QString act);
     // `payId` names the payment in every repetition.
-    static QCoro::Task<Js> claimPay(QString id, QString payId, double amount, QDate date,
-                                    QString reference, QString note);
+    static QCoro::Task<Js> claimPay(QString id, QString payId, double amount, QDate date, QString reference,
+                                    QString note);
     static QCoro::Task<Js> claimPayRemove(QString id, QString payId);
     static QCoro::Task<Js> claimReject(QString id, QString visitId, double amount, bool toPatient,
                                        QString note);
@@ -180,8 +180,8 @@ class NUV_APP_EXPORT ApiClient {
     static QCoro::Task<Js> services();
     // `id` 0 for a new service (sent again only when it never left); "deptId" only when given,
     // empty included.
-    static QCoro::Task<Js> serviceSave(long long id, QString name, QString nameEn, double price,
-                                       bool active, int taxClass, std::optional<QString> deptId);
+    static QCoro::Task<Js> serviceSave(long long id, QString name, QString nameEn, double price, bool active,
+                                       int taxClass, std::optional<QString> deptId);
     static QCoro::Task<Js> materialSave(QString json);
     static QCoro::Task<Js> materialDelete(QString id);
     // "data" "1" only when `withData`.
