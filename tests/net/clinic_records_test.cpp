@@ -15,7 +15,8 @@ namespace {
 using OJson = nlohmann::ordered_json;
 
 OJson patient(const QString& id, const QString& name) {
-    return OJson{{"Covers", OJson::array({{{"Id", "cov1"}, {"CompId", "C1"}, {"MemberNo", "M-77"}, {"Active", true}}})},
+    return OJson{{"Covers",
+                  OJson::array({{{"Id", "cov1"}, {"CompId", "C1"}, {"MemberNo", "M-77"}, {"Active", true}}})},
                  {"Id", id.toStdString()},
                  {"BaseStamp", 0},
                  {"Name", name.toStdString()},
@@ -28,28 +29,42 @@ OJson patient(const QString& id, const QString& name) {
 }
 
 OJson visit(const QString& id, const QString& patientId, double price, bool withRx = false) {
-    OJson rx = withRx ? OJson{{"Id", "rx1"}, {"Notes", ""}, {"Lines", OJson::array({{{"Drug", "Paracetamol"}}})}}
-                      : OJson();
-    return OJson{{"Id", id.toStdString()},
-                 {"PatientId", patientId.toStdString()},
-                 {"BaseVersion", 0},
-                 {"VisitDate", "2026-11-12T10:30:00"},
-                 {"Template", "general"},
-                 {"Complaint", "Cough"},
-                 {"Status", 1},
-                 {"Reason", ""},
-                 {"Dx", OJson::array()},
-                 {"Rx", rx},
-                 {"Charges", OJson::array({{{"SrvID", 1}, {"Text", "Consultation"}, {"Qty", 1}, {"Price", price}, {"Discount", 0}}})},
-                 {"Devices", OJson::array()}};
+    OJson rx = withRx
+                   ? OJson{{"Id", "rx1"}, {"Notes", ""}, {"Lines", OJson::array({{{"Drug", "Paracetamol"}}})}}
+                   : OJson();
+    return OJson{
+        {"Id", id.toStdString()},
+        {"PatientId", patientId.toStdString()},
+        {"BaseVersion", 0},
+        {"VisitDate", "2026-11-12T10:30:00"},
+        {"Template", "general"},
+        {"Complaint", "Cough"},
+        {"Status", 1},
+        {"Reason", ""},
+        {"Dx", OJson::array()},
+        {"Rx", rx},
+        {"Charges",
+         OJson::array(
+             {{{"SrvID", 1}, {"Text", "Consultation"}, {"Qty", 1}, {"Price", price}, {"Discount", 0}}})},
+        {"Devices", OJson::array()}};
 }
 
 OJson ticket(const QString& id, int status, const QString& dept = "lab") {
-    return OJson{{"Id", id.toStdString()},       {"PatientId", "p1"},        {"PatientName", "Huda"},
-                 {"Phone", ""},                  {"DoctorUser", "dr.sami"}, {"DoctorName", "Dr. Sami"},
-                 {"StartAt", "2026-11-12T09:00:00"}, {"DurationMin", 15},   {"Kind", "exam"},
-                 {"Status", status},             {"ArrivedAt", OJson()},    {"VisitId", OJson()},
-                 {"Notes", ""},                  {"DeptId", dept.toStdString()}, {"ForDoctor", ""}};
+    return OJson{{"Id", id.toStdString()},
+                 {"PatientId", "p1"},
+                 {"PatientName", "Huda"},
+                 {"Phone", ""},
+                 {"DoctorUser", "dr.sami"},
+                 {"DoctorName", "Dr. Sami"},
+                 {"StartAt", "2026-11-12T09:00:00"},
+                 {"DurationMin", 15},
+                 {"Kind", "exam"},
+                 {"Status", status},
+                 {"ArrivedAt", OJson()},
+                 {"VisitId", OJson()},
+                 {"Notes", ""},
+                 {"DeptId", dept.toStdString()},
+                 {"ForDoctor", ""}};
 }
 
 struct SaveCase {
@@ -66,14 +81,23 @@ TEST_F(StandInTest, ASaveRepeatedWithOneIdKeepsOneRecordAndAnswersTheSameWhileAC
     OJson changedVisit = visit("v1", "p1", 150);
     changedVisit["Complaint"] = "Cough and fever";
     const SaveCase cases[] = {
-        {"Med/PatientSave", Family::Patients, patient("p1", "Huda Ali"), changedPatient, {"fileNo", "registryState"}},
+        {"Med/PatientSave",
+         Family::Patients,
+         patient("p1", "Huda Ali"),
+         changedPatient,
+         {"fileNo", "registryState"}},
         {"Med/VisitSave", Family::Visits, visit("v1", "p1", 150), changedVisit, {"version", "verifyCode"}},
         {"Med/ApptSave", Family::Appts, ticket("t1", 1), ticket("t1", 2), {"queueNo"}},
-        {"Med/ResultSave", Family::Results, OJson{{"Id", "r1"}, {"ApptId", "t1"}, {"Text", "Hb 13"}},
-         OJson{{"Id", "r1"}, {"ApptId", "t1"}, {"Text", "Hb 13.5"}}, {}},
-        {"Med/AttachSave", Family::Attachments,
+        {"Med/ResultSave",
+         Family::Results,
+         OJson{{"Id", "r1"}, {"ApptId", "t1"}, {"Text", "Hb 13"}},
+         OJson{{"Id", "r1"}, {"ApptId", "t1"}, {"Text", "Hb 13.5"}},
+         {}},
+        {"Med/AttachSave",
+         Family::Attachments,
          OJson{{"Id", "a1"}, {"PatientId", "p1"}, {"Kind", "photo"}, {"FileName", "x.jpg"}, {"Data", "AAEC"}},
-         OJson{{"Id", "a1"}, {"PatientId", "p1"}, {"Kind", "photo"}, {"FileName", "y.jpg"}, {"Data", "AAEC"}}, {}},
+         OJson{{"Id", "a1"}, {"PatientId", "p1"}, {"Kind", "photo"}, {"FileName", "y.jpg"}, {"Data", "AAEC"}},
+         {}},
     };
     for (const SaveCase& c : cases) {
         SCOPED_TRACE(c.path);
@@ -110,7 +134,7 @@ TEST_F(StandInTest, TheServerGivesFileNumbersVersionsQueueNumbersAndVerifyCodes)
     EXPECT_EQ(save("Med/ApptSave", ticket("t1", 0)).i("queueNo"), 0);  // booked: no number yet
     EXPECT_EQ(save("Med/ApptSave", ticket("t1", 1)).i("queueNo"), 1);
     EXPECT_EQ(save("Med/ApptSave", ticket("t2", 1)).i("queueNo"), 2);
-    EXPECT_EQ(save("Med/ApptSave", ticket("t1", 3)).i("queueNo"), 1);  // keeps its number
+    EXPECT_EQ(save("Med/ApptSave", ticket("t1", 3)).i("queueNo"), 1);      // keeps its number
     EXPECT_EQ(save("Med/ApptSave", ticket("t3", 1, "")).i("queueNo"), 1);  // another department's queue
 }
 
@@ -118,7 +142,8 @@ TEST_F(StandInTest, OneStampRisesAcrossEveryFamily) {
     const long long a = save("Med/PatientSave", patient("p1", "Huda")).i("stamp");
     const long long b = save("Med/VisitSave", visit("v1", "p1", 100)).i("stamp");
     const long long c = save("Med/ApptSave", ticket("t1", 0)).i("stamp");
-    const long long d = save("Med/ResultSave", OJson{{"Id", "r1"}, {"ApptId", "t1"}, {"Text", "ok"}}).i("stamp");
+    const long long d =
+        save("Med/ResultSave", OJson{{"Id", "r1"}, {"ApptId", "t1"}, {"Text", "ok"}}).i("stamp");
     EXPECT_LT(a, b);
     EXPECT_LT(b, c);
     EXPECT_LT(c, d);
@@ -133,7 +158,8 @@ struct Page {
 
 TEST_F(StandInTest, TheFeedPagesByTheCursorsWithMoreUntilEverythingCame) {
     stand.records().setPageSize(3);
-    for (int i = 1; i <= 7; ++i) save("Med/PatientSave", patient(QString("p%1").arg(i), QString("Patient %1").arg(i)));
+    for (int i = 1; i <= 7; ++i)
+        save("Med/PatientSave", patient(QString("p%1").arg(i), QString("Patient %1").arg(i)));
     save("Med/VisitSave", visit("v1", "p1", 100));
     save("Med/VisitSave", visit("v2", "p2", 100));
     const Page expected[] = {{3, 2, true}, {3, 0, true}, {1, 0, false}};
@@ -194,10 +220,12 @@ TEST_F(StandInTest, ABillKeepsItsInvoiceNumberAndAPaymentCountsOnceByItsPaymentI
     EXPECT_EQ(other.i("iid"), bill.i("iid") + 1);
     EXPECT_EQ(run(ApiClient::visitBill("v1", "", "")).i("iid"), bill.i("iid"));
 
-    const FormFields pay{{"payId", "pay-1"}, {"visitId", "v1"}, {"amount", ApiClient::_num(100)}, {"note", ""}};
+    const FormFields pay{
+        {"payId", "pay-1"}, {"visitId", "v1"}, {"amount", ApiClient::_num(100)}, {"note", ""}};
     EXPECT_EQ(run(ApiClient::postForm("Med/VisitPay", pay)).d("paid"), 100);
     EXPECT_EQ(run(ApiClient::postForm("Med/VisitPay", pay)).d("paid"), 100);
-    const FormFields more{{"payId", "pay-2"}, {"visitId", "v1"}, {"amount", ApiClient::_num(12.5)}, {"note", "rest"}};
+    const FormFields more{
+        {"payId", "pay-2"}, {"visitId", "v1"}, {"amount", ApiClient::_num(12.5)}, {"note", "rest"}};
     EXPECT_EQ(run(ApiClient::postForm("Med/VisitPay", more)).d("paid"), 112.5);
     EXPECT_EQ(stand.bills().payments(clinic).size(), 2);
 
@@ -237,7 +265,8 @@ class StandInClaimsTest : public StandInTest {
 
 TEST_F(StandInClaimsTest, AClaimCreatedOnceWhoseReplyWasDroppedLeavesExactlyOneBatch) {
     insuredBill("v1");
-    stand.server().inject("Med/ClaimCreate", ClinicFault{ClinicFault::Kind::CommitThenDrop, {}, true, 0, {}, 1});
+    stand.server().inject("Med/ClaimCreate",
+                          ClinicFault{ClinicFault::Kind::CommitThenDrop, {}, true, 0, {}, 1});
     try {
         run(ApiClient::claimCreate("c1", QDate(2026, 11, 1), QDate(2026, 11, 30)));
         ADD_FAILURE() << "the dropped reply reached the caller as a reply";
@@ -269,7 +298,8 @@ TEST_F(StandInClaimsTest, AClaimBatchGoesThroughItsStatusesWithCompanyPaymentsCo
     ASSERT_EQ(company.o("data").list("claims").size(), 1);
     EXPECT_EQ(company.o("data").list("claims")[0].d("claimed"), 120);
 
-    EXPECT_FALSE(run(ApiClient::claimPay(id, "cp-1", 50, QDate(2026, 12, 1), "TR 1", "")).b("ok"));  // not sent
+    EXPECT_FALSE(
+        run(ApiClient::claimPay(id, "cp-1", 50, QDate(2026, 12, 1), "TR 1", "")).b("ok"));  // not sent
     EXPECT_TRUE(run(ApiClient::claimAct(id, "send")).b("ok"));
     EXPECT_TRUE(run(ApiClient::claimPay(id, "cp-1", 100, QDate(2026, 12, 1), "TR 1", "")).b("ok"));
     EXPECT_TRUE(run(ApiClient::claimPay(id, "cp-1", 100, QDate(2026, 12, 1), "TR 1", "")).b("ok"));
