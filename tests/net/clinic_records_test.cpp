@@ -1,7 +1,9 @@
 // The clinic server stand-in keeps records like a server: saves idempotent by record id with the
 // members the push reads, one rising stamp, a change feed paged by the stamps with its data epoch,
 // bills with invoice numbers, payments idempotent by payment id, and claim batches.
+#include <QCryptographicHash>
 #include "clinic_stand_in_fixture.h"
+
 #include "data/records/med_essentials.h"
 #include "net/server_message.h"
 
@@ -343,6 +345,93 @@ TEST_F(StandInTest, TheEssentialsAreThoseOfAWorkingClinicAsTheSessionReadsThem) 
     ASSERT_TRUE(med.hours.has_value());
     EXPECT_EQ(med.hours->slot, 20);
     EXPECT_FALSE(med.letterhead.isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StandInTest, AChangeMadeOnTheServerComesInTheFeedAfterWhatTheDeviceAlreadyHas) {
+    save("Med/PatientSave", patient("p1", "Huda"));
+    const Js first = run(ApiClient::changes(0, 0, 0, 0, "E1", 0));
+    const long long other =
+        stand.records().put(clinic, Family::Patients, OJson{{"Id", "p9"}, {"Name", "From the desk"}});
+    EXPECT_TRUE(
+        stand.records().update(clinic, Family::Patients, "p1", [](OJson& row) { row["Name"] = "Huda A."; }));
+    EXPECT_FALSE(stand.records().update(clinic, Family::Patients, "nobody", [](OJson&) {}));
+    stand.records().setSyncSeconds(45);
+    const Js next = run(ApiClient::changes(first.i("maxStamp"), 0, 0, 0, "E1", 0));
+    const QList<Js> rows = next.list("patients");
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].s("Id"), "p9");
+    EXPECT_EQ(rows[0].i("ServerStamp"), other);
+    EXPECT_EQ(rows[1].s("Name"), "Huda A.");
+    EXPECT_EQ(next.i("syncSeconds"), 45);
+    // After a change on the server the device's own payload is a new save again.
+    const Js again = save("Med/PatientSave", patient("p1", "Huda"));
+    EXPECT_GT(again.i("stamp"), rows[1].i("ServerStamp"));
+}
+
+TEST_F(StandInTest, AnAttachmentsFileIsKeptAndItsRemovalTravelsInTheFeed) {
+    const QByteArray bytes("scan of a report");
+    const Js saved = save("Med/AttachSave", OJson{{"Id", "a1"},
+                                                  {"PatientId", "p1"},
+                                                  {"FileName", "r.pdf"},
+                                                  {"Data", bytes.toBase64().toStdString()}});
+    const OJson row = stand.records().row(clinic, Family::Attachments, "a1").value();
+    EXPECT_FALSE(row.contains("Data"));
+    EXPECT_EQ(row["SizeBytes"].get<long long>(), bytes.size());
+    EXPECT_EQ(row["Sha256"].get<std::string>(),
+              QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString());
+    EXPECT_EQ(QByteArray::fromBase64(run(ApiClient::attachGet("a1")).s("data").toLatin1()), bytes);
+    EXPECT_FALSE(run(ApiClient::attachGet("a2")).b("ok"));
+
+    EXPECT_TRUE(run(ApiClient::attachRemove("a1", "wrong patient")).b("ok"));
+    const Js page = run(ApiClient::changes(0, 0, saved.i("stamp"), 0, "E1", 0));
+    ASSERT_EQ(page.list("attachments").size(), 1);
+    EXPECT_EQ(page.list("attachments")[0].i("Removed"), 1);
+    EXPECT_FALSE(run(ApiClient::attachRemove("a2", "")).b("ok"));
+}
+
+TEST_F(StandInTest, CataloguesAndSettingsKeepWhatIsSavedAndGiveNewItemsAnId) {
+    const Js company = run(ApiClient::insCompanySave(OJson{{"id", ""}, {"name", "Taj"}, {"sharePct", 10}}));
+    ASSERT_TRUE(company.b("ok"));
+    EXPECT_FALSE(company.s("id").isEmpty());
+    QStringList names;
+    for (const Js& c : run(ApiClient::insCompanies()).list("companies")) names << c.s("name");
+    EXPECT_EQ(names, QStringList({"Sham Insurance", "Taj"}));
+
+    const Js service = run(ApiClient::serviceSave(0, "X-ray", "X-ray", 90, true, 0, std::nullopt));
+    const long long id = service.i("id");
+    EXPECT_GT(id, 2);
+    run(ApiClient::serviceSave(2, "Blood count", "CBC", 45, true, 0, std::nullopt));
+    EXPECT_FALSE(run(ApiClient::serviceSave(0, " ", "", 1, true, 0, std::nullopt)).b("ok"));
+    const QList<Js> services = run(ApiClient::services()).list("services");
+    ASSERT_EQ(services.size(), 3);
+    EXPECT_EQ(services[1].s("nameEn"), "CBC");
+    EXPECT_EQ(services[1].s("deptId"), "lab");  // no department field: it stays where it was
+    EXPECT_EQ(services[2].i("id"), id);
+    EXPECT_EQ(services[2].s("deptId"), "");
+
+    const Js hours = run(ApiClient::hoursSave("0111110", 480, 960, 15));
+    EXPECT_EQ(hours.o("hours").s("days"), "0111110");
+    EXPECT_EQ(hours.o("hours").i("slot"), 15);
+    const Js forms = run(ApiClient::consentSave(OJson{{"id", "f1"}, {"title", "Surgery"}}));
+    ASSERT_EQ(forms.list("forms").size(), 1);
+    EXPECT_EQ(forms.list("forms")[0].s("title"), "Surgery");
+    EXPECT_TRUE(run(ApiClient::consentSave(OJson{{"id", "f1"}, {"remove", true}})).list("forms").isEmpty());
+
+    OJson essentials = testing_support::ClinicReference::sampleEssentials();
+    essentials["rights"] = 1;
+    stand.reference().setEssentials(essentials);
+    EXPECT_FALSE(MedEssentials::fromJs(run(ApiClient::essentials())).canBill());
+}
+
+TEST_F(StandInTest, StoresListTheClinicsOfTheUsers) {
+    stand.addUser("shifa", "lina", "pw");
+    QStringList slugs;
+    for (const Js& s : run(ApiClient::stores()).list("stores")) slugs << s.s("slug");
+    EXPECT_EQ(slugs, QStringList({clinic, "shifa"}));
 }
 
 }  // namespace

@@ -316,11 +316,6 @@ void ClinicRecords::setEpoch(const QString& epoch) {
     state_->epoch = epoch;
 }
 
-QString ClinicRecords::epoch() const {
-    std::lock_guard guard(state_->lock);
-    return state_->epoch;
-}
-
 void ClinicRecords::setSyncSeconds(int seconds) {
     std::lock_guard guard(state_->lock);
     state_->syncSeconds = seconds;
