@@ -16,7 +16,10 @@ TEST_F(ApiClientTest, AServerThatSendsHeadersThenStallsFailsAtTheDeadline) {
     server.inject("Med/Essentials", fault(ClinicFault::Kind::StallAfterHeaders, 1));
     // Were the body not bounded, the request would end only when the server goes away, with a
     // closed connection instead of a time-out.
-    QTimer::singleShot(8000, [this] { server.stop(); });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [this] { server.stop(); });
+    guard.start(8000);
     const std::exception_ptr failure =
         failureOf(ApiClient::postForm("Med/Essentials", {}, std::chrono::milliseconds(700)));
     const NetFault* net = as<NetFault>(failure);

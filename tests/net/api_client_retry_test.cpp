@@ -242,6 +242,10 @@ TEST_F(ApiClientTest, TwoRequestsLosingTheSessionShareOneSignIn) {
     signIn();
     ApiClient::setReloginHook(signInAgain);
     server.invalidateSessions();
+    // A slow sign-in makes sure the second loss is seen while the first re-login is under way.
+    ClinicFault slowSignIn = fault(Kind::Delay, 1);
+    slowSignIn.delay = std::chrono::milliseconds(400);
+    server.inject("MedAccount/Login", slowSignIn);
     const int loginsBefore = server.logins();
     auto both = []() -> QCoro::Task<int> {
         auto first = ApiClient::postForm("Med/Essentials");
@@ -311,6 +315,21 @@ TEST_F(ApiClientTest, TheOnlineStateFollowsTheLastExchange) {
     EXPECT_EQ(NetState::online(), std::optional<bool>(false));
     EXPECT_EQ(changes, 1);
     QObject::disconnect(NetState::changed(), nullptr, NetState::changed(), nullptr);
+}
+
+TEST_F(ApiClientTest, AQuietContextLogsOnlyTheFirstFailure) {
+    signIn();
+    NetLog::clear();
+    NetLog::clearQuietFail();
+    const AsyncContext quiet{true, false};
+    run(ApiClient::postForm("Med/Essentials", {}, {}, quiet));
+    EXPECT_TRUE(NetLog::snapshot().isEmpty());
+    server.inject("Med/UserAdd", fault(Kind::HtmlError, -1, "Down"));
+    failureOf(ApiClient::postForm("Med/UserAdd", {}, {}, quiet));
+    failureOf(ApiClient::postForm("Med/UserAdd", {}, {}, quiet));
+    ASSERT_EQ(NetLog::snapshot().size(), 1);
+    EXPECT_EQ(NetLog::snapshot().at(0).path, "/Med/UserAdd");
+    NetLog::clearQuietFail();
 }
 
 }  // namespace
