@@ -221,22 +221,22 @@ PatientWrite patientWrite(const OJson& row, const QString& slug) {
 }
 
 // The failure of a background job travels back as a value: QFuture carries only QException.
-struct Converted {
+struct ConvertedWrites {
     QList<PatientWrite> writes;
     std::exception_ptr failure;
 };
 
-constexpr qsizetype rowsPerJob = 125;
+constexpr qsizetype mergeRowsPerJob = 125;
 
 // The writes of a page in page order. Converting a server row to its record and columns is pure work
 // that dominates a page, so slices of the page convert on background threads at once; the first
 // failure in page order is the one that reaches the caller.
 QCoro::Task<QList<PatientWrite>> patientWrites(QList<OJson> rows, QString slug) {
-    QList<QFuture<Converted>> jobs;
-    for (qsizetype from = 0; from < rows.size(); from += rowsPerJob) {
-        const qsizetype to = std::min(rows.size(), from + rowsPerJob);
+    QList<QFuture<ConvertedWrites>> jobs;
+    for (qsizetype from = 0; from < rows.size(); from += mergeRowsPerJob) {
+        const qsizetype to = std::min(rows.size(), from + mergeRowsPerJob);
         jobs.append(QtConcurrent::run([rows, slug, from, to] {
-            Converted out;
+            ConvertedWrites out;
             try {
                 out.writes.reserve(to - from);
                 for (qsizetype i = from; i < to; ++i) out.writes.append(patientWrite(rows[i], slug));
@@ -249,8 +249,8 @@ QCoro::Task<QList<PatientWrite>> patientWrites(QList<OJson> rows, QString slug) 
     QList<PatientWrite> out;
     out.reserve(rows.size());
     std::exception_ptr failure;
-    for (QFuture<Converted>& job : jobs) {
-        Converted c = co_await job;
+    for (QFuture<ConvertedWrites>& job : jobs) {
+        ConvertedWrites c = co_await job;
         if (c.failure && !failure) failure = c.failure;
         out += std::move(c.writes);
     }

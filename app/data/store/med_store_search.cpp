@@ -30,11 +30,11 @@ Loaded& loaded() {
 }
 
 // More changed patients than this (or than a quarter of the clinic) are read by a new build instead.
-constexpr qsizetype patchAtMost = 2000;
+constexpr qsizetype indexPatchAtMost = 2000;
 // Rows per background job when records are made from a clinic's rows.
-constexpr qsizetype rowsPerJob = 4000;
+constexpr qsizetype indexRowsPerJob = 4000;
 
-const QString patientColumns = QStringLiteral("SELECT rowid AS RowNo, * FROM MedPatient WHERE Scope = ?");
+const QString indexPatientRows = QStringLiteral("SELECT rowid AS RowNo, * FROM MedPatient WHERE Scope = ?");
 
 // Identity rows grouped by PatientId, each group in the order read.
 QHash<QString, QList<MedPatientIdent>> identsByPatient(const QList<DbRow>& rows) {
@@ -52,9 +52,9 @@ void attach(QList<MedPatient>& patients, const QHash<QString, QList<MedPatientId
 
 // A row of a query as the map the record readers take. The columns go in by name order, so every
 // insert lands at the end of the map.
-class RowMaps {
+class IndexRowMaps {
   public:
-    explicit RowMaps(const QStringList& columns) : columns_(columns) {
+    explicit IndexRowMaps(const QStringList& columns) : columns_(columns) {
         order_.resize(size_t(columns.size()));
         for (size_t i = 0; i < order_.size(); ++i) order_[i] = qsizetype(i);
         std::sort(order_.begin(), order_.end(),
@@ -73,21 +73,21 @@ class RowMaps {
 };
 
 // The failure of a background job travels back as a value: QFuture carries only QException.
-struct Made {
+struct MadeEntries {
     QList<PatientIndex::Entry> entries;
     std::exception_ptr failure;
 };
 
 // Records of the patient rows [from, to) with their identity rows, made on a background thread.
-Made entriesOf(const SqlResult& patients, const SqlResult& idents,
-               const std::shared_ptr<const QHash<QString, QList<qsizetype>>>& identRowsOf, qsizetype from,
-               qsizetype to) {
+MadeEntries entriesOf(const SqlResult& patients, const SqlResult& idents,
+                      const std::shared_ptr<const QHash<QString, QList<qsizetype>>>& identRowsOf,
+                      qsizetype from, qsizetype to) {
     try {
-        const RowMaps patientMaps(patients.columns);
-        const RowMaps identMaps(idents.columns);
+        const IndexRowMaps patientMaps(patients.columns);
+        const IndexRowMaps identMaps(idents.columns);
         const qsizetype idAt = patientMaps.at(QStringLiteral("Id"));
         const qsizetype rowNoAt = patientMaps.at(QStringLiteral("RowNo"));
-        Made out;
+        MadeEntries out;
         out.entries.reserve(to - from);
         for (qsizetype i = from; i < to; ++i) {
             const QVariantList& row = patients.rows[i];
@@ -113,9 +113,9 @@ QCoro::Task<QList<PatientIndex::Entry>> entriesFrom(SqlResult patients, SqlResul
         return std::shared_ptr<const QHash<QString, QList<qsizetype>>>(std::move(out));
     });
     const auto identRowsOf = co_await grouping;
-    QList<QFuture<Made>> jobs;
-    for (qsizetype from = 0; from < patients.rows.size(); from += rowsPerJob) {
-        const qsizetype to = std::min(patients.rows.size(), from + rowsPerJob);
+    QList<QFuture<MadeEntries>> jobs;
+    for (qsizetype from = 0; from < patients.rows.size(); from += indexRowsPerJob) {
+        const qsizetype to = std::min(patients.rows.size(), from + indexRowsPerJob);
         jobs.append(QtConcurrent::run([patients, idents, identRowsOf, from, to] {
             return entriesOf(patients, idents, identRowsOf, from, to);
         }));
@@ -123,8 +123,8 @@ QCoro::Task<QList<PatientIndex::Entry>> entriesFrom(SqlResult patients, SqlResul
     QList<PatientIndex::Entry> out;
     out.reserve(patients.rows.size());
     std::exception_ptr failure;
-    for (QFuture<Made>& job : jobs) {
-        Made made = co_await job;
+    for (QFuture<MadeEntries>& job : jobs) {
+        MadeEntries made = co_await job;
         if (made.failure && !failure) failure = made.failure;
         out += std::move(made.entries);
     }
@@ -132,27 +132,27 @@ QCoro::Task<QList<PatientIndex::Entry>> entriesFrom(SqlResult patients, SqlResul
     co_return out;
 }
 
-QString marks(qsizetype n) {
+QString indexMarks(qsizetype n) {
     QStringList out;
     out.fill(QStringLiteral("?"), n);
     return out.join(u',');
 }
 
 // The rows of the scope's patients with these ids, and their identity rows, 500 ids per query.
-QCoro::Task<std::pair<SqlResult, SqlResult>> rowsOf(std::shared_ptr<ClinicDb> db, QString scope,
-                                                    QStringList ids) {
+QCoro::Task<std::pair<SqlResult, SqlResult>> indexRowsOf(std::shared_ptr<ClinicDb> db, QString scope,
+                                                         QStringList ids) {
     std::pair<SqlResult, SqlResult> out;
     for (qsizetype at = 0; at < ids.size(); at += ClinicDb::idChunk) {
         const QStringList chunk = ids.mid(at, ClinicDb::idChunk);
         QVariantList args{scope};
         for (const QString& id : chunk) args.append(id);
-        QCoro::Task<SqlResult> readingPatients =
-            db->table(patientColumns + QStringLiteral(" AND Id IN (") + marks(chunk.size()) + u')', args);
+        QCoro::Task<SqlResult> readingPatients = db->table(
+            indexPatientRows + QStringLiteral(" AND Id IN (") + indexMarks(chunk.size()) + u')', args);
         SqlResult patients = co_await readingPatients;
         args.removeFirst();
         QCoro::Task<SqlResult> readingIdents =
             db->table(QStringLiteral("SELECT * FROM MedPatientIdent WHERE PatientId IN (") +
-                          marks(chunk.size()) + QStringLiteral(") ORDER BY rowid"),
+                          indexMarks(chunk.size()) + QStringLiteral(") ORDER BY rowid"),
                       args);
         SqlResult idents = co_await readingIdents;
         out.first.columns = patients.columns;
@@ -172,11 +172,11 @@ QCoro::Task<bool> patchLoaded(std::shared_ptr<ClinicDb> db, QString key, qint64 
     QCoro::Task<SqlResult> finding =
         db->table(QStringLiteral("SELECT Id FROM PatTouched WHERE V > ?"), {from});
     const SqlResult touched = co_await finding;
-    if (touched.rows.size() > std::max(patchAtMost, base->size() / 4)) co_return false;
+    if (touched.rows.size() > std::max(indexPatchAtMost, base->size() / 4)) co_return false;
     QStringList ids;
     ids.reserve(touched.rows.size());
     for (const QVariantList& r : touched.rows) ids.append(r[0].toString());
-    QCoro::Task<std::pair<SqlResult, SqlResult>> reading = rowsOf(db, scope, ids);
+    QCoro::Task<std::pair<SqlResult, SqlResult>> reading = indexRowsOf(db, scope, ids);
     auto [patients, idents] = co_await reading;
     QCoro::Task<QList<PatientIndex::Entry>> making = entriesFrom(std::move(patients), std::move(idents));
     QList<PatientIndex::Entry> entries = co_await making;
@@ -265,7 +265,7 @@ QCoro::Task<> med_store::_findLoad(std::shared_ptr<ClinicDb> db, QString scope) 
         }
     }
 
-    QCoro::Task<SqlResult> readingPatients = db->table(patientColumns, {scope});
+    QCoro::Task<SqlResult> readingPatients = db->table(indexPatientRows, {scope});
     SqlResult patients = co_await readingPatients;
     QCoro::Task<SqlResult> readingIdents = db->table(
         QStringLiteral(

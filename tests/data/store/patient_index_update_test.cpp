@@ -7,19 +7,16 @@
 #include "data/med_store_fixture.h"
 #include "data/records/json_text.h"
 #include "data/store/patient_index.h"
+#include "support/utf8.h"
 
 using testing_support::run;
 
 namespace {
 
-const QDateTime fixedNow(QDate(2026, 3, 5), QTime(10, 0));
-
-QString u8(const char* s) {
-    return QString::fromUtf8(s);
-}
+const QDateTime indexUpdateFixedNow(QDate(2026, 3, 5), QTime(10, 0));
 
 // What a patient looks like in a comparison: every stored column and its identity documents.
-QString shapeOf(const MedPatient& p) {
+QString indexShapeOf(const MedPatient& p) {
     QStringList parts;
     const QVariantMap row = p.toRow().toMap();
     for (auto it = row.cbegin(); it != row.cend(); ++it) parts << it.key() + u'=' + it.value().toString();
@@ -30,9 +27,9 @@ QString shapeOf(const MedPatient& p) {
     return parts.join(u'|');
 }
 
-QStringList shapesOf(const QList<MedPatient>& patients) {
+QStringList indexShapesOf(const QList<MedPatient>& patients) {
     QStringList out;
-    for (const MedPatient& p : patients) out << shapeOf(p);
+    for (const MedPatient& p : patients) out << indexShapeOf(p);
     return out;
 }
 
@@ -42,7 +39,7 @@ class PatientIndexUpdateTest : public MedStoreTest {
   protected:
     void SetUp() override {
         MedStoreTest::SetUp();
-        Clock::setSource([this] { return fixedNow.addSecs(ticks++); });
+        Clock::setSource([this] { return indexUpdateFixedNow.addSecs(ticks++); });
     }
     void TearDown() override {
         Clock::setSource({});
@@ -66,12 +63,12 @@ class PatientIndexUpdateTest : public MedStoreTest {
     void expectSameAsFresh(const std::string& after) {
         for (const QString& text : texts()) {
             for (const int max : {200, 3}) {
-                const QStringList expected = shapesOf(fresh(text, max));
-                EXPECT_EQ(shapesOf(run(MedStore::search(slug, text, max))), expected)
+                const QStringList expected = indexShapesOf(fresh(text, max));
+                EXPECT_EQ(indexShapesOf(run(MedStore::search(slug, text, max))), expected)
                     << after << ", text \"" << text.toStdString() << "\", max " << max;
                 const auto now = MedStore::searchNow(slug, text, max);
                 ASSERT_TRUE(now);
-                EXPECT_EQ(shapesOf(*now), expected)
+                EXPECT_EQ(indexShapesOf(*now), expected)
                     << after << ", from memory, text \"" << text.toStdString();
             }
         }
@@ -251,7 +248,7 @@ TEST_F(PatientIndexUpdateTest, ManyChangesAtOnceBuildTheIndexAnew) {
              "'2026-01-01T09:00:00', '2026-01-01T09:00:00', 0, 0, '[]')",
              QVariantList{QString("bulk-%1").arg(i), i + 2, QString("Bulk %1").arg(i % 7)}});
     run(db->runBatch(steps));
-    EXPECT_EQ(shapesOf(run(MedStore::search(slug, "bulk 3", 5))), shapesOf(fresh("bulk 3", 5)));
+    EXPECT_EQ(indexShapesOf(run(MedStore::search(slug, "bulk 3", 5))), indexShapesOf(fresh("bulk 3", 5)));
     EXPECT_EQ(run(MedStore::search(slug, "bulk")).size(), 200);
 }
 
