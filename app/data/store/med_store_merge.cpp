@@ -1,16 +1,13 @@
 // MedStore: merging pages of the server's change feed into the local tables, and the reset before a
 // full download. A row still dirty on this device is never overwritten; a clean visit or ticket keeps
 // the money state that exists only here (unsent payments, a requested bill, the payer choice).
-#include <QCoroFuture>
 #include <QSet>
-#include <QtConcurrent/QtConcurrentRun>
-#include <algorithm>
-#include <exception>
 
 #include "data/local/local_store.h"
 #include "data/records/json_text.h"
 #include "data/store/med_store.h"
 #include "data/store/med_store_internal.h"
+#include "data/store/sliced_jobs.h"
 
 namespace {
 
@@ -220,42 +217,20 @@ PatientWrite patientWrite(const OJson& row, const QString& slug) {
     return w;
 }
 
-// The failure of a background job travels back as a value: QFuture carries only QException.
-struct ConvertedWrites {
-    QList<PatientWrite> writes;
-    std::exception_ptr failure;
-};
-
 constexpr qsizetype mergeRowsPerJob = 125;
 
 // The writes of a page in page order. Converting a server row to its record and columns is pure work
 // that dominates a page, so slices of the page convert on background threads at once; the first
 // failure in page order is the one that reaches the caller.
 QCoro::Task<QList<PatientWrite>> patientWrites(QList<OJson> rows, QString slug) {
-    QList<QFuture<ConvertedWrites>> jobs;
-    for (qsizetype from = 0; from < rows.size(); from += mergeRowsPerJob) {
-        const qsizetype to = std::min(rows.size(), from + mergeRowsPerJob);
-        jobs.append(QtConcurrent::run([rows, slug, from, to] {
-            ConvertedWrites out;
-            try {
-                out.writes.reserve(to - from);
-                for (qsizetype i = from; i < to; ++i) out.writes.append(patientWrite(rows[i], slug));
-            } catch (...) {
-                out.failure = std::current_exception();
-            }
-            return out;
-        }));
-    }
-    QList<PatientWrite> out;
-    out.reserve(rows.size());
-    std::exception_ptr failure;
-    for (QFuture<ConvertedWrites>& job : jobs) {
-        ConvertedWrites c = co_await job;
-        if (c.failure && !failure) failure = c.failure;
-        out += std::move(c.writes);
-    }
-    if (failure) std::rethrow_exception(failure);
-    co_return out;
+    return sliced_jobs::run<PatientWrite>(rows.size(), mergeRowsPerJob,
+                                          [rows, slug](qsizetype from, qsizetype to) {
+                                              QList<PatientWrite> out;
+                                              out.reserve(to - from);
+                                              for (qsizetype i = from; i < to; ++i)
+                                                  out.append(patientWrite(rows[i], slug));
+                                              return out;
+                                          });
 }
 
 }  // namespace

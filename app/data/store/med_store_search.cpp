@@ -9,6 +9,7 @@
 #include "data/store/med_store.h"
 #include "data/store/med_store_internal.h"
 #include "data/store/patient_index.h"
+#include "data/store/sliced_jobs.h"
 #include "data/store/store_query.h"
 
 namespace {
@@ -72,34 +73,24 @@ class IndexRowMaps {
     std::vector<qsizetype> order_;
 };
 
-// The failure of a background job travels back as a value: QFuture carries only QException.
-struct MadeEntries {
-    QList<PatientIndex::Entry> entries;
-    std::exception_ptr failure;
-};
-
-// Records of the patient rows [from, to) with their identity rows, made on a background thread.
-MadeEntries entriesOf(const SqlResult& patients, const SqlResult& idents,
-                      const std::shared_ptr<const QHash<QString, QList<qsizetype>>>& identRowsOf,
-                      qsizetype from, qsizetype to) {
-    try {
-        const IndexRowMaps patientMaps(patients.columns);
-        const IndexRowMaps identMaps(idents.columns);
-        const qsizetype idAt = patientMaps.at(QStringLiteral("Id"));
-        const qsizetype rowNoAt = patientMaps.at(QStringLiteral("RowNo"));
-        MadeEntries out;
-        out.entries.reserve(to - from);
-        for (qsizetype i = from; i < to; ++i) {
-            const QVariantList& row = patients.rows[i];
-            MedPatient p = MedPatient::fromRow(patientMaps.of(row));
-            for (const qsizetype r : identRowsOf->value(row[idAt].toString()))
-                p.Idents.append(MedPatientIdent::fromRow(identMaps.of(idents.rows[r])));
-            out.entries.append(PatientIndex::Entry::of(std::move(p), row[rowNoAt].toLongLong()));
-        }
-        return out;
-    } catch (...) {
-        return {{}, std::current_exception()};
+// Records of the patient rows [from, to) with their identity rows.
+QList<PatientIndex::Entry> entriesOf(const SqlResult& patients, const SqlResult& idents,
+                                     const QHash<QString, QList<qsizetype>>& identRowsOf, qsizetype from,
+                                     qsizetype to) {
+    const IndexRowMaps patientMaps(patients.columns);
+    const IndexRowMaps identMaps(idents.columns);
+    const qsizetype idAt = patientMaps.at(QStringLiteral("Id"));
+    const qsizetype rowNoAt = patientMaps.at(QStringLiteral("RowNo"));
+    QList<PatientIndex::Entry> out;
+    out.reserve(to - from);
+    for (qsizetype i = from; i < to; ++i) {
+        const QVariantList& row = patients.rows[i];
+        MedPatient p = MedPatient::fromRow(patientMaps.of(row));
+        for (const qsizetype r : identRowsOf.value(row[idAt].toString()))
+            p.Idents.append(MedPatientIdent::fromRow(identMaps.of(idents.rows[r])));
+        out.append(PatientIndex::Entry::of(std::move(p), row[rowNoAt].toLongLong()));
     }
+    return out;
 }
 
 // The records of the rows, in the order read, made by background jobs of a few thousand rows each.
@@ -113,23 +104,11 @@ QCoro::Task<QList<PatientIndex::Entry>> entriesFrom(SqlResult patients, SqlResul
         return std::shared_ptr<const QHash<QString, QList<qsizetype>>>(std::move(out));
     });
     const auto identRowsOf = co_await grouping;
-    QList<QFuture<MadeEntries>> jobs;
-    for (qsizetype from = 0; from < patients.rows.size(); from += indexRowsPerJob) {
-        const qsizetype to = std::min(patients.rows.size(), from + indexRowsPerJob);
-        jobs.append(QtConcurrent::run([patients, idents, identRowsOf, from, to] {
-            return entriesOf(patients, idents, identRowsOf, from, to);
-        }));
-    }
-    QList<PatientIndex::Entry> out;
-    out.reserve(patients.rows.size());
-    std::exception_ptr failure;
-    for (QFuture<MadeEntries>& job : jobs) {
-        MadeEntries made = co_await job;
-        if (made.failure && !failure) failure = made.failure;
-        out += std::move(made.entries);
-    }
-    if (failure) std::rethrow_exception(failure);
-    co_return out;
+    QCoro::Task<QList<PatientIndex::Entry>> making = sliced_jobs::run<PatientIndex::Entry>(
+        patients.rows.size(), indexRowsPerJob, [patients, idents, identRowsOf](qsizetype from, qsizetype to) {
+            return entriesOf(patients, idents, *identRowsOf, from, to);
+        });
+    co_return co_await making;
 }
 
 QString indexMarks(qsizetype n) {
@@ -186,6 +165,12 @@ QCoro::Task<bool> patchLoaded(std::shared_ptr<ClinicDb> db, QString key, qint64 
     loaded().key = key;
     loaded().version = version;
     co_return true;
+}
+
+// The changes that the loaded index already holds need not be read again.
+QCoro::Task<> forgetTouched(std::shared_ptr<ClinicDb> db, qint64 version) {
+    QCoro::Task<> forgetting = db->exec(QStringLiteral("DELETE FROM PatTouched WHERE V <= ?"), {version});
+    co_await forgetting;
 }
 
 }  // namespace
@@ -258,8 +243,7 @@ QCoro::Task<> med_store::_findLoad(std::shared_ptr<ClinicDb> db, QString scope) 
         at.version < version) {
         QCoro::Task<bool> patching = patchLoaded(db, key, version);
         if (co_await patching) {
-            QCoro::Task<> forgetting =
-                db->exec(QStringLiteral("DELETE FROM PatTouched WHERE V <= ?"), {version});
+            QCoro::Task<> forgetting = forgetTouched(db, version);
             co_await forgetting;
             co_return;
         }
@@ -285,7 +269,7 @@ QCoro::Task<> med_store::_findLoad(std::shared_ptr<ClinicDb> db, QString scope) 
     const std::shared_ptr<PatientIndex> index = co_await indexing;
     // Replaced whole, with no wait in between: readers see the old index or the new one.
     loaded() = Loaded{key, db->serial(), owner, scope, version, index};
-    QCoro::Task<> forgetting = db->exec(QStringLiteral("DELETE FROM PatTouched WHERE V <= ?"), {version});
+    QCoro::Task<> forgetting = forgetTouched(db, version);
     co_await forgetting;
 }
 
