@@ -88,9 +88,11 @@ void AutoSync::remember(const QString& tenant, std::optional<long long> seconds)
     if (it != ticking().seconds.constEnd() && *it == value) return;
     ticking().seconds.insert(tenant, value);
     if (Prefs* store = prefs()) {
-        Crash::run([store, tenant, value]() -> QCoro::Task<> {
-            return store->setString(key(tenant), QString::number(value));
-        }, QStringLiteral("AutoSync.Remember"));
+        Crash::run(
+            [store, tenant, value]() -> QCoro::Task<> {
+                return store->setString(key(tenant), QString::number(value));
+            },
+            QStringLiteral("AutoSync.Remember"));
     }
 }
 

@@ -184,8 +184,9 @@ QCoro::Task<> SyncService::quietCycle() {
         } else if (state().reloginRefused || kind == FailureKind::SessionLost) {
             if (state().reloginRefused) {
                 state().quietStopped = true;
-                quietNote(QStringLiteral(
-                    "تحديث تلقائي: توقف — رفض الخادم الدخول بالبيانات المحفوظة (يعود بعد مزامنة صريحة ناجحة)"));
+                quietNote(
+                    QStringLiteral("تحديث تلقائي: توقف — رفض الخادم الدخول بالبيانات المحفوظة (يعود بعد "
+                                   "مزامنة صريحة ناجحة)"));
             } else {
                 state().quietPauseUntil = pauseEnd();
                 quietNote(QStringLiteral("تحديث تلقائي: سقطت الجلسة ولم تُستعد — محاولة لاحقة"));

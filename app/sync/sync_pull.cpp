@@ -66,11 +66,16 @@ QCoro::Task<> apply(int family, const QString& tenant, QList<OJson> rows) {
 
 long long& countOf(PullCounts& counts, int family) {
     switch (family) {
-        case 0: return counts.patients;
-        case 1: return counts.visits;
-        case 2: return counts.attachments;
-        case 3: return counts.appointments;
-        default: return counts.results;
+        case 0:
+            return counts.patients;
+        case 1:
+            return counts.visits;
+        case 2:
+            return counts.attachments;
+        case 3:
+            return counts.appointments;
+        default:
+            return counts.results;
     }
 }
 
@@ -97,14 +102,14 @@ QCoro::Task<PullCounts> SyncService::pullCore(QString scope, Limit timeout, cons
         const QString epoch = epochValue && epochValue->is_string()
                                   ? QString::fromStdString(epochValue->get<std::string>())
                                   : QString();
-        QCoro::Task<Js> asking =
-            ApiClient::changes(cursors[0], cursors[1], cursors[2], cursors[3], epoch, cursors[4], timeout,
-                               context ? *context : AsyncContext{});
+        QCoro::Task<Js> asking = ApiClient::changes(cursors[0], cursors[1], cursors[2], cursors[3], epoch,
+                                                    cursors[4], timeout, context ? *context : AsyncContext{});
         const Js reply = co_await asking;
         if (!reply.b(QStringLiteral("ok"))) {
             const QString message = reply.message().value_or(QString());
-            SyncTrace::line(QStringLiteral("السحب: ") + (message.isEmpty() ? QStringLiteral("ردّ فارغ") : message),
-                            context);
+            SyncTrace::line(
+                QStringLiteral("السحب: ") + (message.isEmpty() ? QStringLiteral("ردّ فارغ") : message),
+                context);
             throw PullRefused(message);
         }
         if (!sessionIs(scope)) {
@@ -112,7 +117,8 @@ QCoro::Task<PullCounts> SyncService::pullCore(QString scope, Limit timeout, cons
             break;
         }
         if (reply.b(QStringLiteral("reset"))) {
-            SyncTrace::line(QStringLiteral("السحب: عصر بيانات جديد على الخادم — مزامنة كاملة من الصفر"), context);
+            SyncTrace::line(QStringLiteral("السحب: عصر بيانات جديد على الخادم — مزامنة كاملة من الصفر"),
+                            context);
             QCoro::Task<> resetting = MedStore::resetForFullPull(tenant);
             co_await resetting;
             cursors.fill(0);
@@ -133,7 +139,8 @@ QCoro::Task<PullCounts> SyncService::pullCore(QString scope, Limit timeout, cons
         for (size_t f = 0; f < families.size(); ++f) record[families[f].stored] = next[f];
         QCoro::Task<> storingCursors = LocalStore::setJson(cursorKey(tenant), record);
         co_await storingCursors;
-        const QString newEpoch = reply.has(QStringLiteral("epoch")) ? reply.s(QStringLiteral("epoch")) : QString();
+        const QString newEpoch =
+            reply.has(QStringLiteral("epoch")) ? reply.s(QStringLiteral("epoch")) : QString();
         if (!newEpoch.isEmpty()) {
             QCoro::Task<> storingEpoch = LocalStore::setJson(epochKey(tenant), OJson(newEpoch.toStdString()));
             co_await storingEpoch;

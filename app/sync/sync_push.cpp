@@ -76,14 +76,13 @@ QCoro::Task<Delivery> deliver(const PendingOp& entry, const AsyncContext* contex
         OJson body = OJson::parse(entry.payloadJson.toStdString());
         if (!body.is_object()) throw std::runtime_error("attachment payload is not an object");
         body["Data"] = bytes->toBase64().toStdString();
-        QCoro::Task<Js> posting =
-            ApiClient::postRawJson(QStringLiteral("Med/AttachSave"),
-                                                          QString::fromStdString(body.dump()), {}, flagsOf(context));
+        QCoro::Task<Js> posting = ApiClient::postRawJson(
+            QStringLiteral("Med/AttachSave"), QString::fromStdString(body.dump()), {}, flagsOf(context));
         reply = co_await posting;
     } else if (kind == QStringLiteral("bill")) {
         const Js payload(OJson::parse(entry.payloadJson.toStdString()));
-        QCoro::Task<Js> billing = ApiClient::visitBill(entry.recordId, payload.s(QStringLiteral("ApprovalNo")),
-                                                       payload.s(QStringLiteral("CoverId")));
+        QCoro::Task<Js> billing = ApiClient::visitBill(
+            entry.recordId, payload.s(QStringLiteral("ApprovalNo")), payload.s(QStringLiteral("CoverId")));
         reply = co_await billing;
     } else {  // "pay"
         const Js payload(OJson::parse(entry.payloadJson.toStdString()));
@@ -93,7 +92,8 @@ QCoro::Task<Delivery> deliver(const PendingOp& entry, const AsyncContext* contex
             {QStringLiteral("amount"), ApiClient::_num(payload.d(QStringLiteral("Amount")))},
             {QStringLiteral("note"), payload.s(QStringLiteral("Note"))},
         };
-        QCoro::Task<Js> paying = ApiClient::postForm(QStringLiteral("Med/VisitPay"), fields, {}, flagsOf(context));
+        QCoro::Task<Js> paying =
+            ApiClient::postForm(QStringLiteral("Med/VisitPay"), fields, {}, flagsOf(context));
         reply = co_await paying;
     }
     if (!reply.b(QStringLiteral("ok"))) co_return refused(reply.message());
@@ -131,8 +131,9 @@ QCoro::Task<Delivery> deliver(const PendingOp& entry, const AsyncContext* contex
         co_await marking;
     } else {
         const Js payload(OJson::parse(entry.payloadJson.toStdString()));
-        QCoro::Task<> marking = MedStore::markPaid(payload.s(QStringLiteral("VisitId")),
-                                                   payload.d(QStringLiteral("Amount")), reply.d(QStringLiteral("paid")));
+        QCoro::Task<> marking =
+            MedStore::markPaid(payload.s(QStringLiteral("VisitId")), payload.d(QStringLiteral("Amount")),
+                               reply.d(QStringLiteral("paid")));
         co_await marking;
     }
     QCoro::Task<> deleting = LocalStore::deleteOp(entry.id);
@@ -173,8 +174,8 @@ QCoro::Task<QList<PendingOp>> SyncService::dueOps(QString scope) {
     co_return due;
 }
 
-QCoro::Task<PushCounts> SyncService::push(QString scope, std::optional<QList<PendingOp>> only,
-                                                   bool quiet, const AsyncContext* context) {
+QCoro::Task<PushCounts> SyncService::push(QString scope, std::optional<QList<PendingOp>> only, bool quiet,
+                                          const AsyncContext* context) {
     QList<PendingOp> entries;
     std::exception_ptr readFailure;
     try {
@@ -195,13 +196,15 @@ QCoro::Task<PushCounts> SyncService::push(QString scope, std::optional<QList<Pen
         SyncTrace::line(QStringLiteral("تعذّرت قراءة الصندوق: ") + Crash::describe(readFailure), context);
         co_return PushCounts{};
     }
-    SyncTrace::line(QStringLiteral("الصندوق يحوي ") + QString::number(entries.size()) + QStringLiteral(" حركة"),
-                    context);
+    SyncTrace::line(
+        QStringLiteral("الصندوق يحوي ") + QString::number(entries.size()) + QStringLiteral(" حركة"), context);
 
     int sent = 0, failed = 0;
     for (PendingOp& entry : entries) {
         if (!sessionIs(scope)) {
-            SyncTrace::line(QStringLiteral("   ⏹ تغيّرت الجلسة — بقية الصندوق لدورتها"), context);
+            SyncTrace::line(
+                QStringLiteral("   ⏹ تغيّرت الجلسة — بقية الصندوق لدورتها"),
+                context);
             co_return PushCounts{sent, failed};
         }
         // The record id, never the description: the description carries names and diagnoses,
@@ -237,13 +240,16 @@ QCoro::Task<PushCounts> SyncService::push(QString scope, std::optional<QList<Pen
         }
         switch (failureKindOf(delivered.failure)) {
             case FailureKind::Network:
-                SyncTrace::line(QStringLiteral("   ⏸ انقطاع شبكة — الحركة تبقى وتُعاد بأمان في الدورة القادمة"),
+                SyncTrace::line(QStringLiteral("   ⏸ انقطاع شبكة — الحركة تبقى وتُعاد بأمان في الدورة "
+                                               "القادمة"),
                                 context);
                 if (quiet) std::rethrow_exception(delivered.failure);
                 wentOffline();
                 co_return PushCounts{sent, failed, true};
             case FailureKind::SessionLost:
-                SyncTrace::line(QStringLiteral("   ⏸ سقطت الجلسة — بقية الصندوق للدورة القادمة"), context);
+                SyncTrace::line(QStringLiteral("   ⏸ سقطت الجلسة — بقية الصندوق للدورة "
+                                               "القادمة"),
+                                context);
                 if (quiet) std::rethrow_exception(delivered.failure);
                 co_return PushCounts{sent, failed};
             case FailureKind::Other: {

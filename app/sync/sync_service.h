@@ -100,7 +100,7 @@ class NUV_APP_EXPORT SyncService {
     // Sends the entries of the scope (or `only`) one at a time, kind rank then id. A quiet push
     // throws network failures and a lost session on to its cycle.
     static QCoro::Task<PushCounts> push(QString scope, std::optional<QList<PendingOp>> only = {},
-                                    bool quiet = false, const AsyncContext* context = nullptr);
+                                        bool quiet = false, const AsyncContext* context = nullptr);
     // The entries of a quiet push: rejected ones only once every 300 seconds.
     static QCoro::Task<QList<PendingOp>> dueOps(QString scope);
     static bool isRejected(const PendingOp& entry);

@@ -66,8 +66,8 @@ QCoro::Task<bool> SyncService::relogin(const AsyncContext* context) {
         const Js reply = co_await signingIn;
         if (!reply.b(QStringLiteral("ok"))) {
             state().reloginRefused = true;
-            SyncTrace::line(QStringLiteral("إعادة الدخول رُفضت: ") + messageOr(reply, QStringLiteral("ردّ فارغ")),
-                            context);
+            SyncTrace::line(
+                QStringLiteral("إعادة الدخول رُفضت: ") + messageOr(reply, QStringLiteral("ردّ فارغ")), context);
             co_return false;
         }
         if (AppSession::scope() != scope || AppSession::pendingReg() || AppSession::demo()) {
@@ -98,7 +98,8 @@ void SyncService::afterOnlineLogin() {
                 settle(LocalStore::pendingScopes());
             const Settled<QList<std::pair<QString, qint64>>> scopes = co_await listing;
             if (!scopes) {
-                SyncTrace::line(QStringLiteral("تعذّر مسح نطاقات الصندوق: ") + Crash::describe(scopes.failure));
+                SyncTrace::line(QStringLiteral("تعذّر مسح نطاقات الصندوق: ") +
+                                Crash::describe(scopes.failure));
             } else {
                 for (const auto& [other, count] : *scopes.value) {
                     if (other.compare(scope, Qt::CaseInsensitive) == 0) continue;

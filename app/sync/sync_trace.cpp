@@ -104,7 +104,8 @@ QCoro::Task<QString> SyncTrace::exportText() {
     add(QStringLiteral("النطاق الحالي: ") + (scope.isEmpty() ? QStringLiteral("(بلا جلسة)") : scope) +
         QStringLiteral("   الوضع: ") +
         (AppSession::offline() ? QStringLiteral("دون اتصال") : QStringLiteral("متصل")) +
-        QStringLiteral("   جلسة: ") + (AppSession::hasSession() ? QStringLiteral("نعم") : QStringLiteral("لا")));
+        QStringLiteral("   جلسة: ") +
+        (AppSession::hasSession() ? QStringLiteral("نعم") : QStringLiteral("لا")));
     add(QStringLiteral("معلّق الآن: ") + QString::number(SyncService::pendingCount()));
     add(QStringLiteral("صندوق الصادر على هذا الجهاز:"));
     QCoro::Task<Settled<QList<std::pair<QString, qint64>>>> listing = settle(LocalStore::pendingScopes());

@@ -75,7 +75,8 @@ TEST_F(SyncCycles, APushCutByTheNetworkIsReportedAsUnreachableAlsoForAnOnlineOnl
 }
 
 TEST_F(SyncCycles, TwoExplicitSyncsAtOnceTheSecondIsRefusedAtOnce) {
-    server.inject("MedAccount/Ping", {ClinicFault::Kind::Delay, "", true, 0, std::chrono::milliseconds(300), 1});
+    server.inject("MedAccount/Ping",
+                  {ClinicFault::Kind::Delay, "", true, 0, std::chrono::milliseconds(300), 1});
     QCoro::Task<SyncService::Outcome> first = SyncService::trySync();
     EXPECT_TRUE(SyncService::syncing());
     const SyncService::Outcome second = trySync();

@@ -45,11 +45,23 @@ TEST_F(SyncPull, TheFirstPullAsksFromZeroWithNoEpoch) {
 
 TEST_F(SyncPull, PagesAreAppliedCountedAndTheirCursorsCarriedToTheNextRequest) {
     script({
-        OJson{{"ok", true}, {"patients", {patientRow("p1", "Rana", 5), patientRow("p2", "Sami", 6)}},
-              {"maxStamp", 6}, {"maxVisitStamp", 3}, {"maxAttachStamp", 0}, {"maxApptStamp", 0},
-              {"maxResultStamp", 0}, {"epoch", "E7"}, {"more", true}},
-        OJson{{"ok", true}, {"patients", {patientRow("p3", "Lama", 9)}}, {"maxStamp", "9"}, {"maxVisitStamp", 3},
-              {"maxAttachStamp", 0}, {"maxApptStamp", 0}, {"maxResultStamp", 0}, {"more", false}},
+        OJson{{"ok", true},
+              {"patients", {patientRow("p1", "Rana", 5), patientRow("p2", "Sami", 6)}},
+              {"maxStamp", 6},
+              {"maxVisitStamp", 3},
+              {"maxAttachStamp", 0},
+              {"maxApptStamp", 0},
+              {"maxResultStamp", 0},
+              {"epoch", "E7"},
+              {"more", true}},
+        OJson{{"ok", true},
+              {"patients", {patientRow("p3", "Lama", 9)}},
+              {"maxStamp", "9"},
+              {"maxVisitStamp", 3},
+              {"maxAttachStamp", 0},
+              {"maxApptStamp", 0},
+              {"maxResultStamp", 0},
+              {"more", false}},
     });
     const PullCounts counts = pull();
     EXPECT_EQ(counts.patients, 3);
@@ -57,8 +69,7 @@ TEST_F(SyncPull, PagesAreAppliedCountedAndTheirCursorsCarriedToTheNextRequest) {
     EXPECT_EQ(field(1, "since"), "6");
     EXPECT_EQ(field(1, "sinceVisits"), "3");
     EXPECT_EQ(field(1, "epoch"), "E7");
-    EXPECT_EQ(cursors().raw().dump(),
-              R"({"Patients":9,"Visits":3,"Attachments":0,"Appts":0,"Results":0})");
+    EXPECT_EQ(cursors().raw().dump(), R"({"Patients":9,"Visits":3,"Attachments":0,"Appts":0,"Results":0})");
     EXPECT_EQ(value("SELECT COUNT(*) FROM MedPatient WHERE Scope = ?", {slug}).toInt(), 3);
 }
 
@@ -78,8 +89,9 @@ TEST_F(SyncPull, PagingEndsWhenNoCursorAdvancesOrAfterFiftyPages) {
 
 // Leaving a cursor out keeps it: storing 0 would fetch the whole family again next time.
 TEST_F(SyncPull, ACursorTheReplyLeavesOutKeepsItsValue) {
-    run(LocalStore::setJson(SyncService::cursorKey(slug),
-                            OJson{{"patients", 40}, {"Visits", 30}, {"Attachments", 20}, {"Appts", 10}, {"Results", 5}}));
+    run(LocalStore::setJson(
+        SyncService::cursorKey(slug),
+        OJson{{"patients", 40}, {"Visits", 30}, {"Attachments", 20}, {"Appts", 10}, {"Results", 5}}));
     script({OJson{{"ok", true}, {"maxVisitStamp", 31}}});
     pull();
     EXPECT_EQ(field(0, "since"), "40");  // read without regard to case
@@ -88,13 +100,20 @@ TEST_F(SyncPull, ACursorTheReplyLeavesOutKeepsItsValue) {
 }
 
 TEST_F(SyncPull, AResetDropsTheCleanCopyAndTakesTheNewCursorsEvenWhenLower) {
-    run(LocalStore::setJson(SyncService::cursorKey(slug),
-                            OJson{{"Patients", 900}, {"Visits", 900}, {"Attachments", 900}, {"Appts", 900}, {"Results", 900}}));
+    run(LocalStore::setJson(
+        SyncService::cursorKey(slug),
+        OJson{{"Patients", 900}, {"Visits", 900}, {"Attachments", 900}, {"Appts", 900}, {"Results", 900}}));
     run(LocalStore::setJson(SyncService::epochKey(slug), OJson("E1")));
     insertRow(*db, "MedPatient", {{"Id", "old-clean"}, {"Scope", slug}, {"Dirty", 0}, {"ServerStamp", 800}});
     const MedPatient dirty = savedPatient("Kept");
-    script({OJson{{"ok", true}, {"reset", true}, {"patients", {patientRow("p-new", "New", 2)}}, {"maxStamp", 2},
-                  {"maxVisitStamp", 0}, {"maxAttachStamp", 0}, {"maxApptStamp", 0}, {"maxResultStamp", 0},
+    script({OJson{{"ok", true},
+                  {"reset", true},
+                  {"patients", {patientRow("p-new", "New", 2)}},
+                  {"maxStamp", 2},
+                  {"maxVisitStamp", 0},
+                  {"maxAttachStamp", 0},
+                  {"maxApptStamp", 0},
+                  {"maxResultStamp", 0},
                   {"epoch", "E2"}}});
     pull();
     EXPECT_EQ(field(0, "epoch"), "E1");

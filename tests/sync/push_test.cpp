@@ -44,7 +44,8 @@ TEST_F(SyncPush, EntriesGoByKindRankThenByIdAndLeaveTheOutbox) {
 
     EXPECT_EQ(counts.sent, 4);
     EXPECT_EQ(counts.failed, 0);
-    EXPECT_EQ(pushedPaths(), QStringList({"Med/PatientSave", "Med/PatientSave", "Med/VisitSave", "Med/VisitPay"}));
+    EXPECT_EQ(pushedPaths(),
+              QStringList({"Med/PatientSave", "Med/PatientSave", "Med/VisitSave", "Med/VisitPay"}));
     const QList<ClinicRequest> patients = server.requests("Med/PatientSave");
     EXPECT_EQ(Js(patients[0].json()).s("Id"), first.Id);
     EXPECT_EQ(Js(patients[1].json()).s("Id"), second.Id);
@@ -61,8 +62,7 @@ TEST_F(SyncPush, EntriesGoByKindRankThenByIdAndLeaveTheOutbox) {
 TEST_F(SyncPush, TheEntryLineCarriesKindOutboxIdAndRecordIdButNeverTheDescription) {
     const PendingOp op = queued("fax", "rec-77", "{}", "Rana Haddad — asthma", 2);
     push();
-    const QString expected =
-        "↦ #" + QString::number(op.id) + " fax «rec-77»  [محاولة سابقة: 2]";
+    const QString expected = "↦ #" + QString::number(op.id) + " fax «rec-77»  [محاولة سابقة: 2]";
     EXPECT_TRUE(traced(expected)) << SyncTrace::lines().join("\n").toStdString();
     EXPECT_FALSE(traced("Rana Haddad"));
 }
@@ -76,12 +76,18 @@ struct RefusalCase {
 
 TEST_F(SyncPush, ARefusedOrFailedEntryKeepsItsReasonAndDoesNotStopTheOthers) {
     const QList<RefusalCase> cases{
-        {"refused without message", {ClinicFault::Kind::Refuse, "", false, 0, {}, 1},
-         [] { return L::t("svc.unexpected"); }, false},
-        {"refused with message", {ClinicFault::Kind::Refuse, "File number taken", true, 0, {}, 1},
-         [] { return QStringLiteral("File number taken"); }, false},
-        {"http status error", {ClinicFault::Kind::JsonError, "no such path", true, 404, {}, 1},
-         [] { return QString(); }, true},
+        {"refused without message",
+         {ClinicFault::Kind::Refuse, "", false, 0, {}, 1},
+         [] { return L::t("svc.unexpected"); },
+         false},
+        {"refused with message",
+         {ClinicFault::Kind::Refuse, "File number taken", true, 0, {}, 1},
+         [] { return QStringLiteral("File number taken"); },
+         false},
+        {"http status error",
+         {ClinicFault::Kind::JsonError, "no such path", true, 404, {}, 1},
+         [] { return QString(); },
+         true},
     };
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -138,10 +144,10 @@ TEST_F(SyncPush, AnAttachmentGoesWithItsFileAsBase64InPlaceOfAnyOldData) {
     EXPECT_EQ(push().sent, 1);
 
     const OJson body = server.requests("Med/AttachSave").at(0).json();
-    EXPECT_EQ(body.dump(), OJson::parse(R"({"Id":")" + id.toStdString() + R"(","Data":")" +
-                                         QByteArray("scan bytes").toBase64().toStdString() +
-                                         R"(","Caption":"x-ray"})")
-                               .dump());
+    EXPECT_EQ(body.dump(),
+              OJson::parse(R"({"Id":")" + id.toStdString() + R"(","Data":")" +
+                           QByteArray("scan bytes").toBase64().toStdString() + R"(","Caption":"x-ray"})")
+                  .dump());
 }
 
 TEST_F(SyncPush, AnUnknownKindIsMarkedWithoutAnAttemptAndLeftOutOfQuietPushes) {
@@ -191,15 +197,17 @@ TEST_F(SyncPush, BillFieldsAreSentOnlyWhenGiven) {
 
 TEST_F(SyncPush, PaymentAmountsAreWrittenInTheirShortestForm) {
     answerPay();
-    const QList<std::pair<QString, QString>> cases{{"150", "150"}, {"150.5", "150.5"}, {"\"20.25\"", "20.25"}};
+    const QList<std::pair<QString, QString>> cases{
+        {"150", "150"}, {"150.5", "150.5"}, {"\"20.25\"", "20.25"}};
     for (const auto& [amount, sent] : cases) {
         run(db->exec("DELETE FROM PendingOp"));
         server.clearLog();
         queued("pay", "pay-" + sent, R"({"VisitId":"v-1","Amount":)" + amount + "}");
         EXPECT_EQ(push().sent, 1);
         const ClinicRequest r = server.requests("Med/VisitPay").at(0);
-        EXPECT_EQ(r.form, testing_support::FieldList(
-                              {{"payId", "pay-" + sent}, {"visitId", "v-1"}, {"amount", sent}, {"note", ""}}));
+        EXPECT_EQ(r.form,
+                  testing_support::FieldList(
+                      {{"payId", "pay-" + sent}, {"visitId", "v-1"}, {"amount", sent}, {"note", ""}}));
     }
 }
 
@@ -219,7 +227,8 @@ TEST_F(SyncPush, ASessionChangeStopsThePushBeforeTheNextEntry) {
     savedPatient("One");
     savedPatient("Two");
     savedPatient("Three");
-    server.inject("Med/PatientSave", {ClinicFault::Kind::Delay, "", true, 0, std::chrono::milliseconds(400), 1});
+    server.inject("Med/PatientSave",
+                  {ClinicFault::Kind::Delay, "", true, 0, std::chrono::milliseconds(400), 1});
     QTimer::singleShot(100, [] { AppSession::setScope("clinic-a:lina"); });
 
     const PushCounts counts = push();
@@ -259,7 +268,9 @@ TEST_F(SyncPush, ANetworkCutLeavesTheRestUntouched) {
             EXPECT_FALSE(op.lastError);
         }
         EXPECT_EQ(server.count("Med/ApptSave"), 0);
-        EXPECT_TRUE(traced("   ⏸ انقطاع شبكة — الحركة تبقى وتُعاد بأمان في الدورة القادمة"));
+        EXPECT_TRUE(
+            traced("   ⏸ انقطاع شبكة — الحركة تبقى وتُعاد بأمان في الدورة "
+                   "القادمة"));
         if (quiet) {
             ASSERT_TRUE(thrown);
             EXPECT_EQ(failureKindOf(thrown), FailureKind::Network);

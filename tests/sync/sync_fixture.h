@@ -10,8 +10,7 @@
 #include "core/log/net_log.h"
 #include "data/med_store_fixture.h"
 #include "net/api_client.h"
-#include "support/clinic_records.h"
-#include "support/clinic_server.h"
+#include "support/clinic_stand_in.h"
 #include "sync/auto_sync.h"
 #include "sync/sync_service.h"
 #include "sync/sync_trace.h"
@@ -26,9 +25,8 @@ class SyncTest : public MedStoreTest {
 
     void SetUp() override {
         MedStoreTest::SetUp();
-        server.addUser("clinic-a", "omar", "pw-omar", "Omar Haddad", true);
-        server.addUser("clinic-a", "lina", "pw-lina", "Lina Saad");
-        server.start();
+        standIn.addUser("clinic-a", "omar", "pw-omar", "Omar Haddad", true);
+        standIn.addUser("clinic-a", "lina", "pw-lina", "Lina Saad");
         testing_support::run(ApiClient::init());
         testing_support::run(ApiClient::setMode("local"));
         testing_support::run(ApiClient::setLocalUrl(server.baseUrl()));
@@ -43,7 +41,6 @@ class SyncTest : public MedStoreTest {
         server.clearLog();
     }
     void TearDown() override {
-        server.stop();
         SyncService::setSavedLogin({});
         SyncService::setOnWarning({});
         SyncService::clearMemory();
@@ -60,10 +57,10 @@ class SyncTest : public MedStoreTest {
     // An outbox entry written as it stands, for kinds and payloads no screen would make.
     PendingOp queued(const QString& kind, const QString& recordId, const QString& payload,
                      const QString& descr = "", int attempts = 0) {
-        testing_support::run(db->exec(
-            "INSERT INTO PendingOp (Scope, Kind, RecordId, PayloadJson, Descr, CreatedAt, Attempts) "
-            "VALUES (?, ?, ?, ?, ?, '2026-03-01T09:00:00', ?)",
-            {scope, kind, recordId, payload, descr, attempts}));
+        testing_support::run(
+            db->exec("INSERT INTO PendingOp (Scope, Kind, RecordId, PayloadJson, Descr, CreatedAt, Attempts) "
+                     "VALUES (?, ?, ?, ?, ?, '2026-03-01T09:00:00', ?)",
+                     {scope, kind, recordId, payload, descr, attempts}));
         return outbox().back();
     }
     std::optional<PendingOp> entry(qint64 id) {
@@ -113,6 +110,8 @@ class SyncTest : public MedStoreTest {
         return testing_support::run(SyncService::push(scope, std::move(only), quiet));
     }
 
-    ClinicServer server;
-    testing_support::ClinicRecords records{server, [](const QString&) { return QStringLiteral("clinic-a"); }};
+    testing_support::ClinicStandIn standIn;
+    ClinicServer& server = standIn.server();
+    testing_support::ClinicRecords& records = standIn.records();
+    testing_support::ClinicBills& bills = standIn.bills();
 };
