@@ -240,16 +240,18 @@ QCoro::Task<PushCounts> SyncService::push(QString scope, std::optional<QList<Pen
         }
         switch (failureKindOf(delivered.failure)) {
             case FailureKind::Network:
-                SyncTrace::line(QStringLiteral("   ⏸ انقطاع شبكة — الحركة تبقى وتُعاد بأمان في الدورة "
+                SyncTrace::line(QStringLiteral("   ⏸ انقطاع شبكة — الحركة تبقى وتُعاد بأمان في "
+                                               "الدورة "
                                                "القادمة"),
                                 context);
                 if (quiet) std::rethrow_exception(delivered.failure);
                 wentOffline();
                 co_return PushCounts{sent, failed, true};
             case FailureKind::SessionLost:
-                SyncTrace::line(QStringLiteral("   ⏸ سقطت الجلسة — بقية الصندوق للدورة "
-                                               "القادمة"),
-                                context);
+                SyncTrace::line(
+                    QStringLiteral("   ⏸ سقطت الجلسة — بقية الصندوق للدورة "
+                                   "القادمة"),
+                    context);
                 if (quiet) std::rethrow_exception(delivered.failure);
                 co_return PushCounts{sent, failed};
             case FailureKind::Other: {

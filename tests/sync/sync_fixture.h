@@ -38,9 +38,12 @@ class SyncTest : public MedStoreTest {
         SyncService::setSavedLogin([]() -> QCoro::Task<std::optional<SavedLogin>> {
             co_return SavedLogin{"clinic-a", "omar", "pw-omar", ""};
         });
+        // What the service's start-up installs: a lost session is healed by the silent re-login.
+        ApiClient::setReloginHook([]() -> QCoro::Task<bool> { return SyncService::relogin(); });
         server.clearLog();
     }
     void TearDown() override {
+        ApiClient::setReloginHook({});
         SyncService::setSavedLogin({});
         SyncService::setOnWarning({});
         SyncService::clearMemory();
