@@ -43,6 +43,8 @@ class SyncTest : public MedStoreTest {
         server.clearLog();
     }
     void TearDown() override {
+        // A cycle a test started without waiting for it ends here, while its server still answers.
+        testing_support::waitUntil([] { return !SyncService::gate().busy(); }, 20000);
         ApiClient::setReloginHook({});
         SyncService::setSavedLogin({});
         SyncService::setOnWarning({});
