@@ -135,8 +135,8 @@ QCoro::Task<> appInit() {
     co_await loadingPrinters;
     auto identifying = DeviceIdent::init();
     co_await identifying;
-    auto settingUpClient = ApiClient::init();
-    co_await settingUpClient;
+    auto connecting = ApiClient::init();
+    co_await connecting;
     auto settingUpSync = SyncService::init();
     co_await settingUpSync;
     // Plain copies opened in the system viewer last time do not outlive that run; removed
