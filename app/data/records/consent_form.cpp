@@ -1,0 +1,65 @@
+#include "data/records/consent_form.h"
+
+#include "core/l10n/l10n.h"
+
+namespace {
+
+OJson str(const QString& s) {
+    return OJson(s.toStdString());
+}
+
+bool trueUnlessOtherwise(const Js& j, const QString& key) {
+    return !j.has(key) || j.b(key);
+}
+
+}  // namespace
+
+ConsentForm ConsentForm::fromJs(const Js& j) {
+    ConsentForm f;
+    f.id = j.s(QStringLiteral("id"));
+    f.title = j.s(QStringLiteral("title"));
+    f.text = j.s(QStringLiteral("text"));
+    f.titleEn = j.s(QStringLiteral("titleEn"));
+    f.textEn = j.s(QStringLiteral("textEn"));
+    f.doctor = trueUnlessOtherwise(j, QStringLiteral("doctor"));
+    f.witness = j.b(QStringLiteral("witness"));
+    f.askProc = trueUnlessOtherwise(j, QStringLiteral("askProc"));
+    f.autoPrint = j.b(QStringLiteral("autoPrint"));
+    f.active = trueUnlessOtherwise(j, QStringLiteral("active"));
+    f.updatedBy = j.s(QStringLiteral("updatedBy"));
+    f.updatedAt = j.s(QStringLiteral("updatedAt"));
+    f.stored = true;
+    return f;
+}
+
+OJson ConsentForm::toJson() const {
+    OJson o = OJson::object();
+    o["id"] = str(id);
+    o["title"] = str(title);
+    o["text"] = str(text);
+    o["titleEn"] = str(titleEn);
+    o["textEn"] = str(textEn);
+    o["doctor"] = doctor;
+    o["witness"] = witness;
+    o["askProc"] = askProc;
+    o["autoPrint"] = autoPrint;
+    o["active"] = active;
+    o["updatedBy"] = str(updatedBy);
+    o["updatedAt"] = str(updatedAt);
+    return o;
+}
+
+ConsentForm ConsentForm::copy() const {
+    ConsentForm f = fromJs(Js(toJson()));
+    f.stored = stored;
+    return f;
+}
+
+QString ConsentForm::shownTitle() const {
+    if (L::lang() != QLatin1String("ar") && !titleEn.trimmed().isEmpty()) return titleEn;
+    return title;
+}
+
+bool ConsentForm::starter() const {
+    return id == QLatin1String("s1") || id == QLatin1String("s2") || id == QLatin1String("s3");
+}
