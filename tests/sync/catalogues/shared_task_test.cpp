@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <QCoroTimer>
+#include <QTimer>
+#include <stdexcept>
+
+#include "support/async.h"
+#include "sync/catalogues/shared_task.h"
+
+using testing_support::run;
+
+namespace {
+
+// Completes after a turn of the event loop with the next number.
+QCoro::Task<int> later(int& started) {
+    const int n = ++started;
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(1);
+    co_await timer;
+    co_return n;
+}
+
+QCoro::Task<int> failing(int& started) {
+    ++started;
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(1);
+    co_await timer;
+    throw std::runtime_error("no luck");
+}
+
+TEST(SharedTasks, CallersWhileItRunsShareOneRunAndTheNextCallStartsAnew) {
+    SharedTask<int> op;
+    int started = 0;
+    QCoro::Task<int> first = op.join([&] { return later(started); });
+    QCoro::Task<int> second = op.join([&] { return later(started); });
+    EXPECT_TRUE(op.running());
+    EXPECT_EQ(run(std::move(first)), 1);
+    EXPECT_EQ(run(std::move(second)), 1);
+    EXPECT_EQ(started, 1);
+    EXPECT_FALSE(op.running());
+    EXPECT_EQ(run(op.join([&] { return later(started); })), 2);
+}
+
+TEST(SharedTasks, AKeptOperationRunsOnceForTheWholeRun) {
+    SharedTask<int> op(SharedTask<int>::Ended::Keep);
+    int started = 0;
+    EXPECT_EQ(run(op.join([&] { return later(started); })), 1);
+    EXPECT_EQ(run(op.join([&] { return later(started); })), 1);
+    EXPECT_EQ(started, 1);
+    op.forget();
+    EXPECT_EQ(run(op.join([&] { return later(started); })), 2);
+}
+
+TEST(SharedTasks, AFailureReachesEveryCallerAndIsNotKept) {
+    SharedTask<int> op;
+    int started = 0;
+    QCoro::Task<int> first = op.join([&] { return failing(started); });
+    QCoro::Task<int> second = op.join([&] { return failing(started); });
+    EXPECT_THROW(run(std::move(first)), std::runtime_error);
+    EXPECT_THROW(run(std::move(second)), std::runtime_error);
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(run(op.join([&] { return later(started); })), 2);
+}
+
+TEST(SharedTasks, VoidOperationsShareAndPassFailuresOn) {
+    SharedTask<void> op;
+    int started = 0;
+    auto work = [&]() -> QCoro::Task<> {
+        QCoro::Task<int> waiting = later(started);
+        co_await waiting;
+    };
+    QCoro::Task<> first = op.join(work);
+    QCoro::Task<> second = op.join(work);
+    run(std::move(first));
+    run(std::move(second));
+    EXPECT_EQ(started, 1);
+    auto bad = [&]() -> QCoro::Task<> {
+        QCoro::Task<int> waiting = failing(started);
+        co_await waiting;
+    };
+    EXPECT_THROW(run(op.join(bad)), std::runtime_error);
+    // An operation that ends before its first pause is shared and cleared the same way.
+    run(op.join([]() -> QCoro::Task<> { co_return; }));
+    EXPECT_FALSE(op.running());
+}
+
+}  // namespace
