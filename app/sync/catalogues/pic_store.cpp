@@ -56,6 +56,7 @@ bool safeTag(const QString& tag) {
     return tag != QLatin1String(".") && tag != QLatin1String("..") && safe.match(tag).hasMatch();
 }
 
+// The clinic's folder under the data folder, created when missing; empty when refused or not made.
 QString dirIn(const QString& dataDir, const QString& slugKey) {
     const QString name = PicStore::_folderName(slugKey);
     if (name.isEmpty() || dataDir.isEmpty()) return {};
@@ -140,10 +141,6 @@ QString PicStore::_folderName(const QString& slugKey) {
         if (!safe) c = u'_';
     }
     return out;
-}
-
-QString PicStore::_dir(const QString& slugKey) {
-    return dirIn(AppPaths::dataNow(), slugKey);
 }
 
 QString PicStore::_encode(const QList<MedPic>& entries) {

@@ -51,8 +51,6 @@ class NUV_APP_EXPORT PicStore {
     // The clinic folder's name: the slug key with characters outside a-z, 0-9, "_", "." and "-" as
     // "_", "_" for an empty key; empty (refused) for "." and "..".
     static QString _folderName(const QString& slugKey);
-    // The clinic's folder, created when missing; empty when refused or it cannot be made.
-    static QString _dir(const QString& slugKey);
     // The entries as "index.json" holds them.
     static QString _encode(const QList<MedPic>& entries);
     // Forgets every index, photo and operation (tests).

@@ -20,8 +20,6 @@ class SharedTask {
         state_->ended = ended;
     }
 
-    // True while the operation runs.
-    bool running() const { return state_->future && !state_->future->isFinished(); }
     // Forgets the operation, running or ended, so that the next call starts anew; whoever awaits a
     // running one still gets its end.
     void forget() {

@@ -35,11 +35,9 @@ TEST(SharedTasks, CallersWhileItRunsShareOneRunAndTheNextCallStartsAnew) {
     int started = 0;
     QCoro::Task<int> first = op.join([&] { return later(started); });
     QCoro::Task<int> second = op.join([&] { return later(started); });
-    EXPECT_TRUE(op.running());
     EXPECT_EQ(run(std::move(first)), 1);
     EXPECT_EQ(run(std::move(second)), 1);
     EXPECT_EQ(started, 1);
-    EXPECT_FALSE(op.running());
     EXPECT_EQ(run(op.join([&] { return later(started); })), 2);
 }
 
@@ -81,9 +79,15 @@ TEST(SharedTasks, VoidOperationsShareAndPassFailuresOn) {
         co_await waiting;
     };
     EXPECT_THROW(run(op.join(bad)), std::runtime_error);
-    // An operation that ends before its first pause is shared and cleared the same way.
-    run(op.join([]() -> QCoro::Task<> { co_return; }));
-    EXPECT_FALSE(op.running());
+    // An operation that ends before its first pause is cleared the same way.
+    int quick = 0;
+    auto done = [&]() -> QCoro::Task<> {
+        ++quick;
+        co_return;
+    };
+    run(op.join(done));
+    run(op.join(done));
+    EXPECT_EQ(quick, 2);
 }
 
 }  // namespace
