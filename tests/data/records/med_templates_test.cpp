@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QSet>
+#include <ctime>
 
 #include "core/l10n/l10n.h"
 #include "data/records/med_templates.h"
@@ -165,6 +166,10 @@ TEST(VisitTemplates, ExpectedDeliveryIs280CalendarDaysOn) {
 }
 
 TEST(VisitTemplates, GestationalAgeCountsCalendarDays) {
+    // In a zone with clock changes, where a day between two local midnights can last 23 hours.
+    const QByteArray savedTz = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
     struct Case {
         QDate lmp;
         QDate visit;
@@ -175,7 +180,7 @@ TEST(VisitTemplates, GestationalAgeCountsCalendarDays) {
         {QDate(2026, 1, 1), QDate(2026, 1, 20), 2, 5},
         {QDate(2026, 1, 20), QDate(2026, 1, 1), 0, 0},
         {QDate(2026, 1, 1), QDate(2026, 1, 1), 0, 0},
-        // Across the spring clock change (a 23-hour day in most zones) the count stays whole.
+        // Across the spring and autumn clock changes the count stays whole.
         {QDate(2026, 3, 1), QDate(2026, 4, 5), 5, 0},
         {QDate(2025, 10, 1), QDate(2025, 11, 5), 5, 0},
         {QDate(2024, 2, 1), QDate(2024, 3, 1), 4, 1},
@@ -185,6 +190,12 @@ TEST(VisitTemplates, GestationalAgeCountsCalendarDays) {
         EXPECT_EQ(weeks, c.weeks) << c.lmp.toString(Qt::ISODate).toStdString();
         EXPECT_EQ(days, c.days) << c.lmp.toString(Qt::ISODate).toStdString();
     }
+    if (savedTz.isNull()) {
+        qunsetenv("TZ");
+    } else {
+        qputenv("TZ", savedTz);
+    }
+    tzset();
 }
 
 }  // namespace
