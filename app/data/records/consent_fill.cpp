@@ -9,16 +9,16 @@
 
 namespace {
 
-const QRegularExpression& placeholder() {
+const QRegularExpression& consentPlaceholder() {
     static const QRegularExpression re(QStringLiteral("\\[([^\\[\\]\\n]{1,40})\\]"));
     return re;
 }
 
-QString normalized(const QString& label) {
+QString labelKey(const QString& label) {
     return label.trimmed().toLower().simplified();
 }
 
-const QString& langCode(int language) {
+const QString& consentLangCode(int language) {
     static const QString codes[] = {QStringLiteral("ar"), QStringLiteral("en"), QStringLiteral("fr")};
     return codes[language >= 0 && language < 3 ? language : 0];
 }
@@ -29,7 +29,7 @@ const QHash<QString, QString>& fieldsByLabel() {
         QHash<QString, QString> out;
         for (const QString& f : ConsentFill::fields()) {
             for (int language = 0; language < 3; ++language) {
-                const QString l = normalized(ConsentFill::label(f, language));
+                const QString l = labelKey(ConsentFill::label(f, language));
                 if (!l.isEmpty()) out.insert(l, f);
             }
         }
@@ -38,7 +38,7 @@ const QHash<QString, QString>& fieldsByLabel() {
     return map;
 }
 
-QString valueOf(const ConsentFill::Values& values, const QString& field) {
+QString filledValue(const ConsentFill::Values& values, const QString& field) {
     const QString v = values.value(field).trimmed();
     return v.isEmpty() ? ConsentFill::blank() : v;
 }
@@ -64,13 +64,13 @@ QString ConsentFill::token(const QString& field, int language) {
 }
 
 std::optional<QString> ConsentFill::fieldOf(const QString& label) {
-    const auto found = fieldsByLabel().constFind(normalized(label));
+    const auto found = fieldsByLabel().constFind(labelKey(label));
     if (found == fieldsByLabel().constEnd()) return std::nullopt;
     return *found;
 }
 
 bool ConsentFill::mentionsProc(const QString& text) {
-    auto it = placeholder().globalMatch(text);
+    auto it = consentPlaceholder().globalMatch(text);
     while (it.hasNext()) {
         if (fieldOf(it.next().captured(1)) == QLatin1String("proc")) return true;
     }
@@ -83,8 +83,8 @@ ConsentFill::Values ConsentFill::valuesFor(const MedPatient& patient, const QDat
     v.insert(QStringLiteral("name"), patient.Name);
     v.insert(QStringLiteral("age"), patient.BirthDate ? MedText::age(patient.BirthDate->date()) : QString());
     QString sex;
-    if (patient.Gender == 1) sex = L::tIn(langCode(language), QStringLiteral("med.male"));
-    if (patient.Gender == 2) sex = L::tIn(langCode(language), QStringLiteral("med.female"));
+    if (patient.Gender == 1) sex = L::tIn(consentLangCode(language), QStringLiteral("med.male"));
+    if (patient.Gender == 2) sex = L::tIn(consentLangCode(language), QStringLiteral("med.female"));
     v.insert(QStringLiteral("sex"), sex);
     QString id;
     for (const MedPatientIdent& ident : patient.Idents) {
@@ -111,13 +111,13 @@ QString ConsentFill::fill(const QString& text, const Values& values) {
 QList<std::pair<QString, bool>> ConsentFill::runs(const QString& text, const Values& values) {
     QList<std::pair<QString, bool>> out;
     qsizetype at = 0;
-    auto it = placeholder().globalMatch(text);
+    auto it = consentPlaceholder().globalMatch(text);
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
         const std::optional<QString> field = fieldOf(m.captured(1));
         if (!field) continue;
         if (m.capturedStart() > at) out.append({text.mid(at, m.capturedStart() - at), false});
-        out.append({valueOf(values, *field), true});
+        out.append({filledValue(values, *field), true});
         at = m.capturedEnd();
     }
     if (at < text.size()) out.append({text.mid(at), false});

@@ -1,12 +1,9 @@
 #include "data/records/consent_form.h"
 
 #include "core/l10n/l10n.h"
+#include "data/records/json_text.h"
 
 namespace {
-
-OJson str(const QString& s) {
-    return OJson(s.toStdString());
-}
 
 bool trueUnlessOtherwise(const Js& j, const QString& key) {
     return !j.has(key) || j.b(key);
@@ -34,18 +31,18 @@ ConsentForm ConsentForm::fromJs(const Js& j) {
 
 OJson ConsentForm::toJson() const {
     OJson o = OJson::object();
-    o["id"] = str(id);
-    o["title"] = str(title);
-    o["text"] = str(text);
-    o["titleEn"] = str(titleEn);
-    o["textEn"] = str(textEn);
+    o["id"] = jsontext::str(id);
+    o["title"] = jsontext::str(title);
+    o["text"] = jsontext::str(text);
+    o["titleEn"] = jsontext::str(titleEn);
+    o["textEn"] = jsontext::str(textEn);
     o["doctor"] = doctor;
     o["witness"] = witness;
     o["askProc"] = askProc;
     o["autoPrint"] = autoPrint;
     o["active"] = active;
-    o["updatedBy"] = str(updatedBy);
-    o["updatedAt"] = str(updatedAt);
+    o["updatedBy"] = jsontext::str(updatedBy);
+    o["updatedAt"] = jsontext::str(updatedAt);
     return o;
 }
 

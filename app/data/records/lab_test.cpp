@@ -4,20 +4,17 @@
 #include <cmath>
 #include <string>
 
+#include "data/records/json_text.h"
 #include "data/records/med_clinic_parts.h"
 
 namespace {
 
-OJson text(const QString& s) {
-    return OJson(s.toStdString());
-}
-
-OJson numberOrNull(const std::optional<double>& value) {
+OJson limitOrNull(const std::optional<double>& value) {
     return value ? OJson(*value) : OJson(nullptr);
 }
 
-// A JSON number, or a non-blank text that parses as one; anything else is no value.
-std::optional<double> number(const OJson& raw) {
+// A JSON labLimit, or a non-blank text that parses as one; anything else is no value.
+std::optional<double> labLimit(const OJson& raw) {
     if (raw.is_number()) return raw.get<double>();
     if (!raw.is_string()) return std::nullopt;
     const QString t = QString::fromStdString(raw.get<std::string>()).trimmed();
@@ -28,7 +25,7 @@ std::optional<double> number(const OJson& raw) {
     return d;
 }
 
-QList<long long> serviceIds(const Js& j) {
+QList<long long> labServiceIds(const Js& j) {
     QList<long long> out;
     const OJson raw = j[QStringLiteral("srv")];
     if (raw.is_null()) return out;
@@ -39,17 +36,17 @@ QList<long long> serviceIds(const Js& j) {
     return out;
 }
 
-std::optional<double> smaller(const std::optional<double>& a, const std::optional<double>& b) {
+std::optional<double> lowerOfBoth(const std::optional<double>& a, const std::optional<double>& b) {
     if (!a || !b) return std::nullopt;
     return std::min(*a, *b);
 }
 
-std::optional<double> larger(const std::optional<double>& a, const std::optional<double>& b) {
+std::optional<double> higherOfBoth(const std::optional<double>& a, const std::optional<double>& b) {
     if (!a || !b) return std::nullopt;
     return std::max(*a, *b);
 }
 
-OJson idsOf(const QList<long long>& list) {
+OJson serviceIdsJson(const QList<long long>& list) {
     OJson out = OJson::array();
     for (long long id : list) out.push_back(id);
     return out;
@@ -66,56 +63,56 @@ LabTest LabTest::fromJs(const Js& j) {
     t.unit = j.s(QStringLiteral("unit"));
     t.normal = j.s(QStringLiteral("normal"));
     t.kind = j.i(QStringLiteral("kind")) == 1 ? 1 : 0;
-    t.low = number(j[QStringLiteral("low")]);
-    t.high = number(j[QStringLiteral("high")]);
-    t.lowF = number(j[QStringLiteral("lowF")]);
-    t.highF = number(j[QStringLiteral("highF")]);
-    t.critLow = number(j[QStringLiteral("critLow")]);
-    t.critHigh = number(j[QStringLiteral("critHigh")]);
+    t.low = labLimit(j[QStringLiteral("low")]);
+    t.high = labLimit(j[QStringLiteral("high")]);
+    t.lowF = labLimit(j[QStringLiteral("lowF")]);
+    t.highF = labLimit(j[QStringLiteral("highF")]);
+    t.critLow = labLimit(j[QStringLiteral("critLow")]);
+    t.critHigh = labLimit(j[QStringLiteral("critHigh")]);
     t.choices = medjs::texts(j, QStringLiteral("choices")).value_or(QStringList{});
-    t.srv = serviceIds(j);
+    t.srv = labServiceIds(j);
     t.sort = j.i(QStringLiteral("sort"));
     return t;
 }
 
 OJson LabTest::toJson() const {
     OJson o = OJson::object();
-    o["id"] = text(id);
-    o["name"] = text(name);
-    o["nameEn"] = text(nameEn);
-    o["grp"] = text(grp);
-    o["unit"] = text(unit);
+    o["id"] = jsontext::str(id);
+    o["name"] = jsontext::str(name);
+    o["nameEn"] = jsontext::str(nameEn);
+    o["grp"] = jsontext::str(grp);
+    o["unit"] = jsontext::str(unit);
     o["kind"] = kind;
-    o["low"] = numberOrNull(low);
-    o["high"] = numberOrNull(high);
-    o["lowF"] = numberOrNull(lowF);
-    o["highF"] = numberOrNull(highF);
-    o["critLow"] = numberOrNull(critLow);
-    o["critHigh"] = numberOrNull(critHigh);
-    o["normal"] = text(normal);
+    o["low"] = limitOrNull(low);
+    o["high"] = limitOrNull(high);
+    o["lowF"] = limitOrNull(lowF);
+    o["highF"] = limitOrNull(highF);
+    o["critLow"] = limitOrNull(critLow);
+    o["critHigh"] = limitOrNull(critHigh);
+    o["normal"] = jsontext::str(normal);
     o["choices"] = medjs::textsJson(choices);
-    o["srv"] = idsOf(srv);
+    o["srv"] = serviceIdsJson(srv);
     o["sort"] = sort;
     return o;
 }
 
 OJson LabTest::payload() const {
     OJson o = OJson::object();
-    o["Id"] = text(id);
-    o["Name"] = text(name);
-    o["NameEn"] = text(nameEn);
-    o["Grp"] = text(grp);
-    o["Unit"] = text(unit);
+    o["Id"] = jsontext::str(id);
+    o["Name"] = jsontext::str(name);
+    o["NameEn"] = jsontext::str(nameEn);
+    o["Grp"] = jsontext::str(grp);
+    o["Unit"] = jsontext::str(unit);
     o["Kind"] = kind;
-    o["Low"] = numberOrNull(low);
-    o["High"] = numberOrNull(high);
-    o["LowF"] = numberOrNull(lowF);
-    o["HighF"] = numberOrNull(highF);
-    o["CritLow"] = numberOrNull(critLow);
-    o["CritHigh"] = numberOrNull(critHigh);
-    o["Normal"] = text(normal);
+    o["Low"] = limitOrNull(low);
+    o["High"] = limitOrNull(high);
+    o["LowF"] = limitOrNull(lowF);
+    o["HighF"] = limitOrNull(highF);
+    o["CritLow"] = limitOrNull(critLow);
+    o["CritHigh"] = limitOrNull(critHigh);
+    o["Normal"] = jsontext::str(normal);
     o["Choices"] = medjs::textsJson(choices);
-    o["Srv"] = idsOf(srv);
+    o["Srv"] = serviceIdsJson(srv);
     return o;
 }
 
@@ -139,8 +136,8 @@ LabValue LabTest::toValue(int sex) const {
         v.lo = low;
         v.hi = high;
     } else {
-        v.lo = smaller(low, lowF);
-        v.hi = larger(high, highF);
+        v.lo = lowerOfBoth(low, lowF);
+        v.hi = higherOfBoth(high, highF);
     }
     v.cl = critLow;
     v.ch = critHigh;

@@ -9,18 +9,18 @@
 
 namespace {
 
-bool arabicUi() {
+bool templateWordsInArabic() {
     return L::lang() == QLatin1String("ar");
 }
 
-MedField field(const char* id, const char* label, const char* labelEn, MedFieldKind kind,
-               std::optional<QString> unit = std::nullopt,
-               std::optional<QStringList> choices = std::nullopt) {
+MedField templateField(const char* id, const char* label, const char* labelEn, MedFieldKind kind,
+                       std::optional<QString> unit = std::nullopt,
+                       std::optional<QStringList> choices = std::nullopt) {
     return MedField{QString::fromUtf8(id), QString::fromUtf8(label), QString::fromUtf8(labelEn), kind,
                     std::move(unit),       std::move(choices)};
 }
 
-QList<MedTemplate> makeTemplates() {
+QList<MedTemplate> builtInTemplates() {
     using K = MedFieldKind;
     const auto unit = [](const char* u) { return std::optional<QString>(QString::fromUtf8(u)); };
     const auto choices = [](QStringList c) { return std::optional<QStringList>(std::move(c)); };
@@ -29,75 +29,75 @@ QList<MedTemplate> makeTemplates() {
          QStringLiteral("عام / باطنية"),
          QStringLiteral("General / internal"),
          false,
-         {field("glucose", "سكر الدم", "Blood glucose", K::number, unit("mg/dL")),
-          field("glucoseWhen", "توقيت السكر", "Glucose timing", K::choice, std::nullopt,
-                choices({"fasting", "random", "postprandial"})),
-          field("hba1c", "السكر التراكمي", "HbA1c", K::number, unit("%")),
-          field("chronicNote", "متابعة الأمراض المزمنة", "Chronic disease follow-up", K::longText)}},
+         {templateField("glucose", "سكر الدم", "Blood glucose", K::number, unit("mg/dL")),
+          templateField("glucoseWhen", "توقيت السكر", "Glucose timing", K::choice, std::nullopt,
+                        choices({"fasting", "random", "postprandial"})),
+          templateField("hba1c", "السكر التراكمي", "HbA1c", K::number, unit("%")),
+          templateField("chronicNote", "متابعة الأمراض المزمنة", "Chronic disease follow-up", K::longText)}},
         {QStringLiteral("dental"),
          QStringLiteral("طب الأسنان"),
          QStringLiteral("Dentistry"),
          true,
-         {field("oralHygiene", "صحة الفم", "Oral hygiene", K::choice, std::nullopt,
-                choices({"good", "fair", "poor"})),
-          field("gums", "اللثة", "Gums", K::choice, std::nullopt,
-                choices({"healthy", "gingivitis", "periodontitis"})),
-          field("anesthesia", "التخدير", "Anesthesia", K::text)}},
+         {templateField("oralHygiene", "صحة الفم", "Oral hygiene", K::choice, std::nullopt,
+                        choices({"good", "fair", "poor"})),
+          templateField("gums", "اللثة", "Gums", K::choice, std::nullopt,
+                        choices({"healthy", "gingivitis", "periodontitis"})),
+          templateField("anesthesia", "التخدير", "Anesthesia", K::text)}},
         {QStringLiteral("peds"),
          QStringLiteral("أطفال"),
          QStringLiteral("Pediatrics"),
          false,
-         {field("headCirc", "محيط الرأس", "Head circumference", K::number, unit("cm")),
-          field("feeding", "التغذية", "Feeding", K::choice, std::nullopt,
-                choices({"breast", "formula", "mixed", "solids"})),
-          field("vaccine", "اللقاح المعطى اليوم", "Vaccine given today", K::text),
-          field("vaccineNext", "موعد اللقاح القادم", "Next vaccine date", K::date),
-          field("development", "النمو والتطور", "Development", K::longText)}},
+         {templateField("headCirc", "محيط الرأس", "Head circumference", K::number, unit("cm")),
+          templateField("feeding", "التغذية", "Feeding", K::choice, std::nullopt,
+                        choices({"breast", "formula", "mixed", "solids"})),
+          templateField("vaccine", "اللقاح المعطى اليوم", "Vaccine given today", K::text),
+          templateField("vaccineNext", "موعد اللقاح القادم", "Next vaccine date", K::date),
+          templateField("development", "النمو والتطور", "Development", K::longText)}},
         {QStringLiteral("obgyn"),
          QStringLiteral("نسائية وتوليد"),
          QStringLiteral("Obstetrics & gynecology"),
          false,
-         {field("lmp", "تاريخ آخر دورة", "Last menstrual period", K::date),
-          field("gravida", "عدد الحمول (G)", "Gravida", K::number),
-          field("para", "عدد الولادات (P)", "Para", K::number),
-          field("abortions", "الإسقاطات (A)", "Abortions", K::number),
-          field("fhr", "نبض الجنين", "Fetal heart rate", K::number, unit("bpm")),
-          field("fundal", "ارتفاع قاع الرحم", "Fundal height", K::number, unit("cm")),
-          field("presentation", "المجيء", "Presentation", K::choice, std::nullopt,
-                choices({"cephalic", "breech", "transverse"})),
-          field("ultrasound", "الإيكو", "Ultrasound", K::longText)}},
+         {templateField("lmp", "تاريخ آخر دورة", "Last menstrual period", K::date),
+          templateField("gravida", "عدد الحمول (G)", "Gravida", K::number),
+          templateField("para", "عدد الولادات (P)", "Para", K::number),
+          templateField("abortions", "الإسقاطات (A)", "Abortions", K::number),
+          templateField("fhr", "نبض الجنين", "Fetal heart rate", K::number, unit("bpm")),
+          templateField("fundal", "ارتفاع قاع الرحم", "Fundal height", K::number, unit("cm")),
+          templateField("presentation", "المجيء", "Presentation", K::choice, std::nullopt,
+                        choices({"cephalic", "breech", "transverse"})),
+          templateField("ultrasound", "الإيكو", "Ultrasound", K::longText)}},
         {QStringLiteral("eye"),
          QStringLiteral("عينية"),
          QStringLiteral("Ophthalmology"),
          false,
-         {field("vaR", "حدة البصر يمين", "Visual acuity right", K::text),
-          field("vaL", "حدة البصر يسار", "Visual acuity left", K::text),
-          field("iopR", "ضغط العين يمين", "IOP right", K::number, unit("mmHg")),
-          field("iopL", "ضغط العين يسار", "IOP left", K::number, unit("mmHg")),
-          field("refR", "القياس يمين (Sph/Cyl×Axis)", "Refraction right (Sph/Cyl×Axis)", K::text),
-          field("refL", "القياس يسار (Sph/Cyl×Axis)", "Refraction left (Sph/Cyl×Axis)", K::text),
-          field("fundus", "قاع العين", "Fundus", K::longText)}},
+         {templateField("vaR", "حدة البصر يمين", "Visual acuity right", K::text),
+          templateField("vaL", "حدة البصر يسار", "Visual acuity left", K::text),
+          templateField("iopR", "ضغط العين يمين", "IOP right", K::number, unit("mmHg")),
+          templateField("iopL", "ضغط العين يسار", "IOP left", K::number, unit("mmHg")),
+          templateField("refR", "القياس يمين (Sph/Cyl×Axis)", "Refraction right (Sph/Cyl×Axis)", K::text),
+          templateField("refL", "القياس يسار (Sph/Cyl×Axis)", "Refraction left (Sph/Cyl×Axis)", K::text),
+          templateField("fundus", "قاع العين", "Fundus", K::longText)}},
     };
 }
 
-MedWord word(const char* key, const char* ar, const char* en) {
+MedWord templateWord(const char* key, const char* ar, const char* en) {
     return MedWord{QString::fromUtf8(key), QString::fromUtf8(ar), QString::fromUtf8(en)};
 }
 
-QString wordOf(const QList<MedWord>& table, const QString& key) {
+QString templateWordOf(const QList<MedWord>& table, const QString& key) {
     for (const MedWord& w : table) {
-        if (w.key == key) return arabicUi() ? w.ar : w.en;
+        if (w.key == key) return templateWordsInArabic() ? w.ar : w.en;
     }
     return key;
 }
 
 // Trimmed, case-folded, inner white space runs folded to one space.
-QString normalized(const QString& text) {
+QString specialtyKey(const QString& text) {
     return text.toCaseFolded().simplified();
 }
 
 // The specialty keys of the clinic's own list and the template each one takes.
-const QList<std::pair<const char*, const char*>>& specialtyKeys() {
+const QList<std::pair<const char*, const char*>>& specialtyTemplates() {
     static const QList<std::pair<const char*, const char*>> keys{
         {"med.spGeneral", "general"}, {"med.spDental", "dental"}, {"med.spPeds", "peds"},
         {"med.spObgyn", "obgyn"},     {"med.spEye", "eye"},       {"med.spInternal", "general"},
@@ -111,12 +111,12 @@ const QHash<QString, QString>& knownSpecialties() {
     static const QHash<QString, QString> known = [] {
         QHash<QString, QString> out;
         for (const MedTemplate& t : MedTemplates::all()) {
-            for (const QString& text : {t.id, t.name, t.nameEn}) out.insert(normalized(text), t.id);
+            for (const QString& text : {t.id, t.name, t.nameEn}) out.insert(specialtyKey(text), t.id);
         }
-        for (const auto& [key, id] : specialtyKeys()) {
+        for (const auto& [key, id] : specialtyTemplates()) {
             const std::optional<QStringList> texts = L::mainEntry(QString::fromLatin1(key));
             if (!texts) continue;
-            for (const QString& text : *texts) out.insert(normalized(text), QString::fromLatin1(id));
+            for (const QString& text : *texts) out.insert(specialtyKey(text), QString::fromLatin1(id));
         }
         return out;
     }();
@@ -164,15 +164,15 @@ QString medFieldKindText(MedFieldKind kind) {
 }
 
 QString MedField::shownLabel() const {
-    return arabicUi() ? label : labelEn;
+    return templateWordsInArabic() ? label : labelEn;
 }
 
 QString MedTemplate::shownName() const {
-    return arabicUi() ? name : nameEn;
+    return templateWordsInArabic() ? name : nameEn;
 }
 
 const QList<MedTemplate>& MedTemplates::all() {
-    static const QList<MedTemplate> templates = makeTemplates();
+    static const QList<MedTemplate> templates = builtInTemplates();
     return templates;
 }
 
@@ -184,7 +184,7 @@ const MedTemplate* MedTemplates::byId(const QString& id) {
 }
 
 QString MedTemplates::forSpecialty(const QString& specialty) {
-    const QString text = normalized(specialty);
+    const QString text = specialtyKey(specialty);
     if (text.isEmpty()) return QStringLiteral("general");
     const auto known = knownSpecialties().constFind(text);
     if (known != knownSpecialties().constEnd()) return *known;
@@ -205,67 +205,67 @@ QString MedTemplates::forSpecialty(const QString& specialty) {
 
 const QList<MedWord>& MedTemplates::choiceWords() {
     static const QList<MedWord> words{
-        word("fasting", "صائم", "Fasting"),
-        word("random", "عشوائي", "Random"),
-        word("postprandial", "بعد الطعام", "After meal"),
-        word("good", "جيدة", "Good"),
-        word("fair", "متوسطة", "Fair"),
-        word("poor", "سيئة", "Poor"),
-        word("healthy", "سليمة", "Healthy"),
-        word("gingivitis", "التهاب لثة", "Gingivitis"),
-        word("periodontitis", "التهاب دواعم", "Periodontitis"),
-        word("breast", "طبيعية", "Breast"),
-        word("formula", "صناعية", "Formula"),
-        word("mixed", "مختلطة", "Mixed"),
-        word("solids", "أطعمة صلبة", "Solids"),
-        word("cephalic", "رأسي", "Cephalic"),
-        word("breech", "مقعدي", "Breech"),
-        word("transverse", "مستعرض", "Transverse"),
+        templateWord("fasting", "صائم", "Fasting"),
+        templateWord("random", "عشوائي", "Random"),
+        templateWord("postprandial", "بعد الطعام", "After meal"),
+        templateWord("good", "جيدة", "Good"),
+        templateWord("fair", "متوسطة", "Fair"),
+        templateWord("poor", "سيئة", "Poor"),
+        templateWord("healthy", "سليمة", "Healthy"),
+        templateWord("gingivitis", "التهاب لثة", "Gingivitis"),
+        templateWord("periodontitis", "التهاب دواعم", "Periodontitis"),
+        templateWord("breast", "طبيعية", "Breast"),
+        templateWord("formula", "صناعية", "Formula"),
+        templateWord("mixed", "مختلطة", "Mixed"),
+        templateWord("solids", "أطعمة صلبة", "Solids"),
+        templateWord("cephalic", "رأسي", "Cephalic"),
+        templateWord("breech", "مقعدي", "Breech"),
+        templateWord("transverse", "مستعرض", "Transverse"),
     };
     return words;
 }
 
 const QList<MedToothState>& MedTemplates::toothStates() {
     static const QList<MedToothState> states{
-        {word("sound", "سليم", "Sound"), QStringLiteral("#ffffff")},
-        {word("caries", "نخر", "Caries"), QStringLiteral("#f6c453")},
-        {word("filled", "محشو", "Filled"), QStringLiteral("#7fb3e6")},
-        {word("missing", "مفقود", "Missing"), QStringLiteral("#c9ced6")},
-        {word("crown", "تاج", "Crown"), QStringLiteral("#d9a6e8")},
-        {word("rct", "معالجة لبية", "Root canal"), QStringLiteral("#f08f6c")},
-        {word("implant", "زرعة", "Implant"), QStringLiteral("#6cc3b5")},
-        {word("bridge", "جسر", "Bridge"), QStringLiteral("#b8a4f0")},
-        {word("fractured", "مكسور", "Fractured"), QStringLiteral("#e36b77")},
-        {word("extract", "للقلع", "To extract"), QStringLiteral("#a83a46")},
+        {templateWord("sound", "سليم", "Sound"), QStringLiteral("#ffffff")},
+        {templateWord("caries", "نخر", "Caries"), QStringLiteral("#f6c453")},
+        {templateWord("filled", "محشو", "Filled"), QStringLiteral("#7fb3e6")},
+        {templateWord("missing", "مفقود", "Missing"), QStringLiteral("#c9ced6")},
+        {templateWord("crown", "تاج", "Crown"), QStringLiteral("#d9a6e8")},
+        {templateWord("rct", "معالجة لبية", "Root canal"), QStringLiteral("#f08f6c")},
+        {templateWord("implant", "زرعة", "Implant"), QStringLiteral("#6cc3b5")},
+        {templateWord("bridge", "جسر", "Bridge"), QStringLiteral("#b8a4f0")},
+        {templateWord("fractured", "مكسور", "Fractured"), QStringLiteral("#e36b77")},
+        {templateWord("extract", "للقلع", "To extract"), QStringLiteral("#a83a46")},
     };
     return states;
 }
 
 const QList<MedWord>& MedTemplates::procedures() {
     static const QList<MedWord> words{
-        word("exam", "فحص", "Examination"),      word("scaling", "تقليح وتنظيف", "Scaling"),
-        word("filling", "حشوة", "Filling"),      word("rct", "معالجة لبية", "Root canal"),
-        word("extraction", "قلع", "Extraction"), word("crown", "تاج", "Crown"),
-        word("implant", "زرعة", "Implant"),      word("bridge", "جسر", "Bridge"),
-        word("whitening", "تبييض", "Whitening"), word("denture", "طقم", "Denture"),
-        word("ortho", "تقويم", "Orthodontics"),  word("xray", "صورة شعاعية", "X-ray"),
+        templateWord("exam", "فحص", "Examination"),      templateWord("scaling", "تقليح وتنظيف", "Scaling"),
+        templateWord("filling", "حشوة", "Filling"),      templateWord("rct", "معالجة لبية", "Root canal"),
+        templateWord("extraction", "قلع", "Extraction"), templateWord("crown", "تاج", "Crown"),
+        templateWord("implant", "زرعة", "Implant"),      templateWord("bridge", "جسر", "Bridge"),
+        templateWord("whitening", "تبييض", "Whitening"), templateWord("denture", "طقم", "Denture"),
+        templateWord("ortho", "تقويم", "Orthodontics"),  templateWord("xray", "صورة شعاعية", "X-ray"),
     };
     return words;
 }
 
 QString MedTemplates::choiceText(const QString& key) {
-    return wordOf(choiceWords(), key);
+    return templateWordOf(choiceWords(), key);
 }
 
 QString MedTemplates::toothStateText(const QString& key) {
     for (const MedToothState& s : toothStates()) {
-        if (s.word.key == key) return arabicUi() ? s.word.ar : s.word.en;
+        if (s.word.key == key) return templateWordsInArabic() ? s.word.ar : s.word.en;
     }
     return key;
 }
 
 QString MedTemplates::procedureText(const QString& key) {
-    return wordOf(procedures(), key);
+    return templateWordOf(procedures(), key);
 }
 
 QString MedTemplates::toothStateColor(const QString& key) {

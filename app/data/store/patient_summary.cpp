@@ -12,7 +12,7 @@ namespace {
 // A reading counts when present and above 0; points go to the front, so a walk from the newest
 // visit leaves the series oldest first.
 template <class N>
-bool addPoint(VitalSeries& series, const QDateTime& at, const std::optional<N>& value) {
+bool addVitalPoint(VitalSeries& series, const QDateTime& at, const std::optional<N>& value) {
     if (!value || !(*value > 0) || series.points.size() >= VitalSeries::maxPoints) return false;
     series.points.prepend({at, static_cast<double>(*value)});
     return true;
@@ -86,13 +86,13 @@ void PatientSummary::addVitals() {
         const QDateTime at = v.VisitDate;
         bool added = false;
         if (v.BpSys && v.BpDia && *v.BpSys > 0 && *v.BpDia > 0) {
-            added |= addPoint(bpSys, at, v.BpSys);
-            added |= addPoint(bpDia, at, v.BpDia);
+            added |= addVitalPoint(bpSys, at, v.BpSys);
+            added |= addVitalPoint(bpDia, at, v.BpDia);
         }
-        added |= addPoint(weight, at, v.WeightKg);
-        added |= addPoint(pulse, at, v.Pulse);
-        added |= addPoint(spo2, at, v.SpO2);
-        added |= addPoint(temp, at, v.TempC);
+        added |= addVitalPoint(weight, at, v.WeightKg);
+        added |= addVitalPoint(pulse, at, v.Pulse);
+        added |= addVitalPoint(spo2, at, v.SpO2);
+        added |= addVitalPoint(temp, at, v.TempC);
         if (added) gave.insert(v.Id);
     }
     vitalVisits = static_cast<int>(gave.size());

@@ -11,10 +11,10 @@
 
 namespace {
 
-constexpr qint64 kWindowSeconds = 30LL * 24 * 3600;
+constexpr qint64 kInboxWindowSeconds = 30LL * 24 * 3600;
 
 // Ids not yet in the list are added at its end.
-bool addIds(QStringList& list, const QStringList& ids) {
+bool addSeenIds(QStringList& list, const QStringList& ids) {
     QSet<QString> have(list.begin(), list.end());
     bool grew = false;
     for (const QString& id : ids) {
@@ -54,7 +54,7 @@ QCoro::Task<std::optional<QStringList>> ResultsInbox::_seen() {
     QStringList ids;
     for (const OJson& e : *value) ids.append(Js::textOf(e));
     QStringList unique;
-    addIds(unique, ids);
+    addSeenIds(unique, ids);
     co_return unique;
 }
 
@@ -69,7 +69,7 @@ QCoro::Task<> ResultsInbox::_save(QStringList ids) {
 QCoro::Task<QList<InboxItem>> ResultsInbox::unseen() {
     QList<InboxItem> out;
     if (!applies()) co_return out;
-    const QString since = format::iso(Clock::now().addSecs(-kWindowSeconds));
+    const QString since = format::iso(Clock::now().addSecs(-kInboxWindowSeconds));
     QCoro::Task<QList<MedResult>> reading = storequery::read<MedResult>(
         QStringLiteral("SELECT * FROM MedResult WHERE CreatedAt >= ? ORDER BY CreatedAt DESC, rowid DESC"),
         {since});
@@ -123,7 +123,7 @@ QCoro::Task<> ResultsInbox::markSeen(QStringList ids) {
     if (!applies()) co_return;
     QCoro::Task<std::optional<QStringList>> seeing = _seen();
     QStringList seen = (co_await seeing).value_or(QStringList{});
-    if (!addIds(seen, ids)) co_return;
+    if (!addSeenIds(seen, ids)) co_return;
     QCoro::Task<> saving = _save(seen);
     co_await saving;
 }

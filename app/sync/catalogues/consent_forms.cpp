@@ -12,37 +12,37 @@
 
 namespace {
 
-struct Kept {
+struct KeptConsentForms {
     QString key;  // database, owner and entry key the list was read under
     std::optional<QList<ConsentForm>> forms;
 };
 
-Kept& kept() {
-    static Kept k;
+KeptConsentForms& keptConsentForms() {
+    static KeptConsentForms k;
     return k;
 }
 
-QString keptKey() {
+QString consentListKey() {
     return (LocalStore::demo() ? QStringLiteral("demo|") : QStringLiteral("own|")) + LocalStore::owner() +
            u'|' + ConsentForms::_localKey();
 }
 
-// A column of the main table: 0 Arabic, 1 English, 2 French; empty for a missing key.
-QString column(const QString& key, int language) {
+// A consentColumn of the main table: 0 Arabic, 1 English, 2 French; empty for a missing key.
+QString consentColumn(const QString& key, int language) {
     const std::optional<QStringList> entry = L::mainEntry(key);
     return entry ? entry->value(language) : QString();
 }
 
-int uiColumn() {
+int consentUiColumn() {
     const QString lang = L::lang();
     return lang == QLatin1String("en") ? 1 : lang == QLatin1String("fr") ? 2 : 0;
 }
 
-bool isStarterId(const QString& id) {
+bool isConsentStarterId(const QString& id) {
     return id == QLatin1String("s1") || id == QLatin1String("s2") || id == QLatin1String("s3");
 }
 
-QString refusal(const Js& reply) {
+QString consentRefusal(const Js& reply) {
     const std::optional<QString> message = reply.message();
     return message && !message->isEmpty() ? *message : L::t(QStringLiteral("error"));
 }
@@ -62,7 +62,7 @@ QString ConsentForms::_localSignKey() {
 }
 
 void ConsentForms::_reset() {
-    kept() = Kept();
+    keptConsentForms() = KeptConsentForms();
 }
 
 QString ConsentForms::isoNow() {
@@ -74,10 +74,10 @@ ConsentForm ConsentForms::starter(const QString& id) {
     const QString textKey = QStringLiteral("consent.") + id + QStringLiteral(".text");
     ConsentForm f;
     f.id = id;
-    f.title = column(titleKey, uiColumn());
-    f.text = column(textKey, 0);
-    f.titleEn = column(titleKey, 1);
-    f.textEn = column(textKey, 1);
+    f.title = consentColumn(titleKey, consentUiColumn());
+    f.text = consentColumn(textKey, 0);
+    f.titleEn = consentColumn(titleKey, 1);
+    f.textEn = consentColumn(textKey, 1);
     f.doctor = id == QLatin1String("s1");
     f.witness = false;
     f.askProc = true;
@@ -88,8 +88,8 @@ ConsentForm ConsentForms::starter(const QString& id) {
 }
 
 QCoro::Task<QList<ConsentForm>> ConsentForms::_loadLocal() {
-    const QString key = keptKey();
-    if (!kept().forms || kept().key != key) {
+    const QString key = consentListKey();
+    if (!keptConsentForms().forms || keptConsentForms().key != key) {
         QCoro::Task<std::optional<OJson>> reading = LocalStore::getJson(_localKey());
         const std::optional<OJson> value = co_await reading;
         QList<ConsentForm> forms;
@@ -98,10 +98,10 @@ QCoro::Task<QList<ConsentForm>> ConsentForms::_loadLocal() {
                 if (e.is_object()) forms.append(ConsentForm::fromJs(Js(e)));
             }
         }
-        kept() = Kept{key, std::move(forms)};
+        keptConsentForms() = KeptConsentForms{key, std::move(forms)};
     }
     QList<ConsentForm> out;
-    for (const ConsentForm& f : *kept().forms) out.append(f.copy());
+    for (const ConsentForm& f : *keptConsentForms().forms) out.append(f.copy());
     co_return out;
 }
 
@@ -119,7 +119,7 @@ QCoro::Task<QList<ConsentForm>> ConsentForms::all() {
     for (const QString id : {QStringLiteral("s1"), QStringLiteral("s2"), QStringLiteral("s3")})
         out.append(byId.contains(id) ? byId.value(id) : starter(id));
     for (const ConsentForm& f : source) {
-        if (!isStarterId(f.id)) out.append(f);
+        if (!isConsentStarterId(f.id)) out.append(f);
     }
     co_return out;
 }
@@ -159,7 +159,7 @@ QCoro::Task<std::optional<QString>> ConsentForms::save(ConsentForm form, bool re
         if (remove) body["remove"] = true;
         QCoro::Task<Js> asking = ApiClient::consentSave(std::move(body));
         const Js reply = co_await asking;
-        if (!reply.b(QStringLiteral("ok"))) co_return refusal(reply);
+        if (!reply.b(QStringLiteral("ok"))) co_return consentRefusal(reply);
         MedEssentials med = AppSession::med();
         med.consentForms = reply.list(QStringLiteral("forms"));
         AppSession::setMed(std::move(med));
@@ -171,21 +171,21 @@ QCoro::Task<std::optional<QString>> ConsentForms::save(ConsentForm form, bool re
     forms.removeIf([&form](const ConsentForm& f) { return f.id == form.id; });
     // A starter cannot be removed, only stopped; the clinic's own forms go.
     if (!remove || form.starter()) {
-        ConsentForm kept = form.copy();
-        kept.stored = true;
-        if (remove) kept.active = false;
-        kept.updatedBy = AppSession::userName();
-        kept.updatedAt = isoNow();
-        forms.append(kept);
+        ConsentForm saved = form.copy();
+        saved.stored = true;
+        if (remove) saved.active = false;
+        saved.updatedBy = AppSession::userName();
+        saved.updatedAt = isoNow();
+        forms.append(saved);
     }
     std::sort(forms.begin(), forms.end(),
               [](const ConsentForm& a, const ConsentForm& b) { return a.id < b.id; });
     OJson list = OJson::array();
     for (const ConsentForm& f : forms) list.push_back(f.toJson());
-    const QString key = keptKey();
+    const QString key = consentListKey();
     QCoro::Task<> writing = LocalStore::setJson(_localKey(), std::move(list));
     co_await writing;
-    kept() = Kept{key, std::move(forms)};
+    keptConsentForms() = KeptConsentForms{key, std::move(forms)};
     co_return std::nullopt;
 }
 
@@ -197,7 +197,7 @@ QCoro::Task<std::optional<QString>> ConsentForms::saveSignature(QString png) {
     }
     QCoro::Task<Js> asking = ApiClient::signatureSave(png);
     const Js reply = co_await asking;
-    if (!reply.b(QStringLiteral("ok"))) co_return refusal(reply);
+    if (!reply.b(QStringLiteral("ok"))) co_return consentRefusal(reply);
     MedEssentials med = AppSession::med();
     med.signature = png;
     AppSession::setMed(std::move(med));

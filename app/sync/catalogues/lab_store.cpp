@@ -8,7 +8,7 @@
 
 namespace {
 
-struct State {
+struct LabState {
     QList<LabTest> tests;
     QString stamp;
     std::optional<QString> loadedFor;
@@ -16,8 +16,8 @@ struct State {
     SharedTask<bool> fetching;
 };
 
-State& st() {
-    static State s;
+LabState& labState() {
+    static LabState s;
     return s;
 }
 
@@ -27,7 +27,7 @@ bool serverKnowsCatalogue() {
            AppSession::med().labKnown();
 }
 
-QList<LabTest> testsOf(const Js& holder) {
+QList<LabTest> labTestsOf(const Js& holder) {
     QList<LabTest> out;
     for (const Js& t : holder.list(QStringLiteral("tests"))) out.append(LabTest::fromJs(t));
     return out;
@@ -36,11 +36,11 @@ QList<LabTest> testsOf(const Js& holder) {
 }  // namespace
 
 const QList<LabTest>& LabStore::tests() {
-    return st().tests;
+    return labState().tests;
 }
 
 QString LabStore::stamp() {
-    return st().stamp;
+    return labState().stamp;
 }
 
 ChangeCounter& LabStore::changed() {
@@ -58,11 +58,11 @@ bool LabStore::_wanted() {
 }
 
 void LabStore::_reset() {
-    st().tests.clear();
-    st().stamp.clear();
-    st().loadedFor.reset();
-    st().loading.forget();
-    st().fetching.forget();
+    labState().tests.clear();
+    labState().stamp.clear();
+    labState().loadedFor.reset();
+    labState().loading.forget();
+    labState().fetching.forget();
 }
 
 void LabStore::fromSettings() {
@@ -74,7 +74,7 @@ QCoro::Task<> LabStore::_refresh() {
     try {
         QCoro::Task<> loading = load();
         co_await loading;
-        if (st().stamp != AppSession::med().labStamp) {
+        if (labState().stamp != AppSession::med().labStamp) {
             QCoro::Task<bool> fetching = fetch();
             co_await fetching;
         }
@@ -84,8 +84,8 @@ QCoro::Task<> LabStore::_refresh() {
 }
 
 QCoro::Task<> LabStore::load() {
-    if (st().loadedFor == LocalStore::owner()) co_return;
-    QCoro::Task<> loading = st().loading.join([]() -> QCoro::Task<> { return _load(); });
+    if (labState().loadedFor == LocalStore::owner()) co_return;
+    QCoro::Task<> loading = labState().loading.join([]() -> QCoro::Task<> { return _load(); });
     co_await loading;
 }
 
@@ -112,24 +112,25 @@ QCoro::Task<> LabStore::_load() {
     }
     // A slow read must not install the catalogue of an account that is no longer current.
     if (LocalStore::owner() != owner) co_return;
-    st().tests = std::move(tests);
-    st().stamp = stamp;
-    st().loadedFor = owner;
+    labState().tests = std::move(tests);
+    labState().stamp = stamp;
+    labState().loadedFor = owner;
     changed().raise();
 }
 
 QCoro::Task<QList<LabTest>> LabStore::ensure() {
     QCoro::Task<> loading = load();
     co_await loading;
-    if (serverKnowsCatalogue() && (st().tests.isEmpty() || st().stamp != AppSession::med().labStamp)) {
+    if (serverKnowsCatalogue() &&
+        (labState().tests.isEmpty() || labState().stamp != AppSession::med().labStamp)) {
         QCoro::Task<bool> fetching = fetch();
         co_await fetching;
     }
-    co_return QList<LabTest>(st().tests);
+    co_return QList<LabTest>(labState().tests);
 }
 
 QCoro::Task<bool> LabStore::fetch() {
-    QCoro::Task<bool> fetching = st().fetching.join([]() -> QCoro::Task<bool> { return _fetch(); });
+    QCoro::Task<bool> fetching = labState().fetching.join([]() -> QCoro::Task<bool> { return _fetch(); });
     co_return co_await fetching;
 }
 
@@ -151,14 +152,14 @@ QCoro::Task<bool> LabStore::_fetch() {
 }
 
 QCoro::Task<> LabStore::apply(Js reply) {
-    QList<LabTest> tests = testsOf(reply);
-    st().tests = std::move(tests);
-    st().stamp = reply.s(QStringLiteral("stamp"));
-    st().loadedFor = LocalStore::owner();
+    QList<LabTest> tests = labTestsOf(reply);
+    labState().tests = std::move(tests);
+    labState().stamp = reply.s(QStringLiteral("stamp"));
+    labState().loadedFor = LocalStore::owner();
     OJson list = OJson::array();
-    for (const LabTest& t : st().tests) list.push_back(t.toJson());
+    for (const LabTest& t : labState().tests) list.push_back(t.toJson());
     OJson entry = OJson::object();
-    entry["stamp"] = st().stamp.toStdString();
+    entry["stamp"] = labState().stamp.toStdString();
     entry["tests"] = std::move(list);
     QCoro::Task<> writing = LocalStore::setJson(_key(), std::move(entry));
     co_await writing;
@@ -167,7 +168,7 @@ QCoro::Task<> LabStore::apply(Js reply) {
 
 QStringList LabStore::groups(const std::optional<QList<LabTest>>& tests) {
     QStringList out;
-    for (const LabTest& t : tests ? *tests : st().tests) {
+    for (const LabTest& t : tests ? *tests : labState().tests) {
         if (!t.grp.isEmpty() && !out.contains(t.grp)) out.append(t.grp);
     }
     return out;
@@ -180,7 +181,7 @@ QList<LabTest> LabStore::forServices(const QList<long long>& serviceIds) {
     }
     QList<LabTest> out;
     if (wanted.isEmpty()) return out;
-    for (const LabTest& t : st().tests) {
+    for (const LabTest& t : labState().tests) {
         for (long long id : t.srv) {
             if (wanted.contains(id)) {
                 out.append(t);

@@ -20,7 +20,7 @@
 namespace {
 
 // Insertion-ordered entries of one clinic; a later duplicate replaces the value in the first place.
-struct Index {
+struct PicIndex {
     QStringList order;
     QHash<QString, MedPic> byKey;
 
@@ -37,35 +37,35 @@ struct Index {
     }
 };
 
-struct State {
-    QHash<QString, Index> index;
+struct PicState {
+    QHash<QString, PicIndex> index;
     QHash<QString, QByteArray> photos;
     QHash<QString, SharedTask<void>> loading;
     QHash<QString, SharedTask<void>> downloading;
 };
 
-State& st() {
-    static State s;
+PicState& picState() {
+    static PicState s;
     return s;
 }
 
-const QString kIndexFile = QStringLiteral("index.json");
+const QString kPicIndexFile = QStringLiteral("index.json");
 
-bool safeTag(const QString& tag) {
+bool safePicTag(const QString& tag) {
     static const QRegularExpression safe(QStringLiteral("^[A-Za-z0-9_.-]+$"));
     return tag != QLatin1String(".") && tag != QLatin1String("..") && safe.match(tag).hasMatch();
 }
 
 // The clinic's folder under the data folder, created when missing; empty when refused or not made.
-QString dirIn(const QString& dataDir, const QString& slugKey) {
+QString picDirIn(const QString& picDataDir, const QString& slugKey) {
     const QString name = PicStore::_folderName(slugKey);
-    if (name.isEmpty() || dataDir.isEmpty()) return {};
-    const QString path = QDir(dataDir).filePath(QStringLiteral("pics/") + name);
+    if (name.isEmpty() || picDataDir.isEmpty()) return {};
+    const QString path = QDir(picDataDir).filePath(QStringLiteral("pics/") + name);
     if (!QDir().mkpath(path)) return {};
     return path;
 }
 
-bool writeFlushed(const QString& path, const QByteArray& bytes) {
+bool writePicFile(const QString& path, const QByteArray& bytes) {
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) return false;
     if (f.write(bytes) != bytes.size()) {
@@ -76,13 +76,13 @@ bool writeFlushed(const QString& path, const QByteArray& bytes) {
 }
 
 // What a load found on disk.
-struct Found {
+struct PicFolderRead {
     QString dir;
     std::optional<QByteArray> index;
 };
 
 // The bytes of each existing file, by its photo key.
-QHash<QString, QByteArray> readPhotos(const QString& dir, const QList<std::pair<QString, QString>>& files) {
+QHash<QString, QByteArray> readPicFiles(const QString& dir, const QList<std::pair<QString, QString>>& files) {
     QHash<QString, QByteArray> out;
     for (const auto& [photoKey, name] : files) {
         QFile f(QDir(dir).filePath(name));
@@ -94,7 +94,7 @@ QHash<QString, QByteArray> readPhotos(const QString& dir, const QList<std::pair<
 }
 
 // The files of the entries with a photo: (photo key, file name).
-QList<std::pair<QString, QString>> photoFiles(const QString& slugKey, const QList<MedPic>& entries) {
+QList<std::pair<QString, QString>> picFiles(const QString& slugKey, const QList<MedPic>& entries) {
     QList<std::pair<QString, QString>> out;
     for (const MedPic& p : entries) {
         const QString name = PicStore::_fileOf(p);
@@ -103,7 +103,7 @@ QList<std::pair<QString, QString>> photoFiles(const QString& slugKey, const QLis
     return out;
 }
 
-QCoro::Task<QString> dataDir() {
+QCoro::Task<QString> picDataDir() {
     QCoro::Task<QString> finding = AppPaths::data();
     co_return co_await finding;
 }
@@ -124,7 +124,7 @@ QString PicStore::_photoKey(const QString& slugKey, const MedPic& pic) {
 }
 
 QString PicStore::_fileOf(const MedPic& pic) {
-    if (!safeTag(pic.tag)) return {};
+    if (!safePicTag(pic.tag)) return {};
     const QByteArray digest =
         QCryptographicHash::hash(MedPic::keyOf(pic.kind, pic.ref).toUtf8(), QCryptographicHash::Sha1);
     return QString::fromLatin1(digest.toHex()) + u'-' + pic.tag + QStringLiteral(".img");
@@ -150,12 +150,12 @@ QString PicStore::_encode(const QList<MedPic>& entries) {
 }
 
 void PicStore::_reset() {
-    st() = State();
+    picState() = PicState();
 }
 
 std::optional<MedPic> PicStore::of(const QString& slug, const QString& kind, const QString& ref) {
-    const auto index = st().index.constFind(_norm(slug));
-    if (index == st().index.constEnd()) return std::nullopt;
+    const auto index = picState().index.constFind(_norm(slug));
+    if (index == picState().index.constEnd()) return std::nullopt;
     const auto found = index->byKey.constFind(MedPic::keyOf(kind, ref));
     if (found == index->byKey.constEnd()) return std::nullopt;
     return *found;
@@ -163,8 +163,8 @@ std::optional<MedPic> PicStore::of(const QString& slug, const QString& kind, con
 
 std::optional<QByteArray> PicStore::photo(const QString& slug, const MedPic& pic) {
     if (pic.tag.isEmpty()) return std::nullopt;
-    const auto found = st().photos.constFind(_photoKey(_norm(slug), pic));
-    if (found == st().photos.constEnd()) return std::nullopt;
+    const auto found = picState().photos.constFind(_photoKey(_norm(slug), pic));
+    if (found == picState().photos.constEnd()) return std::nullopt;
     return *found;
 }
 
@@ -181,30 +181,30 @@ void PicStore::fromSettings() {
 QCoro::Task<> PicStore::load(QString slug) {
     const QString key = _norm(slug);
     if (key.isEmpty()) co_return;
-    if (!st().loading.contains(key))
-        st().loading.insert(key, SharedTask<void>(SharedTask<void>::Ended::Keep));
-    SharedTask<void> op = st().loading.value(key);
+    if (!picState().loading.contains(key))
+        picState().loading.insert(key, SharedTask<void>(SharedTask<void>::Ended::Keep));
+    SharedTask<void> op = picState().loading.value(key);
     QCoro::Task<> loading = op.join([key]() -> QCoro::Task<> { return _load(key); });
     co_await loading;
 }
 
 QCoro::Task<> PicStore::_load(QString slugKey) {
     try {
-        QCoro::Task<QString> finding = dataDir();
+        QCoro::Task<QString> finding = picDataDir();
         const QString data = co_await finding;
-        if (st().index.contains(slugKey)) co_return;
-        QFuture<Found> reading = QtConcurrent::run([data, slugKey]() -> Found {
-            Found f{dirIn(data, slugKey), std::nullopt};
+        if (picState().index.contains(slugKey)) co_return;
+        QFuture<PicFolderRead> reading = QtConcurrent::run([data, slugKey]() -> PicFolderRead {
+            PicFolderRead f{picDirIn(data, slugKey), std::nullopt};
             if (f.dir.isEmpty()) return f;
-            QFile file(QDir(f.dir).filePath(kIndexFile));
+            QFile file(QDir(f.dir).filePath(kPicIndexFile));
             if (file.exists() && file.open(QIODevice::ReadOnly)) f.index = file.readAll();
             return f;
         });
-        const Found found = co_await reading;
+        const PicFolderRead found = co_await reading;
         if (!found.index) co_return;
         const OJson list = OJson::parse(found.index->toStdString(), nullptr, false);
         if (!list.is_array()) co_return;
-        Index index;
+        PicIndex index;
         for (const OJson& e : list) {
             if (!e.is_object()) continue;
             const MedPic pic = MedPic::fromJs(Js(e));
@@ -212,14 +212,15 @@ QCoro::Task<> PicStore::_load(QString slugKey) {
             index.put(pic);
         }
         // An apply that came during the read holds the newer list.
-        if (st().index.contains(slugKey)) co_return;
-        st().index.insert(slugKey, index);
+        if (picState().index.contains(slugKey)) co_return;
+        picState().index.insert(slugKey, index);
         const QString dir = found.dir;
-        const QList<std::pair<QString, QString>> files = photoFiles(slugKey, index.entries());
+        const QList<std::pair<QString, QString>> files = picFiles(slugKey, index.entries());
         QFuture<QHash<QString, QByteArray>> loadingPhotos =
-            QtConcurrent::run([dir, files] { return readPhotos(dir, files); });
+            QtConcurrent::run([dir, files] { return readPicFiles(dir, files); });
         const QHash<QString, QByteArray> photos = co_await loadingPhotos;
-        for (auto it = photos.begin(); it != photos.end(); ++it) st().photos.insert(it.key(), it.value());
+        for (auto it = photos.begin(); it != photos.end(); ++it)
+            picState().photos.insert(it.key(), it.value());
         changed().raise();
     } catch (...) {
         // A damaged folder leaves the clinic without photos; its icons still show.
@@ -237,15 +238,15 @@ QCoro::Task<> PicStore::_apply(QString slugKey, QList<MedPic> entries, bool down
     QCoro::Task<> loading = load(slugKey);
     co_await loading;
 
-    Index index;
+    PicIndex index;
     for (const MedPic& p : entries) index.put(p);
     const QList<MedPic> fresh = index.entries();
-    const QString oldText = _encode(st().index.value(slugKey).entries());
+    const QString oldText = _encode(picState().index.value(slugKey).entries());
     const QString newText = _encode(fresh);
     const bool differs = oldText != newText;
-    st().index.insert(slugKey, index);
+    picState().index.insert(slugKey, index);
 
-    const QList<std::pair<QString, QString>> files = photoFiles(slugKey, fresh);
+    const QList<std::pair<QString, QString>> files = picFiles(slugKey, fresh);
     QSet<QString> keepKeys;
     QSet<QString> keepNames;
     for (const auto& [photoKey, name] : files) {
@@ -253,51 +254,51 @@ QCoro::Task<> PicStore::_apply(QString slugKey, QList<MedPic> entries, bool down
         keepNames.insert(name);
     }
     const QString prefix = slugKey + u'|';
-    for (auto it = st().photos.begin(); it != st().photos.end();) {
+    for (auto it = picState().photos.begin(); it != picState().photos.end();) {
         if (it.key().startsWith(prefix) && !keepKeys.contains(it.key())) {
-            it = st().photos.erase(it);
+            it = picState().photos.erase(it);
         } else {
             ++it;
         }
     }
     QList<std::pair<QString, QString>> toRead;
     for (const auto& f : files) {
-        if (!st().photos.contains(f.first)) toRead.append(f);
+        if (!picState().photos.contains(f.first)) toRead.append(f);
     }
 
-    QCoro::Task<QString> finding = dataDir();
+    QCoro::Task<QString> finding = picDataDir();
     const QString data = co_await finding;
     QFuture<QHash<QString, QByteArray>> mirroring =
         QtConcurrent::run([data, slugKey, differs, newText, keepNames, toRead] {
-            const QString dir = dirIn(data, slugKey);
+            const QString dir = picDirIn(data, slugKey);
             if (dir.isEmpty()) return QHash<QString, QByteArray>{};
-            if (differs && !writeFlushed(QDir(dir).filePath(kIndexFile), newText.toUtf8()))
+            if (differs && !writePicFile(QDir(dir).filePath(kPicIndexFile), newText.toUtf8()))
                 throw std::runtime_error("index.json not written");
             for (const QFileInfo& f : QDir(dir).entryInfoList(QDir::Files)) {
                 if (f.fileName().endsWith(QLatin1String(".img")) && !keepNames.contains(f.fileName()))
                     QFile::remove(f.filePath());
             }
-            return readPhotos(dir, toRead);
+            return readPicFiles(dir, toRead);
         });
     const QHash<QString, QByteArray> read = co_await mirroring;
-    for (auto it = read.begin(); it != read.end(); ++it) st().photos.insert(it.key(), it.value());
+    for (auto it = read.begin(); it != read.end(); ++it) picState().photos.insert(it.key(), it.value());
     if (differs) changed().raise();
 
     if (!download) co_return;
-    if (!st().downloading.contains(slugKey)) st().downloading.insert(slugKey, SharedTask<void>());
-    SharedTask<void> op = st().downloading.value(slugKey);
+    if (!picState().downloading.contains(slugKey)) picState().downloading.insert(slugKey, SharedTask<void>());
+    SharedTask<void> op = picState().downloading.value(slugKey);
     QCoro::Task<> downloading = op.join([slugKey]() -> QCoro::Task<> { return _download(slugKey); });
     co_await downloading;
 }
 
 QCoro::Task<> PicStore::_download(QString slugKey) {
     QList<MedPic> missing;
-    for (const MedPic& p : st().index.value(slugKey).entries()) {
-        if (!_fileOf(p).isEmpty() && !st().photos.contains(_photoKey(slugKey, p))) missing.append(p);
+    for (const MedPic& p : picState().index.value(slugKey).entries()) {
+        if (!_fileOf(p).isEmpty() && !picState().photos.contains(_photoKey(slugKey, p))) missing.append(p);
     }
     if (missing.isEmpty()) co_return;
-    QCoro::Task<QString> finding = dataDir();
-    const QString dir = dirIn(co_await finding, slugKey);
+    QCoro::Task<QString> finding = picDataDir();
+    const QString dir = picDirIn(co_await finding, slugKey);
     if (dir.isEmpty()) co_return;
 
     for (qsizetype at = 0; at < missing.size(); at += batch) {
@@ -311,8 +312,8 @@ QCoro::Task<> PicStore::_download(QString slugKey) {
         int stored = 0;
         for (const Js& item : reply.list(QStringLiteral("pics"))) {
             const QString key = MedPic::keyOf(item.s(QStringLiteral("kind")), item.s(QStringLiteral("ref")));
-            const auto entry = st().index.value(slugKey).byKey.constFind(key);
-            if (entry == st().index.value(slugKey).byKey.constEnd()) continue;
+            const auto entry = picState().index.value(slugKey).byKey.constFind(key);
+            if (entry == picState().index.value(slugKey).byKey.constEnd()) continue;
             const MedPic pic = *entry;
             if (item.s(QStringLiteral("tag")) != pic.tag || _fileOf(pic).isEmpty()) continue;
             const auto decoded = QByteArray::fromBase64Encoding(item.s(QStringLiteral("photo")).toLatin1(),
@@ -320,9 +321,9 @@ QCoro::Task<> PicStore::_download(QString slugKey) {
             if (!decoded || decoded.decoded.isEmpty()) continue;
             const QString path = QDir(dir).filePath(_fileOf(pic));
             const QByteArray bytes = decoded.decoded;
-            QFuture<bool> writing = QtConcurrent::run([path, bytes] { return writeFlushed(path, bytes); });
+            QFuture<bool> writing = QtConcurrent::run([path, bytes] { return writePicFile(path, bytes); });
             if (!co_await writing) throw std::runtime_error("photo file not written");
-            st().photos.insert(_photoKey(slugKey, pic), bytes);
+            picState().photos.insert(_photoKey(slugKey, pic), bytes);
             ++stored;
         }
         if (stored > 0) changed().raise();
@@ -344,14 +345,14 @@ QCoro::Task<> PicStore::keepSaved(QString slug, QString kind, QString ref, QList
         const QString name = _fileOf(*entry);
         const QString photoKey = _photoKey(slugKey, *entry);
         try {
-            QCoro::Task<QString> finding = dataDir();
+            QCoro::Task<QString> finding = picDataDir();
             const QString data = co_await finding;
             const QByteArray b = *bytes;
             QFuture<bool> writing = QtConcurrent::run([data, slugKey, name, b] {
-                const QString dir = dirIn(data, slugKey);
-                return !dir.isEmpty() && writeFlushed(QDir(dir).filePath(name), b);
+                const QString dir = picDirIn(data, slugKey);
+                return !dir.isEmpty() && writePicFile(QDir(dir).filePath(name), b);
             });
-            if (co_await writing) st().photos.insert(photoKey, b);
+            if (co_await writing) picState().photos.insert(photoKey, b);
         } catch (...) {
             // The photo comes again with the next download.
         }

@@ -5,16 +5,13 @@
 #include "data/records/consent_form.h"
 #include "data/records/json_text.h"
 #include "support/async.h"
+#include "support/utf8.h"
 
 using testing_support::run;
 
 namespace {
 
-QString u8(const char* s) {
-    return QString::fromUtf8(s);
-}
-
-ConsentForm read(const char* json) {
+ConsentForm readConsentForm(const char* json) {
     return ConsentForm::fromJs(Js(OJson::parse(json)));
 }
 
@@ -26,7 +23,7 @@ class ConsentWords : public ::testing::Test {
 };
 
 TEST(ConsentForms, MissingSettingsReadAsTheirDefaults) {
-    const ConsentForm f = read(R"({"ID":"c1","Title":"T","text":"X"})");
+    const ConsentForm f = readConsentForm(R"({"ID":"c1","Title":"T","text":"X"})");
     EXPECT_EQ(f.id, "c1");
     EXPECT_EQ(f.title, "T");
     EXPECT_TRUE(f.doctor);
@@ -37,7 +34,7 @@ TEST(ConsentForms, MissingSettingsReadAsTheirDefaults) {
     EXPECT_TRUE(f.stored);
 
     const ConsentForm g =
-        read(R"({"doctor":false,"askProc":1,"active":null,"witness":true,"autoPrint":"true"})");
+        readConsentForm(R"({"doctor":false,"askProc":1,"active":null,"witness":true,"autoPrint":"true"})");
     EXPECT_FALSE(g.doctor);
     EXPECT_FALSE(g.askProc);  // only the boolean true counts
     EXPECT_FALSE(g.active);
@@ -46,8 +43,8 @@ TEST(ConsentForms, MissingSettingsReadAsTheirDefaults) {
 }
 
 TEST(ConsentForms, JsonKeepsItsKeyOrderAndCopiesAreIndependent) {
-    ConsentForm f =
-        read(R"({"id":"c2","title":"T","text":"X","witness":true,"updatedAt":"2026-03-01T10:00:00"})");
+    ConsentForm f = readConsentForm(
+        R"({"id":"c2","title":"T","text":"X","witness":true,"updatedAt":"2026-03-01T10:00:00"})");
     EXPECT_EQ(
         jsontext::dump(f.toJson()),
         R"({"id":"c2","title":"T","text":"X","titleEn":"","textEn":"","doctor":true,"witness":true,)"

@@ -5,12 +5,13 @@
 
 namespace {
 
-LabTest read(const char* json) {
+LabTest readLabTest(const char* json) {
     return LabTest::fromJs(Js(OJson::parse(json)));
 }
 
 TEST(LabTests, ReadingTakesKeysInAnyCaseAndLimitsAsNumbersOrNumericTexts) {
-    const LabTest t = read(R"({"ID":"hb","Name":"هيموغلوبين","nameen":"Hemoglobin","grp":"CBC","unit":"g/dL",
+    const LabTest t =
+        readLabTest(R"({"ID":"hb","Name":"هيموغلوبين","nameen":"Hemoglobin","grp":"CBC","unit":"g/dL",
         "kind":0,"low":12,"HIGH":"16","lowF":" 11.5 ","highF":null,"critLow":"x","critHigh":"",
         "normal":"","choices":null,"srv":[3,"4",5.9,true],"sort":7})");
     EXPECT_EQ(t.id, "hb");
@@ -36,22 +37,22 @@ TEST(LabTests, ReadingTakesKeysInAnyCaseAndLimitsAsNumbersOrNumericTexts) {
                           {R"({"kind":"1"})", 1},
                           {R"({})", 0},
                           {R"({"kind":-1})", 0}};
-    for (const Case& c : kinds) EXPECT_EQ(read(c.json).kind, c.kind) << c.json;
+    for (const Case& c : kinds) EXPECT_EQ(readLabTest(c.json).kind, c.kind) << c.json;
 
-    const LabTest text = read(R"({"name":"Culture","kind":1,"choices":["negative",2,null]})");
+    const LabTest text = readLabTest(R"({"name":"Culture","kind":1,"choices":["negative",2,null]})");
     EXPECT_EQ(text.choices, QStringList({"negative", "2", ""}));
     EXPECT_EQ(text.title(), "Culture");
     EXPECT_EQ(text.sort, 0);
 }
 
 TEST(LabTests, ChoicesOrServicesThatAreNoListFailTheRead) {
-    EXPECT_THROW(read(R"({"choices":"a,b"})"), JsTypeError);
-    EXPECT_THROW(read(R"({"srv":5})"), JsTypeError);
+    EXPECT_THROW(readLabTest(R"({"choices":"a,b"})"), JsTypeError);
+    EXPECT_THROW(readLabTest(R"({"srv":5})"), JsTypeError);
 }
 
 TEST(LabTests, CachedFormAndSaveFormKeepTheirKeyOrder) {
-    const LabTest t =
-        read(R"({"id":"k","name":"K","kind":0,"low":3.5,"high":5,"choices":["a"],"srv":[2],"sort":3})");
+    const LabTest t = readLabTest(
+        R"({"id":"k","name":"K","kind":0,"low":3.5,"high":5,"choices":["a"],"srv":[2],"sort":3})");
     EXPECT_EQ(jsontext::dump(t.toJson()),
               R"({"id":"k","name":"K","nameEn":"","grp":"","unit":"","kind":0,"low":3.5,"high":5.0,)"
               R"("lowF":null,"highF":null,"critLow":null,"critHigh":null,"normal":"","choices":["a"],)"
@@ -87,16 +88,17 @@ TEST(LabTests, TheBlankValueTakesTheRangeForThePatientsSex) {
         {general, 0, 4, 10},
     };
     for (const Case& c : cases) {
-        const LabValue v = read(c.json).toValue(c.sex);
+        const LabValue v = readLabTest(c.json).toValue(c.sex);
         EXPECT_EQ(v.lo, c.lo) << c.json << " sex " << c.sex;
         EXPECT_EQ(v.hi, c.hi) << c.json << " sex " << c.sex;
     }
 }
 
 TEST(LabTests, TheBlankValueCopiesNamesAndLimitsOfANumberAndTheNormalTextOfAText) {
-    const LabValue n = read(R"({"id":"k","name":"بوتاسيوم","nameEn":"Potassium","grp":"Elec","unit":"mmol/L",
+    const LabValue n =
+        readLabTest(R"({"id":"k","name":"بوتاسيوم","nameEn":"Potassium","grp":"Elec","unit":"mmol/L",
         "low":3.5,"high":5,"critLow":2.5,"critHigh":6.5,"normal":"ignored"})")
-                           .toValue(1);
+            .toValue(1);
     EXPECT_EQ(n.id, "k");
     EXPECT_EQ(n.ne, "Potassium");
     EXPECT_EQ(n.g, "Elec");
@@ -108,7 +110,7 @@ TEST(LabTests, TheBlankValueCopiesNamesAndLimitsOfANumberAndTheNormalTextOfAText
     EXPECT_TRUE(n.v.isEmpty());
     EXPECT_TRUE(n.f.isEmpty());
 
-    const LabValue t = read(R"({"id":"c","name":"Culture","kind":1,"low":1,"high":2,"critLow":0,
+    const LabValue t = readLabTest(R"({"id":"c","name":"Culture","kind":1,"low":1,"high":2,"critLow":0,
         "critHigh":3,"normal":"Negative"})")
                            .toValue(2);
     EXPECT_EQ(t.k, 1);

@@ -6,14 +6,11 @@
 #include "core/l10n/l10n.h"
 #include "data/records/med_templates.h"
 #include "support/async.h"
+#include "support/utf8.h"
 
 using testing_support::run;
 
 namespace {
-
-QString u8(const char* s) {
-    return QString::fromUtf8(s);
-}
 
 class TemplateWords : public ::testing::Test {
   protected:

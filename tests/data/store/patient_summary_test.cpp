@@ -9,9 +9,9 @@ using testing_support::run;
 
 namespace {
 
-const QDateTime kNow(QDate(2026, 3, 10), QTime(10, 0));
+const QDateTime kSummaryNow(QDate(2026, 3, 10), QTime(10, 0));
 
-QString charges(double price) {
+QString summaryCharges(double price) {
     return QStringLiteral(R"([{"SrvId":1,"Text":"Exam","Qty":1,"Price":%1,"Discount":0}])").arg(price);
 }
 
@@ -19,14 +19,14 @@ class PatientSummaryTest : public MedStoreTest {
   protected:
     void SetUp() override {
         MedStoreTest::SetUp();
-        Clock::setSource([] { return kNow; });
+        Clock::setSource([] { return kSummaryNow; });
         insertRow(*db, "MedPatient",
                   {{"Id", "p1"},
                    {"Scope", slug},
                    {"Name", "Rana"},
                    {"FileNo", 7},
-                   {"CreatedAt", format::iso(kNow)},
-                   {"UpdatedAt", format::iso(kNow)}});
+                   {"CreatedAt", format::iso(kSummaryNow)},
+                   {"UpdatedAt", format::iso(kSummaryNow)}});
     }
     void TearDown() override {
         Clock::setSource({});
@@ -35,7 +35,7 @@ class PatientSummaryTest : public MedStoreTest {
 
     // A visit `daysAgo` days before now with the given columns.
     void visit(const QString& id, int daysAgo, const QVariantMap& values = {}) {
-        const QString at = format::iso(kNow.addDays(-daysAgo));
+        const QString at = format::iso(kSummaryNow.addDays(-daysAgo));
         QVariantMap v{{"Id", id},
                       {"Scope", slug},
                       {"PatientId", "p1"},
@@ -74,8 +74,8 @@ TEST_F(PatientSummaryTest, AMissingPatientGivesNoSummary) {
 }
 
 TEST_F(PatientSummaryTest, VisitsAreNewestFirstWithoutCancelledOnes) {
-    visit("old", 5, {{"FollowUp", format::iso(kNow.addDays(3))}});
-    visit("cancelled", 1, {{"Status", 2}, {"WeightKg", 80}, {"ChargesJson", charges(50)}});
+    visit("old", 5, {{"FollowUp", format::iso(kSummaryNow.addDays(3))}});
+    visit("cancelled", 1, {{"Status", 2}, {"WeightKg", 80}, {"ChargesJson", summaryCharges(50)}});
     visit("new", 2);
     const PatientSummary s = load();
     ASSERT_EQ(s.visits.size(), 2);
@@ -95,9 +95,9 @@ TEST_F(PatientSummaryTest, EachSeriesHoldsTheNewestSixReadingsOldestFirst) {
     EXPECT_EQ(s.weight.values(), QList<double>({76, 75, 74, 73, 72, 71}));
     EXPECT_EQ(s.weight.first(), 76);  // the sixth newest
     EXPECT_EQ(s.weight.last(), 71);   // the newest
-    EXPECT_EQ(s.weight.lastAt(), kNow.addDays(-1));
+    EXPECT_EQ(s.weight.lastAt(), kSummaryNow.addDays(-1));
     EXPECT_EQ(s.vitalVisits, 6);
-    EXPECT_EQ(s.vitalsAt(), kNow.addDays(-1));
+    EXPECT_EQ(s.vitalsAt(), kSummaryNow.addDays(-1));
 }
 
 TEST_F(PatientSummaryTest, ReadingsCountOnlyWhenPresentAndAboveZeroAndBloodPressureNeedsBoth) {
@@ -130,7 +130,7 @@ TEST_F(PatientSummaryTest, ReadingsCountOnlyWhenPresentAndAboveZeroAndBloodPress
     EXPECT_EQ(s.spo2.values(), QList<double>({98}));
     EXPECT_EQ(s.temp.values(), QList<double>({37.2}));
     EXPECT_EQ(s.vitalVisits, 2);
-    EXPECT_EQ(s.vitalsAt(), kNow);
+    EXPECT_EQ(s.vitalsAt(), kSummaryNow);
 }
 
 TEST_F(PatientSummaryTest, BodyMassIndexTakesTheNewestWeightAndTheNewestHeight) {
@@ -153,9 +153,9 @@ TEST_F(PatientSummaryTest, WithoutHeightTheIndexIsZero) {
 }
 
 TEST_F(PatientSummaryTest, DuesAddOpenVisitsFromTheOldestAndOpenTickets) {
-    visit("older", 5, {{"ChargesJson", charges(10.25)}});
-    visit("paid", 4, {{"ChargesJson", charges(30)}, {"Paid", 30}});
-    visit("overpaid", 3, {{"ChargesJson", charges(5)}, {"Paid", 9}});
+    visit("older", 5, {{"ChargesJson", summaryCharges(10.25)}});
+    visit("paid", 4, {{"ChargesJson", summaryCharges(30)}, {"Paid", 30}});
+    visit("overpaid", 3, {{"ChargesJson", summaryCharges(5)}, {"Paid", 9}});
     visit("newer", 2, {{"BillIid", 12}, {"BillTotal", 20}, {"Paid", 15.5}});
     PatientSummary s = load();
     EXPECT_DOUBLE_EQ(s.due, 14.75);
@@ -163,10 +163,10 @@ TEST_F(PatientSummaryTest, DuesAddOpenVisitsFromTheOldestAndOpenTickets) {
     EXPECT_EQ(s.oldestDue->Id, "older");
 
     // Department tickets owe as the clinic's dues count them; no-shows and cancelled ones owe nothing.
-    appt("lab", kNow.addDays(-2), 3, {{"DeptId", "lab"}, {"ChargesJson", charges(8)}});
-    appt("noShow", kNow.addDays(-2), 4, {{"DeptId", "lab"}, {"ChargesJson", charges(100)}});
-    appt("cancelled", kNow.addDays(-2), 5, {{"DeptId", "lab"}, {"ChargesJson", charges(100)}});
-    appt("book", kNow.addDays(-2), 3, {{"ChargesJson", charges(100)}});  // not a ticket
+    appt("lab", kSummaryNow.addDays(-2), 3, {{"DeptId", "lab"}, {"ChargesJson", summaryCharges(8)}});
+    appt("noShow", kSummaryNow.addDays(-2), 4, {{"DeptId", "lab"}, {"ChargesJson", summaryCharges(100)}});
+    appt("cancelled", kSummaryNow.addDays(-2), 5, {{"DeptId", "lab"}, {"ChargesJson", summaryCharges(100)}});
+    appt("book", kSummaryNow.addDays(-2), 3, {{"ChargesJson", summaryCharges(100)}});  // not a ticket
     s = load();
     EXPECT_DOUBLE_EQ(s.due, 22.75);
     EXPECT_EQ(s.oldestDue->Id, "older");
@@ -176,7 +176,7 @@ TEST_F(PatientSummaryTest, DuesAddOpenVisitsFromTheOldestAndOpenTickets) {
 
 TEST_F(PatientSummaryTest, VisitsBeyondTheNewest200DoNotCount) {
     for (int i = 0; i < 200; ++i) visit(QStringLiteral("v%1").arg(i), i + 1);
-    visit("ancient", 400, {{"WeightKg", 60}, {"ChargesJson", charges(40)}});
+    visit("ancient", 400, {{"WeightKg", 60}, {"ChargesJson", summaryCharges(40)}});
     const PatientSummary s = load();
     EXPECT_EQ(s.visits.size(), 200);
     EXPECT_TRUE(s.weight.isEmpty());
@@ -185,7 +185,7 @@ TEST_F(PatientSummaryTest, VisitsBeyondTheNewest200DoNotCount) {
 }
 
 TEST_F(PatientSummaryTest, UpcomingAreOpenAppointmentsFromTodayAtMostThirty) {
-    const QDateTime midnight(kNow.date(), QTime(0, 0));
+    const QDateTime midnight(kSummaryNow.date(), QTime(0, 0));
     appt("today", midnight, 1);
     appt("yesterday", midnight.addSecs(-1), 0);
     appt("done", midnight.addDays(1), 3);
@@ -204,8 +204,8 @@ TEST_F(PatientSummaryTest, UpcomingAreOpenAppointmentsFromTodayAtMostThirty) {
 }
 
 TEST_F(PatientSummaryTest, TicketsResultsAttachmentsAndLabSeriesComeAlong) {
-    appt("t1", kNow.addDays(-3), 3, {{"DeptId", "lab"}});
-    appt("t2", kNow.addDays(-1), 3, {{"DeptId", "lab"}});
+    appt("t1", kSummaryNow.addDays(-3), 3, {{"DeptId", "lab"}});
+    appt("t2", kSummaryNow.addDays(-1), 3, {{"DeptId", "lab"}});
     insertRow(*db, "MedResult",
               {{"Id", "r1"},
                {"Scope", slug},
@@ -216,7 +216,7 @@ TEST_F(PatientSummaryTest, TicketsResultsAttachmentsAndLabSeriesComeAlong) {
                {"CreatedBy", "sara"},
                {"CreatedByName", "Sara"},
                {"Lab", R"({"v":[{"id":"hb","n":"Hb","v":"12"}],"note":""})"},
-               {"CreatedAt", format::iso(kNow.addDays(-3))}});
+               {"CreatedAt", format::iso(kSummaryNow.addDays(-3))}});
     insertRow(*db, "MedAttachment",
               {{"Id", "f1"},
                {"Scope", slug},
@@ -224,7 +224,7 @@ TEST_F(PatientSummaryTest, TicketsResultsAttachmentsAndLabSeriesComeAlong) {
                {"Kind", "photo"},
                {"Caption", "x"},
                {"Removed", 0},
-               {"TakenAt", format::iso(kNow)}});
+               {"TakenAt", format::iso(kSummaryNow)}});
     insertRow(*db, "MedAttachment",
               {{"Id", "f2"},
                {"Scope", slug},
@@ -232,7 +232,7 @@ TEST_F(PatientSummaryTest, TicketsResultsAttachmentsAndLabSeriesComeAlong) {
                {"Kind", "photo"},
                {"Caption", "x"},
                {"Removed", 1},
-               {"TakenAt", format::iso(kNow)}});
+               {"TakenAt", format::iso(kSummaryNow)}});
     const PatientSummary s = load();
     ASSERT_EQ(s.tickets.size(), 2);
     EXPECT_EQ(s.tickets[0].Id, "t2");

@@ -9,13 +9,13 @@ using testing_support::run;
 
 namespace {
 
-const QDateTime kNow(QDate(2026, 3, 10), QTime(10, 0));
+const QDateTime kInboxNow(QDate(2026, 3, 10), QTime(10, 0));
 
 class ResultsInboxTest : public MedStoreTest {
   protected:
     void SetUp() override {
         MedStoreTest::SetUp();
-        now = kNow;
+        now = kInboxNow;
         Clock::setSource([this] { return now; });
     }
     void TearDown() override {

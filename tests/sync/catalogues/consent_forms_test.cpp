@@ -9,7 +9,7 @@ using testing_support::run;
 
 namespace {
 
-ConsentForm form(const char* id, const char* title = "Title", bool active = true) {
+ConsentForm consentForm(const char* id, const char* title = "Title", bool active = true) {
     ConsentForm f;
     f.id = id;
     f.title = title;
@@ -18,7 +18,7 @@ ConsentForm form(const char* id, const char* title = "Title", bool active = true
     return f;
 }
 
-QStringList formIds(const QList<ConsentForm>& forms) {
+QStringList consentFormIds(const QList<ConsentForm>& forms) {
     QStringList out;
     for (const ConsentForm& f : forms) out << f.id;
     return out;
@@ -47,7 +47,7 @@ class ConsentFormsTest : public CatalogueTest {
 
 TEST_F(ConsentFormsTest, WithoutStoredFormsThereAreTheThreeStarters) {
     const QList<ConsentForm> all = run(ConsentForms::all());
-    EXPECT_EQ(formIds(all), QStringList({"s1", "s2", "s3"}));
+    EXPECT_EQ(consentFormIds(all), QStringList({"s1", "s2", "s3"}));
     for (const ConsentForm& f : all) {
         EXPECT_TRUE(f.active);
         EXPECT_FALSE(f.stored);
@@ -70,12 +70,12 @@ TEST_F(ConsentFormsTest, StoredFormsTakeTheirStartersPlaceAndTheOthersFollow) {
     serverForms(OJson::parse(R"([{"id":"c1","title":"Mine","text":"x"},{"id":"s2","title":"Own s2","text":"y",
         "doctor":false},{"id":"c0","title":"Zero","text":"z","active":false}])"));
     const QList<ConsentForm> all = run(ConsentForms::all());
-    EXPECT_EQ(formIds(all), QStringList({"s1", "s2", "s3", "c1", "c0"}));
+    EXPECT_EQ(consentFormIds(all), QStringList({"s1", "s2", "s3", "c1", "c0"}));
     EXPECT_EQ(all[1].title, "Own s2");
     EXPECT_FALSE(all[1].doctor);
     EXPECT_TRUE(all[1].stored);
     EXPECT_TRUE(all[3].askProc);  // absent on the server: true
-    EXPECT_EQ(formIds(run(ConsentForms::active())), QStringList({"s1", "s2", "s3", "c1"}));
+    EXPECT_EQ(consentFormIds(run(ConsentForms::active())), QStringList({"s1", "s2", "s3", "c1"}));
 }
 
 TEST_F(ConsentFormsTest, NewIdsTakeTheFirstFreeNumber) {
@@ -91,12 +91,12 @@ TEST_F(ConsentFormsTest, NewIdsTakeTheFirstFreeNumber) {
 
 TEST_F(ConsentFormsTest, TheDemoKeepsALocalListSortedByIdWhereStartersStopInsteadOfGoing) {
     AppSession::setDemo(true);
-    EXPECT_EQ(run(ConsentForms::save(form("c2"), false)), std::nullopt);
-    EXPECT_EQ(run(ConsentForms::save(form("c10"), false)), std::nullopt);
-    EXPECT_EQ(run(ConsentForms::save(form("c4"), false)), std::nullopt);
+    EXPECT_EQ(run(ConsentForms::save(consentForm("c2"), false)), std::nullopt);
+    EXPECT_EQ(run(ConsentForms::save(consentForm("c10"), false)), std::nullopt);
+    EXPECT_EQ(run(ConsentForms::save(consentForm("c4"), false)), std::nullopt);
     ConsentForm s2 = ConsentForms::starter("s2");
     EXPECT_EQ(run(ConsentForms::save(s2, true)), std::nullopt);
-    EXPECT_EQ(run(ConsentForms::save(form("c4"), true)), std::nullopt);
+    EXPECT_EQ(run(ConsentForms::save(consentForm("c4"), true)), std::nullopt);
 
     QStringList storedIds;
     const OJson list = *stored();
@@ -108,14 +108,14 @@ TEST_F(ConsentFormsTest, TheDemoKeepsALocalListSortedByIdWhereStartersStopInstea
     EXPECT_EQ(kept["updatedAt"], "2026-03-10T09:05:07");
 
     const QList<ConsentForm> all = run(ConsentForms::all());
-    EXPECT_EQ(formIds(all), QStringList({"s1", "s2", "s3", "c10", "c2"}));
+    EXPECT_EQ(consentFormIds(all), QStringList({"s1", "s2", "s3", "c10", "c2"}));
     EXPECT_FALSE(all[1].active);
     EXPECT_EQ(server.count("Med/ConsentSave"), 0);
 }
 
 TEST_F(ConsentFormsTest, ATitleOfSpacesIsRefusedBeforeTheTextIsLookedAt) {
     AppSession::setDemo(true);
-    ConsentForm f = form("c1", "   ");
+    ConsentForm f = consentForm("c1", "   ");
     f.text = "";
     EXPECT_EQ(run(ConsentForms::save(f, false)), L::t("consent.needTitle"));
     f.title = "T";
@@ -125,7 +125,7 @@ TEST_F(ConsentFormsTest, ATitleOfSpacesIsRefusedBeforeTheTextIsLookedAt) {
 
 TEST_F(ConsentFormsTest, LocalFormsHandedOutAreCopies) {
     AppSession::setPendingReg(true);
-    run(ConsentForms::save(form("c1", "Original"), false));
+    run(ConsentForms::save(consentForm("c1", "Original"), false));
     QList<ConsentForm> local = run(ConsentForms::_loadLocal());
     local[0].title = "Changed";
     EXPECT_EQ(run(ConsentForms::_loadLocal())[0].title, "Original");
@@ -135,24 +135,24 @@ TEST_F(ConsentFormsTest, TheLocalListOfOneOwnerIsNeverShownToAnother) {
     AppSession::setDemo(true);
     run(LocalStore::useDemo(true));
     AppSession::setScope("demo:demo");
-    run(ConsentForms::save(form("c1", "Demo form"), false));
-    EXPECT_EQ(formIds(run(ConsentForms::all())), QStringList({"s1", "s2", "s3", "c1"}));
+    run(ConsentForms::save(consentForm("c1", "Demo form"), false));
+    EXPECT_EQ(consentFormIds(run(ConsentForms::all())), QStringList({"s1", "s2", "s3", "c1"}));
 
     // Leaving the demo for a pending registration of a real clinic.
     run(LocalStore::useDemo(false));
     AppSession::setDemo(false);
     AppSession::setPendingReg(true);
     AppSession::setScope("clinic-a:omar");
-    EXPECT_EQ(formIds(run(ConsentForms::all())), QStringList({"s1", "s2", "s3"}));
-    run(ConsentForms::save(form("c7", "Clinic form"), false));
+    EXPECT_EQ(consentFormIds(run(ConsentForms::all())), QStringList({"s1", "s2", "s3"}));
+    run(ConsentForms::save(consentForm("c7", "Clinic form"), false));
 
     AppSession::setScope("clinic-b:sara");
     run(LocalStore::useOwner("clinic-b:sara"));
-    EXPECT_EQ(formIds(run(ConsentForms::all())), QStringList({"s1", "s2", "s3"}));
+    EXPECT_EQ(consentFormIds(run(ConsentForms::all())), QStringList({"s1", "s2", "s3"}));
 
     AppSession::setScope("clinic-a:omar");
     run(LocalStore::useOwner("clinic-a:omar"));
-    EXPECT_EQ(formIds(run(ConsentForms::all())), QStringList({"s1", "s2", "s3", "c7"}));
+    EXPECT_EQ(consentFormIds(run(ConsentForms::all())), QStringList({"s1", "s2", "s3", "c7"}));
 }
 
 TEST_F(ConsentFormsTest, OnTheServerASaveSendsTheFormAndTakesTheRepliedList) {
@@ -164,7 +164,7 @@ TEST_F(ConsentFormsTest, OnTheServerASaveSendsTheFormAndTakesTheRepliedList) {
         return ClinicReply::ok(
             {{"forms", OJson::array({{{"id", "c1"}, {"title", "Saved"}, {"text", "x"}}})}});
     });
-    EXPECT_EQ(run(ConsentForms::save(form("c1"), true)), std::nullopt);
+    EXPECT_EQ(run(ConsentForms::save(consentForm("c1"), true)), std::nullopt);
     {
         std::lock_guard lock(m);
         EXPECT_EQ(received["id"], "c1");
@@ -177,9 +177,9 @@ TEST_F(ConsentFormsTest, OnTheServerASaveSendsTheFormAndTakesTheRepliedList) {
 
     server.handle("Med/ConsentSave",
                   [](const ClinicRequest&) { return ClinicReply::refuse(QString("Not yours")); });
-    EXPECT_EQ(run(ConsentForms::save(form("c1"), false)), "Not yours");
+    EXPECT_EQ(run(ConsentForms::save(consentForm("c1"), false)), "Not yours");
     server.handle("Med/ConsentSave", [](const ClinicRequest&) { return ClinicReply::refuse(std::nullopt); });
-    EXPECT_EQ(run(ConsentForms::save(form("c1"), false)), L::t("error"));
+    EXPECT_EQ(run(ConsentForms::save(consentForm("c1"), false)), L::t("error"));
     EXPECT_EQ(AppSession::med().consentForms.size(), 1);
 }
 
@@ -213,7 +213,7 @@ TEST_F(ConsentFormsTest, TheSignatureIsKeptLocallyOrOnTheServer) {
 
 TEST_F(ConsentFormsTest, AFailedServerRequestReachesTheCaller) {
     server.inject("Med/ConsentSave", {testing_support::ClinicFault::Kind::HtmlError, "down", true, 500});
-    EXPECT_ANY_THROW(run(ConsentForms::save(form("c1"), false)));
+    EXPECT_ANY_THROW(run(ConsentForms::save(consentForm("c1"), false)));
 }
 
 }  // namespace

@@ -7,7 +7,7 @@ using testing_support::waitUntil;
 
 namespace {
 
-OJson test(const char* id, const char* grp = "", std::initializer_list<long long> srv = {}) {
+OJson catalogueTest(const char* id, const char* grp = "", std::initializer_list<long long> srv = {}) {
     OJson t = {{"id", id}, {"name", std::string("n-") + id}, {"grp", grp}, {"kind", 0}};
     t["srv"] = OJson::array();
     for (long long s : srv) t["srv"].push_back(s);
@@ -20,7 +20,7 @@ class LabStoreTest : public CatalogueTest {
         CatalogueTest::SetUp();
         med().labStamp = "st2";
         applyMed();
-        serve(catalogue("st2", {test("hb"), test("k")}));
+        serve(catalogue("st2", {catalogueTest("hb"), catalogueTest("k")}));
     }
 
     static OJson catalogue(const char* stamp, const OJson& tests) {
@@ -55,7 +55,7 @@ TEST_F(LabStoreTest, WithoutAServerToAskEnsureGivesTheCachedList) {
                           {"offline", false, true, false, "st2"},
                           {"pending", false, false, true, "st2"},
                           {"no stamp", false, false, false, ""}};
-    cache("st1", OJson::array({test("old")}));
+    cache("st1", OJson::array({catalogueTest("old")}));
     for (const Case& c : cases) {
         LabStore::_reset();
         AppSession::setDemo(c.demo);
@@ -78,20 +78,20 @@ TEST_F(LabStoreTest, AnEmptyCacheIsFetchedEvenWhenItsStampIsCurrent) {
 }
 
 TEST_F(LabStoreTest, AStaleStampIsFetchedAndACurrentOneIsNot) {
-    cache("st2", OJson::array({test("cached")}));
+    cache("st2", OJson::array({catalogueTest("cached")}));
     EXPECT_EQ(ids(run(LabStore::ensure())), QStringList({"cached"}));
     EXPECT_EQ(asked(), 0);
     med().labStamp = "st3";
     applyMed();
-    serve(catalogue("st3", OJson::array({test("new")})));
+    serve(catalogue("st3", OJson::array({catalogueTest("new")})));
     EXPECT_EQ(ids(run(LabStore::ensure())), QStringList({"new"}));
     EXPECT_EQ(asked(), 1);
     EXPECT_EQ(*cached(), OJson::parse(R"({"stamp":"st3","tests":[)" +
-                                      LabTest::fromJs(Js(test("new"))).toJson().dump() + "]}"));
+                                      LabTest::fromJs(Js(catalogueTest("new"))).toJson().dump() + "]}"));
 }
 
 TEST_F(LabStoreTest, TwoEnsuresAtOnceSendOneRequest) {
-    serve(catalogue("st2", OJson::array({test("hb")})), std::chrono::milliseconds(200));
+    serve(catalogue("st2", OJson::array({catalogueTest("hb")})), std::chrono::milliseconds(200));
     const int before = LabStore::changed().value();
     QCoro::Task<QList<LabTest>> first = LabStore::ensure();
     QCoro::Task<QList<LabTest>> second = LabStore::ensure();
@@ -102,7 +102,7 @@ TEST_F(LabStoreTest, TwoEnsuresAtOnceSendOneRequest) {
 }
 
 TEST_F(LabStoreTest, ARefusedOrFailedFetchChangesNothing) {
-    cache("st1", OJson::array({test("old")}));
+    cache("st1", OJson::array({catalogueTest("old")}));
     run(LabStore::load());
     const OJson before = *cached();
     struct Case {
@@ -139,7 +139,7 @@ TEST_F(LabStoreTest, ARefusedOrFailedFetchChangesNothing) {
 }
 
 TEST_F(LabStoreTest, AReplyAfterAnAccountSwitchIsNotApplied) {
-    serve(catalogue("st2", OJson::array({test("clinicA")})), std::chrono::milliseconds(300));
+    serve(catalogue("st2", OJson::array({catalogueTest("clinicA")})), std::chrono::milliseconds(300));
     run(LabStore::load());
     QCoro::Task<bool> fetching = LabStore::fetch();
     AppSession::setScope("clinic-b:sara");
@@ -150,23 +150,24 @@ TEST_F(LabStoreTest, AReplyAfterAnAccountSwitchIsNotApplied) {
     EXPECT_FALSE(run(LocalStore::getJson("clinic-a:lab-tests")));
 
     // B's own catalogue comes with B's own fetch.
-    serve(catalogue("st2", OJson::array({test("clinicB")})));
+    serve(catalogue("st2", OJson::array({catalogueTest("clinicB")})));
     EXPECT_EQ(ids(run(LabStore::ensure())), QStringList({"clinicB"}));
     EXPECT_TRUE(run(LocalStore::getJson("clinic-b:lab-tests")));
 }
 
 TEST_F(LabStoreTest, TheCacheIsReadOncePerOwner) {
-    cache("st2", OJson::array({test("a1")}));
+    cache("st2", OJson::array({catalogueTest("a1")}));
     run(LabStore::load());
     EXPECT_EQ(ids(LabStore::tests()), QStringList({"a1"}));
-    cache("st2", OJson::array({test("a2")}));
+    cache("st2", OJson::array({catalogueTest("a2")}));
     run(LabStore::load());
     EXPECT_EQ(ids(LabStore::tests()), QStringList({"a1"}));
 
     AppSession::setScope("clinic-b:sara");
     run(LocalStore::useOwner("clinic-b:sara"));
-    cache("st9", OJson::array({test("b1")}));  // written under "clinic-a:" in B's file: not B's key
-    run(LocalStore::setJson("clinic-b:lab-tests", {{"stamp", "st9"}, {"tests", OJson::array({test("b1")})}}));
+    cache("st9", OJson::array({catalogueTest("b1")}));  // written under "clinic-a:" in B's file: not B's key
+    run(LocalStore::setJson("clinic-b:lab-tests",
+                            {{"stamp", "st9"}, {"tests", OJson::array({catalogueTest("b1")})}}));
     run(LabStore::load());
     EXPECT_EQ(ids(LabStore::tests()), QStringList({"b1"}));
     EXPECT_EQ(LabStore::stamp(), "st9");
@@ -180,9 +181,12 @@ TEST_F(LabStoreTest, ADamagedCacheIsAnEmptyCatalogue) {
         int tests;
     };
     const Case cases[] = {
-        {"not an object", OJson::array({test("x")}), "", 0},
+        {"not an object", OJson::array({catalogueTest("x")}), "", 0},
         {"no list", {{"stamp", "s"}, {"tests", "x"}}, "s", 0},
-        {"other elements skipped", {{"stamp", "s"}, {"tests", OJson::array({1, test("ok")})}}, "s", 1},
+        {"other elements skipped",
+         {{"stamp", "s"}, {"tests", OJson::array({1, catalogueTest("ok")})}},
+         "s",
+         1},
         {"bad choices", {{"stamp", "s"}, {"tests", OJson::array({{{"id", "x"}, {"choices", 5}}})}}, "s", 0},
     };
     med().labStamp = "";
@@ -198,7 +202,7 @@ TEST_F(LabStoreTest, ADamagedCacheIsAnEmptyCatalogue) {
 
 TEST_F(LabStoreTest, ApplyReplacesTheCatalogueWritesTheEntryAndRaisesTheNotice) {
     const int before = LabStore::changed().value();
-    run(LabStore::apply(Js(catalogue("s5", OJson::array({test("z"), test("y")})))));
+    run(LabStore::apply(Js(catalogue("s5", OJson::array({catalogueTest("z"), catalogueTest("y")})))));
     EXPECT_EQ(ids(LabStore::tests()), QStringList({"z", "y"}));
     EXPECT_EQ(LabStore::changed().value(), before + 1);
     EXPECT_EQ((*cached())["stamp"], "s5");
@@ -211,8 +215,9 @@ TEST_F(LabStoreTest, ApplyReplacesTheCatalogueWritesTheEntryAndRaisesTheNotice) 
 }
 
 TEST_F(LabStoreTest, GroupsAndTestsOfServices) {
-    run(LabStore::apply(Js(catalogue("s", OJson::array({test("a", "CBC", {1, 2}), test("b", ""),
-                                                        test("c", "Lipids", {3}), test("d", "CBC", {2})})))));
+    run(LabStore::apply(Js(
+        catalogue("s", OJson::array({catalogueTest("a", "CBC", {1, 2}), catalogueTest("b", ""),
+                                     catalogueTest("c", "Lipids", {3}), catalogueTest("d", "CBC", {2})})))));
     EXPECT_EQ(LabStore::groups(), QStringList({"CBC", "Lipids"}));
     EXPECT_EQ(LabStore::groups(QList<LabTest>{}), QStringList());
     EXPECT_EQ(ids(LabStore::forServices({2, 1})), QStringList({"a", "d"}));
@@ -243,7 +248,7 @@ TEST_F(LabStoreTest, TheCatalogueIsWantedByStaffMedicalUsersAndAdministrators) {
 }
 
 TEST_F(LabStoreTest, TheRefreshAfterSignInFetchesAStaleCatalogue) {
-    cache("st1", OJson::array({test("old")}));
+    cache("st1", OJson::array({catalogueTest("old")}));
     LabStore::fromSettings();
     ASSERT_TRUE(waitUntil([] { return LabStore::stamp() == "st2"; }));
     EXPECT_EQ(ids(LabStore::tests()), QStringList({"hb", "k"}));

@@ -12,17 +12,17 @@ using testing_support::run;
 
 namespace {
 
-MedPic pic(const QString& kind, const QString& ref, const QString& tag, const QString& icon = "person") {
+MedPic picEntry(const QString& kind, const QString& ref, const QString& tag, const QString& icon = "person") {
     return MedPic{kind, ref.toLower(), icon, 0xFF336699, tag};
 }
 
-QList<MedPic> users(int count, const QString& tag) {
+QList<MedPic> userPics(int count, const QString& tag) {
     QList<MedPic> out;
-    for (int i = 0; i < count; ++i) out.append(pic("user", QStringLiteral("u%1").arg(i), tag));
+    for (int i = 0; i < count; ++i) out.append(picEntry("user", QStringLiteral("u%1").arg(i), tag));
     return out;
 }
 
-QByteArray bytesOf(const MedPic& p) {
+QByteArray photoBytesOf(const MedPic& p) {
     return ("photo of " + p.kind + ":" + p.ref + " " + p.tag).toUtf8();
 }
 
@@ -40,11 +40,11 @@ class PicStoreTest : public CatalogueTest {
             for (const QString& k : keys) {
                 const QString kind = k.section(u':', 0, 0);
                 const QString ref = k.section(u':', 1);
-                const MedPic p = pic(kind, ref, tagFor.value(k, "t1"));
+                const MedPic p = picEntry(kind, ref, tagFor.value(k, "t1"));
                 list.push_back({{"kind", kind.toStdString()},
                                 {"ref", ref.toUpper().toStdString()},
                                 {"tag", p.tag.toStdString()},
-                                {"photo", photoFor.value(k, bytesOf(p).toBase64()).toStdString()}});
+                                {"photo", photoFor.value(k, photoBytesOf(p).toBase64()).toStdString()}});
             }
             return ClinicReply::ok({{"pics", list}});
         });
@@ -73,7 +73,7 @@ class PicStoreTest : public CatalogueTest {
 };
 
 TEST_F(PicStoreTest, ApplyingTheSameListTwiceWritesTheIndexOnceAndRaisesOnce) {
-    const QList<MedPic> list{pic("user", "Omar", ""), pic("srv", "5", "", "labs")};
+    const QList<MedPic> list{picEntry("user", "Omar", ""), picEntry("srv", "5", "", "labs")};
     const int before = PicStore::changed().value();
     run(PicStore::apply("clinic-a", list, false));
     const QString index = folder("clinic-a") + "/index.json";
@@ -92,7 +92,7 @@ TEST_F(PicStoreTest, ApplyingTheSameListTwiceWritesTheIndexOnceAndRaisesOnce) {
 }
 
 TEST_F(PicStoreTest, MissingPhotosAreFetchedInBatchesOfTenAndStopAtARefusal) {
-    run(PicStore::apply("clinic-a", users(23, "t1"), true));
+    run(PicStore::apply("clinic-a", userPics(23, "t1"), true));
     QList<QStringList> b = asked();
     ASSERT_EQ(b.size(), 3);
     EXPECT_EQ(b[0].size(), 10);
@@ -100,22 +100,22 @@ TEST_F(PicStoreTest, MissingPhotosAreFetchedInBatchesOfTenAndStopAtARefusal) {
     EXPECT_EQ(b[2].size(), 3);
     EXPECT_EQ(b[0].first(), "user:u0");
     EXPECT_EQ(files("clinic-a").size(), 24);  // 23 photos and the index
-    const MedPic u7 = pic("user", "u7", "t1");
-    EXPECT_EQ(PicStore::photo("clinic-a", u7), bytesOf(u7));
+    const MedPic u7 = picEntry("user", "u7", "t1");
+    EXPECT_EQ(PicStore::photo("clinic-a", u7), photoBytesOf(u7));
 
     // Another clinic, whose server refuses the second batch.
     batches.clear();
     refuseBatch = 2;
-    run(PicStore::apply("clinic-b", users(23, "t1"), true));
+    run(PicStore::apply("clinic-b", userPics(23, "t1"), true));
     EXPECT_EQ(asked().size(), 2);
     int have = 0;
-    for (const MedPic& p : users(23, "t1")) have += PicStore::photo("clinic-b", p) ? 1 : 0;
+    for (const MedPic& p : userPics(23, "t1")) have += PicStore::photo("clinic-b", p) ? 1 : 0;
     EXPECT_EQ(have, 10);
 
     // The next apply asks again only for the 13 still missing.
     batches.clear();
     refuseBatch = 0;
-    run(PicStore::apply("clinic-b", users(23, "t1"), true));
+    run(PicStore::apply("clinic-b", userPics(23, "t1"), true));
     b = asked();
     ASSERT_EQ(b.size(), 2);
     EXPECT_EQ(b[0].size() + b[1].size(), 13);
@@ -126,31 +126,31 @@ TEST_F(PicStoreTest, RepliesWithAnotherTagOrNoUsablePhotoStoreNothing) {
     tagFor.insert("user:u1", "t0");
     photoFor.insert("user:u2", "");
     photoFor.insert("user:u3", "@@not base64@@");
-    run(PicStore::apply("clinic-a", users(5, "t1"), true));
+    run(PicStore::apply("clinic-a", userPics(5, "t1"), true));
     for (int i = 0; i < 5; ++i) {
-        const MedPic p = pic("user", QStringLiteral("u%1").arg(i), "t1");
+        const MedPic p = picEntry("user", QStringLiteral("u%1").arg(i), "t1");
         EXPECT_EQ(PicStore::photo("clinic-a", p).has_value(), i == 0 || i == 4) << i;
         EXPECT_EQ(QFile::exists(folder("clinic-a") + "/" + fileOf(p)), i == 0 || i == 4) << i;
     }
 }
 
 TEST_F(PicStoreTest, ANewTagGetsANewFileAndTheOldOneGoes) {
-    const MedPic v1 = pic("user", "omar", "t1");
+    const MedPic v1 = picEntry("user", "omar", "t1");
     run(PicStore::apply("clinic-a", {v1}, true));
     ASSERT_TRUE(PicStore::photo("clinic-a", v1));
     tagFor.insert("user:omar", "t2");
-    const MedPic v2 = pic("user", "omar", "t2");
+    const MedPic v2 = picEntry("user", "omar", "t2");
     const int before = PicStore::changed().value();
     run(PicStore::apply("clinic-a", {v2}, true));
     EXPECT_EQ(files("clinic-a"), QStringList({fileOf(v2), "index.json"}));
     EXPECT_FALSE(PicStore::photo("clinic-a", v1));
-    EXPECT_EQ(PicStore::photo("clinic-a", v2), bytesOf(v2));
+    EXPECT_EQ(PicStore::photo("clinic-a", v2), photoBytesOf(v2));
     EXPECT_EQ(PicStore::changed().value(), before + 2);  // the new index and the new photo
 }
 
 TEST_F(PicStoreTest, WithoutDownloadOnlyPhotosOnDiskShowAndOtherFilesStay) {
-    const MedPic onDisk = pic("user", "omar", "t1");
-    const MedPic missing = pic("user", "sara", "t1");
+    const MedPic onDisk = picEntry("user", "omar", "t1");
+    const MedPic missing = picEntry("user", "sara", "t1");
     QDir().mkpath(folder("clinic-a"));
     QFile f(folder("clinic-a") + "/" + fileOf(onDisk));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -174,7 +174,7 @@ TEST_F(PicStoreTest, WithoutDownloadOnlyPhotosOnDiskShowAndOtherFilesStay) {
 }
 
 TEST_F(PicStoreTest, SlugsAreTrimmedAndLowerCasedAndTheirFolderNamesMadeSafe) {
-    run(PicStore::apply("  Clinic-A ", {pic("user", "Omar", "")}, false));
+    run(PicStore::apply("  Clinic-A ", {picEntry("user", "Omar", "")}, false));
     EXPECT_TRUE(QFile::exists(folder("clinic-a") + "/index.json"));
     ASSERT_TRUE(PicStore::of("CLINIC-a", "user", " OMAR "));
 
@@ -189,19 +189,19 @@ TEST_F(PicStoreTest, SlugsAreTrimmedAndLowerCasedAndTheirFolderNamesMadeSafe) {
 
 TEST_F(PicStoreTest, ServerValuesNeverReachOutsideThePicturesFolder) {
     // A clinic named "..": its index is kept in memory, nothing is written beside "pics".
-    run(PicStore::apply("..", {pic("user", "omar", "")}, false));
+    run(PicStore::apply("..", {picEntry("user", "omar", "")}, false));
     EXPECT_TRUE(PicStore::of("..", "user", "omar"));
     EXPECT_FALSE(QFile::exists(QDir(AppPaths::dataNow()).filePath("index.json")));
     EXPECT_FALSE(QFile::exists(QDir(AppPaths::dataNow()).filePath("pics/index.json")));
 
     // A photo tag that would name a path: the entry keeps its icon, no file, nothing asked.
-    const MedPic evil = pic("user", "omar", "../../../escape");
+    const MedPic evil = picEntry("user", "omar", "../../../escape");
     tagFor.insert("user:omar", evil.tag);
     run(PicStore::apply("clinic-a", {evil}, true));
     EXPECT_TRUE(asked().isEmpty());
     EXPECT_EQ(PicStore::_fileOf(evil), "");
-    EXPECT_EQ(PicStore::_fileOf(pic("user", "omar", "..")), "");
-    EXPECT_FALSE(PicStore::_fileOf(pic("user", "omar", "v2.1_a-B")).isEmpty());
+    EXPECT_EQ(PicStore::_fileOf(picEntry("user", "omar", "..")), "");
+    EXPECT_FALSE(PicStore::_fileOf(picEntry("user", "omar", "v2.1_a-B")).isEmpty());
     run(PicStore::keepSaved("clinic-a", "user", "omar", {evil}, QByteArray("bytes")));
     EXPECT_FALSE(PicStore::photo("clinic-a", evil));
     QDirIterator it(home.path(), QDir::Files, QDirIterator::Subdirectories);
@@ -209,14 +209,14 @@ TEST_F(PicStoreTest, ServerValuesNeverReachOutsideThePicturesFolder) {
 }
 
 TEST_F(PicStoreTest, AFreshRunReadsTheIndexAndPhotosFromDisk) {
-    const MedPic p = pic("user", "omar", "t1");
-    run(PicStore::apply("clinic-a", {p, pic("dept", "lab", "", "labs")}, true));
+    const MedPic p = picEntry("user", "omar", "t1");
+    run(PicStore::apply("clinic-a", {p, picEntry("dept", "lab", "", "labs")}, true));
     PicStore::_reset();
     EXPECT_FALSE(PicStore::of("clinic-a", "user", "omar"));
     const int before = PicStore::changed().value();
     run(PicStore::load("clinic-a"));
     EXPECT_EQ(PicStore::changed().value(), before + 1);
-    EXPECT_EQ(PicStore::photo("clinic-a", p), bytesOf(p));
+    EXPECT_EQ(PicStore::photo("clinic-a", p), photoBytesOf(p));
     EXPECT_EQ(PicStore::of("clinic-a", "dept", "LAB")->icon, "labs");
     run(PicStore::load("clinic-a"));  // once per run
     EXPECT_EQ(PicStore::changed().value(), before + 1);
@@ -234,19 +234,19 @@ TEST_F(PicStoreTest, AMalformedIndexLeavesTheClinicWithoutEntries) {
 }
 
 TEST_F(PicStoreTest, PhotoOfAnEntryWithoutTagIsNone) {
-    const MedPic tagged = pic("user", "omar", "t1");
+    const MedPic tagged = picEntry("user", "omar", "t1");
     run(PicStore::apply("clinic-a", {tagged}, true));
     ASSERT_TRUE(PicStore::photo("clinic-a", tagged));
-    EXPECT_FALSE(PicStore::photo("clinic-a", pic("user", "omar", "")));
+    EXPECT_FALSE(PicStore::photo("clinic-a", picEntry("user", "omar", "")));
     EXPECT_TRUE(PicStore::photo(" CLINIC-A ", tagged));
 }
 
 TEST_F(PicStoreTest, KeepingASavedPicture) {
-    const MedPic old = pic("user", "omar", "t1");
+    const MedPic old = picEntry("user", "omar", "t1");
     run(PicStore::apply("clinic-a", {old}, true));
-    const MedPic fresh = pic("user", "omar", "t2");
+    const MedPic fresh = picEntry("user", "omar", "t2");
     int before = PicStore::changed().value();
-    run(PicStore::keepSaved("Clinic-A", "user", "OMAR", {fresh, pic("srv", "1", "")},
+    run(PicStore::keepSaved("Clinic-A", "user", "OMAR", {fresh, picEntry("srv", "1", "")},
                             QByteArray("new photo")));
     EXPECT_EQ(PicStore::photo("clinic-a", fresh), QByteArray("new photo"));
     EXPECT_FALSE(PicStore::photo("clinic-a", old));
@@ -255,26 +255,27 @@ TEST_F(PicStoreTest, KeepingASavedPicture) {
     EXPECT_EQ(asked().size(), 1);  // nothing downloaded for the save
 
     // A photo with an entry whose tag is empty writes no file and only applies the list.
-    run(PicStore::keepSaved("clinic-a", "user", "omar", {pic("user", "omar", "")}, QByteArray("ignored")));
+    run(PicStore::keepSaved("clinic-a", "user", "omar", {picEntry("user", "omar", "")},
+                            QByteArray("ignored")));
     EXPECT_EQ(files("clinic-a"), QStringList({"index.json"}));
 
     // Removing the photo: the list alone, and the notice is raised even when nothing else changed.
     run(PicStore::apply("clinic-a", {fresh}, false));
     before = PicStore::changed().value();
-    run(PicStore::keepSaved("clinic-a", "user", "omar", {pic("user", "omar", "")}, std::nullopt));
+    run(PicStore::keepSaved("clinic-a", "user", "omar", {picEntry("user", "omar", "")}, std::nullopt));
     EXPECT_EQ(files("clinic-a"), QStringList({"index.json"}));
     EXPECT_EQ(PicStore::changed().value(), before + 2);  // the changed list and the keep
-    run(PicStore::keepSaved("clinic-a", "user", "omar", {pic("user", "omar", "")}, std::nullopt));
+    run(PicStore::keepSaved("clinic-a", "user", "omar", {picEntry("user", "omar", "")}, std::nullopt));
     EXPECT_EQ(PicStore::changed().value(), before + 3);
 }
 
 TEST_F(PicStoreTest, TheEssentialsPicturesAreAppliedAfterSignIn) {
-    med().pics = {pic("user", "omar", "t1")};
+    med().pics = {picEntry("user", "omar", "t1")};
     med().picsSent = true;
     applyMed();
     PicStore::fromSettings();
     ASSERT_TRUE(testing_support::waitUntil(
-        [] { return PicStore::photo("clinic-a", pic("user", "omar", "t1")).has_value(); }));
+        [] { return PicStore::photo("clinic-a", picEntry("user", "omar", "t1")).has_value(); }));
     EXPECT_EQ(asked().size(), 1);
 }
 
