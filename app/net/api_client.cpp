@@ -49,6 +49,12 @@ class WireFailure : public std::runtime_error {
     const bool sent;
 };
 
+// A base address that does not make a URL (the URL parser's complaint, passed on unchanged).
+class AddressError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
 // A server that answers with a redirect to another origin has moved; asking again cannot help.
 class MovedFault : public NetFault {
   public:
@@ -399,7 +405,7 @@ QCoro::Task<Js> ApiClient::_sendOnce(QString path, QByteArray contentType, QByte
     const QUrl url(base + u'/' + path, QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty() ||
         (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
-        throw std::invalid_argument("Invalid server address: " + base.toStdString());
+        throw AddressError("Invalid server address: " + base.toStdString());
     SafeText::addHost(url.host());
 
     NetLogEntry entry(url.path());

@@ -37,6 +37,7 @@ TEST_F(ApiClientTest, StandInSessionEndsWithLogoutOrWhenTheTestEndsAllSessions) 
     EXPECT_TRUE(ApiClient::cookies().cookies().isEmpty());
     EXPECT_TRUE(as<SessionLostException>(failureOf(ApiClient::postForm("Med/Essentials"))));
     EXPECT_EQ(server.requests("Med/Essentials").back().user, "");
+    EXPECT_EQ(server.requests("Med/Essentials").back().clinic, "");
 
     signIn();
     server.invalidateSessions();
