@@ -7,12 +7,12 @@
 #include "net/form_encoder.h"
 #include "net/server_message.h"
 
-using namespace stand_in_test;
+using stand_in_test::StandInTest;
 using testing_support::ClinicFault;
 using testing_support::ClinicRequest;
 using testing_support::run;
 
-namespace {
+namespace ops_test {
 
 const QByteArray form = "application/x-www-form-urlencoded; charset=utf-8";
 const QByteArray json = "application/json; charset=utf-8";
@@ -269,9 +269,9 @@ TEST_F(StandInTest, TheCallersTimeOutBoundsTheOperationsThatTakeOne) {
     }
 }
 
-}  // namespace
+}  // namespace ops_test
 
-namespace {
+namespace ops_test {
 
 struct ResendCase {
     const char* name;
@@ -318,4 +318,4 @@ TEST_F(StandInTest, OperationsThatAddWithoutAnIdOfTheirOwnArriveOnceWhenTheReply
     }
 }
 
-}  // namespace
+}  // namespace ops_test

@@ -9,7 +9,7 @@
 using testing_support::Family;
 using testing_support::run;
 
-namespace {
+namespace feed_merge_test {
 
 using OJson = nlohmann::ordered_json;
 
@@ -168,4 +168,4 @@ TEST_F(FeedMergeTest, ABillAndItsPaymentsReachTheOtherDeviceInTheVisitsRow) {
     EXPECT_EQ(got->due(), 50);
 }
 
-}  // namespace
+}  // namespace feed_merge_test

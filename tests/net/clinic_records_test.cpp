@@ -7,12 +7,12 @@
 #include "data/records/med_essentials.h"
 #include "net/server_message.h"
 
-using namespace stand_in_test;
+using stand_in_test::StandInTest;
 using testing_support::ClinicFault;
 using testing_support::Family;
 using testing_support::run;
 
-namespace {
+namespace records_test {
 
 using OJson = nlohmann::ordered_json;
 
@@ -336,7 +336,8 @@ TEST_F(StandInTest, TheEssentialsAreThoseOfAWorkingClinicAsTheSessionReadsThem) 
     EXPECT_EQ(med.clinic.state, 2);
     EXPECT_TRUE(med.doctor.isDoctor);
     EXPECT_EQ(med.doctor.status, 2);
-    EXPECT_TRUE(med.canClaims());
+    EXPECT_TRUE(med.canClaims(false));
+    EXPECT_TRUE(med.insuranceApplies(false));
     EXPECT_TRUE(med.canBill());
     ASSERT_TRUE(med.company("C1").has_value());
     EXPECT_EQ(med.company("c1")->rules.size(), 1);
@@ -347,9 +348,9 @@ TEST_F(StandInTest, TheEssentialsAreThoseOfAWorkingClinicAsTheSessionReadsThem) 
     EXPECT_FALSE(med.letterhead.isEmpty());
 }
 
-}  // namespace
+}  // namespace records_test
 
-namespace {
+namespace records_test {
 
 TEST_F(StandInTest, AChangeMadeOnTheServerComesInTheFeedAfterWhatTheDeviceAlreadyHas) {
     save("Med/PatientSave", patient("p1", "Huda"));
@@ -434,4 +435,4 @@ TEST_F(StandInTest, StoresListTheClinicsOfTheUsers) {
     EXPECT_EQ(slugs, QStringList({clinic, "shifa"}));
 }
 
-}  // namespace
+}  // namespace records_test
