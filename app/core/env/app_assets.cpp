@@ -6,14 +6,14 @@
 #include <QFileInfo>
 
 namespace {
-QString& chosen() {
+QString& chosenAssetDir() {
     static QString folder;
     return folder;
 }
 }  // namespace
 
 QString AppAssets::dir() {
-    if (!chosen().isEmpty()) return chosen();
+    if (!chosenAssetDir().isEmpty()) return chosenAssetDir();
     // The library may be loaded by a host in another folder: its own place decides, not the program's.
     Dl_info info{};
     if (dladdr(reinterpret_cast<void*>(&AppAssets::dir), &info) && info.dli_fname)
@@ -28,5 +28,5 @@ QString AppAssets::file(const QString& relative) {
 }
 
 void AppAssets::useDir(const QString& folder) {
-    chosen() = folder;
+    chosenAssetDir() = folder;
 }

@@ -16,14 +16,14 @@
 
 namespace {
 
-struct ClassWords {
+struct RefClassWords {
     QString tag;
     QStringList words;  // lower case
 };
 
-const QList<ClassWords>& classWords() {
-    static const QList<ClassWords> table = [] {
-        QList<ClassWords> t{
+const QList<RefClassWords>& refClassWords() {
+    static const QList<RefClassWords> table = [] {
+        QList<RefClassWords> t{
             {"penicillin", {"penicillin", "بنسلين", "البنسلين", "amoxicillin", "أموكسيسيلين"}},
             {"cephalosporin", {"cephalosporin", "سيفالوسبورين", "السيفالوسبورينات"}},
             {"sulfonamide", {"sulfa", "sulfonamide", "سلفا", "السلفا", "سلفوناميد"}},
@@ -44,58 +44,64 @@ const QList<ClassWords>& classWords() {
             {"corticosteroid", {"corticosteroid", "cortisone", "كورتيزون", "ستيروئيد"}},
             {"anticonvulsant", {"anticonvulsant", "carbamazepine", "مضادات الاختلاج"}},
         };
-        for (ClassWords& c : t)
+        for (RefClassWords& c : t)
             for (QString& w : c.words) w = w.toLower();
         return t;
     }();
     return table;
 }
 
-const ClassWords* wordsOf(const QString& tag) {
-    for (const ClassWords& c : classWords())
+const RefClassWords* refWordsOf(const QString& tag) {
+    for (const RefClassWords& c : refClassWords())
         if (c.tag == tag) return &c;
     return nullptr;
 }
 
 template <class T>
-std::optional<QList<T>>& kept() {
+std::optional<QList<T>>& refKept() {
     static std::optional<QList<T>> list;
     return list;
 }
 
 template <class T>
-struct Loaded {
+struct RefLoaded {
     QList<T> items;
     std::exception_ptr failure;
 };
 
 template <class T>
-Loaded<T> readAndParse(const QString& path, QList<T> (*parse)(const QByteArray&)) {
+RefLoaded<T> readAndParseRef(const QString& path, QList<T> (*parse)(const QByteArray&)) {
     try {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             throw std::runtime_error("cannot read " + path.toStdString() + ": " +
                                      file.errorString().toStdString());
-        return Loaded<T>{parse(file.readAll()), nullptr};
+        return RefLoaded<T>{parse(file.readAll()), nullptr};
     } catch (...) {
-        return Loaded<T>{{}, std::current_exception()};
+        return RefLoaded<T>{{}, std::current_exception()};
     }
 }
 
 // Every call before the first load has ended reads the file itself; the last to finish keeps its list.
 template <class T>
-QCoro::Task<QList<T>> load(QString relative, QList<T> (*parse)(const QByteArray&), QString tag) {
-    if (kept<T>()) co_return *kept<T>();
+QCoro::Task<QList<T>> loadRef(QString relative, QList<T> (*parse)(const QByteArray&), QString tag) {
+    // Returned through a const reference: the task's promise moves from a plain lvalue, which would
+    // empty the kept list.
+    if (refKept<T>()) {
+        const QList<T>& list = *refKept<T>();
+        co_return list;
+    }
     const QString path = AppAssets::file(relative);
-    QFuture<Loaded<T>> reading = QtConcurrent::run([path, parse] { return readAndParse<T>(path, parse); });
-    Loaded<T> loaded = co_await reading;
+    QFuture<RefLoaded<T>> reading =
+        QtConcurrent::run([path, parse] { return readAndParseRef<T>(path, parse); });
+    RefLoaded<T> loaded = co_await reading;
     if (loaded.failure) Crash::log(loaded.failure, tag);
-    kept<T>() = loaded.items;
+    refKept<T>() = loaded.items;
     co_return loaded.items;
 }
 
 template <class T>
-QList<T> parseArray(const QByteArray& text, T (*read)(const OJson&)) {
+QList<T> parseRefArray(const QByteArray& text, T (*read)(const OJson&)) {
     const OJson value = OJson::parse(text.constData(), text.constData() + text.size());
     if (!value.is_array()) throw JsTypeError("the reference file is not a list");
     QList<T> out;
@@ -108,37 +114,38 @@ QList<T> parseArray(const QByteArray& text, T (*read)(const OJson&)) {
 }
 
 // The suggestion key that keeps one of each name, strength and form.
-QString drugKey(const DrugItem& d) {
+QString refDrugKey(const DrugItem& d) {
     return (d.name + u'|' + d.st + u'|' + d.f).toLower();
 }
 
 }  // namespace
 
 QList<IcdItem> MedRef::_parseIcd(const QByteArray& text) {
-    return parseArray<IcdItem>(text, &IcdItem::fromJson);
+    return parseRefArray<IcdItem>(text, &IcdItem::fromJson);
 }
 
 QList<DrugItem> MedRef::_parseDrugs(const QByteArray& text) {
-    return parseArray<DrugItem>(text, &DrugItem::fromJson);
+    return parseRefArray<DrugItem>(text, &DrugItem::fromJson);
 }
 
 QCoro::Task<QList<IcdItem>> MedRef::icd() {
-    return load<IcdItem>(QStringLiteral("ref/icd10.json"), &MedRef::_parseIcd, QStringLiteral("MedRef.icd"));
+    return loadRef<IcdItem>(QStringLiteral("ref/icd10.json"), &MedRef::_parseIcd,
+                            QStringLiteral("MedRef.icd"));
 }
 
 QCoro::Task<QList<DrugItem>> MedRef::drugs() {
-    return load<DrugItem>(QStringLiteral("ref/drugs.json"), &MedRef::_parseDrugs,
-                          QStringLiteral("MedRef.drugs"));
+    return loadRef<DrugItem>(QStringLiteral("ref/drugs.json"), &MedRef::_parseDrugs,
+                             QStringLiteral("MedRef.drugs"));
 }
 
 void MedRef::_reset() {
-    kept<IcdItem>().reset();
-    kept<DrugItem>().reset();
+    refKept<IcdItem>().reset();
+    refKept<DrugItem>().reset();
 }
 
 QStringList MedRef::classKeys() {
     QStringList keys;
-    for (const ClassWords& c : classWords()) keys.append(c.tag);
+    for (const RefClassWords& c : refClassWords()) keys.append(c.tag);
     return keys;
 }
 
@@ -211,7 +218,7 @@ QCoro::Task<QList<DrugItem>> MedRef::searchDrugs(QString query, int max, bool re
     QSet<QString> taken;
     auto take = [&](DrugItem item) {
         if (out.size() >= max) return;
-        const QString key = drugKey(item);
+        const QString key = refDrugKey(item);
         if (taken.contains(key)) return;
         taken.insert(key);
         if (item.g.isEmpty()) item.g = tagsOf(item.name);
@@ -231,7 +238,7 @@ QStringList MedRef::allergyHits(const DrugItem& drug, const QStringList& allergi
         bool hit = n.contains(a) || a.contains(n);
         for (const QString& tag : drug.g) {
             if (hit) break;
-            const ClassWords* c = wordsOf(tag);
+            const RefClassWords* c = refWordsOf(tag);
             if (!c) continue;
             hit = std::any_of(c->words.begin(), c->words.end(),
                               [&a](const QString& s) { return s.contains(a) || a.contains(s); });
