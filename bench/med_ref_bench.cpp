@@ -107,6 +107,7 @@ void BM_LoadBoth(benchmark::State& state) {
     }
     double ours = 0;
     double bare = 0;
+    double parseOnly = 0;
     for (auto _ : state) {
         MedRef::_reset();
         qsizetype n = 0;
@@ -121,6 +122,11 @@ void BM_LoadBoth(benchmark::State& state) {
                 nlohmann::json::parse(drugText.constData(), drugText.constData() + drugText.size());
             benchmark::DoNotOptimize(a.size() + b.size());
         });
+        // The parser alone, on this thread: what the worker hop and the file read add is the rest.
+        parseOnly += bench_env::seconds([&] {
+            benchmark::DoNotOptimize(MedRef::_parseIcd(icdText).size() +
+                                     MedRef::_parseDrugs(drugText).size());
+        });
         if (n == 0) state.SkipWithError("nothing was loaded");
         state.SetIterationTime(mine);
         ours += mine;
@@ -128,6 +134,7 @@ void BM_LoadBoth(benchmark::State& state) {
     }
     state.counters["load_ms"] = ours / double(state.iterations()) * 1e3;
     state.counters["bare_parse_ms"] = bare / double(state.iterations()) * 1e3;
+    state.counters["parse_only_ms"] = parseOnly / double(state.iterations()) * 1e3;
     state.counters["ratio"] = ours / bare;
 }
 BENCHMARK(BM_LoadBoth)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);

@@ -3,10 +3,28 @@
 #include "data/records/ref_fields.h"
 
 DrugItem DrugItem::fromJson(const OJson& entry) {
-    using ref_fields::text;
-    return DrugItem(text(entry, "n"), text(entry, "f"), text(entry, "st"), text(entry, "ar"),
-                    text(entry, "dose"), text(entry, "freq"), text(entry, "dur"),
-                    ref_fields::texts(entry, "g"));
+    return ref_fields::fill<DrugItem>(entry);
+}
+
+void DrugItem::setText(std::string_view key, const QString* text) {
+    QString* field = key == "n"      ? &name
+                     : key == "f"    ? &f
+                     : key == "st"   ? &st
+                     : key == "ar"   ? &ar
+                     : key == "dose" ? &dose
+                     : key == "freq" ? &freq
+                     : key == "dur"  ? &dur
+                                     : nullptr;
+    if (field) {
+        *field = text ? *text : QString();
+    } else if (key == "g") {
+        if (text) throw JsTypeError("expected a list under g");
+        g.clear();
+    }
+}
+
+void DrugItem::setList(std::string_view key, QStringList texts) {
+    if (key == "g") g = std::move(texts);
 }
 
 QString DrugItem::label() const {

@@ -4,8 +4,25 @@
 #include "data/records/ref_fields.h"
 
 IcdItem IcdItem::fromJson(const OJson& entry) {
-    return IcdItem{ref_fields::text(entry, "c"), ref_fields::text(entry, "en"), ref_fields::text(entry, "ar"),
-                   ref_fields::texts(entry, "s")};
+    return ref_fields::fill<IcdItem>(entry);
+}
+
+void IcdItem::setText(std::string_view key, const QString* text) {
+    const QString value = text ? *text : QString();
+    if (key == "c") {
+        code = value;
+    } else if (key == "en") {
+        en = value;
+    } else if (key == "ar") {
+        ar = value;
+    } else if (key == "s") {
+        if (text) throw JsTypeError("expected a list under s");
+        specialties.clear();
+    }
+}
+
+void IcdItem::setList(std::string_view key, QStringList texts) {
+    if (key == "s") specialties = std::move(texts);
 }
 
 QString IcdItem::label() const {

@@ -1,20 +1,16 @@
 #include "data/records/ref_fields.h"
 
+#include <string>
+
 namespace ref_fields {
 
-QString text(const OJson& entry, const char* key) {
-    const auto it = entry.find(key);
-    return it == entry.end() ? QString() : Js::textOf(*it);
-}
-
-QStringList texts(const OJson& entry, const char* key) {
+QStringList texts(const OJson& value, std::string_view key) {
     QStringList out;
-    const auto it = entry.find(key);
-    if (it == entry.end() || it->is_null()) return out;
-    if (!it->is_array()) throw JsTypeError(std::string("expected a list under ") + key);
-    out.reserve(static_cast<qsizetype>(it->size()));
-    for (const OJson& e : *it) {
-        if (!e.is_string()) throw JsTypeError(std::string("expected texts under ") + key);
+    if (value.is_null()) return out;
+    if (!value.is_array()) throw JsTypeError("expected a list under " + std::string(key));
+    out.reserve(static_cast<qsizetype>(value.size()));
+    for (const OJson& e : value) {
+        if (!e.is_string()) throw JsTypeError("expected texts under " + std::string(key));
         out.append(QString::fromStdString(e.get_ref<const std::string&>()));
     }
     return out;

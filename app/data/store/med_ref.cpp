@@ -12,6 +12,7 @@
 #include "core/env/app_assets.h"
 #include "core/log/crash.h"
 #include "data/local/app_session.h"
+#include "data/records/ref_flat_reader.h"
 #include "data/store/med_store.h"
 
 namespace {
@@ -121,10 +122,13 @@ QString refDrugKey(const DrugItem& d) {
 }  // namespace
 
 QList<IcdItem> MedRef::_parseIcd(const QByteArray& text) {
+    if (std::optional<QList<IcdItem>> quick = ref_flat_reader::read<IcdItem>(text)) return *std::move(quick);
     return parseRefArray<IcdItem>(text, &IcdItem::fromJson);
 }
 
 QList<DrugItem> MedRef::_parseDrugs(const QByteArray& text) {
+    if (std::optional<QList<DrugItem>> quick = ref_flat_reader::read<DrugItem>(text))
+        return *std::move(quick);
     return parseRefArray<DrugItem>(text, &DrugItem::fromJson);
 }
 
