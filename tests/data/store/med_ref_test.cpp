@@ -19,6 +19,7 @@ using testing_support::run;
 class MedRefTest : public MedStoreTest {
   protected:
     void SetUp() override {
+        pinCrashLog();
         MedStoreTest::SetUp();
         ASSERT_TRUE(QDir(assets.path()).mkpath("ref"));
         AppAssets::useDir(assets.path());
@@ -76,7 +77,18 @@ class MedRefTest : public MedStoreTest {
         for (const DrugItem& d : items) out.append(d.label());
         return out;
     }
-    // The crash log keeps its first path for the whole run, which may be an earlier test's folder.
+    // The crash log keeps the first path it is asked for for the whole run. When these tests are the
+    // first to log, that path must outlive their own data folders, or later suites' entries are lost.
+    static void pinCrashLog() {
+        static QTemporaryDir lasting;
+        const QByteArray saved = qgetenv("LOCALAPPDATA");
+        qputenv("LOCALAPPDATA", lasting.path().toUtf8());
+        AppPaths::forget();
+        Crash::filePath();
+        qputenv("LOCALAPPDATA", saved);
+        AppPaths::forget();
+    }
+    // The crash log's path may be an earlier test's folder, gone by now.
     static void clearCrashLog() {
         Crash::waitForWrites();
         const QString path = Crash::filePath();
