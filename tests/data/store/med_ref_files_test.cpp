@@ -8,6 +8,7 @@
 
 #include "core/env/app_assets.h"
 #include "core/text/js.h"
+#include "data/records/med_templates.h"
 #include "data/store/med_ref.h"
 #include "support/async.h"
 #include "support/utf8.h"
@@ -24,7 +25,11 @@ class MedRefFiles : public ::testing::Test {
     static OJson parsed(const char* name) { return OJson::parse(read(name).toStdString()); }
     static QString text(const OJson& v) { return QString::fromStdString(v.get<std::string>()); }
     // The visit templates' ids, the keys a diagnosis may name.
-    static QStringList templateIds() { return {"general", "dental", "peds", "obgyn", "eye"}; }
+    static QStringList templateIds() {
+        QStringList ids;
+        for (const MedTemplate& t : MedTemplates::all()) ids.append(t.id);
+        return ids;
+    }
     static bool arabic(const QString& s) {
         return s.contains(QRegularExpression(QStringLiteral("[\\x{0621}-\\x{064A}]")));
     }
@@ -43,6 +48,7 @@ TEST_F(MedRefFiles, DiagnosesAreDistinctIcd10CodesWithBothTitlesAndKnownSpecialt
     const OJson all = parsed("icd10.json");
     ASSERT_TRUE(all.is_array());
     EXPECT_GE(all.size(), 1500u);
+    ASSERT_EQ(templateIds(), (QStringList{"general", "dental", "peds", "obgyn", "eye"}));
     const QRegularExpression codeForm(QStringLiteral("^[A-Z][0-9]{2}(\\.[0-9])?$"));
     const QSet<QString> keys{"c", "en", "ar", "s"};
     QSet<QString> codes;
