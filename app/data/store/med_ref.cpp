@@ -2,6 +2,7 @@
 
 #include <QCoroFuture>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
@@ -75,7 +76,7 @@ RefLoaded<T> readAndParseRef(const QString& path, QList<T> (*parse)(const QByteA
     try {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
-            throw std::runtime_error("cannot read " + path.toStdString() + ": " +
+            throw std::runtime_error("cannot read " + QFileInfo(path).fileName().toStdString() + ": " +
                                      file.errorString().toStdString());
         return RefLoaded<T>{parse(file.readAll()), nullptr};
     } catch (...) {
