@@ -198,8 +198,8 @@ QCoro::Task<> med_store::_repriceIn(ClinicTx& tx, QString column, QStringList id
         QVariantList args;
         args.reserve(slice.size());
         for (const QString& id : slice) args.append(id);
-        QCoro::Task<> pricing = med_store::_reprice(
-            tx, column + QStringLiteral(" IN (") + marks.join(u',') + u')', std::move(args));
+        QCoro::Task<> pricing =
+            med_store::_reprice(tx, column + QStringLiteral(" IN (") + marks.join(u',') + u')', std::move(args));
         co_await pricing;
     }
 }
