@@ -17,8 +17,8 @@ std::atomic<bool>& systemDerivationOn() {
     return on;
 }
 
-using Words = std::array<std::uint32_t, 8>;
-using Block = std::array<std::uint32_t, 64>;
+using Sha256Words = std::array<std::uint32_t, 8>;
+using Sha256Block = std::array<std::uint32_t, 64>;
 
 constexpr std::array<std::uint32_t, 64> _kk = {
     0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
@@ -30,26 +30,26 @@ constexpr std::array<std::uint32_t, 64> _kk = {
     0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
     0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
 
-constexpr Words kShaInit = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+constexpr Sha256Words kShaInit = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
                             0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
 
-inline std::uint32_t rotr(std::uint32_t x, int n) {
+inline std::uint32_t shaRotr(std::uint32_t x, int n) {
     return (x >> n) | (x << (32 - n));
 }
 
 // The SHA-256 compression of FIPS 180-4 on a block whose first 16 words hold the message.
-void _compress(Words& state, Block& w) {
+void _compress(Sha256Words& state, Sha256Block& w) {
     for (int t = 16; t < 64; ++t) {
-        const std::uint32_t s0 = rotr(w[t - 15], 7) ^ rotr(w[t - 15], 18) ^ (w[t - 15] >> 3);
-        const std::uint32_t s1 = rotr(w[t - 2], 17) ^ rotr(w[t - 2], 19) ^ (w[t - 2] >> 10);
+        const std::uint32_t s0 = shaRotr(w[t - 15], 7) ^ shaRotr(w[t - 15], 18) ^ (w[t - 15] >> 3);
+        const std::uint32_t s1 = shaRotr(w[t - 2], 17) ^ shaRotr(w[t - 2], 19) ^ (w[t - 2] >> 10);
         w[t] = w[t - 16] + s0 + w[t - 7] + s1;
     }
     std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
     std::uint32_t e = state[4], f = state[5], g = state[6], h = state[7];
     for (int t = 0; t < 64; ++t) {
         const std::uint32_t t1 =
-            h + (rotr(e, 6) ^ rotr(e, 11) ^ rotr(e, 25)) + ((e & f) ^ (~e & g)) + _kk[t] + w[t];
-        const std::uint32_t t2 = (rotr(a, 2) ^ rotr(a, 13) ^ rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
+            h + (shaRotr(e, 6) ^ shaRotr(e, 11) ^ shaRotr(e, 25)) + ((e & f) ^ (~e & g)) + _kk[t] + w[t];
+        const std::uint32_t t2 = (shaRotr(a, 2) ^ shaRotr(a, 13) ^ shaRotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
         h = g;
         g = f;
         f = e;
@@ -69,28 +69,28 @@ void _compress(Words& state, Block& w) {
     state[7] += h;
 }
 
-void loadBlock(Block& w, const unsigned char* bytes) {
+void shaLoadBlock(Sha256Block& w, const unsigned char* bytes) {
     for (int i = 0; i < 16; ++i)
         w[i] = (std::uint32_t(bytes[4 * i]) << 24) | (std::uint32_t(bytes[4 * i + 1]) << 16) |
                (std::uint32_t(bytes[4 * i + 2]) << 8) | std::uint32_t(bytes[4 * i + 3]);
 }
 
 // SHA-256 over a whole message continuing from `state`, `already` bytes having been hashed into it.
-Words shaContinue(Words state, const QByteArray& message, std::uint64_t already) {
+Sha256Words shaContinue(Sha256Words state, const QByteArray& message, std::uint64_t already) {
     QByteArray padded = message;
     const std::uint64_t bits = (already + std::uint64_t(message.size())) * 8;
     padded.append(char(0x80));
     while (padded.size() % 64 != 56) padded.append('\0');
     for (int i = 7; i >= 0; --i) padded.append(char((bits >> (8 * i)) & 0xff));
-    Block w{};
+    Sha256Block w{};
     for (qsizetype off = 0; off < padded.size(); off += 64) {
-        loadBlock(w, reinterpret_cast<const unsigned char*>(padded.constData() + off));
+        shaLoadBlock(w, reinterpret_cast<const unsigned char*>(padded.constData() + off));
         _compress(state, w);
     }
     return state;
 }
 
-QByteArray wordsBytes(const Words& words) {
+QByteArray shaWordsBytes(const Sha256Words& words) {
     QByteArray out(32, '\0');
     for (int i = 0; i < 8; ++i) {
         out[4 * i] = char(words[i] >> 24);
@@ -102,18 +102,18 @@ QByteArray wordsBytes(const Words& words) {
 }
 
 // The state after one compression of the key block XOR-ed with the pad byte.
-Words padState(const QByteArray& key64, char pad) {
+Sha256Words hmacPadState(const QByteArray& key64, char pad) {
     QByteArray block = key64;
     for (char& c : block) c = char(c ^ pad);
-    Block w{};
-    loadBlock(w, reinterpret_cast<const unsigned char*>(block.constData()));
-    Words state = kShaInit;
+    Sha256Block w{};
+    shaLoadBlock(w, reinterpret_cast<const unsigned char*>(block.constData()));
+    Sha256Words state = kShaInit;
     _compress(state, w);
     return state;
 }
 
 // A block of 8 hash words followed by the padding of a 96-byte message (64 bytes of pad already).
-void setDigestBlock(Block& w, const Words& digest) {
+void hmacDigestBlock(Sha256Block& w, const Sha256Words& digest) {
     for (int i = 0; i < 8; ++i) w[i] = digest[i];
     w[8] = 0x80000000u;
     for (int i = 9; i < 15; ++i) w[i] = 0;
@@ -133,32 +133,32 @@ QByteArray PinLock::_bcrypt(const QString& pin, const QByteArray& salt, int roun
 
 QByteArray PinLock::pbkdf2Fast(const QString& pin, const QByteArray& salt, int rounds) {
     QByteArray key = pin.toUtf8();
-    if (key.size() > 64) key = wordsBytes(shaContinue(kShaInit, key, 0));
+    if (key.size() > 64) key = shaWordsBytes(shaContinue(kShaInit, key, 0));
     key.append(QByteArray(64 - key.size(), '\0'));
-    const Words inner = padState(key, 0x36);
-    const Words outer = padState(key, 0x5c);
+    const Sha256Words inner = hmacPadState(key, 0x36);
+    const Sha256Words outer = hmacPadState(key, 0x5c);
 
     QByteArray first = salt;
     first.append(QByteArray("\x00\x00\x00\x01", 4));
-    Words u = shaContinue(inner, first, 64);
-    Block w{};
-    Words state;
-    setDigestBlock(w, u);
+    Sha256Words u = shaContinue(inner, first, 64);
+    Sha256Block w{};
+    Sha256Words state;
+    hmacDigestBlock(w, u);
     state = outer;
     _compress(state, w);
     u = state;
-    Words t = u;
+    Sha256Words t = u;
     for (int round = 1; round < rounds; ++round) {
-        setDigestBlock(w, u);
+        hmacDigestBlock(w, u);
         state = inner;
         _compress(state, w);
-        setDigestBlock(w, state);
+        hmacDigestBlock(w, state);
         state = outer;
         _compress(state, w);
         u = state;
         for (int i = 0; i < 8; ++i) t[i] ^= u[i];
     }
-    return wordsBytes(t);
+    return shaWordsBytes(t);
 }
 
 QCoro::Task<QByteArray> PinLock::pbkdf2(QString pin, QByteArray salt, int rounds) {

@@ -27,19 +27,19 @@ SignInMemory& signInMemory() {
     return m;
 }
 
-QString snapshotKey(const QString& scope) {
+QString signInSnapshotKey(const QString& scope) {
     return scope + QStringLiteral(":login-snapshot");
 }
-QString essentialsKey(const QString& scope) {
+QString signInEssentialsKey(const QString& scope) {
     return scope + QStringLiteral(":med-essentials");
 }
 
-QString refusalText(const Js& reply) {
+QString signInRefusal(const Js& reply) {
     const std::optional<QString> message = reply.message();
     return message && !message->isEmpty() ? *message : L::t(QStringLiteral("login.fail"));
 }
 
-SignInResult serverChanged() {
+SignInResult signInServerChanged() {
     return {SignInOutcome::refused, L::t(QStringLiteral("login.serverChanged"))};
 }
 
@@ -64,7 +64,7 @@ bool SignIn::essentialsFresh(std::chrono::milliseconds maxAge) {
 
 QCoro::Task<SignInResult> SignIn::online(SavedCred credential,
                                          std::optional<std::chrono::milliseconds> timeout) {
-    if (credential.boundElsewhere()) co_return serverChanged();
+    if (credential.boundElsewhere()) co_return signInServerChanged();
     QCoro::Task<Settled<Js>> asking = settle(ApiClient::login(
         credential.slug, credential.userName, credential.password, credential.secretKey, timeout));
     Settled<Js> answered = co_await asking;
@@ -75,7 +75,7 @@ QCoro::Task<SignInResult> SignIn::online(SavedCred credential,
         co_return SignInResult{outcome, Crash::describe(answered.failure)};
     }
     const Js reply = *answered.value;
-    if (!reply.b(QStringLiteral("ok"))) co_return SignInResult{SignInOutcome::rejected, refusalText(reply)};
+    if (!reply.b(QStringLiteral("ok"))) co_return SignInResult{SignInOutcome::rejected, signInRefusal(reply)};
 
     const QString scope = credential.scope();
     AppSession::clear();
@@ -86,7 +86,7 @@ QCoro::Task<SignInResult> SignIn::online(SavedCred credential,
     credential.baseUrl = ApiClient::baseUrl();
     QCoro::Task<> saving = Creds::save(credential);
     co_await saving;
-    QCoro::Task<> storing = LocalStore::setJson(snapshotKey(scope), reply.raw());
+    QCoro::Task<> storing = LocalStore::setJson(signInSnapshotKey(scope), reply.raw());
     co_await storing;
     QCoro::Task<> loading = loadEssentials();
     co_await loading;
@@ -102,7 +102,7 @@ QCoro::Task<SignInResult> SignIn::offline(SavedCred credential, bool startSync) 
     const QString scope = credential.scope();
     QCoro::Task<> selecting = LocalStore::useOwner(scope);
     co_await selecting;
-    QCoro::Task<std::optional<OJson>> reading = LocalStore::getJson(snapshotKey(scope));
+    QCoro::Task<std::optional<OJson>> reading = LocalStore::getJson(signInSnapshotKey(scope));
     const std::optional<OJson> stored = co_await reading;
     const Js snapshot(stored && stored->is_object() ? *stored : OJson());
     if (!snapshot.b(QStringLiteral("ok")))
@@ -127,7 +127,7 @@ QCoro::Task<SignInResult> SignIn::offline(SavedCred credential, bool startSync) 
 }
 
 QCoro::Task<SignInResult> SignIn::silent(SavedCred credential) {
-    if (!credential.boundHere()) co_return serverChanged();
+    if (!credential.boundHere()) co_return signInServerChanged();
     QCoro::Task<SignInResult> trying = online(credential, std::chrono::milliseconds(silentLimit));
     const SignInResult onlineResult = co_await trying;
     if (onlineResult.outcome != SignInOutcome::network) co_return onlineResult;
@@ -177,12 +177,12 @@ QCoro::Task<> SignIn::_verifyCore(SavedCred credential) {
         co_return;
     const Js reply = *answered.value;
     if (!reply.b(QStringLiteral("ok"))) {
-        QCoro::Task<> ending = _endSession(refusalText(reply));
+        QCoro::Task<> ending = _endSession(signInRefusal(reply));
         co_await ending;
         co_return;
     }
     AppSession::setSnapshot(reply);
-    QCoro::Task<> storing = LocalStore::setJson(snapshotKey(scope), reply.raw());
+    QCoro::Task<> storing = LocalStore::setJson(signInSnapshotKey(scope), reply.raw());
     co_await storing;
     QCoro::Task<> loading = loadEssentials();
     co_await loading;
@@ -222,7 +222,7 @@ QCoro::Task<> SignIn::loadEssentials() {
         }
     }
     if (fresh) {
-        QCoro::Task<> storing = LocalStore::setJson(essentialsKey(scope), answered.value->raw());
+        QCoro::Task<> storing = LocalStore::setJson(signInEssentialsKey(scope), answered.value->raw());
         co_await storing;
     } else {
         QCoro::Task<> loading = loadSavedEssentials();
@@ -233,7 +233,7 @@ QCoro::Task<> SignIn::loadEssentials() {
 }
 
 QCoro::Task<> SignIn::loadSavedEssentials() {
-    QCoro::Task<std::optional<OJson>> reading = LocalStore::getJson(essentialsKey(AppSession::scope()));
+    QCoro::Task<std::optional<OJson>> reading = LocalStore::getJson(signInEssentialsKey(AppSession::scope()));
     const std::optional<OJson> saved = co_await reading;
     if (!saved || !saved->is_object()) co_return;
     try {
