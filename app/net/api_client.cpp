@@ -4,6 +4,7 @@
 #include <QCoroSignal>
 #include <QCoroTimer>
 #include <QElapsedTimer>
+#include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
@@ -13,6 +14,7 @@
 #include <QStringDecoder>
 #include <QTimer>
 #include <QUrl>
+#include <cstring>
 #include <memory>
 
 #include "core/async/settled.h"
@@ -47,6 +49,12 @@ class WireFailure : public std::runtime_error {
     const bool sent;
 };
 
+// A base address that does not make a URL (the URL parser's complaint, passed on unchanged).
+class AddressError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
 // A server that answers with a redirect to another origin has moved; asking again cannot help.
 class MovedFault : public NetFault {
   public:
@@ -61,6 +69,30 @@ class NoCookies : public QNetworkCookieJar {
     bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
 };
 
+// A request body that can be read once only. Qt's HTTP layer silently sends a request again when a
+// connection closes before any reply byte; it cannot do so with a body it is unable to rewind, and
+// reports ContentReSendError instead, leaving the decision to the request driver.
+class OnceBody : public QIODevice {
+  public:
+    explicit OnceBody(QByteArray bytes) : bytes_(std::move(bytes)) { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    qint64 bytesAvailable() const override { return bytes_.size() - at_ + QIODevice::bytesAvailable(); }
+
+  protected:
+    qint64 readData(char* data, qint64 max) override {
+        const qint64 n = std::min<qint64>(max, bytes_.size() - at_);
+        std::memcpy(data, bytes_.constData() + at_, static_cast<size_t>(n));
+        at_ += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+  private:
+    QByteArray bytes_;
+    qint64 at_ = 0;
+};
+
 // One re-login shared by every request that lost the session meanwhile.
 struct HealFlight {
     Notifier ended;
@@ -71,6 +103,7 @@ struct HealFlight {
 struct ClientState {
     Prefs* prefs = nullptr;
     QNetworkAccessManager* http = nullptr;
+    QNetworkAccessManager* onceHttp = nullptr;
     CookieJar jar;
     long long generation = 0;
     std::shared_ptr<HealFlight> healing;
@@ -82,15 +115,21 @@ ClientState& state() {
     return s;
 }
 
-QNetworkAccessManager& http() {
+QNetworkAccessManager* newManager() {
+    auto* manager = new QNetworkAccessManager();
+    manager->setCookieJar(new NoCookies(manager));
+    manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    manager->setAutoDeleteReplies(false);
+    return manager;
+}
+
+// The shared client with persistent connections; requests that must not arrive twice go through a
+// second one on a connection of their own, so that a closed connection can only mean this request's.
+QNetworkAccessManager& http(bool once) {
     ClientState& s = state();
-    if (!s.http) {
-        s.http = new QNetworkAccessManager();
-        s.http->setCookieJar(new NoCookies(s.http));
-        s.http->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-        s.http->setAutoDeleteReplies(false);
-    }
-    return *s.http;
+    QNetworkAccessManager*& manager = once ? s.onceHttp : s.http;
+    if (!manager) manager = newManager();
+    return *manager;
 }
 
 QString stripTrailingSlashes(QString text) {
@@ -301,12 +340,13 @@ QCoro::Task<Js> ApiClient::_send(QString path, QByteArray contentType, BodyProdu
     const QString lower = trimmed.toLower();
     const bool retryable = _retryable(trimmed);
     const bool mayRelogin = !lower.startsWith(QLatin1String("medaccount/"));
+    const bool once = !retryable || resend == Resend::UnsentOnly;
     int retries = 0;
     bool relogged = false;
     for (;;) {
         const long long generation = state().generation;
         auto attempting =
-            settle(_sendOnce(trimmed, contentType, body(), timeout.value_or(defaultTimeout), context));
+            settle(_sendOnce(trimmed, contentType, body(), timeout.value_or(defaultTimeout), once, context));
         Settled<Js> attempt = co_await attempting;
         if (attempt) co_return std::move(*attempt.value);
 
@@ -337,7 +377,12 @@ QCoro::Task<Js> ApiClient::_send(QString path, QByteArray contentType, BodyProdu
         }
 
         if (next == Next::Retry) {
-            auto waiting = QCoro::sleepFor(std::chrono::milliseconds(300 + 600 * retries));
+            // The pauses are part of the contract with the server; a coarse timer may end them early.
+            QTimer pause;
+            pause.setSingleShot(true);
+            pause.setTimerType(Qt::PreciseTimer);
+            pause.start(std::chrono::milliseconds(300 + 600 * retries));
+            auto waiting = qCoro(pause).waitForTimeout();
             co_await waiting;
             ++retries;
             continue;
@@ -354,13 +399,13 @@ QCoro::Task<Js> ApiClient::_send(QString path, QByteArray contentType, BodyProdu
 }
 
 QCoro::Task<Js> ApiClient::_sendOnce(QString path, QByteArray contentType, QByteArray body,
-                                     std::chrono::milliseconds timeout, AsyncContext context) {
+                                     std::chrono::milliseconds timeout, bool once, AsyncContext context) {
     const QString base = baseUrl();
     if (base.isEmpty()) throw NetFault(QStringLiteral("no server address"));
     const QUrl url(base + u'/' + path, QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty() ||
         (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
-        throw std::invalid_argument("Invalid server address: " + base.toStdString());
+        throw AddressError("Invalid server address: " + base.toStdString());
     SafeText::addHost(url.host());
 
     NetLogEntry entry(url.path());
@@ -378,8 +423,17 @@ QCoro::Task<Js> ApiClient::_sendOnce(QString path, QByteArray contentType, QByte
     request.setRawHeader("accept", "application/json");
     request.setRawHeader("Cookie", state().jar.header(L::lang()));
 
+    OnceBody* onceBody = nullptr;
+    if (once) {
+        request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+        request.setRawHeader("Connection", "close");
+        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        onceBody = new OnceBody(body);
+    }
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
-        http().post(request, body), [](QNetworkReply* r) { r->deleteLater(); });
+        once ? http(true).post(request, onceBody) : http(false).post(request, body),
+        [](QNetworkReply* r) { r->deleteLater(); });
+    if (onceBody) onceBody->setParent(reply.get());
 
     bool headers = false;
     bool sent = false;
@@ -387,6 +441,7 @@ QCoro::Task<Js> ApiClient::_sendOnce(QString path, QByteArray contentType, QByte
     // One deadline for connect, headers and body; the connect phase is further bounded on its own.
     QTimer deadline;
     deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::PreciseTimer);
     QTimer connecting;
     connecting.setSingleShot(true);
     const auto expire = [&] {

@@ -192,7 +192,8 @@ class NUV_APP_EXPORT ApiClient {
     using BodyProducer = std::function<QByteArray()>;
     static QCoro::Task<Js> _send(QString path, QByteArray contentType, BodyProducer body, Timeout timeout,
                                  Resend resend, AsyncContext context);
+    // `once`: the request must not be sent twice by the transport either (see api_client.cpp).
     static QCoro::Task<Js> _sendOnce(QString path, QByteArray contentType, QByteArray body,
-                                     std::chrono::milliseconds timeout, AsyncContext context);
+                                     std::chrono::milliseconds timeout, bool once, AsyncContext context);
     static QCoro::Task<bool> _heal(long long generation, AsyncContext context);
 };

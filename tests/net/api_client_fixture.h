@@ -80,4 +80,26 @@ std::exception_ptr failureOf(QCoro::Task<T>&& task) {
     return nullptr;
 }
 
+inline testing_support::ClinicFault fault(testing_support::ClinicFault::Kind kind, int times = -1,
+                                          QString text = {}, int status = 0) {
+    testing_support::ClinicFault f{kind};
+    f.times = times;
+    f.text = std::move(text);
+    f.status = status;
+    return f;
+}
+
+// The failure as an error of that kind; nullptr when it is of another.
+template <typename E>
+const E* as(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const E& e) {
+        // The caller's exception_ptr keeps the object alive.
+        return &e;
+    } catch (...) {
+    }
+    return nullptr;
+}
+
 }  // namespace api_client_test

@@ -56,6 +56,7 @@ TEST_F(ApiClientTest, HeadersGoInTheirOrderWithTheDeviceIdentityAndTheLanguageCo
     EXPECT_EQ(sent[0].header("Content-Length"), QByteArray("7"));
     EXPECT_EQ(sent[0].body, "since=5");
     EXPECT_EQ(sent[0].user, user);
+    EXPECT_EQ(sent[0].clinic, clinic);
 }
 
 TEST_F(ApiClientTest, SignInSendsItsFiveMembersInOrderWithoutTheOldSession) {

@@ -7,12 +7,12 @@
 #include "net/form_encoder.h"
 #include "net/server_message.h"
 
-using namespace stand_in_test;
+using stand_in_test::StandInTest;
 using testing_support::ClinicFault;
 using testing_support::ClinicRequest;
 using testing_support::run;
 
-namespace {
+namespace ops_test {
 
 const QByteArray form = "application/x-www-form-urlencoded; charset=utf-8";
 const QByteArray json = "application/json; charset=utf-8";
@@ -269,4 +269,53 @@ TEST_F(StandInTest, TheCallersTimeOutBoundsTheOperationsThatTakeOne) {
     }
 }
 
-}  // namespace
+}  // namespace ops_test
+
+namespace ops_test {
+
+struct ResendCase {
+    const char* name;
+    QString path;
+    std::function<QCoro::Task<Js>()> call;
+    bool once;  // the server receives it once when every reply is lost after the change
+};
+
+TEST_F(StandInTest, OperationsThatAddWithoutAnIdOfTheirOwnArriveOnceWhenTheReplyIsLost) {
+    using A = ApiClient;
+    const ResendCase cases[] = {
+        {"claimCreate", "Med/ClaimCreate",
+         [] { return A::claimCreate("c1", QDate(2026, 11, 1), QDate(2026, 11, 30)); }, true},
+        {"claimAct", "Med/ClaimAct", [] { return A::claimAct("b1", "send"); }, true},
+        {"claimReject", "Med/ClaimReject", [] { return A::claimReject("b1", "v1", 5, true, ""); }, true},
+        {"serviceSave of a new service", "Med/ServiceSave",
+         [] { return A::serviceSave(0, "X-ray", "", 150, true, 0, std::nullopt); }, true},
+        {"insCompanySave of a new company", "Med/InsCompanySave",
+         [] {
+             return A::insCompanySave(OJson{{"id", ""}, {"name", "Sham"}});
+         },
+         true},
+        // A record that names itself can be stored twice without harm: sent again after a lost reply.
+        {"serviceSave of a stored service", "Med/ServiceSave",
+         [] { return A::serviceSave(4, "Echo", "", 75, true, 0, std::nullopt); }, false},
+        {"insCompanySave of a stored company", "Med/InsCompanySave",
+         [] {
+             return A::insCompanySave(OJson{{"id", "c1"}, {"name", "Sham"}});
+         },
+         false},
+        {"claimPay", "Med/ClaimPay", [] { return A::claimPay("b1", "p-1", 5, QDate(2026, 12, 1), "", ""); },
+         false},
+    };
+    for (const ResendCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        stand.server().clearLog();
+        stand.server().inject(c.path, ClinicFault{ClinicFault::Kind::CommitThenDrop, {}, true, 0, {}, -1});
+        EXPECT_THROW(run(c.call()), NetFault);
+        if (c.once)
+            EXPECT_EQ(stand.server().count(c.path), 1);
+        else
+            EXPECT_GT(stand.server().count(c.path), 1);
+        stand.server().clearFaults();
+    }
+}
+
+}  // namespace ops_test

@@ -10,13 +10,12 @@
 
 namespace stand_in_test {
 
-inline const QString clinic = QStringLiteral("alnoor");
-inline const QString user = QStringLiteral("dr.sami");
-inline const QString password = QStringLiteral("s3cret pass");
-
 class StandInTest : public ::testing::Test {
   protected:
     using OJson = nlohmann::ordered_json;
+    static inline const QString clinic = QStringLiteral("alnoor");
+    static inline const QString user = QStringLiteral("dr.sami");
+    static inline const QString password = QStringLiteral("s3cret pass");
 
     static void SetUpTestSuite() {
         testing_support::run(DeviceIdent::init());

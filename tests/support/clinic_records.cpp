@@ -49,6 +49,11 @@ long long stampOf(const OJson& row) {
     return whole(row, "ServerStamp");
 }
 
+// When the record first reached the server.
+OJson createdAt(const OJson& earlier) {
+    return earlier.is_object() && earlier.contains("CreatedAt") ? earlier["CreatedAt"] : OJson(str(isoNow()));
+}
+
 OJson without(OJson object, std::initializer_list<const char*> keys) {
     for (const char* k : keys) object.erase(k);
     return object;
@@ -105,13 +110,12 @@ struct ClinicRecords::State {
         if (!row.contains("Covers"))
             row["Covers"] =
                 earlier.is_object() && earlier.contains("Covers") ? earlier["Covers"] : OJson::array();
-        const long long fileNo =
-            earlier.is_object() ? whole(earlier, "FileNo") : clinic(clinicOf(request)).nextFileNo++;
-        row["FileNo"] = fileNo;
+        const long long kept = whole(earlier, "FileNo");
+        row["FileNo"] = kept > 0 ? kept : clinic(clinicOf(request)).nextFileNo++;
         // Linked to the shared registry once an identity document is known.
         const auto idents = row.find("Idents");
         row["RegistryState"] = idents != row.end() && idents->is_array() && !idents->empty() ? 1 : 0;
-        row["CreatedAt"] = earlier.is_object() ? earlier["CreatedAt"] : OJson(str(isoNow()));
+        row["CreatedAt"] = createdAt(earlier);
         row["UpdatedAt"] = str(isoNow());
         return row;
     }
@@ -126,7 +130,7 @@ struct ClinicRecords::State {
         row["DoctorName"] = str(request.user);
         row["Version"] = (earlier.is_object() ? whole(earlier, "Version") : 0) + 1;
         row["CancelReason"] = whole(payload, "Status") == 2 ? str(text(payload, "Reason")) : "";
-        row["CreatedAt"] = earlier.is_object() ? earlier["CreatedAt"] : OJson(str(isoNow()));
+        row["CreatedAt"] = createdAt(earlier);
         row["UpdatedAt"] = str(isoNow());
         // A prescription gets the code a pharmacy checks it by.
         auto rx = row.find("Rx");
@@ -168,7 +172,7 @@ struct ClinicRecords::State {
         row["DeptId"] = ticket != tickets.cend() ? ticket->row.value("DeptId", OJson("")) : OJson("");
         row["CreatedBy"] = str(request.user);
         row["CreatedByName"] = str(request.user);
-        row["CreatedAt"] = earlier.is_object() ? earlier["CreatedAt"] : OJson(str(isoNow()));
+        row["CreatedAt"] = createdAt(earlier);
         return row;
     }
 
@@ -314,11 +318,6 @@ void ClinicRecords::setPageSize(int rows) {
 void ClinicRecords::setEpoch(const QString& epoch) {
     std::lock_guard guard(state_->lock);
     state_->epoch = epoch;
-}
-
-QString ClinicRecords::epoch() const {
-    std::lock_guard guard(state_->lock);
-    return state_->epoch;
 }
 
 void ClinicRecords::setSyncSeconds(int seconds) {

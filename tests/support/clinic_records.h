@@ -34,7 +34,6 @@ class ClinicRecords {
     // The data epoch (default "E1"). A device that sends another, non-empty epoch is told to reset and
     // gets the rows from the beginning.
     void setEpoch(const QString& epoch);
-    QString epoch() const;
     // The clinic's automatic sync interval the feed reports (default 30).
     void setSyncSeconds(int seconds);
 

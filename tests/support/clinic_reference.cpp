@@ -35,7 +35,7 @@ OJson sampleLabTests() {
 const std::vector<std::pair<const char*, const char*>>& cannedReplies() {
     static const std::vector<std::pair<const char*, const char*>> replies{
         {"MedAccount/Ping", R"({"evicted": false})"},
-        {"MedAccount/Status", R"({"state": "approved", "note": "", "clinicName": "Al-Noor Clinic",
+        {"MedAccount/Status", R"({"state": 1, "note": "Under review", "clinicName": "Al-Noor Clinic",
                                   "joinCode": "NOOR-7"})"},
         {"MedAccount/Register", R"({"regId": 41, "token": "reg-token-41", "slug": "noor",
                                     "clinicName": "Al-Noor Clinic"})"},

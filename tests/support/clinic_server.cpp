@@ -149,7 +149,10 @@ struct ClinicServer::State {
     std::map<QString, Handler> handlers;           // by lower-cased path
     std::map<QString, bool> needsSession;
     std::map<QString, QList<ClinicFault>> faults;
-    std::map<QString, QString> sessions;  // token -> user name
+    struct Session {
+        QString user, clinic;
+    };
+    std::map<QString, Session> sessions;  // by token
     QList<User> users;
     QList<ClinicRequest> log;
     int logins = 0;
@@ -159,7 +162,7 @@ struct ClinicServer::State {
     ClinicReply login(const ClinicRequest& request);
     ClinicReply logout(const ClinicRequest& request);
     QList<std::pair<QByteArray, QByteArray>> takeHeaders(int upstreamPort);
-    QString sessionUser(const QList<std::pair<QByteArray, QByteArray>>& headers) const;
+    Session sessionOf(const QList<std::pair<QByteArray, QByteArray>>& headers) const;
     std::optional<ClinicFault> takeFault(const QString& path);
     void markRelay(int upstreamPort, bool drop, bool stall);
     void pause(std::chrono::milliseconds delay);
@@ -310,7 +313,9 @@ void ClinicServer::State::serve(const httplib::Request& in, httplib::Response& o
     request.contentType = QByteArray::fromStdString(in.get_header_value("Content-Type"));
     if (request.contentType.toLower().startsWith("application/x-www-form-urlencoded"))
         request.form = decodeForm(request.body);
-    request.user = sessionUser(request.headers);
+    const Session session = sessionOf(request.headers);
+    request.user = session.user;
+    request.clinic = session.clinic;
     {
         std::lock_guard guard(lock);
         log.append(request);
@@ -394,7 +399,7 @@ ClinicReply ClinicServer::State::login(const ClinicRequest& request) {
             user.userName.compare(userName, Qt::CaseInsensitive) != 0 || user.password != password)
             continue;
         const QString token = QUuid::createUuid().toString(QUuid::Id128);
-        sessions[token] = user.userName;
+        sessions[token] = {user.userName, user.clinic};
         ++logins;
         OJson member = OJson::object();
         member["name"] = user.displayName.toStdString();
@@ -449,7 +454,8 @@ QList<std::pair<QByteArray, QByteArray>> ClinicServer::State::takeHeaders(int up
     return headers;
 }
 
-QString ClinicServer::State::sessionUser(const QList<std::pair<QByteArray, QByteArray>>& headers) const {
+ClinicServer::State::Session ClinicServer::State::sessionOf(
+    const QList<std::pair<QByteArray, QByteArray>>& headers) const {
     for (const auto& [name, value] : headers) {
         if (name.compare("Cookie", Qt::CaseInsensitive) != 0) continue;
         for (const QByteArray& part : value.split(';')) {

@@ -24,6 +24,7 @@ struct ClinicRequest {
     QByteArray contentType;
     FieldList form;  // the decoded fields of a form body, in order; empty for other bodies
     QString user;    // the user name of the session cookie's session; "" when none or invalid
+    QString clinic;  // the clinic code that session signed in to; "" when none or invalid
 
     // The first value of a form field; nullopt when absent.
     std::optional<QString> field(const QString& name) const;
@@ -89,7 +90,9 @@ class ClinicServer {
     int port() const;
 
     // The handler of a path (as sent, without leading "/"; matched in any letter case). A later
-    // handler of the same path replaces the earlier one. Unknown paths answer 404.
+    // handler of the same path replaces the earlier one. Unknown paths answer 404. Handlers run on
+    // the server's threads, several at once: state they share with the test needs its own lock.
+    // A handler of "MedAccount/Login" or "MedAccount/Logout" takes the place of the built-in one.
     void handle(const QString& path, Handler handler);
     // Whether a "Med/" path asks for a signed-in session (default: yes). Without a valid session
     // such a path answers 302 to "/Account/Login". "MedAccount/" paths never ask.
