@@ -12,7 +12,7 @@
 
 namespace {
 
-struct Ticking {
+struct AutoTicking {
     bool enabled = false;
     bool force = false;
     bool running = false;
@@ -20,12 +20,12 @@ struct Ticking {
     QHash<QString, int> seconds;
 };
 
-Ticking& ticking() {
-    static Ticking t;
+AutoTicking& autoTicking() {
+    static AutoTicking t;
     return t;
 }
 
-Prefs*& prefs() {
+Prefs*& autoSyncPrefs() {
     static Prefs* p = nullptr;
     return p;
 }
@@ -41,11 +41,11 @@ QString AutoSync::key(const QString& tenant) {
 }
 
 QCoro::Task<> AutoSync::start() {
-    if (!prefs()) {
+    if (!autoSyncPrefs()) {
         QCoro::Task<Prefs*> opening = Prefs::instance();
-        prefs() = co_await opening;
+        autoSyncPrefs() = co_await opening;
     }
-    ticking().enabled = true;
+    autoTicking().enabled = true;
     static QTimer* timer = nullptr;
     if (!timer) {
         timer = new QTimer();
@@ -56,38 +56,38 @@ QCoro::Task<> AutoSync::start() {
 }
 
 void AutoSync::returned() {
-    ticking().enabled = true;
-    ticking().force = true;
+    autoTicking().enabled = true;
+    autoTicking().force = true;
     startTick();
 }
 
 bool AutoSync::enabled() {
-    return ticking().enabled;
+    return autoTicking().enabled;
 }
 void AutoSync::setEnabled(bool on) {
-    ticking().enabled = on;
+    autoTicking().enabled = on;
 }
 
 int AutoSync::secondsFor(const QString& tenant) {
-    const auto it = ticking().seconds.constFind(tenant);
-    if (it != ticking().seconds.constEnd()) return *it;
+    const auto it = autoTicking().seconds.constFind(tenant);
+    if (it != autoTicking().seconds.constEnd()) return *it;
     int value = defaultSeconds;
-    if (prefs()) {
+    if (autoSyncPrefs()) {
         bool ok = false;
-        const int stored = prefs()->getString(key(tenant)).value_or(QString()).toInt(&ok);
+        const int stored = autoSyncPrefs()->getString(key(tenant)).value_or(QString()).toInt(&ok);
         if (ok) value = stored;
     }
-    ticking().seconds.insert(tenant, value);
+    autoTicking().seconds.insert(tenant, value);
     return value;
 }
 
 void AutoSync::remember(const QString& tenant, std::optional<long long> seconds) {
     if (!seconds || *seconds < 0) return;
     const int value = static_cast<int>(std::min<long long>(*seconds, std::numeric_limits<int>::max()));
-    const auto it = ticking().seconds.constFind(tenant);
-    if (it != ticking().seconds.constEnd() && *it == value) return;
-    ticking().seconds.insert(tenant, value);
-    if (Prefs* store = prefs()) {
+    const auto it = autoTicking().seconds.constFind(tenant);
+    if (it != autoTicking().seconds.constEnd() && *it == value) return;
+    autoTicking().seconds.insert(tenant, value);
+    if (Prefs* store = autoSyncPrefs()) {
         Crash::run(
             [store, tenant, value]() -> QCoro::Task<> {
                 return store->setString(key(tenant), QString::number(value));
@@ -97,7 +97,7 @@ void AutoSync::remember(const QString& tenant, std::optional<long long> seconds)
 }
 
 QCoro::Task<> AutoSync::tick() {
-    Ticking& t = ticking();
+    AutoTicking& t = autoTicking();
     if (t.running) co_return;
     t.running = true;
     std::exception_ptr failure;
@@ -126,5 +126,5 @@ QCoro::Task<> AutoSync::tick() {
 }
 
 void AutoSync::clearMemory() {
-    ticking() = Ticking{};
+    autoTicking() = AutoTicking{};
 }

@@ -14,12 +14,10 @@
 #include "sync/sync_state.h"
 #include "sync/sync_trace.h"
 
-using sync_state::state;
-
 namespace {
 
 // The explicit cycle's work once it holds the gate and has announced itself.
-QCoro::Task<SyncService::Outcome> explicitBody() {
+QCoro::Task<SyncService::Outcome> explicitCycleBody() {
     QCoro::Task<bool> checking = SyncService::ensureOnlineSession();
     if (!co_await checking) {
         SyncTrace::line(QStringLiteral("فشل تأمين جلسة حيّة — المزامنة متوقفة"));
@@ -27,9 +25,9 @@ QCoro::Task<SyncService::Outcome> explicitBody() {
         co_return SyncService::Outcome{false, L::t(QStringLiteral("svc.unreach"))};
     }
     AppSession::setOffline(false);
-    state().quietStopped = false;
-    state().quietPauseUntil = QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
-    state().netFails = 0;
+    sync_state::state().quietStopped = false;
+    sync_state::state().quietPauseUntil = QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
+    sync_state::state().netFails = 0;
     SyncService::raiseChanged();
 
     const QString scope = AppSession::scope();
@@ -64,7 +62,7 @@ QCoro::Task<SyncService::Outcome> explicitBody() {
     co_return SyncService::Outcome{pushed.failed == 0 && !AppSession::offline(), text};
 }
 
-QDateTime pauseEnd() {
+QDateTime quietPauseEnd() {
     return Clock::nowUtc().addSecs(SyncService::quietPause.count());
 }
 
@@ -77,7 +75,7 @@ QCoro::Task<SyncService::Outcome> SyncService::trySync() {
     // in when approved; until then there is no server session to sync with.
     if (AppSession::pendingReg()) co_return Outcome{false, L::t(QStringLiteral("reg.stillPending"))};
     if (!gate().tryEnter()) {
-        if (state().inQuiet == 0) co_return Outcome{false, L::t(QStringLiteral("svc.syncBusy"))};
+        if (sync_state::state().inQuiet == 0) co_return Outcome{false, L::t(QStringLiteral("svc.syncBusy"))};
         QCoro::Task<bool> entering = gate().enter(explicitWait);
         if (!co_await entering) co_return Outcome{false, L::t(QStringLiteral("svc.syncBusy"))};
         if (!AppSession::hasSession()) {
@@ -85,10 +83,10 @@ QCoro::Task<SyncService::Outcome> SyncService::trySync() {
             co_return Outcome{false, L::t(QStringLiteral("svc.noSession"))};
         }
     }
-    state().syncing = true;
+    sync_state::state().syncing = true;
     raiseChanged();
     SyncTrace::begin(QStringLiteral("دورة مزامنة"));
-    QCoro::Task<Settled<Outcome>> running = settle(explicitBody());
+    QCoro::Task<Settled<Outcome>> running = settle(explicitCycleBody());
     Settled<Outcome> ran = co_await running;
     Outcome outcome;
     if (ran) {
@@ -97,29 +95,29 @@ QCoro::Task<SyncService::Outcome> SyncService::trySync() {
         Crash::log(ran.failure, QStringLiteral("TrySync"));
         outcome = Outcome{false, Crash::describe(ran.failure)};
     }
-    state().syncing = false;
+    sync_state::state().syncing = false;
     gate().exit();
     raiseChanged();
     co_return outcome;
 }
 
 void SyncService::quietNote(const QString& text) {
-    if (text == state().lastQuietNote) return;
-    state().lastQuietNote = text;
+    if (text == sync_state::state().lastQuietNote) return;
+    sync_state::state().lastQuietNote = text;
     SyncTrace::line(text);
 }
 
 QCoro::Task<> SyncService::quietCycle() {
     if (!quietAllowed()) co_return;
-    state().inQuiet = 1;
+    sync_state::state().inQuiet = 1;
     if (!gate().tryEnter()) {
-        state().inQuiet = 0;
+        sync_state::state().inQuiet = 0;
         co_return;
     }
     PullCounts counts;
     bool pushedAny = false;
     bool pulledOk = false;
-    state().reloginRefused = false;
+    sync_state::state().reloginRefused = false;
     const AsyncContext quiet{.netQuiet = true, .traceQuiet = true};
     std::exception_ptr failure;
     try {
@@ -129,7 +127,7 @@ QCoro::Task<> SyncService::quietCycle() {
             if (AppSession::offline()) {
                 QCoro::Task<bool> checking = ensureOnlineSession(quietLimit, &quiet);
                 if (!co_await checking) {
-                    if (state().reloginRefused) throw SessionLostException();
+                    if (sync_state::state().reloginRefused) throw SessionLostException();
                     throw NetFault(QStringLiteral("unreachable"));
                 }
                 go = sessionIs(scope);
@@ -152,9 +150,9 @@ QCoro::Task<> SyncService::quietCycle() {
                 }
                 QCoro::Task<PullCounts> pulling = pullCore(scope, quietLimit, &quiet);
                 counts = co_await pulling;
-                state().netFails = 0;
+                sync_state::state().netFails = 0;
                 NetLog::clearQuietFail();
-                state().lastQuietNote.clear();
+                sync_state::state().lastQuietNote.clear();
                 pulledOk = true;
                 if (counts.total() > 0) {
                     quietNote(QStringLiteral("تحديث تلقائي: نزل ") + QString::number(counts.patients) +
@@ -178,30 +176,30 @@ QCoro::Task<> SyncService::quietCycle() {
             refusal = refused.message;
         } catch (...) {
         }
-        if (refusal && !state().reloginRefused) {
-            state().quietPauseUntil = pauseEnd();
+        if (refusal && !sync_state::state().reloginRefused) {
+            sync_state::state().quietPauseUntil = quietPauseEnd();
             quietNote(QStringLiteral("تحديث تلقائي: رفض الخادم السحب: ") + *refusal);
-        } else if (state().reloginRefused || kind == FailureKind::SessionLost) {
-            if (state().reloginRefused) {
-                state().quietStopped = true;
+        } else if (sync_state::state().reloginRefused || kind == FailureKind::SessionLost) {
+            if (sync_state::state().reloginRefused) {
+                sync_state::state().quietStopped = true;
                 quietNote(
                     QStringLiteral("تحديث تلقائي: توقف — رفض الخادم الدخول بالبيانات المحفوظة (يعود بعد "
                                    "مزامنة صريحة ناجحة)"));
             } else {
-                state().quietPauseUntil = pauseEnd();
+                sync_state::state().quietPauseUntil = quietPauseEnd();
                 quietNote(QStringLiteral("تحديث تلقائي: سقطت الجلسة ولم تُستعد — محاولة لاحقة"));
             }
         } else if (kind == FailureKind::Network) {
-            if (++state().netFails == 2) {
+            if (++sync_state::state().netFails == 2) {
                 quietNote(QStringLiteral("تحديث تلقائي: لا وصول للخادم"));
                 wentOffline();
             }
         } else {
-            state().quietPauseUntil = pauseEnd();
+            sync_state::state().quietPauseUntil = quietPauseEnd();
             quietNote(QStringLiteral("تحديث تلقائي فشل: ") + Crash::describe(failure));
         }
     }
-    state().inQuiet = 0;
+    sync_state::state().inQuiet = 0;
     gate().exit();
     if (pushedAny) {
         QCoro::Task<> counting = refreshPending();

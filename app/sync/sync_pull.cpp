@@ -17,44 +17,43 @@
 #include "sync/sync_state.h"
 #include "sync/sync_trace.h"
 
-using sync_state::state;
-
 namespace {
 
-// The five families in the order they are applied, each with its cursor's stored key and the
+// The five pullFamilies in the order they are applied, each with its cursor's stored key and the
 // reply's list and cursor keys.
-struct Family {
+struct PullFamily {
     const char* stored;
     const char* list;
     const char* max;
 };
-constexpr std::array<Family, 5> families{{
+constexpr std::array<PullFamily, 5> pullFamilies{{
     {"Patients", "patients", "maxStamp"},
     {"Visits", "visits", "maxVisitStamp"},
     {"Attachments", "attachments", "maxAttachStamp"},
     {"Appts", "appointments", "maxApptStamp"},
     {"Results", "results", "maxResultStamp"},
 }};
-using Cursors = std::array<long long, 5>;
+using PullCursors = std::array<long long, 5>;
 
-QString q(const char* text) {
+QString latinKey(const char* text) {
     return QString::fromLatin1(text);
 }
 
-QList<OJson> rowsOf(const Js& reply, const char* key) {
-    const OJson list = reply[q(key)];
+QList<OJson> feedRows(const Js& reply, const char* key) {
+    // Read in place (the list keys are lower case already): a page is large, one copy is enough.
+    const auto found = reply.lower().find(key);
     QList<OJson> rows;
-    if (list.is_null()) return rows;
-    if (!list.is_array()) throw JsTypeError(std::string("expected a list under ") + key);
-    rows.reserve(static_cast<qsizetype>(list.size()));
-    for (const OJson& row : list) {
+    if (found == reply.lower().end() || found->is_null()) return rows;
+    if (!found->is_array()) throw JsTypeError(std::string("expected a list under ") + key);
+    rows.reserve(static_cast<qsizetype>(found->size()));
+    for (const OJson& row : *found) {
         if (!row.is_object()) throw JsTypeError(std::string("expected objects in the list under ") + key);
         rows.push_back(row);
     }
     return rows;
 }
 
-QCoro::Task<> apply(int family, const QString& tenant, QList<OJson> rows) {
+QCoro::Task<> applyFamily(int family, const QString& tenant, QList<OJson> rows) {
     if (rows.isEmpty()) co_return;
     QCoro::Task<> applying = family == 0   ? MedStore::applyServer(tenant, std::move(rows))
                              : family == 1 ? MedStore::applyServerVisits(tenant, std::move(rows))
@@ -64,7 +63,7 @@ QCoro::Task<> apply(int family, const QString& tenant, QList<OJson> rows) {
     co_await applying;
 }
 
-long long& countOf(PullCounts& counts, int family) {
+long long& familyCount(PullCounts& counts, int family) {
     switch (family) {
         case 0:
             return counts.patients;
@@ -90,18 +89,19 @@ QString SyncService::epochKey(const QString& tenant) {
 
 QCoro::Task<PullCounts> SyncService::pullCore(QString scope, Limit timeout, const AsyncContext* context) {
     const QString tenant = scope.section(u':', 0, 0);
-    QCoro::Task<std::optional<OJson>> readingCursors = LocalStore::getJson(cursorKey(tenant));
-    const std::optional<OJson> storedCursors = co_await readingCursors;
-    const Js saved(storedCursors.value_or(OJson()));
-    Cursors cursors{};
-    for (size_t f = 0; f < families.size(); ++f) cursors[f] = saved.i(q(families[f].stored));
+    QCoro::Task<std::optional<OJson>> readingPullCursors = LocalStore::getJson(cursorKey(tenant));
+    const std::optional<OJson> storedPullCursors = co_await readingPullCursors;
+    const Js saved(storedPullCursors.value_or(OJson()));
+    PullCursors cursors{};
+    for (size_t f = 0; f < pullFamilies.size(); ++f) cursors[f] = saved.i(latinKey(pullFamilies[f].stored));
+    // Only the pull writes the epoch, and it holds the sync gate: read once, kept here after.
+    QCoro::Task<std::optional<OJson>> readingEpoch = LocalStore::getJson(epochKey(tenant));
+    const std::optional<OJson> epochValue = co_await readingEpoch;
+    QString epoch = epochValue && epochValue->is_string()
+                        ? QString::fromStdString(epochValue->get<std::string>())
+                        : QString();
     PullCounts counts;
     for (int page = 0; page < maxPages; ++page) {
-        QCoro::Task<std::optional<OJson>> readingEpoch = LocalStore::getJson(epochKey(tenant));
-        const std::optional<OJson> epochValue = co_await readingEpoch;
-        const QString epoch = epochValue && epochValue->is_string()
-                                  ? QString::fromStdString(epochValue->get<std::string>())
-                                  : QString();
         QCoro::Task<Js> asking = ApiClient::changes(cursors[0], cursors[1], cursors[2], cursors[3], epoch,
                                                     cursors[4], timeout, context ? *context : AsyncContext{});
         const Js reply = co_await asking;
@@ -124,34 +124,35 @@ QCoro::Task<PullCounts> SyncService::pullCore(QString scope, Limit timeout, cons
             cursors.fill(0);
         }
         std::array<QList<OJson>, 5> rows;
-        for (size_t f = 0; f < families.size(); ++f) rows[f] = rowsOf(reply, families[f].list);
-        for (size_t f = 0; f < families.size(); ++f) {
-            countOf(counts, static_cast<int>(f)) += rows[f].size();
-            QCoro::Task<> applying = apply(static_cast<int>(f), tenant, std::move(rows[f]));
+        for (size_t f = 0; f < pullFamilies.size(); ++f) rows[f] = feedRows(reply, pullFamilies[f].list);
+        for (size_t f = 0; f < pullFamilies.size(); ++f) {
+            familyCount(counts, static_cast<int>(f)) += rows[f].size();
+            QCoro::Task<> applying = applyFamily(static_cast<int>(f), tenant, std::move(rows[f]));
             co_await applying;
         }
         // A cursor the reply leaves out stays where it was: storing 0 would fetch the whole
         // family again on the next pull.
-        Cursors next = cursors;
-        for (size_t f = 0; f < families.size(); ++f)
-            if (reply.has(q(families[f].max))) next[f] = reply.i(q(families[f].max));
+        PullCursors next = cursors;
+        for (size_t f = 0; f < pullFamilies.size(); ++f)
+            if (reply.has(latinKey(pullFamilies[f].max))) next[f] = reply.i(latinKey(pullFamilies[f].max));
         OJson record = OJson::object();
-        for (size_t f = 0; f < families.size(); ++f) record[families[f].stored] = next[f];
-        QCoro::Task<> storingCursors = LocalStore::setJson(cursorKey(tenant), record);
-        co_await storingCursors;
+        for (size_t f = 0; f < pullFamilies.size(); ++f) record[pullFamilies[f].stored] = next[f];
+        QCoro::Task<> storingPullCursors = LocalStore::setJson(cursorKey(tenant), record);
+        co_await storingPullCursors;
         const QString newEpoch =
             reply.has(QStringLiteral("epoch")) ? reply.s(QStringLiteral("epoch")) : QString();
-        if (!newEpoch.isEmpty()) {
+        if (!newEpoch.isEmpty() && newEpoch != epoch) {
             QCoro::Task<> storingEpoch = LocalStore::setJson(epochKey(tenant), OJson(newEpoch.toStdString()));
             co_await storingEpoch;
+            epoch = newEpoch;
         }
         AutoSync::remember(tenant, reply.iN(QStringLiteral("syncSeconds")));
         bool advanced = false;
-        for (size_t f = 0; f < families.size(); ++f) advanced = advanced || next[f] > cursors[f];
+        for (size_t f = 0; f < pullFamilies.size(); ++f) advanced = advanced || next[f] > cursors[f];
         if (!reply.b(QStringLiteral("more")) || !advanced) break;
         cursors = next;
     }
-    state().lastPullUtc = Clock::nowUtc();
+    sync_state::state().lastPullUtc = Clock::nowUtc();
     co_return counts;
 }
 

@@ -19,11 +19,9 @@
 #include "sync/sync_state.h"
 #include "sync/sync_trace.h"
 
-using sync_state::state;
-
 namespace {
 
-const QHash<QString, int>& ranks() {
+const QHash<QString, int>& pushRanks() {
     static const QHash<QString, int> map{
         {QStringLiteral("patient"), 0}, {QStringLiteral("visit"), 1}, {QStringLiteral("appt"), 2},
         {QStringLiteral("result"), 3},  {QStringLiteral("att"), 4},   {QStringLiteral("bill"), 5},
@@ -34,50 +32,50 @@ const QHash<QString, int>& ranks() {
 
 // How one entry ended when no error was thrown: acknowledged, or refused with the server's reason
 // (none when the reply gave no message).
-struct Delivery {
+struct PushDelivery {
     bool sent = false;
     std::optional<QString> reason;
 };
 
-Delivery refused(std::optional<QString> reason) {
-    return Delivery{false, std::move(reason)};
+PushDelivery pushRefused(std::optional<QString> reason) {
+    return PushDelivery{false, std::move(reason)};
 }
 
-AsyncContext flagsOf(const AsyncContext* context) {
+AsyncContext pushFlags(const AsyncContext* context) {
     return context ? *context : AsyncContext{};
 }
 
-QCoro::Task<Js> postStored(const QString& path, const PendingOp& entry, const AsyncContext* context) {
-    QCoro::Task<Js> posting = ApiClient::postRawJson(path, entry.payloadJson, {}, flagsOf(context));
+QCoro::Task<Js> postStoredPayload(const QString& path, const PendingOp& entry, const AsyncContext* context) {
+    QCoro::Task<Js> posting = ApiClient::postRawJson(path, entry.payloadJson, {}, pushFlags(context));
     co_return co_await posting;
 }
 
 // Sends the entry, hands the reply to the store's acknowledgement and deletes the entry. Throws the
 // client's errors and the store's.
-QCoro::Task<Delivery> deliver(const PendingOp& entry, const AsyncContext* context) {
+QCoro::Task<PushDelivery> deliverEntry(const PendingOp& entry, const AsyncContext* context) {
     const QString& kind = entry.kind;
     Js reply;
     if (kind == QStringLiteral("patient")) {
-        QCoro::Task<Js> posting = postStored(QStringLiteral("Med/PatientSave"), entry, context);
+        QCoro::Task<Js> posting = postStoredPayload(QStringLiteral("Med/PatientSave"), entry, context);
         reply = co_await posting;
     } else if (kind == QStringLiteral("visit")) {
-        QCoro::Task<Js> posting = postStored(QStringLiteral("Med/VisitSave"), entry, context);
+        QCoro::Task<Js> posting = postStoredPayload(QStringLiteral("Med/VisitSave"), entry, context);
         reply = co_await posting;
     } else if (kind == QStringLiteral("appt")) {
-        QCoro::Task<Js> posting = postStored(QStringLiteral("Med/ApptSave"), entry, context);
+        QCoro::Task<Js> posting = postStoredPayload(QStringLiteral("Med/ApptSave"), entry, context);
         reply = co_await posting;
     } else if (kind == QStringLiteral("result")) {
-        QCoro::Task<Js> posting = postStored(QStringLiteral("Med/ResultSave"), entry, context);
+        QCoro::Task<Js> posting = postStoredPayload(QStringLiteral("Med/ResultSave"), entry, context);
         reply = co_await posting;
     } else if (kind == QStringLiteral("att")) {
         QCoro::Task<std::optional<QByteArray>> reading = FileVault::read(entry.recordId);
         const std::optional<QByteArray> bytes = co_await reading;
-        if (!bytes) co_return refused(L::t(QStringLiteral("med.attMissing")));
+        if (!bytes) co_return pushRefused(L::t(QStringLiteral("med.attMissing")));
         OJson body = OJson::parse(entry.payloadJson.toStdString());
         if (!body.is_object()) throw std::runtime_error("attachment payload is not an object");
         body["Data"] = bytes->toBase64().toStdString();
         QCoro::Task<Js> posting = ApiClient::postRawJson(
-            QStringLiteral("Med/AttachSave"), QString::fromStdString(body.dump()), {}, flagsOf(context));
+            QStringLiteral("Med/AttachSave"), QString::fromStdString(body.dump()), {}, pushFlags(context));
         reply = co_await posting;
     } else if (kind == QStringLiteral("bill")) {
         const Js payload(OJson::parse(entry.payloadJson.toStdString()));
@@ -93,10 +91,10 @@ QCoro::Task<Delivery> deliver(const PendingOp& entry, const AsyncContext* contex
             {QStringLiteral("note"), payload.s(QStringLiteral("Note"))},
         };
         QCoro::Task<Js> paying =
-            ApiClient::postForm(QStringLiteral("Med/VisitPay"), fields, {}, flagsOf(context));
+            ApiClient::postForm(QStringLiteral("Med/VisitPay"), fields, {}, pushFlags(context));
         reply = co_await paying;
     }
-    if (!reply.b(QStringLiteral("ok"))) co_return refused(reply.message());
+    if (!reply.b(QStringLiteral("ok"))) co_return pushRefused(reply.message());
 
     const long long stamp = reply.i(QStringLiteral("stamp"));
     std::optional<QString> done;
@@ -139,11 +137,11 @@ QCoro::Task<Delivery> deliver(const PendingOp& entry, const AsyncContext* contex
     QCoro::Task<> deleting = LocalStore::deleteOp(entry.id);
     co_await deleting;
     if (done) SyncTrace::line(*done, context);
-    co_return Delivery{true, {}};
+    co_return PushDelivery{true, {}};
 }
 
 // Stores the entry's attempts and reason; a failure to store them leaves the entry as it was.
-QCoro::Task<> keepMarked(const PendingOp& entry) {
+QCoro::Task<> keepEntryMarked(const PendingOp& entry) {
     QCoro::Task<Settled<>> updating = settle(LocalStore::updateOp(entry));
     co_await updating;
 }
@@ -151,7 +149,7 @@ QCoro::Task<> keepMarked(const PendingOp& entry) {
 }  // namespace
 
 int SyncService::kindRank(const QString& kind) {
-    return ranks().value(kind, 6);
+    return pushRanks().value(kind, 6);
 }
 
 bool SyncService::isRejected(const PendingOp& entry) {
@@ -164,8 +162,8 @@ QCoro::Task<QList<PendingOp>> SyncService::dueOps(QString scope) {
     if (all.isEmpty()) co_return all;
     const QDateTime now = Clock::nowUtc();
     const bool anyRejected = std::any_of(all.begin(), all.end(), isRejected);
-    if (anyRejected && state().lastFailedRetryUtc.secsTo(now) >= retryRejected.count()) {
-        state().lastFailedRetryUtc = now;
+    if (anyRejected && sync_state::state().lastFailedRetryUtc.secsTo(now) >= retryRejected.count()) {
+        sync_state::state().lastFailedRetryUtc = now;
         co_return all;
     }
     QList<PendingOp> due;
@@ -215,16 +213,16 @@ QCoro::Task<PushCounts> SyncService::push(QString scope, std::optional<QList<Pen
             head += QStringLiteral("  [محاولة سابقة: ") + QString::number(entry.attempts) + u']';
         SyncTrace::line(head, context);
 
-        if (!ranks().contains(entry.kind)) {
+        if (!pushRanks().contains(entry.kind)) {
             entry.lastError = QStringLiteral("Unknown kind: ") + entry.kind;
-            QCoro::Task<> marking = keepMarked(entry);
+            QCoro::Task<> marking = keepEntryMarked(entry);
             co_await marking;
             ++failed;
             continue;
         }
 
-        QCoro::Task<Settled<Delivery>> delivering = settle(deliver(entry, context));
-        Settled<Delivery> delivered = co_await delivering;
+        QCoro::Task<Settled<PushDelivery>> delivering = settle(deliverEntry(entry, context));
+        Settled<PushDelivery> delivered = co_await delivering;
         if (delivered) {
             if (delivered.value->sent) {
                 ++sent;
@@ -232,7 +230,7 @@ QCoro::Task<PushCounts> SyncService::push(QString scope, std::optional<QList<Pen
             }
             entry.attempts += 1;
             entry.lastError = delivered.value->reason.value_or(L::t(QStringLiteral("svc.unexpected")));
-            QCoro::Task<> marking = keepMarked(entry);
+            QCoro::Task<> marking = keepEntryMarked(entry);
             co_await marking;
             ++failed;
             SyncTrace::line(QStringLiteral("   ✘ ") + *entry.lastError, context);
@@ -240,16 +238,20 @@ QCoro::Task<PushCounts> SyncService::push(QString scope, std::optional<QList<Pen
         }
         switch (failureKindOf(delivered.failure)) {
             case FailureKind::Network:
-                SyncTrace::line(QStringLiteral("   ⏸ انقطاع شبكة — الحركة تبقى وتُعاد بأمان في الدورة "
-                                               "القادمة"),
-                                context);
+                SyncTrace::line(
+                    QStringLiteral(
+                        "   ⏸ انقطاع شبكة — الحركة تبقى وتُعاد بأمان في "
+                        "الدورة "
+                        "القادمة"),
+                    context);
                 if (quiet) std::rethrow_exception(delivered.failure);
                 wentOffline();
                 co_return PushCounts{sent, failed, true};
             case FailureKind::SessionLost:
-                SyncTrace::line(QStringLiteral("   ⏸ سقطت الجلسة — بقية الصندوق للدورة "
-                                               "القادمة"),
-                                context);
+                SyncTrace::line(
+                    QStringLiteral("   ⏸ سقطت الجلسة — بقية الصندوق للدورة "
+                                   "القادمة"),
+                    context);
                 if (quiet) std::rethrow_exception(delivered.failure);
                 co_return PushCounts{sent, failed};
             case FailureKind::Other: {
@@ -258,7 +260,7 @@ QCoro::Task<PushCounts> SyncService::push(QString scope, std::optional<QList<Pen
                 entry.lastError = text;
                 SyncTrace::line(QStringLiteral("   ✘ استثناء: ") + text, context);
                 NetLog::add(NetLogEntry(QStringLiteral("push/") + entry.kind, true, text), context);
-                QCoro::Task<> marking = keepMarked(entry);
+                QCoro::Task<> marking = keepEntryMarked(entry);
                 co_await marking;
                 ++failed;
                 break;

@@ -29,8 +29,6 @@ std::function<QCoro::Task<std::optional<SavedLogin>>()>& savedLogin() {
 
 }  // namespace sync_state
 
-using sync_state::state;
-
 namespace {
 
 void watchConnectivity() {
@@ -71,17 +69,17 @@ Notifier* SyncService::changed() {
     return &n;
 }
 long long SyncService::changeCount() {
-    return state().changes;
+    return sync_state::state().changes;
 }
 PulledFeed* SyncService::pulled() {
     static PulledFeed feed;
     return &feed;
 }
 qint64 SyncService::pendingCount() {
-    return state().pendingCount;
+    return sync_state::state().pendingCount;
 }
 bool SyncService::syncing() {
-    return state().syncing;
+    return sync_state::state().syncing;
 }
 void SyncService::setOnWarning(std::function<void(QString)> warn) {
     sync_state::warning() = std::move(warn);
@@ -91,22 +89,22 @@ void SyncService::setSavedLogin(std::function<QCoro::Task<std::optional<SavedLog
 }
 
 void SyncService::raiseChanged() {
-    ++state().changes;
+    ++sync_state::state().changes;
     changed()->notify();
 }
 
 QCoro::Task<> SyncService::refreshPending() {
     QCoro::Task<Settled<qint64>> counting = settle(LocalStore::pendingCount(AppSession::scope()));
     const Settled<qint64> counted = co_await counting;
-    if (counted) state().pendingCount = *counted.value;
+    if (counted) sync_state::state().pendingCount = *counted.value;
     raiseChanged();
 }
 
 void SyncService::wentOffline() {
     if (AppSession::onlineOnly()) {
         const QDateTime now = Clock::now();
-        if (state().onlineOnlyAlertAt.secsTo(now) >= onlineOnlyAlertSeconds) {
-            state().onlineOnlyAlertAt = now;
+        if (sync_state::state().onlineOnlyAlertAt.secsTo(now) >= onlineOnlyAlertSeconds) {
+            sync_state::state().onlineOnlyAlertAt = now;
             if (sync_state::warning()) sync_state::warning()(L::t(QStringLiteral("svc.onlineOnly")));
         }
         return;
@@ -124,8 +122,8 @@ bool SyncService::sessionIs(const QString& scope) {
 
 bool SyncService::quietAllowed() {
     return AppSession::hasSession() && !AppSession::pendingReg() && !AppSession::demo() &&
-           !AppSession::verifying() && !LocalStore::demo() && !state().quietStopped &&
-           Clock::nowUtc() > state().quietPauseUntil;
+           !AppSession::verifying() && !LocalStore::demo() && !sync_state::state().quietStopped &&
+           Clock::nowUtc() > sync_state::state().quietPauseUntil;
 }
 
 SyncGate& SyncService::gate() {
@@ -139,21 +137,21 @@ QCoro::Task<> SyncService::waitIdle() {
 }
 
 int SyncService::netFails() {
-    return state().netFails;
+    return sync_state::state().netFails;
 }
 bool SyncService::quietStopped() {
-    return state().quietStopped;
+    return sync_state::state().quietStopped;
 }
 QDateTime SyncService::quietPauseUntil() {
-    return state().quietPauseUntil;
+    return sync_state::state().quietPauseUntil;
 }
 QDateTime SyncService::lastPullUtc() {
-    return state().lastPullUtc;
+    return sync_state::state().lastPullUtc;
 }
 bool SyncService::inQuiet() {
-    return state().inQuiet != 0;
+    return sync_state::state().inQuiet != 0;
 }
 
 void SyncService::clearMemory() {
-    state() = sync_state::State{};
+    sync_state::state() = sync_state::State{};
 }

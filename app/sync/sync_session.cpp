@@ -12,11 +12,9 @@
 #include "sync/sync_state.h"
 #include "sync/sync_trace.h"
 
-using sync_state::state;
-
 namespace {
 
-QString messageOr(const Js& reply, const QString& fallback) {
+QString replyMessageOr(const Js& reply, const QString& fallback) {
     const std::optional<QString> message = reply.message();
     return message && !message->isEmpty() ? *message : fallback;
 }
@@ -65,9 +63,10 @@ QCoro::Task<bool> SyncService::relogin(const AsyncContext* context) {
             ApiClient::login(saved->slug, saved->userName, saved->password, saved->secretKey);
         const Js reply = co_await signingIn;
         if (!reply.b(QStringLiteral("ok"))) {
-            state().reloginRefused = true;
+            sync_state::state().reloginRefused = true;
             SyncTrace::line(
-                QStringLiteral("إعادة الدخول رُفضت: ") + messageOr(reply, QStringLiteral("ردّ فارغ")), context);
+                QStringLiteral("إعادة الدخول رُفضت: ") + replyMessageOr(reply, QStringLiteral("ردّ فارغ")),
+                context);
             co_return false;
         }
         if (AppSession::scope() != scope || AppSession::pendingReg() || AppSession::demo()) {

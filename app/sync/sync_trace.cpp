@@ -21,14 +21,14 @@
 
 namespace {
 
-std::deque<QString>& memory() {
+std::deque<QString>& traceMemory() {
     static std::deque<QString> lines;
     return lines;
 }
 
 // One writer thread: appends reach the file in the order the lines were written, and the halving
 // check never overlaps an append.
-QThreadPool& writer() {
+QThreadPool& traceWriter() {
     static QThreadPool* pool = [] {
         auto* p = new QThreadPool();
         p->setMaxThreadCount(1);
@@ -38,7 +38,7 @@ QThreadPool& writer() {
     return *pool;
 }
 
-QStringList fileLines(const QString& path) {
+QStringList traceFileLines(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};
     static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
@@ -57,13 +57,13 @@ void SyncTrace::line(const QString& text, const AsyncContext* context) {
     if (context && context->traceQuiet) return;
     try {
         const QDateTime now = Clock::now();
-        memory().push_back(now.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("  ") + text);
-        while (memory().size() > capacity) memory().pop_front();
+        traceMemory().push_back(now.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("  ") + text);
+        while (traceMemory().size() > capacity) traceMemory().pop_front();
         const QByteArray bytes =
             (now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral("  ") + text + u'\n')
                 .toUtf8();
         const QString path = filePath();
-        writer().start([path, bytes] { LogFile::append(path, bytes, LogFile::Cut::Lines); });
+        traceWriter().start([path, bytes] { LogFile::append(path, bytes, LogFile::Cut::Lines); });
     } catch (...) {
         // The trace never stops the work it describes.
     }
@@ -74,23 +74,23 @@ void SyncTrace::begin(const QString& title, const AsyncContext* context) {
 }
 
 QStringList SyncTrace::lines() {
-    return QStringList(memory().begin(), memory().end());
+    return QStringList(traceMemory().begin(), traceMemory().end());
 }
 
 QCoro::Task<> SyncTrace::written() {
-    QFuture<void> waiting = QtConcurrent::run(&writer(), [] {});
+    QFuture<void> waiting = QtConcurrent::run(&traceWriter(), [] {});
     co_await waiting;
 }
 
 QCoro::Task<> SyncTrace::clear() {
-    memory().clear();
+    traceMemory().clear();
     QString path;
     try {
         path = filePath();
     } catch (...) {
         co_return;
     }
-    QFuture<void> removing = QtConcurrent::run(&writer(), [path] { QFile::remove(path); });
+    QFuture<void> removing = QtConcurrent::run(&traceWriter(), [path] { QFile::remove(path); });
     co_await removing;
 }
 
@@ -123,15 +123,15 @@ QCoro::Task<QString> SyncTrace::exportText() {
     }
     add(QString());
     add(QStringLiteral("== سجل الخطوات =="));
-    if (memory().empty()) add(QStringLiteral("(لا خطوات في هذه الجلسة)"));
-    for (const QString& each : memory()) add(each);
+    if (traceMemory().empty()) add(QStringLiteral("(لا خطوات في هذه الجلسة)"));
+    for (const QString& each : traceMemory()) add(each);
 
     QCoro::Task<Settled<>> waiting = settle(written());
     const Settled<> flushed = co_await waiting;
     if (flushed) {
         try {
             const QString path = filePath();
-            QFuture<QStringList> reading = QtConcurrent::run([path] { return fileLines(path); });
+            QFuture<QStringList> reading = QtConcurrent::run([path] { return traceFileLines(path); });
             QCoro::Task<Settled<QStringList>> readingSettled = settle(std::move(reading));
             Settled<QStringList> file = co_await readingSettled;
             if (file && QFile::exists(path)) {

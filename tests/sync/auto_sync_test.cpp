@@ -56,8 +56,9 @@ TEST_F(AutoSyncTick, TheIntervalFollowsTheServerAndTheOfflineFloor) {
         SCOPED_TRACE(c.name);
         AutoSync::clearMemory();
         AutoSync::setEnabled(true);
-        AutoSync::remember(slug, c.server);
-        run(AutoSync::tick());  // the first run after start
+        records.setSyncSeconds(c.server);
+        run(AutoSync::tick());  // the first run after start brings the server's interval
+        ASSERT_EQ(AutoSync::secondsFor(slug), c.server);
         AppSession::setOffline(c.offline);
         // Offline, a tick first checks the server: let that check fail so the session stays offline.
         if (c.offline) server.inject("MedAccount/Ping", {ClinicFault::Kind::Drop});
@@ -113,7 +114,7 @@ TEST_F(AutoSyncTick, AForcedTickWaitsForQuietCyclesToBeAllowed) {
     later(1);
     EXPECT_FALSE(ticked());
     AppSession::setVerifying(false);
-    EXPECT_TRUE(ticked());  // the force was kept
+    EXPECT_TRUE(ticked()) << SyncTrace::lines().join("\n").toStdString();  // the force was kept
 }
 
 TEST_F(AutoSyncTick, TheIntervalIsRememberedPerClinicOnTheDevice) {
@@ -124,10 +125,9 @@ TEST_F(AutoSyncTick, TheIntervalIsRememberedPerClinicOnTheDevice) {
         Prefs* p = run(Prefs::instance());
         return p->getString(AutoSync::key("clinic-b")) == QString("90");
     }));
-    AutoSync::clearMemory();
-    EXPECT_EQ(AutoSync::secondsFor("clinic-b"), 30);  // the store is no longer held
-    run(AutoSync::start());
+    AutoSync::clearMemory();  // as after a restart: read back from the preference
     EXPECT_EQ(AutoSync::secondsFor("clinic-b"), 90);
+    EXPECT_EQ(AutoSync::secondsFor("clinic-c"), 30);
 }
 
 }  // namespace

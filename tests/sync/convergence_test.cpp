@@ -79,7 +79,8 @@ TEST_F(TwoDevices, ChangesMadeOfflineOnOneDeviceReachTheOtherAndBothConverge) {
     // B's automatic cycle brings them, and its "pulled" event says what came.
     become(b);
     QList<PullCounts> pulled;
-    QObject::connect(SyncService::pulled(), &PulledFeed::pulled, SyncService::pulled(),
+    QObject listening;  // the connection ends with the test
+    QObject::connect(SyncService::pulled(), &PulledFeed::pulled, &listening,
                      [&pulled](const PullCounts& c) { pulled << c; });
     run(AutoSync::tick());
     ASSERT_EQ(pulled.size(), 1);

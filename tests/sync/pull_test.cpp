@@ -118,7 +118,9 @@ TEST_F(SyncPull, AResetDropsTheCleanCopyAndTakesTheNewCursorsEvenWhenLower) {
     pull();
     EXPECT_EQ(field(0, "epoch"), "E1");
     EXPECT_TRUE(traced("السحب: عصر بيانات جديد على الخادم — مزامنة كاملة من الصفر"));
-    EXPECT_EQ(ids(*db, "SELECT Id FROM MedPatient"), (QStringList{dirty.Id, "p-new"}).sorted());
+    QStringList kept{dirty.Id, "p-new"};
+    kept.sort();
+    EXPECT_EQ(ids(*db, "SELECT Id FROM MedPatient"), kept);
     EXPECT_EQ(cursors().raw().dump(), R"({"Patients":2,"Visits":0,"Attachments":0,"Appts":0,"Results":0})");
     EXPECT_EQ(run(LocalStore::getJson(SyncService::epochKey(slug)))->get<std::string>(), "E2");
 }

@@ -69,7 +69,7 @@ TEST_F(SyncPush, TheEntryLineCarriesKindOutboxIdAndRecordIdButNeverTheDescriptio
 
 struct RefusalCase {
     const char* name;
-    ClinicFault fault;
+    testing_support::ClinicFault fault;
     std::function<QString()> reason;  // the stored LastError
     bool exceptionLine;               // "✘ استثناء:" rather than "✘"
 };
@@ -269,7 +269,8 @@ TEST_F(SyncPush, ANetworkCutLeavesTheRestUntouched) {
         }
         EXPECT_EQ(server.count("Med/ApptSave"), 0);
         EXPECT_TRUE(
-            traced("   ⏸ انقطاع شبكة — الحركة تبقى وتُعاد بأمان في الدورة "
+            traced("   ⏸ انقطاع شبكة — الحركة تبقى وتُعاد بأمان في "
+                   "الدورة "
                    "القادمة"));
         if (quiet) {
             ASSERT_TRUE(thrown);

@@ -38,9 +38,14 @@ class SyncTest : public MedStoreTest {
         SyncService::setSavedLogin([]() -> QCoro::Task<std::optional<SavedLogin>> {
             co_return SavedLogin{"clinic-a", "omar", "pw-omar", ""};
         });
+        // What the service's start-up installs: a lost session is healed by the silent re-login.
+        ApiClient::setReloginHook([]() -> QCoro::Task<bool> { return SyncService::relogin(); });
         server.clearLog();
     }
     void TearDown() override {
+        // A cycle a test started without waiting for it ends here, while its server still answers.
+        testing_support::waitUntil([] { return !SyncService::gate().busy(); }, 20000);
+        ApiClient::setReloginHook({});
         SyncService::setSavedLogin({});
         SyncService::setOnWarning({});
         SyncService::clearMemory();

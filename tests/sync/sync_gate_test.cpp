@@ -30,9 +30,11 @@ TEST(SyncGateTest, WaitersAreServedFirstComeFirstServed) {
     QCoro::Task<> second = waiter("second");
     EXPECT_EQ(gate.waiting(), 2);
     gate.exit();
+    EXPECT_TRUE(testing_support::waitUntil([&] { return !order.isEmpty(); }));
     EXPECT_EQ(order, QStringList{"first"});
     EXPECT_TRUE(gate.busy());
     gate.exit();
+    EXPECT_TRUE(testing_support::waitUntil([&] { return order.size() == 2; }));
     EXPECT_EQ(order, QStringList({"first", "second"}));
     gate.exit();
     EXPECT_FALSE(gate.busy());
