@@ -40,7 +40,7 @@ QString signInRefusal(const Js& reply) {
 }
 
 SignInResult signInServerChanged() {
-    return {SignInOutcome::refused, L::t(QStringLiteral("login.serverChanged"))};
+    return {SignInOutcome::refused, L::t(QStringLiteral("svc.sessionLost"))};
 }
 
 }  // namespace
@@ -157,7 +157,7 @@ QCoro::Task<> SignIn::_verifyCore(SavedCred credential) {
     SyncTrace::begin(QStringLiteral("فُتح التطبيق من الجهاز — الدخول أونلاين بالخلفية"));
     if (!credential.boundHere()) {
         // The address changed since the password was saved: a fresh sign-in is asked for.
-        QCoro::Task<> ending = _endSession(L::t(QStringLiteral("login.serverChanged")));
+        QCoro::Task<> ending = _endSession(L::t(QStringLiteral("svc.sessionLost")));
         co_await ending;
         co_return;
     }

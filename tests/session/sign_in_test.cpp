@@ -164,7 +164,7 @@ TEST_F(SignInTest, ASavedPasswordIsNotSentToAnotherServer) {
     run(ApiClient::setLocalUrl(other.baseUrl()));
     for (const SignInResult& r : {run(SignIn::silent(omar)), run(SignIn::online(omar))}) {
         EXPECT_EQ(r.outcome, SignInOutcome::refused);
-        EXPECT_EQ(r.message, L::t("login.serverChanged"));
+        EXPECT_EQ(r.message, L::t("svc.sessionLost"));
     }
     EXPECT_EQ(other.count("MedAccount/Login"), 0);
     // The same account typed afresh is sent, and binds the saved credential to the new address.
@@ -301,4 +301,25 @@ TEST_F(SignInTest, SwitchingLeavesAndMakesTheChosenAccountCurrent) {
     EXPECT_EQ(saved()->userName, "omar");
     EXPECT_EQ(accounts().first().userName, "omar");
     EXPECT_TRUE(PinLock::unlocked());
+}
+
+TEST_F(SignInTest, TheBackgroundCheckAsksAFreshSignInAfterTheAddressChanged) {
+    signedInOnceAsOmar();
+    const SavedCred omar = *saved();
+    std::optional<QString> shown;
+    SignIn::setOnSessionEnded([&](QString message) -> QCoro::Task<> {
+        shown = message;
+        co_return;
+    });
+    ASSERT_EQ(run(SignIn::offline(omar, false)).outcome, SignInOutcome::ok);
+    testing_support::ClinicServer other;
+    other.start();
+    other.addUser("clinic-a", "omar", "pw-omar");
+    run(ApiClient::setLocalUrl(other.baseUrl()));
+    SignIn::verifyInBackground(omar);
+    waitForBackgroundCheck();
+    EXPECT_EQ(shown, L::t("svc.sessionLost"));
+    EXPECT_FALSE(AppSession::hasSession());
+    EXPECT_EQ(other.count("MedAccount/Login"), 0);
+    other.stop();
 }
