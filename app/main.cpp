@@ -167,8 +167,8 @@ QCoro::Task<> appInit() {
     co_await loadingPrinters;
     auto identifying = DeviceIdent::init();
     co_await identifying;
-    auto settingUpClient = ApiClient::init();
-    co_await settingUpClient;
+    auto connecting = ApiClient::init();
+    co_await connecting;
     auto migratingAccounts = Accounts::migrate();
     co_await migratingAccounts;
     auto migratingPins = PinLock::migrate();

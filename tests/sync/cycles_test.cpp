@@ -188,6 +188,20 @@ TEST_F(SyncCycles, ASuccessfulQuietPullSendsItsCountsEvenWhenNothingCame) {
     EXPECT_TRUE(traced("تحديث تلقائي: نزل 1 مريض · 0 زيارة · 0 مرفق · 0 موعد · 0 نتيجة"));
 }
 
+TEST_F(SyncCycles, AfterAnOnlineSignInTheOutboxIsSentAndOtherScopesAreNamed) {
+    savedPatient("Mine");
+    run(
+        db->exec("INSERT INTO PendingOp (Scope, Kind, RecordId, PayloadJson, Descr, CreatedAt) VALUES "
+                 "('clinic-a:lina', 'patient', 'p-l', '{}', '', '2026-03-01T09:00:00')"));
+    SyncService::afterOnlineLogin();
+    ASSERT_TRUE(testing_support::waitUntil([this] { return outbox().isEmpty() && !SyncService::syncing(); }));
+    EXPECT_TRUE(traced("════ دخول أونلاين — دفع الصندوق وسحب التغييرات ════"));
+    EXPECT_TRUE(traced("النطاق: clinic-a:omar"));
+    EXPECT_TRUE(traced("⚠ 1 حركة تحت نطاق آخر «clinic-a:lina» لن تُرحّل بهذا الدخول"));
+    EXPECT_EQ(records.rows("clinic-a", Family::Patients).size(), 1);
+    EXPECT_EQ(run(LocalStore::pendingCount("clinic-a:lina")), 1);
+}
+
 TEST_F(SyncCycles, WaitIdleReturnsAtOnceWhenNoCycleRuns) {
     run(SyncService::waitIdle());
     EXPECT_FALSE(SyncService::gate().busy());

@@ -102,7 +102,8 @@ TEST_F(PushFaults, AProcessKilledMidPushSyncsToTheSameEndAfterARestart) {
     const MedPatient p2 = savedPatient("Two");
     const MedVisit v1 = savedVisit(p1.Id);
     const MedVisit v2 = savedVisit(p2.Id);
-    // The first visit hangs on the server (after it was stored there) until the child is killed.
+    // The first visit waits on the server until the child is killed: the push dies between the
+    // patients it had sent and acknowledged and the visits it had not.
     server.inject("Med/VisitSave",
                   {ClinicFault::Kind::Delay, "", true, 0, std::chrono::milliseconds(20000), 1});
     db.reset();
