@@ -11,6 +11,8 @@
 #include "session/bounded_wait.h"
 #include "session/creds.h"
 #include "session/pin_lock.h"
+#include "sync/catalogues/lab_store.h"
+#include "sync/catalogues/pic_store.h"
 #include "sync/failure_kind.h"
 #include "sync/sync_service.h"
 #include "sync/sync_trace.h"
@@ -224,6 +226,8 @@ QCoro::Task<> SignIn::loadEssentials() {
     if (fresh) {
         QCoro::Task<> storing = LocalStore::setJson(signInEssentialsKey(scope), answered.value->raw());
         co_await storing;
+        PicStore::fromSettings();
+        LabStore::fromSettings();
     } else {
         QCoro::Task<> loading = loadSavedEssentials();
         co_await loading;
