@@ -9,6 +9,7 @@
 
 #include "pbkdf2.h"
 #include "session/pin_lock.h"
+#include "session/sha256_block.h"
 
 namespace {
 
@@ -19,16 +20,6 @@ std::atomic<bool>& systemDerivationOn() {
 
 using Sha256Words = std::array<std::uint32_t, 8>;
 using Sha256Block = std::array<std::uint32_t, 64>;
-
-constexpr std::array<std::uint32_t, 64> _kk = {
-    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
-    0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
-    0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
-    0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
-    0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
-    0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
-    0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
-    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
 
 constexpr Sha256Words kShaInit = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
                                   0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
@@ -47,8 +38,8 @@ void _compress(Sha256Words& state, Sha256Block& w) {
     std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
     std::uint32_t e = state[4], f = state[5], g = state[6], h = state[7];
     for (int t = 0; t < 64; ++t) {
-        const std::uint32_t t1 =
-            h + (shaRotr(e, 6) ^ shaRotr(e, 11) ^ shaRotr(e, 25)) + ((e & f) ^ (~e & g)) + _kk[t] + w[t];
+        const std::uint32_t t1 = h + (shaRotr(e, 6) ^ shaRotr(e, 11) ^ shaRotr(e, 25)) +
+                                 ((e & f) ^ (~e & g)) + sha256_block::_kk[t] + w[t];
         const std::uint32_t t2 =
             (shaRotr(a, 2) ^ shaRotr(a, 13) ^ shaRotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
         h = g;
@@ -70,6 +61,14 @@ void _compress(Sha256Words& state, Sha256Block& w) {
     state[7] += h;
 }
 
+// The CPU's SHA instructions when it has them; the portable compression otherwise.
+void compressBlock(Sha256Words& state, Sha256Block& w) {
+    if (sha256_block::hardware())
+        sha256_block::compress(state, w.data());
+    else
+        _compress(state, w);
+}
+
 void shaLoadBlock(Sha256Block& w, const unsigned char* bytes) {
     for (int i = 0; i < 16; ++i)
         w[i] = (std::uint32_t(bytes[4 * i]) << 24) | (std::uint32_t(bytes[4 * i + 1]) << 16) |
@@ -86,7 +85,7 @@ Sha256Words shaContinue(Sha256Words state, const QByteArray& message, std::uint6
     Sha256Block w{};
     for (qsizetype off = 0; off < padded.size(); off += 64) {
         shaLoadBlock(w, reinterpret_cast<const unsigned char*>(padded.constData() + off));
-        _compress(state, w);
+        compressBlock(state, w);
     }
     return state;
 }
@@ -109,7 +108,7 @@ Sha256Words hmacPadState(const QByteArray& key64, char pad) {
     Sha256Block w{};
     shaLoadBlock(w, reinterpret_cast<const unsigned char*>(block.constData()));
     Sha256Words state = kShaInit;
-    _compress(state, w);
+    compressBlock(state, w);
     return state;
 }
 
@@ -146,16 +145,16 @@ QByteArray PinLock::pbkdf2Fast(const QString& pin, const QByteArray& salt, int r
     Sha256Words state;
     hmacDigestBlock(w, u);
     state = outer;
-    _compress(state, w);
+    compressBlock(state, w);
     u = state;
     Sha256Words t = u;
     for (int round = 1; round < rounds; ++round) {
         hmacDigestBlock(w, u);
         state = inner;
-        _compress(state, w);
+        compressBlock(state, w);
         hmacDigestBlock(w, state);
         state = outer;
-        _compress(state, w);
+        compressBlock(state, w);
         u = state;
         for (int i = 0; i < 8; ++i) t[i] ^= u[i];
     }

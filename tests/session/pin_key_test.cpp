@@ -6,6 +6,7 @@
 
 #include "pbkdf2.h"
 #include "session/pin_lock.h"
+#include "session/sha256_block.h"
 #include "support/async.h"
 
 namespace {
@@ -32,17 +33,44 @@ const QList<KeyVector>& keyVectors() {
     return v;
 }
 
+// The built-in derivation's two compressions: the CPU's SHA instructions (the portable one again
+// on a CPU without them) and the portable one, held for the scope of a case.
+struct CompressionPath {
+    const char* name;
+    bool holdHardwareOff;
+};
+
+const QList<CompressionPath> compressionPaths{{"SHA instructions", false}, {"portable", true}};
+
+class HeldPath {
+  public:
+    explicit HeldPath(const CompressionPath& path) { sha256_block::holdHardwareOff(path.holdHardwareOff); }
+    ~HeldPath() { sha256_block::holdHardwareOff(false); }
+    HeldPath(const HeldPath&) = delete;
+    HeldPath& operator=(const HeldPath&) = delete;
+};
+
 }  // namespace
 
 TEST(PinKey, BuiltInAndSystemDerivationsGiveThePublishedBytes) {
-    for (const KeyVector& v : keyVectors()) {
-        SCOPED_TRACE(v.password.toStdString() + " / " + std::to_string(v.rounds));
-        const QString pin = QString::fromUtf8(v.password);
-        const QByteArray fast = PinLock::pbkdf2Fast(pin, v.salt, v.rounds);
-        const QByteArray system = platform::Pbkdf2::sha256(v.password, v.salt, v.rounds);
-        ASSERT_EQ(fast.size(), 32);
-        EXPECT_EQ(fast.toHex().left(v.expectedHex.size()), v.expectedHex);
-        EXPECT_EQ(fast, system);
+    for (const CompressionPath& path : compressionPaths) {
+        SCOPED_TRACE(path.name);
+        const HeldPath held(path);
+        if (path.holdHardwareOff) EXPECT_FALSE(sha256_block::hardware());
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+        else
+            EXPECT_EQ(sha256_block::hardware(), bool(__builtin_cpu_supports("sha")))
+                << "the SHA instructions are not used on a CPU that has them";
+#endif
+        for (const KeyVector& v : keyVectors()) {
+            SCOPED_TRACE(v.password.toStdString() + " / " + std::to_string(v.rounds));
+            const QString pin = QString::fromUtf8(v.password);
+            const QByteArray fast = PinLock::pbkdf2Fast(pin, v.salt, v.rounds);
+            const QByteArray system = platform::Pbkdf2::sha256(v.password, v.salt, v.rounds);
+            ASSERT_EQ(fast.size(), 32);
+            EXPECT_EQ(fast.toHex().left(v.expectedHex.size()), v.expectedHex);
+            EXPECT_EQ(fast, system);
+        }
     }
 }
 
@@ -55,9 +83,13 @@ TEST(PinKey, KeysLongerThanABlockAndEdgeLengthsMatchTheSystem) {
         {QStringLiteral("١٢٣٤"), QByteArray(55, 'x')},
         {QStringLiteral("123456"), QByteArray(64, 's')},
     };
-    for (const auto& [pin, salt] : cases) {
-        SCOPED_TRACE(pin.size());
-        EXPECT_EQ(PinLock::pbkdf2Fast(pin, salt, 3), platform::Pbkdf2::sha256(pin.toUtf8(), salt, 3));
+    for (const CompressionPath& path : compressionPaths) {
+        SCOPED_TRACE(path.name);
+        const HeldPath held(path);
+        for (const auto& [pin, salt] : cases) {
+            SCOPED_TRACE(pin.size());
+            EXPECT_EQ(PinLock::pbkdf2Fast(pin, salt, 3), platform::Pbkdf2::sha256(pin.toUtf8(), salt, 3));
+        }
     }
 }
 
