@@ -10,6 +10,7 @@
 #include "core/log/crash.h"
 #include "core/log/uncaught.h"
 #include "data/local/file_vault.h"
+#include "net/api_client.h"
 #include "net/device_ident.h"
 #include "nuv_ui/controls/rebuild.h"
 #include "nuv_ui/theme/app_fonts.h"
@@ -110,6 +111,8 @@ QCoro::Task<> appInit() {
     co_await loadingPrinters;
     auto identifying = DeviceIdent::init();
     co_await identifying;
+    auto connecting = ApiClient::init();
+    co_await connecting;
     // Plain copies opened in the system viewer last time do not outlive that run; removed
     // on a worker, after the data folder is resolved here so the worker only reads its cached path.
     AppPaths::dataNow();

@@ -38,6 +38,17 @@ QString asciiOnly(QString s) {
     return s;
 }
 
+// The random id stored under the key, made and stored on first use.
+QCoro::Task<QString> storedId(Prefs* prefs, QString key) {
+    QString id = prefs->getString(key).value_or(QString());
+    if (id.isEmpty()) {
+        id = randomHex32();
+        auto storing = prefs->setString(key, id);
+        co_await storing;
+    }
+    co_return id;
+}
+
 }  // namespace
 
 QString DeviceIdent::deviceId() {
@@ -78,21 +89,11 @@ QCoro::Task<> DeviceIdent::init() {
     const QString host = s.hostName();
     s.deviceName = host.isEmpty() ? QStringLiteral("Windows") : host + QStringLiteral(" (Windows)");
     if (s.deviceId.isEmpty()) {
-        QString stored = prefs->getString(QStringLiteral("nuv-devid")).value_or(QString());
-        if (stored.isEmpty()) {
-            stored = randomHex32();
-            auto storing = prefs->setString(QStringLiteral("nuv-devid"), stored);
-            co_await storing;
-        }
-        s.deviceId = stored;
+        QCoro::Task<QString> reading = storedId(prefs, QStringLiteral("nuv-devid"));
+        s.deviceId = co_await reading;
     }
-    QString install = prefs->getString(QStringLiteral("nuv-installid")).value_or(QString());
-    if (install.isEmpty()) {
-        install = randomHex32();
-        auto storing = prefs->setString(QStringLiteral("nuv-installid"), install);
-        co_await storing;
-    }
-    s.installId = install;
+    QCoro::Task<QString> readingInstall = storedId(prefs, QStringLiteral("nuv-installid"));
+    s.installId = co_await readingInstall;
     const auto ver = s.version().value_or(std::make_pair(QStringLiteral("1.0"), QStringLiteral("0")));
     const QString os = QSysInfo::prettyProductName() + u' ' + QSysInfo::kernelVersion();
     s.client = asciiOnly(QStringLiteral("NUVClinic Windows ") + ver.first + u'(' + ver.second +

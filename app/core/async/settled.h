@@ -16,6 +16,7 @@
 #include <QFuture>
 #include <exception>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 template <typename T = void>
@@ -44,44 +45,26 @@ struct Settled<void> {
     }
 };
 
-// Awaits the task and keeps how it ended; never throws.
+template <typename Work>
+struct SettledOf;
 template <typename T>
-QCoro::Task<Settled<T>> settle(QCoro::Task<T> task) {
+struct SettledOf<QCoro::Task<T>> {
+    using type = T;
+};
+template <typename T>
+struct SettledOf<QFuture<T>> {
+    using type = T;
+};
+
+// Awaits the task (or the worker's future) and keeps how it ended; never throws.
+template <typename Work, typename T = typename SettledOf<Work>::type>
+QCoro::Task<Settled<T>> settle(Work work) {
     Settled<T> out;
     try {
-        out.value.emplace(co_await task);
-    } catch (...) {
-        out.failure = std::current_exception();
-    }
-    co_return out;
-}
-
-inline QCoro::Task<Settled<>> settle(QCoro::Task<> task) {
-    Settled<> out;
-    try {
-        co_await task;
-    } catch (...) {
-        out.failure = std::current_exception();
-    }
-    co_return out;
-}
-
-// The same for work handed to a worker thread.
-template <typename T>
-QCoro::Task<Settled<T>> settle(QFuture<T> future) {
-    Settled<T> out;
-    try {
-        out.value.emplace(co_await future);
-    } catch (...) {
-        out.failure = std::current_exception();
-    }
-    co_return out;
-}
-
-inline QCoro::Task<Settled<>> settle(QFuture<void> future) {
-    Settled<> out;
-    try {
-        co_await future;
+        if constexpr (std::is_void_v<T>)
+            co_await work;
+        else
+            out.value.emplace(co_await work);
     } catch (...) {
         out.failure = std::current_exception();
     }

@@ -20,7 +20,7 @@ namespace {
 
 using DbFuture = QFuture<std::shared_ptr<ClinicDb>>;
 
-struct State {
+struct LocalStoreState {
     QString owner;
     bool demo = false;
     std::shared_ptr<ClinicDb> current;
@@ -29,8 +29,8 @@ struct State {
     std::optional<QString> setAsideFile;
 };
 
-State& st() {
-    static State s;
+LocalStoreState& st() {
+    static LocalStoreState s;
     return s;
 }
 

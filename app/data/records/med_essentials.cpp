@@ -1,6 +1,5 @@
 #include "data/records/med_essentials.h"
 
-#include "data/local/app_session.h"
 #include "data/records/json_text.h"
 
 using jsontext::str;
@@ -147,8 +146,7 @@ QList<MedServiceItem> MedEssentials::servicesOf(const QString& deptId) const {
     return wide;
 }
 
-bool MedEssentials::canClaims() const {
-    if (!insOn) return false;
-    if (serverBuild < 15 && !AppSession::demo()) return false;
+bool MedEssentials::canClaims(bool demo) const {
+    if (!insuranceApplies(demo)) return false;
     return admin || (rights >= 0 && (rights & 32) != 0);
 }

@@ -64,7 +64,10 @@ class NUV_APP_EXPORT MedEssentials {
     bool canCards() const { return (medical() && doctor.isDoctor) || granted(2); }
     bool canBill() const { return granted(4); }
     bool canStats() const { return granted(8); }
-    bool canClaims() const;
+    // Insurance is in force while the clinic has it on and the server is new enough (build 15), or in
+    // the demo, which has no server.
+    bool insuranceApplies(bool demo) const { return insOn && (serverBuild >= 15 || demo); }
+    bool canClaims(bool demo) const;
 
   private:
     bool granted(long long bit) const { return rights < 0 || (rights & bit) != 0; }

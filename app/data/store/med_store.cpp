@@ -10,8 +10,7 @@ QString MedStore::newId() {
 }
 
 bool MedStore::insuranceOn() {
-    const MedEssentials& med = AppSession::med();
-    return med.insOn && (med.serverBuild >= 15 || AppSession::demo());
+    return AppSession::med().insuranceApplies(AppSession::demo());
 }
 
 QHash<QString, med_store::OwnStamps>& med_store::_ownPatientStamps() {

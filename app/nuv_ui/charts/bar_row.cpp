@@ -13,12 +13,12 @@
 
 namespace {
 
-constexpr double kPad = 6;
+constexpr double kBarRowPad = 6;
 constexpr double kBarGap = 5;
 constexpr double kBarHeight = 9;
 constexpr double kGap = 8;
 
-TextStyle badgeStyle() {
+TextStyle barRowBadgeStyle() {
     return T::semi(11.5, argb(NuvTheme::current().ink2));
 }
 TextStyle labelStyle() {
@@ -27,7 +27,7 @@ TextStyle labelStyle() {
 TextStyle noteStyle() {
     return T::reg(12, C::muted());
 }
-TextStyle valueStyle() {
+TextStyle barRowValueStyle() {
     return T::bold(13.5);
 }
 
@@ -51,14 +51,14 @@ QString BarRow::shownValue() const {
 }
 
 double BarRow::rowHeight() const {
-    double h = std::max(lineHeight(labelStyle()), lineHeight(valueStyle()));
-    if (!args_.badge.isEmpty()) h = std::max(h, lineHeight(badgeStyle()) + 2);
+    double h = std::max(lineHeight(labelStyle()), lineHeight(barRowValueStyle()));
+    if (!args_.badge.isEmpty()) h = std::max(h, lineHeight(barRowBadgeStyle()) + 2);
     if (!args_.note.isEmpty()) h = std::max(h, lineHeight(noteStyle()));
     return h;
 }
 
 QSize BarRow::sizeHint() const {
-    return {240, int(std::ceil(kPad + rowHeight() + kBarGap + kBarHeight + kPad))};
+    return {240, int(std::ceil(kBarRowPad + rowHeight() + kBarGap + kBarHeight + kBarRowPad))};
 }
 
 QSize BarRow::minimumSizeHint() const {
@@ -66,7 +66,7 @@ QSize BarRow::minimumSizeHint() const {
 }
 
 QRectF BarRow::trackRect() const {
-    return {0, kPad + rowHeight() + kBarGap, double(width()), kBarHeight};
+    return {0, kBarRowPad + rowHeight() + kBarGap, double(width()), kBarHeight};
 }
 
 QRectF BarRow::fillRect() const {
@@ -85,12 +85,12 @@ void BarRow::paintEvent(QPaintEvent*) {
     const double rowH = rowHeight();
     // Positions run from the start edge; `visual` turns them into screen rectangles.
     const auto visual = [&](double start, double w) {
-        return QRectF(rtl ? W - start - w : start, kPad, w, rowH);
+        return QRectF(rtl ? W - start - w : start, kBarRowPad, w, rowH);
     };
 
     double start = 0;
     if (!args_.badge.isEmpty()) {
-        const TextStyle s = badgeStyle();
+        const TextStyle s = barRowBadgeStyle();
         const double tw = text_block::naturalWidth(args_.badge, s);
         const double th = lineHeight(s);
         const QRectF chipRow = visual(start, tw + 12);
@@ -101,7 +101,7 @@ void BarRow::paintEvent(QPaintEvent*) {
     }
 
     const QString value = shownValue();
-    const double valueW = text_block::naturalWidth(value, valueStyle());
+    const double valueW = text_block::naturalWidth(value, barRowValueStyle());
     double end = valueW;
     double noteW = 0;
     if (!args_.note.isEmpty()) {
@@ -114,7 +114,7 @@ void BarRow::paintEvent(QPaintEvent*) {
     if (!args_.note.isEmpty())
         text_block::paint(p, visual(start + labelW, noteW), args_.note, noteStyle(), 1, false,
                           Qt::AlignLeading | Qt::AlignVCenter, dir);
-    text_block::paint(p, visual(W - valueW, valueW), value, valueStyle(), 1, false,
+    text_block::paint(p, visual(W - valueW, valueW), value, barRowValueStyle(), 1, false,
                       Qt::AlignLeading | Qt::AlignVCenter, dir);
 
     const QRectF track = trackRect();

@@ -7,7 +7,7 @@
 #include "nuv_ui/theme/c.h"
 
 namespace {
-constexpr double kGap = 2;
+constexpr double kSegBarGap = 2;
 }
 
 SegBar::SegBar(QList<Segment> segments, double height, QString semanticLabel, QWidget* parent)
@@ -24,12 +24,12 @@ QList<QRectF> SegBar::layout(const QList<Segment>& kept, QSizeF box, bool rtl) {
     if (kept.isEmpty()) return out;
     double total = 0;
     for (const auto& s : kept) total += s.first;
-    const double free = std::max(0.0, box.width() - kGap * double(kept.size() - 1));
+    const double free = std::max(0.0, box.width() - kSegBarGap * double(kept.size() - 1));
     double start = 0;
     for (const auto& s : kept) {
         const double w = free * s.first / total;
         out.append(QRectF(rtl ? box.width() - start - w : start, 0, w, box.height()));
-        start += w + kGap;
+        start += w + kSegBarGap;
     }
     return out;
 }

@@ -8,7 +8,7 @@
 #include "nuv_ui/theme/on_deep.h"
 
 namespace {
-constexpr double kPadX = 14, kPadY = 8, kIcon = 18, kGap = 6, kRadius = 12;
+constexpr double kPadX = 14, kPadY = 8, kIcon = 18, kBtnGap = 6, kRadius = 12;
 constexpr int kMinW = 40, kMinH = 38;
 }  // namespace
 
@@ -113,7 +113,7 @@ QColor Btn::contentColor() const {
 
 QSize Btn::sizeHint() const {
     double w = 2 * kPadX, h = kIcon;
-    if (icon_) w += kIcon + (label_.isEmpty() ? 0 : kGap);
+    if (icon_) w += kIcon + (label_.isEmpty() ? 0 : kBtnGap);
     if (!label_.isEmpty()) {
         const TextStyle st = T::semi(fontSize());
         w += text_block::naturalWidth(label_, st) + 2;
@@ -144,8 +144,8 @@ void Btn::paintEvent(QPaintEvent*) {
     double textW = 0;
     if (!label_.isEmpty())
         textW =
-            std::min(text_block::naturalWidth(label_, st) + 1, inner.width() - (icon_ ? kIcon + kGap : 0));
-    const double total = (icon_ ? kIcon + (label_.isEmpty() ? 0 : kGap) : 0) + textW;
+            std::min(text_block::naturalWidth(label_, st) + 1, inner.width() - (icon_ ? kIcon + kBtnGap : 0));
+    const double total = (icon_ ? kIcon + (label_.isEmpty() ? 0 : kBtnGap) : 0) + textW;
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     double x = inner.left() + std::max(0.0, (inner.width() - total) / 2);
     // The row reads from the start side: in right to left the icon stands at the right.
@@ -156,7 +156,7 @@ void Btn::paintEvent(QPaintEvent*) {
     };
     if (icon_) {
         glyph::paint(p, place(kIcon), *icon_, kIcon, fg);
-        if (!label_.isEmpty()) x += kGap;
+        if (!label_.isEmpty()) x += kBtnGap;
     }
     if (!label_.isEmpty())
         text_block::paint(p, place(textW), label_, st, 2, true, Qt::AlignHCenter | Qt::AlignVCenter,

@@ -1,12 +1,9 @@
 #include "core/rules/med_id_rules.h"
+#include "support/utf8.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QString u8(const char* s) {
-    return QString::fromUtf8(s);
-}
 
 TEST(MedIdRulesTest, TableHoldsTheNineFormatsInOrder) {
     const auto& table = MedIdRules::formats();

@@ -1,14 +1,11 @@
 #include "core/rules/med_regions.h"
+#include "support/utf8.h"
 
 #include <gtest/gtest.h>
 
 #include <QSet>
 
 namespace {
-
-QString u8(const char* s) {
-    return QString::fromUtf8(s);
-}
 
 TEST(MedRegionsTest, TableHoldsThirtyFourRegionsInOrder) {
     const auto& all = MedRegions::all();

@@ -1,12 +1,9 @@
 #include "core/rules/user_names.h"
+#include "support/utf8.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QString u8(const char* s) {
-    return QString::fromUtf8(s);
-}
 
 TEST(UserNamesTest, CleanCollapsesWhiteSpaceAndDropsInvisibleMarks) {
     const std::vector<std::pair<QString, QString>> cases = {

@@ -1,12 +1,9 @@
 #include "core/text/num_text.h"
+#include "support/utf8.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QString u8(const char* s) {
-    return QString::fromUtf8(s);
-}
 
 TEST(NumTextTest, NormalizeKeepsDigitsSeparatorsAndMinus) {
     const std::vector<std::pair<QString, QString>> cases = {

@@ -3,14 +3,11 @@
 #include "core/l10n/l10n.h"
 #include "data/records/lab.h"
 #include "support/async.h"
+#include "support/utf8.h"
 
 using testing_support::run;
 
 namespace {
-
-QString u8(const char* s) {
-    return QString::fromUtf8(s);
-}
 
 LabValue numeric(const char* v, std::optional<double> lo, std::optional<double> hi,
                  std::optional<double> cl = {}, std::optional<double> ch = {}) {
@@ -41,7 +38,7 @@ LabValue named(const char* id, const char* name, const char* v) {
     return value;
 }
 
-QDateTime at(int day, int hour = 9) {
+QDateTime takenAt(int day, int hour = 9) {
     return QDateTime(QDate(2026, 3, day), QTime(hour, 0));
 }
 
@@ -358,9 +355,9 @@ TEST(LabClean, SheetWithOnlyBlankValuesBecomesEmpty) {
 TEST(LabHistory, SeriesFollowEachKeyInTheOrderFirstMet) {
     // Newest first, as the store builds it.
     const QList<LabEntry> history = {
-        {QStringLiteral("a3"), at(20), {{named("t1", "Glucose", "130"), named("", "Ferritin", "40")}, {}}},
-        {QStringLiteral("a2"), at(10), {{named("t2", "HbA1c", "7.1"), named("t1", "سكر", "150")}, {}}},
-        {QStringLiteral("a1"), at(1), {{named("", "FERRITIN", "35"), named("t1", "Glucose", "170")}, {}}},
+        {QStringLiteral("a3"), takenAt(20), {{named("t1", "Glucose", "130"), named("", "Ferritin", "40")}, {}}},
+        {QStringLiteral("a2"), takenAt(10), {{named("t2", "HbA1c", "7.1"), named("t1", "سكر", "150")}, {}}},
+        {QStringLiteral("a1"), takenAt(1), {{named("", "FERRITIN", "35"), named("t1", "Glucose", "170")}, {}}},
     };
     const QList<LabSeries> series = Lab::series(history);
     ASSERT_EQ(series.size(), 3);
@@ -368,9 +365,9 @@ TEST(LabHistory, SeriesFollowEachKeyInTheOrderFirstMet) {
     EXPECT_EQ(series[0].latest.key(), QStringLiteral("t1"));
     EXPECT_EQ(series[0].latest.v, QStringLiteral("130"));
     ASSERT_EQ(series[0].points.size(), 3);
-    EXPECT_EQ(series[0].points[0], (LabPoint{at(20), named("t1", "Glucose", "130")}));
-    EXPECT_EQ(series[0].points[1], (LabPoint{at(10), named("t1", "سكر", "150")}));
-    EXPECT_EQ(series[0].points[2].first, at(1));
+    EXPECT_EQ(series[0].points[0], (LabPoint{takenAt(20), named("t1", "Glucose", "130")}));
+    EXPECT_EQ(series[0].points[1], (LabPoint{takenAt(10), named("t1", "سكر", "150")}));
+    EXPECT_EQ(series[0].points[2].first, takenAt(1));
 
     // A test without an id is followed by its lower-cased name.
     EXPECT_EQ(series[1].latest.key(), QStringLiteral("n:ferritin"));
@@ -385,13 +382,13 @@ TEST(LabHistory, SeriesFollowEachKeyInTheOrderFirstMet) {
 
 TEST(LabHistory, PreviousIsTheLatestEarlierReadingOfAnotherAppointment) {
     const QList<LabEntry> history = {
-        {QStringLiteral("now"), at(20), {{named("t1", "Glucose", "130")}, {}}},
-        {QStringLiteral("same-time"), at(15), {{named("t1", "Glucose", "140")}, {}}},
-        {QStringLiteral("blank"), at(12), {{named("t1", "Glucose", "  "), named("t2", "HbA1c", "7")}, {}}},
+        {QStringLiteral("now"), takenAt(20), {{named("t1", "Glucose", "130")}, {}}},
+        {QStringLiteral("same-time"), takenAt(15), {{named("t1", "Glucose", "140")}, {}}},
+        {QStringLiteral("blank"), takenAt(12), {{named("t1", "Glucose", "  "), named("t2", "HbA1c", "7")}, {}}},
         {QStringLiteral("older"),
-         at(10),
+         takenAt(10),
          {{named("t1", "Glucose", "150"), named("t1", "Glucose", "151")}, {}}},
-        {QStringLiteral("oldest"), at(1), {{named("t1", "Glucose", "170")}, {}}},
+        {QStringLiteral("oldest"), takenAt(1), {{named("t1", "Glucose", "170")}, {}}},
     };
     struct Case {
         const char* key;
@@ -400,12 +397,12 @@ TEST(LabHistory, PreviousIsTheLatestEarlierReadingOfAnotherAppointment) {
         std::optional<const char*> value;
     };
     const Case cases[] = {
-        {"t1", at(15), "now", "150"},    // the same instant and the blank reading are passed over
-        {"t1", at(20), "now", "140"},    // entries of the same appointment never count
-        {"t1", at(20, 10), "x", "130"},  // strictly earlier than the time
-        {"t1", at(10), "x", "170"},      // a result created at the same instant does not count
-        {"t1", at(10, 1), "older", "170"}, {"t1", at(1), "x", {}},
-        {"t2", at(20), "now", "7"},        {"t3", at(20), "now", {}},
+        {"t1", takenAt(15), "now", "150"},    // the same instant and the blank reading are passed over
+        {"t1", takenAt(20), "now", "140"},    // entries of the same appointment never count
+        {"t1", takenAt(20, 10), "x", "130"},  // strictly earlier than the time
+        {"t1", takenAt(10), "x", "170"},      // a result created at the same instant does not count
+        {"t1", takenAt(10, 1), "older", "170"}, {"t1", takenAt(1), "x", {}},
+        {"t2", takenAt(20), "now", "7"},        {"t3", takenAt(20), "now", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " " + c.time.toString(Qt::ISODate).toStdString() + " " + c.appt);

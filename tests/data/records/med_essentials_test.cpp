@@ -20,7 +20,7 @@ TEST(MedEssentials, EmptyReplyGivesDefaults) {
     EXPECT_TRUE(m.canCards());
     EXPECT_TRUE(m.canBill());
     EXPECT_TRUE(m.canStats());
-    EXPECT_FALSE(m.canClaims());
+    EXPECT_FALSE(m.canClaims(false));
     EXPECT_TRUE(m.medical());
     EXPECT_FALSE(m.isStaff());
     EXPECT_FALSE(m.picsSent);
@@ -31,18 +31,17 @@ TEST(MedEssentials, EmptyReplyGivesDefaults) {
 
 TEST(MedEssentials, RightsBits) {
     const MedEssentials none = parse(R"({"rights": 0})");
-    EXPECT_FALSE(none.canBook() || none.canCards() || none.canBill() || none.canStats() || none.canClaims());
+    EXPECT_FALSE(none.canBook() || none.canCards() || none.canBill() || none.canStats() ||
+                 none.canClaims(false));
     const MedEssentials claims = parse(R"({"rights": 34, "insOn": true, "serverBuild": 15})");
     EXPECT_TRUE(claims.canCards());
-    EXPECT_TRUE(claims.canClaims());
+    EXPECT_TRUE(claims.canClaims(false));
     EXPECT_FALSE(claims.canBook());
     const MedEssentials oldServer = parse(R"({"rights": 34, "insOn": true, "serverBuild": 14})");
-    EXPECT_FALSE(oldServer.canClaims());
-    AppSession::setDemo(true);
-    EXPECT_TRUE(oldServer.canClaims());
-    AppSession::setDemo(false);
-    EXPECT_FALSE(parse(R"({"rights": -1, "insOn": true, "serverBuild": 20})").canClaims());
-    EXPECT_TRUE(parse(R"({"rights": 0, "admin": true, "insOn": true, "serverBuild": 20})").canClaims());
+    EXPECT_FALSE(oldServer.canClaims(false));
+    EXPECT_TRUE(oldServer.canClaims(true));  // the demo has no server
+    EXPECT_FALSE(parse(R"({"rights": -1, "insOn": true, "serverBuild": 20})").canClaims(false));
+    EXPECT_TRUE(parse(R"({"rights": 0, "admin": true, "insOn": true, "serverBuild": 20})").canClaims(false));
 }
 
 // Only an older server that sends no rights gets every right; a value that cannot be read grants none.

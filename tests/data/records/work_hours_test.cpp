@@ -15,7 +15,7 @@ WorkHours hours(const char* days, int from, int to, int slot) {
     return WorkHours{days, from, to, slot, true};
 }
 
-WorkSample at(int dayOffset, int minute, const char* doctor = "dr", int status = 0, int second = 0) {
+WorkSample workAt(int dayOffset, int minute, const char* doctor = "dr", int status = 0, int second = 0) {
     return WorkSample{QDateTime(kSunday.addDays(dayOffset), QTime(minute / 60, minute % 60, second)), status,
                       doctor};
 }
@@ -82,10 +82,10 @@ TEST(WorkHours, WorksAndDefaultDays) {
 
 TEST(WorkHours, TooFewUsableSamplesGiveDefaults) {
     QList<WorkSample> s;
-    for (int i = 0; i < 9; ++i) s.append(at(i, 600));
-    s.append(at(0, 540, "dr", 0, 30));  // seconds set
-    s.append(at(0, 542));               // not on a 5-minute mark
-    s.append(at(0, 700, "dr", 5));      // cancelled
+    for (int i = 0; i < 9; ++i) s.append(workAt(i, 600));
+    s.append(workAt(0, 540, "dr", 0, 30));  // seconds set
+    s.append(workAt(0, 542));               // not on a 5-minute mark
+    s.append(workAt(0, 700, "dr", 5));      // cancelled
     const WorkHours h = WorkHours::estimateFrom(s, "AE");
     EXPECT_EQ(h.from, 540);
     EXPECT_EQ(h.to, 1020);
@@ -95,39 +95,39 @@ TEST(WorkHours, TooFewUsableSamplesGiveDefaults) {
 }
 
 TEST(WorkHours, SlotVotesWithinDayAndDoctor) {
-    QList<WorkSample> s{at(0, 600), at(0, 630), at(0, 660), at(0, 690), at(0, 705)};  // 30,30,30,15
-    for (int i = 1; i <= 6; ++i) s.append(at(i * 7, 600 + i * 60));                   // one per day: no votes
+    QList<WorkSample> s{workAt(0, 600), workAt(0, 630), workAt(0, 660), workAt(0, 690), workAt(0, 705)};  // 30,30,30,15
+    for (int i = 1; i <= 6; ++i) s.append(workAt(i * 7, 600 + i * 60));                   // one per day: no votes
     EXPECT_EQ(WorkHours::estimateFrom(s, "SY").slot, 30);
 
     QList<WorkSample> spread;
     const char* doctors[] = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"};
-    for (int i = 0; i < 10; ++i) spread.append(at(0, 600 + i * 30, doctors[i]));
+    for (int i = 0; i < 10; ++i) spread.append(workAt(0, 600 + i * 30, doctors[i]));
     EXPECT_EQ(WorkHours::estimateFrom(spread, "SY").slot, 20);  // nobody voted
 }
 
 TEST(WorkHours, SlotTiesAndNearestCandidates) {
     QList<WorkSample> s;
-    for (int i = 0; i < 10; ++i) s.append(at(0, 600 + i * 25));
+    for (int i = 0; i < 10; ++i) s.append(workAt(0, 600 + i * 25));
     EXPECT_EQ(WorkHours::estimateFrom(s, "SY").slot, 20);
-    QList<WorkSample> tie{at(0, 600), at(0, 615), at(0, 645)};  // one vote for 15, one for 30
-    for (int i = 1; i <= 7; ++i) tie.append(at(i, 600));
+    QList<WorkSample> tie{workAt(0, 600), workAt(0, 615), workAt(0, 645)};  // one vote for 15, one for 30
+    for (int i = 1; i <= 7; ++i) tie.append(workAt(i, 600));
     EXPECT_EQ(WorkHours::estimateFrom(tie, "SY").slot, 15);
 }
 
 TEST(WorkHours, RangeFromPercentiles) {
     QList<WorkSample> s;
-    for (int i = 0; i < 10; ++i) s.append(at(i, i < 5 ? 430 : 1370, "dr"));  // 07:10 and 22:50, one a day
-    s.append(at(20, 430, "x"));
-    s.append(at(20, 460, "x"));  // one 30-minute gap
+    for (int i = 0; i < 10; ++i) s.append(workAt(i, i < 5 ? 430 : 1370, "dr"));  // 07:10 and 22:50, one a day
+    s.append(workAt(20, 430, "x"));
+    s.append(workAt(20, 460, "x"));  // one 30-minute gap
     const WorkHours h = WorkHours::estimateFrom(s, "SY");
     EXPECT_EQ(h.slot, 30);
     EXPECT_EQ(h.from, 420);
     EXPECT_EQ(h.to, 1410);
 
     QList<WorkSample> late;
-    for (int i = 0; i < 10; ++i) late.append(at(i, 1430));
-    late.append(at(30, 1300));
-    late.append(at(30, 1360));
+    for (int i = 0; i < 10; ++i) late.append(workAt(i, 1430));
+    late.append(workAt(30, 1300));
+    late.append(workAt(30, 1360));
     const WorkHours l = WorkHours::estimateFrom(late, "SY");
     EXPECT_EQ(l.slot, 60);
     EXPECT_EQ(l.to, 1440);

@@ -13,10 +13,10 @@ using testing_support::run;
 
 namespace {
 
-const QDateTime kNow(QDate(2026, 3, 10), QTime(10, 0));
+const QDateTime kMedStoreDuesNow(QDate(2026, 3, 10), QTime(10, 0));
 
 QString day(int offset, int hour = 9, int minute = 0) {
-    return format::iso(QDateTime(kNow.date().addDays(offset), QTime(hour, minute)));
+    return format::iso(QDateTime(kMedStoreDuesNow.date().addDays(offset), QTime(hour, minute)));
 }
 
 QString charges(double price, long long srv = 1, double qty = 1) {
@@ -39,7 +39,7 @@ class MedStoreDues : public MedStoreTest {
   protected:
     void SetUp() override {
         MedStoreTest::SetUp();
-        Clock::setSource([] { return kNow; });
+        Clock::setSource([] { return kMedStoreDuesNow; });
     }
     void TearDown() override {
         Clock::setSource({});
@@ -295,7 +295,7 @@ TEST_F(MedStoreDues, ServiceUseCountsQuantities) {
     ticket("t-noshow", "p1", {{"ChargesJson", charges(1, 9)}, {"Status", 4}});
     ticket("t-clinic", "p1", {{"ChargesJson", charges(1, 9)}, {"DeptId", ""}});
 
-    const QDate since = kNow.date().addDays(-10);
+    const QDate since = kMedStoreDuesNow.date().addDays(-10);
     const QHash<long long, long long> use = run(MedStore::serviceUse(slug, since));
     EXPECT_EQ(use, (QHash<long long, long long>{{5, 6}, {7, 4}, {8, 1}}));
 

@@ -13,7 +13,7 @@ using testing_support::run;
 
 namespace {
 
-const QDate kDay(2026, 3, 10);
+const QDate kMedStorePricingDay(2026, 3, 10);
 
 InsCompany company(const QString& id, double sharePct, double discPct = 0, bool active = true) {
     InsCompany c;
@@ -58,7 +58,7 @@ class MedStorePricing : public MedStoreTest {
         insertRow(*db, "MedPatient", {{"Id", id}, {"Scope", slug}, {"CoversJson", InsCover::jsonOf(covers)}});
     }
     static MedVisit visit(const QString& id, const QString& patientId = "p1", const QString& charges = kExam,
-                          const QDate& day = kDay) {
+                          const QDate& day = kMedStorePricingDay) {
         MedVisit v;
         v.Id = id;
         v.Scope = slug;
@@ -68,7 +68,7 @@ class MedStorePricing : public MedStoreTest {
         return v;
     }
     static MedAppt ticket(const QString& id, const QString& patientId = "p1", const QString& charges = kExam,
-                          const QDate& day = kDay) {
+                          const QDate& day = kMedStorePricingDay) {
         MedAppt a;
         a.Id = id;
         a.Scope = slug;

@@ -11,16 +11,13 @@
 #include "data/med_store_fixture.h"
 #include "data/records/json_text.h"
 #include "data/records/lab.h"
+#include "support/utf8.h"
 
 using testing_support::run;
 
 namespace {
 
 const QDateTime fixedNow(QDate(2026, 3, 5), QTime(10, 0));
-
-QString u8(const char* s) {
-    return QString::fromUtf8(s);
-}
 
 // The fixed clock moved back by whole days and seconds, as stored text.
 QString ago(int days, int seconds = 0) {

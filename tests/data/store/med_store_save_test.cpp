@@ -6,16 +6,13 @@
 #include "core/text/format.h"
 #include "data/med_store_fixture.h"
 #include "data/records/json_text.h"
+#include "support/utf8.h"
 
 using testing_support::run;
 
 namespace {
 
-const QDateTime fixedNow(QDate(2026, 3, 5), QTime(10, 0));
-
-QString u8(const char* s) {
-    return QString::fromUtf8(s);
-}
+const QDateTime medStoreSaveFixedNow(QDate(2026, 3, 5), QTime(10, 0));
 
 MedPatientIdent ident(const char* country, int type, const char* number) {
     MedPatientIdent d;
@@ -59,7 +56,7 @@ class MedStoreSaveTest : public MedStoreTest {
   protected:
     void SetUp() override {
         MedStoreTest::SetUp();
-        Clock::setSource([] { return fixedNow; });
+        Clock::setSource([] { return medStoreSaveFixedNow; });
     }
     void TearDown() override {
         Clock::setSource({});
@@ -87,8 +84,8 @@ TEST_F(MedStoreSaveTest, NewPatientIsWrittenWithItsIdentsAndOneOutboxEntry) {
     run(MedStore::save(p));
 
     ASSERT_EQ(p.Id.size(), 36);
-    EXPECT_EQ(p.CreatedAt, fixedNow);
-    EXPECT_EQ(p.UpdatedAt, fixedNow);
+    EXPECT_EQ(p.CreatedAt, medStoreSaveFixedNow);
+    EXPECT_EQ(p.UpdatedAt, medStoreSaveFixedNow);
     EXPECT_EQ(p.Scope, "clinic-a");
     EXPECT_TRUE(p.Dirty);
     EXPECT_EQ(p.SafetyJson, MedPatient::safetyJsonOf(p.Safety));
@@ -98,7 +95,7 @@ TEST_F(MedStoreSaveTest, NewPatientIsWrittenWithItsIdentsAndOneOutboxEntry) {
     EXPECT_EQ(row.value("Name").toString(), p.Name);
     EXPECT_EQ(row.value("Scope").toString(), "clinic-a");
     EXPECT_EQ(row.value("Dirty").toInt(), 1);
-    EXPECT_EQ(row.value("CreatedAt").toString(), format::iso(fixedNow));
+    EXPECT_EQ(row.value("CreatedAt").toString(), format::iso(medStoreSaveFixedNow));
     EXPECT_EQ(row.value("SafetyJson").toString(),
               u8(R"([{"Kind":1,"Text":"بنسلين","Code":"Z88.0"},{"Kind":2,"Text":"Asthma","Code":""}])"));
     EXPECT_EQ(row.value("CoversJson").toString(), p.CoversJson);
@@ -116,7 +113,7 @@ TEST_F(MedStoreSaveTest, NewPatientIsWrittenWithItsIdentsAndOneOutboxEntry) {
     EXPECT_EQ(ops[0].scope, "clinic-a:omar");
     EXPECT_EQ(ops[0].recordId, p.Id);
     EXPECT_EQ(ops[0].descr, p.Name);
-    EXPECT_EQ(ops[0].createdAt, fixedNow);
+    EXPECT_EQ(ops[0].createdAt, medStoreSaveFixedNow);
     EXPECT_EQ(ops[0].payloadJson, jsontext::dump(p.payload(false)));
 }
 
@@ -126,14 +123,14 @@ TEST_F(MedStoreSaveTest, SavingAgainKeepsTheRecordAndLeavesOneEntryWithTheLaterP
     const QString id = p.Id;
     const QString firstIdentId = p.Idents[0].Id;
 
-    Clock::setSource([] { return fixedNow.addSecs(60); });
+    Clock::setSource([] { return medStoreSaveFixedNow.addSecs(60); });
     p.Name = u8("سارة خالد الحسن");
     p.Idents.removeLast();
     run(MedStore::save(p));
 
     EXPECT_EQ(p.Id, id);
-    EXPECT_EQ(p.CreatedAt, fixedNow);
-    EXPECT_EQ(p.UpdatedAt, fixedNow.addSecs(60));
+    EXPECT_EQ(p.CreatedAt, medStoreSaveFixedNow);
+    EXPECT_EQ(p.UpdatedAt, medStoreSaveFixedNow.addSecs(60));
     EXPECT_EQ(p.Idents[0].Id, firstIdentId);
     EXPECT_EQ(value("SELECT COUNT(*) FROM MedPatient").toInt(), 1);
     EXPECT_EQ(identNumbers(id), QStringList{"01020304"});
@@ -265,8 +262,8 @@ TEST_F(MedStoreSaveTest, NewVisitIsWrittenWithOneOutboxEntry) {
     ASSERT_EQ(v.Id.size(), 36);
     ASSERT_TRUE(v.Rx);
     EXPECT_EQ(v.Rx->Id.size(), 36);
-    EXPECT_EQ(v.CreatedAt, fixedNow);
-    EXPECT_EQ(v.UpdatedAt, fixedNow);
+    EXPECT_EQ(v.CreatedAt, medStoreSaveFixedNow);
+    EXPECT_EQ(v.UpdatedAt, medStoreSaveFixedNow);
     EXPECT_EQ(v.Scope, "clinic-a");
     EXPECT_TRUE(v.Dirty);
 

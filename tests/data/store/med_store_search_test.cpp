@@ -5,16 +5,13 @@
 #include "core/env/clock.h"
 #include "data/med_store_fixture.h"
 #include "data/store/patient_index.h"
+#include "support/utf8.h"
 
 using testing_support::run;
 
 namespace {
 
-const QDateTime fixedNow(QDate(2026, 3, 5), QTime(10, 0));
-
-QString u8(const char* s) {
-    return QString::fromUtf8(s);
-}
+const QDateTime medStoreSearchFixedNow(QDate(2026, 3, 5), QTime(10, 0));
 
 QStringList namesOf(const QList<MedPatient>& patients) {
     QStringList out;
@@ -28,7 +25,7 @@ class MedStoreSearchTest : public MedStoreTest {
   protected:
     void SetUp() override {
         MedStoreTest::SetUp();
-        Clock::setSource([this] { return fixedNow.addSecs(ticks++); });
+        Clock::setSource([this] { return medStoreSearchFixedNow.addSecs(ticks++); });
         mohammad = add("محمد أحمد علي", "Mohammad Ahmad Ali", "0944111222", 58, {{"SY", 2, "ab-12 34"}});
         sara = add("سارة خالد", "Sara KHALED", "0933777888", 65, {{"SY", 1, "010 203 04"}});
         ahmad = add("أحمد يوسف", "Ahmad Youssef", "0922333444", 12, {});

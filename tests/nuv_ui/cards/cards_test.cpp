@@ -23,11 +23,9 @@
 #include "nuv_ui/theme/nuv_theme.h"
 #include "nuv_ui/theme/on_deep.h"
 #include "support/async.h"
+#include "nuv_ui/theme_guard.h"
 
 namespace {
-struct ThemeGuard {
-    ~ThemeGuard() { NuvTheme::use(NuvTheme::appDefault()); }
-};
 QRgb pixel(QWidget& w, QPoint at) {
     return w.grab().toImage().pixel(at);
 }

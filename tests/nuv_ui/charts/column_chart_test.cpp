@@ -11,14 +11,14 @@
 
 namespace {
 
-constexpr QRgb kColour = 0xFF1F6FB2;
+constexpr QRgb kColumnChartColour = 0xFF1F6FB2;
 
 ColumnChartArgs columns(QList<double> values, std::function<void(int)> onTap = {}) {
     ColumnChartArgs a;
     a.values = values;
     for (qsizetype i = 0; i < values.size(); ++i) a.labels.append(QStringLiteral("L%1").arg(i));
     a.format = [](double v) { return QString::number(v); };
-    a.color = argb(kColour);
+    a.color = argb(kColumnChartColour);
     a.height = 122;
     a.onTap = std::move(onTap);
     return a;
@@ -88,7 +88,7 @@ TEST(BarRow, FractionRules) {
 }
 
 TEST(BarRow, SuppressedShowsLessThanFiveAndFillsFromTheStartEdge) {
-    BarRow row({QStringLiteral("Clinic A"), QStringLiteral("42"), {}, {}, 0.9, argb(kColour), true, false});
+    BarRow row({QStringLiteral("Clinic A"), QStringLiteral("42"), {}, {}, 0.9, argb(kColumnChartColour), true, false});
     EXPECT_EQ(row.shownValue(), QStringLiteral("<5"));
     row.resize(300, row.sizeHint().height());
     EXPECT_DOUBLE_EQ(row.fillRect().width(), 24);
@@ -123,14 +123,14 @@ TEST(ColumnChartRender, TheNewestColumnFollowsTheDirection) {
     }
 
     BarRow row({QStringLiteral("Consultations"), QStringLiteral("128"), QStringLiteral("A"),
-                QStringLiteral("12%"), 0.6, argb(kColour), false, false});
+                QStringLiteral("12%"), 0.6, argb(kColumnChartColour), false, false});
     const QImage bl = png_out::render(&row, QSize(300, row.sizeHint().height()), Qt::LeftToRight,
                                       QStringLiteral("charts"), QStringLiteral("barrow"));
     const QImage br = png_out::render(&row, QSize(300, row.sizeHint().height()), Qt::RightToLeft,
                                       QStringLiteral("charts"), QStringLiteral("barrow"));
     const int barY = int(row.trackRect().center().y());
-    EXPECT_EQ(bl.pixelColor(20, barY).rgb(), QColor::fromRgba(kColour).rgb());
-    EXPECT_EQ(br.pixelColor(280, barY).rgb(), QColor::fromRgba(kColour).rgb());
+    EXPECT_EQ(bl.pixelColor(20, barY).rgb(), QColor::fromRgba(kColumnChartColour).rgb());
+    EXPECT_EQ(br.pixelColor(280, barY).rgb(), QColor::fromRgba(kColumnChartColour).rgb());
 }
 
 }  // namespace

@@ -21,11 +21,9 @@
 #include "nuv_ui/controls/round_btn.h"
 #include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/nuv_theme.h"
+#include "nuv_ui/theme_guard.h"
 
 namespace {
-struct ThemeGuard {
-    ~ThemeGuard() { NuvTheme::use(NuvTheme::appDefault()); }
-};
 QColor alpha(QColor c, double a) {
     c.setAlphaF(a);
     return c;

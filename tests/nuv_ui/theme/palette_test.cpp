@@ -5,12 +5,10 @@
 #include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/category_colors.h"
 #include "nuv_ui/theme/nuv_theme.h"
+#include "nuv_ui/theme_guard.h"
 
 namespace {
 
-struct ThemeGuard {
-    ~ThemeGuard() { NuvTheme::use(NuvTheme::appDefault()); }
-};
 
 // One column of the palette table, in field order.
 struct Column {

@@ -16,17 +16,13 @@
 #include "ui/fields/optional_date.h"
 #include "ui/fields/pickers.h"
 #include "ui/fields/time_box.h"
+#include "ui/tap.h"
 
 using testing_support::run;
 using ui_test::inEventLoop;
 using ui_test::later;
 
 namespace {
-
-void tap(QWidget* w) {
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-    QCoreApplication::processEvents();
-}
 
 // The picked value travels through the dialog's close and a resumed task: let the queue drain.
 void settle() {

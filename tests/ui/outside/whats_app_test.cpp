@@ -6,12 +6,9 @@
 #include <QUrlQuery>
 
 #include "support/async.h"
+#include "support/utf8.h"
 
 namespace {
-
-QString u8(const char* s) {
-    return QString::fromUtf8(s);
-}
 
 class LinkCatcher : public QObject {
     Q_OBJECT
@@ -83,4 +80,5 @@ TEST(WhatsAppTest, SendReportsALauncherThatCannotOpen) {
 
 }  // namespace
 
+#include "support/utf8.h"
 #include "whats_app_test.moc"

@@ -11,16 +11,11 @@
 #include "ui/parts/fold_all_button.h"
 #include "ui/parts/fold_card.h"
 #include "ui/parts/fold_group.h"
+#include "ui/tap.h"
 
 using testing_support::run;
 
 namespace {
-
-void tap(QWidget* w) {
-    ASSERT_TRUE(w);
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-    QCoreApplication::processEvents();
-}
 
 FoldCardArgs section(const QString& id, bool open, std::function<std::optional<QString>()> summary = {}) {
     FoldCardArgs a;

@@ -24,16 +24,11 @@
 #include "ui/parts/equal_grid.h"
 #include "ui/parts/quick_squares.h"
 #include "ui/parts/service_square.h"
+#include "ui/tap.h"
 
 using testing_support::run;
 
 namespace {
-
-void tap(QWidget* w) {
-    ASSERT_TRUE(w);
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-    QCoreApplication::processEvents();
-}
 
 TEST(BackIcon, GlyphsFollowTheLanguage) {
     struct Case {

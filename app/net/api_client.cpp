@@ -1,0 +1,551 @@
+#include "net/api_client.h"
+
+#include <QCoroNetworkReply>
+#include <QCoroSignal>
+#include <QCoroTimer>
+#include <QElapsedTimer>
+#include <QIODevice>
+#include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QTimer>
+#include <QUrl>
+#include <cstring>
+#include <memory>
+
+#include "core/async/settled.h"
+#include "core/env/clock.h"
+#include "core/env/cloud_server.h"
+#include "core/env/prefs.h"
+#include "core/l10n/l10n.h"
+#include "core/log/crash.h"
+#include "core/log/net_log.h"
+#include "core/log/safe_text.h"
+#include "net/device_ident.h"
+#include "net/form_encoder.h"
+#include "net/net_state.h"
+#include "net/server_message.h"
+
+namespace {
+
+const QString modeKey = QStringLiteral("nuv-conn-mode");
+const QString localUrlKey = QStringLiteral("nuv-local-url");
+const QByteArray formType = QByteArrayLiteral("application/x-www-form-urlencoded; charset=utf-8");
+const QByteArray jsonType = QByteArrayLiteral("application/json; charset=utf-8");
+constexpr qsizetype cutAt = 300;
+constexpr int maxRetries = 2;
+
+// A failure of the connection or the transfer (socket, TLS, protocol), before the request driver
+// words it as a NetFault. `sent` tells whether the request had left the client.
+class WireFailure : public std::runtime_error {
+  public:
+    WireFailure(const QString& text, QNetworkReply::NetworkError code, bool sent)
+        : std::runtime_error(text.toStdString()), code(code), sent(sent) {}
+    const QNetworkReply::NetworkError code;
+    const bool sent;
+};
+
+// A base address that does not make a URL (the URL parser's complaint, passed on unchanged).
+class AddressError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// A server that answers with a redirect to another origin has moved; asking again cannot help.
+class MovedFault : public NetFault {
+  public:
+    using NetFault::NetFault;
+};
+
+// Cookies are the client's own jar's business; Qt's jar must neither keep nor add any.
+class NoCookies : public QNetworkCookieJar {
+  public:
+    using QNetworkCookieJar::QNetworkCookieJar;
+    QList<QNetworkCookie> cookiesForUrl(const QUrl&) const override { return {}; }
+    bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
+};
+
+// A request body that can be read once only. Qt's HTTP layer silently sends a request again when a
+// connection closes before any reply byte; it cannot do so with a body it is unable to rewind, and
+// reports ContentReSendError instead, leaving the decision to the request driver.
+class OnceBody : public QIODevice {
+  public:
+    explicit OnceBody(QByteArray bytes) : bytes_(std::move(bytes)) { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    qint64 bytesAvailable() const override { return bytes_.size() - at_ + QIODevice::bytesAvailable(); }
+
+  protected:
+    qint64 readData(char* data, qint64 max) override {
+        const qint64 n = std::min<qint64>(max, bytes_.size() - at_);
+        std::memcpy(data, bytes_.constData() + at_, static_cast<size_t>(n));
+        at_ += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+  private:
+    QByteArray bytes_;
+    qint64 at_ = 0;
+};
+
+// One re-login shared by every request that lost the session meanwhile.
+struct HealFlight {
+    Notifier ended;
+    bool done = false;
+    bool result = false;
+};
+
+struct ClientState {
+    Prefs* prefs = nullptr;
+    QNetworkAccessManager* http = nullptr;
+    QNetworkAccessManager* onceHttp = nullptr;
+    CookieJar jar;
+    long long generation = 0;
+    std::shared_ptr<HealFlight> healing;
+    ApiClient::ReloginHook hook;
+};
+
+ClientState& state() {
+    static ClientState s;
+    return s;
+}
+
+QNetworkAccessManager* newManager() {
+    auto* manager = new QNetworkAccessManager();
+    manager->setCookieJar(new NoCookies(manager));
+    manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    manager->setAutoDeleteReplies(false);
+    return manager;
+}
+
+// The shared client with persistent connections; requests that must not arrive twice go through a
+// second one on a connection of their own, so that a closed connection can only mean this request's.
+QNetworkAccessManager& http(bool once) {
+    ClientState& s = state();
+    QNetworkAccessManager*& manager = once ? s.onceHttp : s.http;
+    if (!manager) manager = newManager();
+    return *manager;
+}
+
+QString stripTrailingSlashes(QString text) {
+    while (text.endsWith(u'/')) text.chop(1);
+    return text;
+}
+
+// Socket and TLS failures, as opposed to an HTTP status that Qt also reports as an error.
+bool isWireError(QNetworkReply::NetworkError code) {
+    const int c = static_cast<int>(code);
+    return (c >= 1 && c <= 199) || (c >= 301 && c <= 399);
+}
+
+bool isHtml(const QString& body) {
+    for (const QChar c : body) {
+        if (c.isSpace()) continue;
+        return c == u'<';
+    }
+    return false;
+}
+
+QString pageTitle(const QString& page) {
+    static const QRegularExpression title(
+        QStringLiteral("<title>(.*?)</title>"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = title.match(page);
+    QString text = m.hasMatch() ? m.captured(1).trimmed() : QString();
+    if (text.isEmpty()) text = QStringLiteral("?");
+    return text.left(cutAt);
+}
+
+// The text of a socket failure, with the address in the "address = …, port = …" form that
+// redaction recognises.
+QString wireText(const QNetworkReply& reply, const QUrl& url) {
+    const int port = url.port(url.scheme().compare(u"https", Qt::CaseInsensitive) == 0 ? 443 : 80);
+    return reply.errorString() + QStringLiteral(" (address = ") + url.host() + QStringLiteral(", port = ") +
+           QString::number(port) + u')';
+}
+
+bool sameOrigin(const QUrl& a, const QUrl& b) {
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(-1) == b.port(-1);
+}
+
+Js decodeJson(const QString& text) {
+    if (text.trimmed().isEmpty()) return Js();
+    const OJson value = OJson::parse(text.toStdString());
+    return value.is_object() ? Js(value) : Js();
+}
+
+std::exception_ptr wordedAsNetFault(std::exception_ptr failure) {
+    return std::make_exception_ptr(NetFault(Crash::describe(failure)));
+}
+
+}  // namespace
+
+QCoro::Task<> ApiClient::init() {
+    auto opening = Prefs::instance();
+    state().prefs = co_await opening;
+}
+
+QString ApiClient::mode() {
+    const Prefs* prefs = state().prefs;
+    if (!prefs) return QStringLiteral("cloud");
+    return prefs->getString(modeKey).value_or(QStringLiteral("cloud"));
+}
+
+bool ApiClient::isLocalMode() {
+    return mode() == QLatin1String("local");
+}
+
+QString ApiClient::localUrl() {
+    const Prefs* prefs = state().prefs;
+    if (!prefs) return {};
+    return stripTrailingSlashes(prefs->getString(localUrlKey).value_or(QString()));
+}
+
+QString ApiClient::baseUrl() {
+    return isLocalMode() ? localUrl() : stripTrailingSlashes(cloud::baseUrl());
+}
+
+QCoro::Task<> ApiClient::setMode(QString mode) {
+    if (Prefs* prefs = state().prefs) {
+        auto storing = prefs->setString(
+            modeKey, mode == QLatin1String("local") ? QStringLiteral("local") : QStringLiteral("cloud"));
+        co_await storing;
+    }
+    resetCookies();
+}
+
+QCoro::Task<> ApiClient::setLocalUrl(QString address) {
+    if (Prefs* prefs = state().prefs) {
+        auto storing = prefs->setString(localUrlKey, cleanUrl(address));
+        co_await storing;
+    }
+    resetCookies();
+}
+
+QString ApiClient::cleanUrl(const QString& address) {
+    const QString text = stripTrailingSlashes(address.trimmed());
+    if (text.isEmpty()) return {};
+    if (text.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+        text.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+        return text;
+    return QStringLiteral("http://") + text;
+}
+
+void ApiClient::resetCookies() {
+    state().jar.clear();
+}
+
+const CookieJar& ApiClient::cookies() {
+    return state().jar;
+}
+
+void ApiClient::setReloginHook(ReloginHook hook) {
+    state().hook = std::move(hook);
+}
+
+bool ApiClient::hasReloginHook() {
+    return static_cast<bool>(state().hook);
+}
+
+long long ApiClient::loginGeneration() {
+    return state().generation;
+}
+
+QString ApiClient::_trimPath(const QString& path) {
+    qsizetype from = 0;
+    qsizetype to = path.size();
+    while (from < to && path[from] == u'/') ++from;
+    while (to > from && path[to - 1] == u'/') --to;
+    return path.mid(from, to - from);
+}
+
+bool ApiClient::_retryable(const QString& path) {
+    const QString p = _trimPath(path).toLower();
+    if (p == QLatin1String("medaccount/ping") || p == QLatin1String("medaccount/stores") ||
+        p == QLatin1String("medaccount/status"))
+        return true;
+    if (!p.startsWith(QLatin1String("med/"))) return false;
+    for (const char* never : {"med/registry", "med/card", "med/useradd", "med/userupdate"})
+        if (p.startsWith(QLatin1String(never))) return false;
+    return true;
+}
+
+ApiClient::Resend ApiClient::resendFor(const QString& path, const QString& recordId) {
+    const QString p = _trimPath(path).toLower();
+    if (p == QLatin1String("med/claimcreate") || p == QLatin1String("med/claimreject") ||
+        p == QLatin1String("med/claimact"))
+        return Resend::UnsentOnly;
+    if (p == QLatin1String("med/servicesave") || p == QLatin1String("med/inscompanysave")) {
+        const QString id = recordId.trimmed();
+        if (id.isEmpty() || id == QLatin1String("0")) return Resend::UnsentOnly;
+    }
+    return Resend::ByPath;
+}
+
+QCoro::Task<Js> ApiClient::postForm(QString path, FormFields fields, Timeout timeout, AsyncContext context) {
+    QString recordId;
+    for (const auto& [key, value] : fields) {
+        if (key == QLatin1String("id")) {
+            recordId = value;
+            break;
+        }
+    }
+    const Resend resend = resendFor(path, recordId);
+    auto sending = _send(
+        std::move(path), formType, [fields = std::move(fields)] { return form_encoder::encode(fields); },
+        timeout, resend, context);
+    co_return co_await sending;
+}
+
+QCoro::Task<Js> ApiClient::postJson(QString path, OJson body, Timeout timeout, AsyncContext context) {
+    const Resend resend = resendFor(path, Js(body).s(QStringLiteral("id")));
+    const QByteArray text = QByteArray::fromStdString(body.dump());
+    auto sending = _send(
+        std::move(path), jsonType, [text] { return text; }, timeout, resend, context);
+    co_return co_await sending;
+}
+
+QCoro::Task<Js> ApiClient::postRawJson(QString path, QString json, Timeout timeout, AsyncContext context) {
+    const QByteArray text = json.toUtf8();
+    const Resend resend = resendFor(path);
+    auto sending = _send(
+        std::move(path), jsonType, [text] { return text; }, timeout, resend, context);
+    co_return co_await sending;
+}
+
+QCoro::Task<Js> ApiClient::login(QString server, QString userName, QString password, QString secretKey,
+                                 Timeout timeout) {
+    resetCookies();
+    OJson body = OJson::object();
+    body["Server"] = server.toStdString();
+    body["UserName"] = userName.toStdString();
+    body["Password"] = password.toStdString();
+    body["SecretKey"] = secretKey.toStdString();
+    body["Timeout"] = 60;
+    auto signingIn = postJson(QStringLiteral("MedAccount/Login"), std::move(body), timeout);
+    Js reply = co_await signingIn;
+    if (reply.b(QStringLiteral("ok"))) ++state().generation;
+    co_return reply;
+}
+
+QCoro::Task<Js> ApiClient::_send(QString path, QByteArray contentType, BodyProducer body, Timeout timeout,
+                                 Resend resend, AsyncContext context) {
+    const QString trimmed = _trimPath(path);
+    const QString lower = trimmed.toLower();
+    const bool retryable = _retryable(trimmed);
+    const bool mayRelogin = !lower.startsWith(QLatin1String("medaccount/"));
+    const bool once = !retryable || resend == Resend::UnsentOnly;
+    int retries = 0;
+    bool relogged = false;
+    for (;;) {
+        const long long generation = state().generation;
+        auto attempting =
+            settle(_sendOnce(trimmed, contentType, body(), timeout.value_or(defaultTimeout), once, context));
+        Settled<Js> attempt = co_await attempting;
+        if (attempt) co_return std::move(*attempt.value);
+
+        enum class Next { Fail, Retry, Heal } next = Next::Fail;
+        std::exception_ptr failure = attempt.failure;
+        try {
+            std::rethrow_exception(attempt.failure);
+        } catch (const WireFailure& wire) {
+            const bool mayRepeat = resend == Resend::ByPath
+                                       ? retryable
+                                       : !wire.sent && (wire.code == QNetworkReply::ConnectionRefusedError ||
+                                                        wire.code == QNetworkReply::HostNotFoundError);
+            if (mayRepeat && retries < maxRetries)
+                next = Next::Retry;
+            else
+                failure = wordedAsNetFault(attempt.failure);
+        } catch (const MovedFault&) {
+        } catch (const NetFault& fault) {
+            // "no server address" and "bad body" follow the path's rule; a time-out never repeats.
+            if (resend == Resend::ByPath && retryable && retries < maxRetries &&
+                fault.message != QLatin1String("timeout"))
+                next = Next::Retry;
+        } catch (const SessionLostException&) {
+            if (!relogged && mayRelogin) next = Next::Heal;
+        } catch (const ServerFaultException&) {
+            if (!relogged && mayRelogin && retryable && resend == Resend::ByPath) next = Next::Heal;
+        } catch (...) {
+        }
+
+        if (next == Next::Retry) {
+            // The pauses are part of the contract with the server; a coarse timer may end them early.
+            QTimer pause;
+            pause.setSingleShot(true);
+            pause.setTimerType(Qt::PreciseTimer);
+            pause.start(std::chrono::milliseconds(300 + 600 * retries));
+            auto waiting = qCoro(pause).waitForTimeout();
+            co_await waiting;
+            ++retries;
+            continue;
+        }
+        if (next == Next::Heal) {
+            auto healing = _heal(generation, context);
+            if (co_await healing) {
+                relogged = true;
+                continue;
+            }
+        }
+        std::rethrow_exception(failure);
+    }
+}
+
+QCoro::Task<Js> ApiClient::_sendOnce(QString path, QByteArray contentType, QByteArray body,
+                                     std::chrono::milliseconds timeout, bool once, AsyncContext context) {
+    const QString base = baseUrl();
+    if (base.isEmpty()) throw NetFault(QStringLiteral("no server address"));
+    const QUrl url(base + u'/' + path, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty() ||
+        (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
+        throw AddressError("Invalid server address: " + base.toStdString());
+    SafeText::addHost(url.host());
+
+    NetLogEntry entry(url.path());
+    QElapsedTimer clock;
+    clock.start();
+
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setRawHeader("content-type", contentType);
+    request.setRawHeader("X-TMed-Device", DeviceIdent::deviceId().toUtf8());
+    request.setRawHeader("X-TMed-Install", DeviceIdent::installId().toUtf8());
+    request.setRawHeader("X-TMed-Client", DeviceIdent::client().toUtf8());
+    request.setRawHeader("accept", "application/json");
+    request.setRawHeader("Cookie", state().jar.header(L::lang()));
+
+    OnceBody* onceBody = nullptr;
+    if (once) {
+        request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+        request.setRawHeader("Connection", "close");
+        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        onceBody = new OnceBody(body);
+    }
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
+        once ? http(true).post(request, onceBody) : http(false).post(request, body),
+        [](QNetworkReply* r) { r->deleteLater(); });
+    if (onceBody) onceBody->setParent(reply.get());
+
+    bool headers = false;
+    bool sent = false;
+    bool timedOut = false;
+    // One deadline for connect, headers and body; the connect phase is further bounded on its own.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::PreciseTimer);
+    QTimer connecting;
+    connecting.setSingleShot(true);
+    const auto expire = [&] {
+        timedOut = true;
+        reply->abort();
+    };
+    QObject::connect(&deadline, &QTimer::timeout, reply.get(), expire);
+    QObject::connect(&connecting, &QTimer::timeout, reply.get(), expire);
+    QObject::connect(reply.get(), &QNetworkReply::socketStartedConnecting, &connecting,
+                     [&] { connecting.start(connectTimeout); });
+    QObject::connect(reply.get(), &QNetworkReply::requestSent, &connecting, [&] {
+        sent = true;
+        connecting.stop();
+    });
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &deadline, [&] {
+        if (headers) return;
+        headers = true;
+        sent = true;
+        connecting.stop();
+        entry.ttfbMs = clock.elapsed();
+        NetState::set(true);
+        // Before the reply is classified: every status may carry cookies.
+        const QDateTime now = Clock::now();
+        for (const QByteArray& line : reply->rawHeader("Set-Cookie").split('\n'))
+            if (!line.trimmed().isEmpty()) state().jar.take(line.trimmed(), now);
+    });
+    deadline.start(timeout);
+    if (!reply->isFinished()) {
+        auto finishing = qCoro(reply.get()).waitForFinished();
+        co_await finishing;
+    }
+    deadline.stop();
+    connecting.stop();
+
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    entry.status = status;
+    if (!headers) entry.ttfbMs = clock.elapsed();
+
+    if (status >= 300 && status <= 399) {
+        // The body of a redirect says nothing; its failure is ignored.
+        reply->readAll();
+        NetLog::add(entry, &context);
+        const QUrl target = url.resolved(QUrl::fromEncoded(reply->rawHeader("Location")));
+        if (reply->hasRawHeader("Location") && target.isValid() && !sameOrigin(target, url))
+            throw MovedFault(QStringLiteral("server moved to ") + target.toString());
+        throw SessionLostException();
+    }
+
+    const auto failWith = [&](std::exception_ptr failure, bool asNetFault) {
+        entry.fail = true;
+        entry.err = Crash::describe(asNetFault ? wordedAsNetFault(failure) : failure);
+        if (headers) entry.xferMs = clock.elapsed() - entry.ttfbMs;
+        NetLog::add(entry, &context);
+        NetState::set(false);
+        std::rethrow_exception(failure);
+    };
+    if (timedOut) failWith(std::make_exception_ptr(NetFault(QStringLiteral("timeout"))), false);
+    if (reply->error() != QNetworkReply::NoError && (status == 0 || isWireError(reply->error())))
+        failWith(std::make_exception_ptr(WireFailure(wireText(*reply, url), reply->error(), sent)), true);
+
+    const QByteArray bytes = reply->readAll();
+    QStringDecoder strict(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = strict.decode(bytes);
+    if (strict.hasError()) failWith(std::make_exception_ptr(NetFault(QStringLiteral("bad body"))), false);
+    entry.xferMs = clock.elapsed() - entry.ttfbMs;
+    entry.chars = text.size();
+
+    const bool html = isHtml(text);
+    if (status >= 200 && status <= 299) {
+        NetLog::add(entry, &context);
+        if (html) throw SessionLostException();
+        co_return decodeJson(text);
+    }
+    if (html) {
+        entry.fail = true;
+        entry.err =
+            QStringLiteral("HTTP ") + QString::number(status) + QStringLiteral(" html: ") + pageTitle(text);
+        NetLog::add(entry, &context);
+        throw ServerFaultException(status);
+    }
+    NetLog::add(entry, &context);
+    throw HttpStatusException(status, text.left(cutAt));
+}
+
+QCoro::Task<bool> ApiClient::_heal(long long generation, AsyncContext context) {
+    ClientState& s = state();
+    if (!s.hook) co_return false;
+    if (generation != s.generation) co_return true;
+    if (std::shared_ptr<HealFlight> flight = s.healing) {
+        while (!flight->done) {
+            auto ending = qCoro(&flight->ended, &Notifier::changed);
+            co_await ending;
+        }
+        co_return flight->result;
+    }
+    auto flight = std::make_shared<HealFlight>();
+    s.healing = flight;
+    NetLog::add(NetLogEntry(QStringLiteral("http/relogin")), &context);
+    ReloginHook hook = s.hook;
+    auto signingIn = settle(hook());
+    const Settled<bool> signedIn = co_await signingIn;
+    flight->result = signedIn && *signedIn.value;
+    flight->done = true;
+    s.healing.reset();
+    flight->ended.notify();
+    co_return flight->result;
+}

@@ -1,0 +1,72 @@
+// The clinic server stand-in's own rules, as the client meets them.
+#include "api_client_fixture.h"
+
+using namespace api_client_test;
+using testing_support::ClinicReply;
+using testing_support::ClinicRequest;
+using testing_support::run;
+
+namespace {
+
+TEST_F(ApiClientTest, StandInSignsInOnlyKnownUsersOfTheirClinic) {
+    const QList<std::tuple<QString, QString, QString, bool>> attempts = {
+        {clinic, user, password, true},       {"ALNOOR", "DR.SAMI", password, true},
+        {clinic, user, "S3CRET PASS", false}, {"other", user, password, false},
+        {clinic, "nobody", password, false},
+    };
+    for (const auto& [code, name, secret, accepted] : attempts) {
+        SCOPED_TRACE((code + " " + name + " " + secret).toStdString());
+        const Js reply = run(ApiClient::login(code, name, secret, QString()));
+        EXPECT_EQ(reply.b("ok"), accepted);
+        if (accepted) {
+            const Js signedIn = reply.o("user");
+            EXPECT_EQ(signedIn.s("name"), "Dr. Sami");
+            EXPECT_EQ(signedIn.s("userName"), user);
+            EXPECT_TRUE(signedIn.b("isAdmin"));
+            EXPECT_EQ(signedIn.i("workMode"), 0);
+        } else {
+            EXPECT_FALSE(reply.s("message").isEmpty());
+        }
+    }
+}
+
+TEST_F(ApiClientTest, StandInSessionEndsWithLogoutOrWhenTheTestEndsAllSessions) {
+    signIn();
+    EXPECT_TRUE(run(ApiClient::postForm("Med/Essentials")).b("ok"));
+    run(ApiClient::postForm("MedAccount/Logout"));
+    EXPECT_TRUE(ApiClient::cookies().cookies().isEmpty());
+    EXPECT_TRUE(as<SessionLostException>(failureOf(ApiClient::postForm("Med/Essentials"))));
+    EXPECT_EQ(server.requests("Med/Essentials").back().user, "");
+    EXPECT_EQ(server.requests("Med/Essentials").back().clinic, "");
+
+    signIn();
+    server.invalidateSessions();
+    EXPECT_TRUE(as<SessionLostException>(failureOf(ApiClient::postForm("Med/Essentials"))));
+    EXPECT_FALSE(ApiClient::cookies().cookies().isEmpty());
+}
+
+TEST_F(ApiClientTest, StandInAnswersAnUnknownPathWith404AndFaultsRunOutAfterTheirCount) {
+    signIn();
+    const HttpStatusException* missing =
+        as<HttpStatusException>(failureOf(ApiClient::postForm("Med/Nowhere")));
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->status, 404);
+
+    testing_support::ClinicFault refusal =
+        fault(testing_support::ClinicFault::Kind::Refuse, 2, "Clinic closed");
+    server.inject("Med/Essentials", refusal);
+    refusal.withMessage = false;
+    refusal.times = 1;
+    server.inject("Med/Essentials", refusal);
+    const QList<std::optional<QString>> messages = {QString("Clinic closed"), QString("Clinic closed"),
+                                                    std::nullopt};
+    for (const std::optional<QString>& message : messages) {
+        const Js reply = run(ApiClient::postForm("Med/Essentials"));
+        EXPECT_FALSE(reply.b("ok"));
+        EXPECT_EQ(reply.message(), message);
+    }
+    EXPECT_TRUE(run(ApiClient::postForm("Med/Essentials")).b("ok"));
+    EXPECT_EQ(server.count("Med/Essentials"), 4);
+}
+
+}  // namespace

@@ -1,0 +1,380 @@
+#include "support/clinic_records.h"
+
+#include <QCryptographicHash>
+#include <QMap>
+#include <algorithm>
+#include <array>
+#include <mutex>
+
+#include "support/clinic_json.h"
+
+namespace testing_support {
+
+using namespace clinic_json;
+using OJson = nlohmann::ordered_json;
+
+namespace {
+
+constexpr int familyCount = 5;
+
+// What the feed calls each family: its list, its cursor field and its new-cursor member.
+struct FeedNames {
+    const char* list;
+    const char* since;
+    const char* max;
+};
+constexpr std::array<FeedNames, familyCount> feedNames{{
+    {"patients", "since", "maxStamp"},
+    {"visits", "sinceVisits", "maxVisitStamp"},
+    {"attachments", "sinceAttach", "maxAttachStamp"},
+    {"appointments", "sinceAppt", "maxApptStamp"},
+    {"results", "sinceResult", "maxResultStamp"},
+}};
+
+struct Stored {
+    OJson row;      // as the feed gives it, "ServerStamp" included
+    OJson payload;  // the last payload saved, to recognise a repeat
+    OJson ack;      // the members of the reply to that payload
+};
+
+struct Clinic {
+    std::array<QMap<QString, Stored>, familyCount> families;
+    QMap<QString, QByteArray> files;
+    QMap<QString, long long> queues;   // day and department -> last queue number given
+    QMap<QString, long long> doctors;  // user name -> uid
+    long long nextFileNo = 1;
+};
+
+long long stampOf(const OJson& row) {
+    return whole(row, "ServerStamp");
+}
+
+// When the record first reached the server.
+OJson createdAt(const OJson& earlier) {
+    return earlier.is_object() && earlier.contains("CreatedAt") ? earlier["CreatedAt"] : OJson(str(isoNow()));
+}
+
+OJson without(OJson object, std::initializer_list<const char*> keys) {
+    for (const char* k : keys) object.erase(k);
+    return object;
+}
+
+}  // namespace
+
+struct ClinicRecords::State {
+    ClinicOf members;
+    mutable std::mutex lock;
+    QMap<QString, Clinic> clinics;  // by lower-cased clinic code
+    long long stamp = 0;
+    int pageSize = 200;
+    QString epoch = QStringLiteral("E1");
+    int syncSeconds = 30;
+
+    QString clinicOf(const ClinicRequest& request) const { return members(request.user).toLower(); }
+    Clinic& clinic(const QString& code) { return clinics[code.toLower()]; }
+    const Clinic* find(const QString& code) const {
+        const auto it = clinics.constFind(code.toLower());
+        return it == clinics.cend() ? nullptr : &*it;
+    }
+    QMap<QString, Stored>& family(const QString& code, Family f) {
+        return clinic(code).families[static_cast<size_t>(f)];
+    }
+    long long next() { return ++stamp; }
+
+    // A save of a record: a repeat of the last payload of that id gets the same reply and changes
+    // nothing; any other payload is built into the stored row by `build` (given the earlier row, null
+    // for a new record), stamped, and answered with `ackOf` of the new row.
+    ClinicReply save(const ClinicRequest& request, Family f,
+                     const std::function<OJson(const OJson& payload, const OJson& earlier)>& build,
+                     const std::function<OJson(const OJson& row)>& ackOf) {
+        const OJson payload = request.json();
+        if (!payload.is_object()) return ClinicReply::refuse(QStringLiteral("Bad record"));
+        const QString id = text(payload, "Id");
+        if (id.isEmpty()) return ClinicReply::refuse(QStringLiteral("Missing Id"));
+        std::lock_guard guard(lock);
+        auto& records = family(clinicOf(request), f);
+        const auto it = records.constFind(id);
+        if (it != records.cend() && it->payload == payload) return ClinicReply::ok(it->ack);
+        OJson row = build(payload, it == records.cend() ? OJson() : it->row);
+        row["Id"] = str(id);
+        row["ServerStamp"] = next();
+        OJson ack = ackOf(row);
+        ack["stamp"] = row["ServerStamp"];
+        records[id] = Stored{row, payload, ack};
+        return ClinicReply::ok(ack);
+    }
+
+    OJson patientRow(const ClinicRequest& request, const OJson& payload, const OJson& earlier) {
+        OJson row = without(payload, {"BaseStamp"});
+        // A payload may leave the policies out; the server keeps the ones it has.
+        if (!row.contains("Covers"))
+            row["Covers"] =
+                earlier.is_object() && earlier.contains("Covers") ? earlier["Covers"] : OJson::array();
+        const long long kept = whole(earlier, "FileNo");
+        row["FileNo"] = kept > 0 ? kept : clinic(clinicOf(request)).nextFileNo++;
+        // Linked to the shared registry once an identity document is known.
+        const auto idents = row.find("Idents");
+        row["RegistryState"] = idents != row.end() && idents->is_array() && !idents->empty() ? 1 : 0;
+        row["CreatedAt"] = createdAt(earlier);
+        row["UpdatedAt"] = str(isoNow());
+        return row;
+    }
+
+    OJson visitRow(const ClinicRequest& request, const OJson& payload, const OJson& earlier) {
+        OJson row = without(payload, {"BaseVersion", "Reason"});
+        Clinic& c = clinic(clinicOf(request));
+        const QString doctor = request.user.toLower();
+        if (!c.doctors.contains(doctor)) c.doctors.insert(doctor, c.doctors.size() + 1);
+        row["DoctorUid"] = c.doctors.value(doctor);
+        row["DoctorUser"] = str(request.user);
+        row["DoctorName"] = str(request.user);
+        row["Version"] = (earlier.is_object() ? whole(earlier, "Version") : 0) + 1;
+        row["CancelReason"] = whole(payload, "Status") == 2 ? str(text(payload, "Reason")) : "";
+        row["CreatedAt"] = createdAt(earlier);
+        row["UpdatedAt"] = str(isoNow());
+        // A prescription gets the code a pharmacy checks it by.
+        auto rx = row.find("Rx");
+        if (rx != row.end() && rx->is_object()) {
+            const auto lines = rx->find("Lines");
+            if (lines != rx->end() && lines->is_array() && !lines->empty())
+                (*rx)["VerifyCode"] = str(QString::number(100000 + (stamp + 1) * 7919 % 900000));
+        }
+        keepBill(row, earlier);
+        return row;
+    }
+
+    OJson apptRow(const ClinicRequest& request, const OJson& payload, const OJson& earlier) {
+        OJson row = payload;
+        long long queueNo = earlier.is_object() ? whole(earlier, "QueueNo") : 0;
+        const long long status = whole(payload, "Status");
+        // Arrival (waiting, called in, done) takes the next number of the day's queue.
+        if (queueNo == 0 && status >= 1 && status <= 3) {
+            const QString day = text(payload, "StartAt").left(10);
+            const QString key = day + u'|' + text(payload, "DeptId").toLower();
+            queueNo = ++clinic(clinicOf(request)).queues[key];
+            row["QueueDate"] = str(day + QStringLiteral("T00:00:00"));
+        } else if (earlier.is_object()) {
+            row["QueueDate"] = earlier.value("QueueDate", OJson());
+        }
+        row["QueueNo"] = queueNo;
+        keepBill(row, earlier);
+        return row;
+    }
+
+    OJson resultRow(const ClinicRequest& request, const OJson& payload, const OJson& earlier) {
+        OJson row = payload;
+        // The sheet travels as an object and is kept as the JSON text the result rows hold.
+        if (const auto lab = row.find("Lab"); lab != row.end() && (lab->is_object() || lab->is_array()))
+            *lab = lab->dump();
+        const auto& tickets = family(clinicOf(request), Family::Appts);
+        const auto ticket = tickets.constFind(text(payload, "ApptId"));
+        row["PatientId"] = ticket != tickets.cend() ? ticket->row.value("PatientId", OJson("")) : OJson("");
+        row["DeptId"] = ticket != tickets.cend() ? ticket->row.value("DeptId", OJson("")) : OJson("");
+        row["CreatedBy"] = str(request.user);
+        row["CreatedByName"] = str(request.user);
+        row["CreatedAt"] = createdAt(earlier);
+        return row;
+    }
+
+    OJson attachmentRow(const ClinicRequest& request, const OJson& payload, const OJson& earlier) {
+        const QByteArray bytes = QByteArray::fromBase64(text(payload, "Data").toLatin1());
+        clinic(clinicOf(request)).files.insert(text(payload, "Id"), bytes);
+        OJson row = without(payload, {"Data"});
+        row["SizeBytes"] = bytes.size();
+        row["Sha256"] = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString();
+        row["Removed"] = earlier.is_object() ? earlier.value("Removed", OJson(0)) : OJson(0);
+        row["CreatedBy"] = str(request.user);
+        return row;
+    }
+
+    // The bill columns belong to the server's bill, not to the device's save.
+    static void keepBill(OJson& row, const OJson& earlier) {
+        for (const char* column : {"BillIid", "BillTotal", "Paid", "BillIns", "BillGross", "BillMoved",
+                                   "BillComp", "BillApproval", "BillClaim"}) {
+            row.erase(column);
+            if (earlier.is_object() && earlier.contains(column)) row[column] = earlier[column];
+        }
+    }
+
+    ClinicReply changes(const ClinicRequest& request) {
+        std::lock_guard guard(lock);
+        const QString sent = field(request, "epoch");
+        const bool reset = !sent.isEmpty() && sent != epoch;
+        OJson reply = OJson::object();
+        reply["reset"] = reset;
+        bool more = false;
+        std::array<long long, familyCount> maxes{};
+        for (size_t f = 0; f < familyCount; ++f) {
+            const long long since = reset ? 0 : field(request, feedNames[f].since).toLongLong();
+            QList<const OJson*> newer;
+            if (const Clinic* c = find(clinicOf(request)))
+                for (const Stored& s : c->families[f])
+                    if (stampOf(s.row) > since) newer.append(&s.row);
+            std::sort(newer.begin(), newer.end(),
+                      [](const OJson* a, const OJson* b) { return stampOf(*a) < stampOf(*b); });
+            OJson list = OJson::array();
+            for (qsizetype i = 0; i < newer.size() && i < pageSize; ++i) list.push_back(*newer[i]);
+            more = more || newer.size() > pageSize;
+            maxes[f] = list.empty() ? since : stampOf(list.back());
+            reply[feedNames[f].list] = list;
+        }
+        for (size_t f = 0; f < familyCount; ++f) reply[feedNames[f].max] = maxes[f];
+        reply["epoch"] = str(epoch);
+        reply["syncSeconds"] = syncSeconds;
+        reply["more"] = more;
+        return ClinicReply::ok(reply);
+    }
+
+    ClinicReply attachGet(const ClinicRequest& request) {
+        std::lock_guard guard(lock);
+        const Clinic* c = find(clinicOf(request));
+        const QString id = field(request, "id");
+        if (!c || !c->files.contains(id)) return ClinicReply::refuse(QStringLiteral("Attachment not found"));
+        OJson members = OJson::object();
+        members["data"] = c->files.value(id).toBase64().toStdString();
+        return ClinicReply::ok(members);
+    }
+
+    ClinicReply attachRemove(const ClinicRequest& request) {
+        std::lock_guard guard(lock);
+        auto& records = family(clinicOf(request), Family::Attachments);
+        const auto it = records.find(field(request, "id"));
+        if (it == records.end()) return ClinicReply::refuse(QStringLiteral("Attachment not found"));
+        it->row["Removed"] = 1;
+        it->row["ServerStamp"] = next();
+        return ClinicReply::ok();
+    }
+};
+
+ClinicRecords::ClinicRecords(ClinicServer& server, ClinicOf clinicOf) : state_(std::make_unique<State>()) {
+    State* s = state_.get();
+    s->members = std::move(clinicOf);
+    const auto saving = [s](Family f, auto build, auto ackOf) {
+        return [s, f, build, ackOf](const ClinicRequest& request) {
+            return s->save(
+                request, f,
+                [&](const OJson& payload, const OJson& earlier) { return build(request, payload, earlier); },
+                ackOf);
+        };
+    };
+    server.handle(
+        QStringLiteral("Med/PatientSave"),
+        saving(
+            Family::Patients,
+            [s](const ClinicRequest& r, const OJson& p, const OJson& e) { return s->patientRow(r, p, e); },
+            [](const OJson& row) {
+                OJson ack = OJson::object();
+                ack["fileNo"] = row["FileNo"];
+                ack["registryState"] = row["RegistryState"];
+                return ack;
+            }));
+    server.handle(
+        QStringLiteral("Med/VisitSave"),
+        saving(
+            Family::Visits,
+            [s](const ClinicRequest& r, const OJson& p, const OJson& e) { return s->visitRow(r, p, e); },
+            [](const OJson& row) {
+                OJson ack = OJson::object();
+                ack["version"] = row["Version"];
+                const auto rx = row.find("Rx");
+                ack["verifyCode"] =
+                    rx != row.end() && rx->is_object() ? rx->value("VerifyCode", OJson()) : OJson();
+                return ack;
+            }));
+    server.handle(QStringLiteral("Med/ApptSave"), saving(
+                                                      Family::Appts,
+                                                      [s](const ClinicRequest& r, const OJson& p,
+                                                          const OJson& e) { return s->apptRow(r, p, e); },
+                                                      [](const OJson& row) {
+                                                          OJson ack = OJson::object();
+                                                          ack["queueNo"] = row["QueueNo"];
+                                                          return ack;
+                                                      }));
+    const auto stampOnly = [](const OJson&) { return OJson::object(); };
+    server.handle(QStringLiteral("Med/ResultSave"), saving(
+                                                        Family::Results,
+                                                        [s](const ClinicRequest& r, const OJson& p,
+                                                            const OJson& e) { return s->resultRow(r, p, e); },
+                                                        stampOnly));
+    server.handle(
+        QStringLiteral("Med/AttachSave"),
+        saving(
+            Family::Attachments,
+            [s](const ClinicRequest& r, const OJson& p, const OJson& e) { return s->attachmentRow(r, p, e); },
+            stampOnly));
+    server.handle(QStringLiteral("Med/Changes"), [s](const ClinicRequest& r) { return s->changes(r); });
+    server.handle(QStringLiteral("Med/AttachGet"), [s](const ClinicRequest& r) { return s->attachGet(r); });
+    server.handle(QStringLiteral("Med/AttachRemove"),
+                  [s](const ClinicRequest& r) { return s->attachRemove(r); });
+}
+
+ClinicRecords::~ClinicRecords() = default;
+
+void ClinicRecords::setPageSize(int rows) {
+    std::lock_guard guard(state_->lock);
+    state_->pageSize = std::max(1, rows);
+}
+
+void ClinicRecords::setEpoch(const QString& epoch) {
+    std::lock_guard guard(state_->lock);
+    state_->epoch = epoch;
+}
+
+void ClinicRecords::setSyncSeconds(int seconds) {
+    std::lock_guard guard(state_->lock);
+    state_->syncSeconds = seconds;
+}
+
+long long ClinicRecords::put(const QString& clinic, Family family, OJson row) {
+    std::lock_guard guard(state_->lock);
+    const QString id = text(row, "Id");
+    row["ServerStamp"] = state_->next();
+    const long long stamp = stampOf(row);
+    state_->family(clinic, family)[id] = Stored{row, OJson(), OJson()};
+    return stamp;
+}
+
+bool ClinicRecords::update(const QString& clinic, Family family, const QString& id,
+                           const std::function<void(OJson&)>& change) {
+    std::lock_guard guard(state_->lock);
+    auto& records = state_->family(clinic, family);
+    const auto it = records.find(id);
+    if (it == records.end()) return false;
+    change(it->row);
+    it->row["ServerStamp"] = state_->next();
+    // The stored row moved on: the same payload again is a new save, not a repeat.
+    it->payload = OJson();
+    return true;
+}
+
+QList<OJson> ClinicRecords::rows(const QString& clinic, Family family) const {
+    std::lock_guard guard(state_->lock);
+    QList<OJson> out;
+    if (const Clinic* c = state_->find(clinic))
+        for (const Stored& s : c->families[static_cast<size_t>(family)]) out.append(s.row);
+    std::sort(out.begin(), out.end(), [](const OJson& a, const OJson& b) { return stampOf(a) < stampOf(b); });
+    return out;
+}
+
+std::optional<OJson> ClinicRecords::row(const QString& clinic, Family family, const QString& id) const {
+    std::lock_guard guard(state_->lock);
+    const Clinic* c = state_->find(clinic);
+    if (!c) return std::nullopt;
+    const auto& records = c->families[static_cast<size_t>(family)];
+    const auto it = records.constFind(id);
+    if (it == records.cend()) return std::nullopt;
+    return it->row;
+}
+
+long long ClinicRecords::stamp() const {
+    std::lock_guard guard(state_->lock);
+    return state_->stamp;
+}
+
+QByteArray ClinicRecords::attachmentData(const QString& clinic, const QString& id) const {
+    std::lock_guard guard(state_->lock);
+    const Clinic* c = state_->find(clinic);
+    return c ? c->files.value(id) : QByteArray();
+}
+
+}  // namespace testing_support

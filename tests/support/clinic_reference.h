@@ -1,0 +1,36 @@
+#pragma once
+// The clinic server stand-in's reference data and settings: the essentials of a working clinic, the
+// insurance companies and price list it holds, and plain replies for the settings, users, registry,
+// statistics and accounts paths that the tests do not follow further.
+#include <QString>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "support/clinic_server.h"
+
+namespace testing_support {
+
+class ClinicReference {
+  public:
+    using OJson = nlohmann::ordered_json;
+
+    explicit ClinicReference(ClinicServer& server);
+    ~ClinicReference();
+    ClinicReference(const ClinicReference&) = delete;
+    ClinicReference& operator=(const ClinicReference&) = delete;
+
+    // A clinic at work: an approved doctor with all rights, a clinical and a lab department, two
+    // services, a material, an insurance company with a rule, working hours and a letterhead.
+    static OJson sampleEssentials();
+    // What "Med/Essentials" answers from now on (its "ok" included).
+    void setEssentials(OJson essentials);
+    OJson essentials() const;
+    // The insurance company of that id (any letter case) among the essentials'; null when none.
+    OJson company(const QString& id) const;
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace testing_support

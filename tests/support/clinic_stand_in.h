@@ -1,0 +1,44 @@
+#pragma once
+// The whole clinic server stand-in for tests: the HTTP server with its users, and the keepers of the
+// records, bills, claims and reference data that answer every path the application calls.
+#include <QString>
+#include <memory>
+
+#include "support/clinic_bills.h"
+#include "support/clinic_claims.h"
+#include "support/clinic_records.h"
+#include "support/clinic_reference.h"
+#include "support/clinic_server.h"
+
+namespace testing_support {
+
+class ClinicStandIn {
+  public:
+    // Started, with no users yet.
+    ClinicStandIn();
+    ~ClinicStandIn();
+    ClinicStandIn(const ClinicStandIn&) = delete;
+    ClinicStandIn& operator=(const ClinicStandIn&) = delete;
+
+    // A user of a clinic (see ClinicServer::addUser); the clinic's records are that user's. A user
+    // name belongs to one clinic here: the last one it was added to.
+    void addUser(const QString& clinic, const QString& userName, const QString& password,
+                 const QString& displayName = {}, bool isAdmin = false);
+
+    ClinicServer& server() { return *server_; }
+    ClinicRecords& records() { return *records_; }
+    ClinicBills& bills() { return *bills_; }
+    ClinicClaims& claims() { return *claims_; }
+    ClinicReference& reference() { return *reference_; }
+
+  private:
+    struct Members;
+    std::unique_ptr<ClinicServer> server_;
+    std::shared_ptr<Members> members_;
+    std::unique_ptr<ClinicReference> reference_;
+    std::unique_ptr<ClinicRecords> records_;
+    std::unique_ptr<ClinicBills> bills_;
+    std::unique_ptr<ClinicClaims> claims_;
+};
+
+}  // namespace testing_support
