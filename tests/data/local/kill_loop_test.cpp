@@ -15,7 +15,7 @@
 
 using testing_support::run;
 
-namespace {
+namespace kill_loop_test {
 
 constexpr int kills = 60;
 
@@ -110,4 +110,4 @@ TEST_F(KillLoopTest, EverySaveThatCompletedSurvivesRandomKills) {
     FileVault::forgetKey();
 }
 
-}  // namespace
+}  // namespace kill_loop_test

@@ -13,7 +13,7 @@
 #include "data/records/work_hours.h"
 #include "data/store/med_store.h"
 
-namespace {
+namespace server_numbers_test {
 
 OJson js(const char* text) {
     return OJson::parse(text);
@@ -103,4 +103,4 @@ TEST(ServerNumbers, NumbersPastTheFieldsRangeReadAsTheDefault) {
     }
 }
 
-}  // namespace
+}  // namespace server_numbers_test

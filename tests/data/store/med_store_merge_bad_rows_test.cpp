@@ -8,7 +8,7 @@
 
 using testing_support::run;
 
-namespace {
+namespace merge_bad_rows_test {
 
 using Merge = std::function<QCoro::Task<>(QString, QList<OJson>)>;
 
@@ -104,4 +104,4 @@ TEST_F(MedStoreMergeBadRows, AGoodPageLogsNothing) {
     }
 }
 
-}  // namespace
+}  // namespace merge_bad_rows_test
