@@ -1,6 +1,7 @@
 #include "main.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -17,9 +18,13 @@
 #include "nuv_ui/theme/nuv_mark_painter.h"
 #include "nuv_ui/theme/nuv_theme.h"
 #include "print/printers/printer_settings.h"
+#include "sync/auto_sync.h"
+#include "sync/sync_service.h"
+#include "ui/nav/dialogs.h"
 #include "ui/nav/nav.h"
 #include "ui/pages/start_page.h"
 #include "ui/quick/quick_mode.h"
+#include "ui/start/app_lifecycle.h"
 #include "ui/start/error_notice.h"
 #include "ui/start/safe_error_widget.h"
 #include "ui/start/start_failed_page.h"
@@ -57,6 +62,21 @@ void handRoot(QWidget* root) {
     }
 }
 
+// The hooks the services call into the screens; a retried start installs them again.
+void wireServices() {
+    SyncService::setOnWarning([](QString message) {
+        QPointer<QWidget> context = nav::appContext();
+        if (!context) return;
+        Crash::run(
+            [context, message]() -> QCoro::Task<> {
+                if (!context) co_return;
+                QCoro::Task<> showing = dialogs::alert(context, L::t(QStringLiteral("warn")), message);
+                co_await showing;
+            },
+            QStringLiteral("SyncService.Warning"));
+    });
+}
+
 }  // namespace
 
 ClinicApp::ClinicApp(QWidget* parent) : QWidget(parent) {
@@ -72,6 +92,10 @@ ClinicApp::ClinicApp(QWidget* parent) : QWidget(parent) {
     connect(AppFonts::changed(), &Notifier::changed, this, [this] { rebuild(false); });
     connect(NuvTheme::changed(), &Notifier::changed, this, [this] { rebuild(true); });
     followLanguage(this);
+    // Hidden: the automatic sync stops ticking; shown again: a quiet cycle starts at once.
+    new AppLifecycle(
+        this, [] { AutoSync::setEnabled(false); }, [] { AutoSync::returned(); });
+    Crash::run([] { return AutoSync::start(); }, QStringLiteral("AutoSync.Start"));
 }
 
 ClinicApp::~ClinicApp() {
@@ -113,10 +137,13 @@ QCoro::Task<> appInit() {
     co_await identifying;
     auto connecting = ApiClient::init();
     co_await connecting;
+    auto settingUpSync = SyncService::init();
+    co_await settingUpSync;
     // Plain copies opened in the system viewer last time do not outlive that run; removed
     // on a worker, after the data folder is resolved here so the worker only reads its cached path.
     AppPaths::dataNow();
     QThreadPool::globalInstance()->start([] { FileVault::cleanOpenTemp(); });
+    wireServices();
 }
 
 QCoro::Task<> start() {

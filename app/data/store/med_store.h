@@ -7,7 +7,8 @@
 //
 // The implementation is split by concern: med_store.cpp (shared bits), med_store_merge.cpp,
 // med_store_ack.cpp, med_store_save.cpp, med_store_search.cpp, med_store_appts.cpp,
-// med_store_pricing.cpp, med_store_bills.cpp, med_store_dues.cpp, med_store_results.cpp; their shared
+// med_store_pricing.cpp, med_store_bills.cpp, med_store_dues.cpp, med_store_results.cpp,
+// med_store_consents.cpp; their shared
 // workings are in med_store_internal.h.
 //
 // Records passed by reference to a save are changed in place: the caller keeps them alive until
@@ -163,4 +164,9 @@ class NUV_APP_EXPORT MedStore {
     static QCoro::Task<QList<MedAppt>> ticketsForPatient(QString patientId);
     static QCoro::Task<QList<UsedItem>> deptUsed(QString deptId);
     static QCoro::Task<QStringList> deptPhrases(QString deptId);
+
+    // ---- Signed consents (med_store_consents.cpp)
+
+    // Template title → number of live consent attachments of the clinic signed under it.
+    static QCoro::Task<QHash<QString, int>> consentUses(QString slug);
 };

@@ -31,7 +31,7 @@ QString descr(const QString& dateText, double amount) {
     return dateText + QStringLiteral(" \u00B7 ") + format::n0(amount);
 }
 
-bool isNumber(const QVariant& v) {
+bool isNumericValue(const QVariant& v) {
     switch (v.typeId()) {
         case QMetaType::Double:
         case QMetaType::Float:
@@ -74,7 +74,7 @@ QCoro::Task<> queueBillOf(Bill& bill, QString dateText, QString approval) {
             const DbRow& row = found.first();
             cover = textOr(row, QStringLiteral("PayCover"));
             const QVariant est = row.value(QStringLiteral("PayEst"));
-            if (isNumber(est) && est.toDouble() >= 0)
+            if (isNumericValue(est) && est.toDouble() >= 0)
                 amount = est.toDouble();
             else
                 amount = med_store::_chargesTotal(textOr(row, QStringLiteral("ChargesJson")));

@@ -1,13 +1,12 @@
 #include "nuv_ui/theme/app_fonts.h"
 
-#include <dlfcn.h>
 #include <QApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
 #include <QSet>
 
+#include "core/env/app_assets.h"
 #include "core/env/prefs.h"
 #include "nuv_ui/theme/text_styles.h"
 
@@ -96,12 +95,7 @@ QCoro::Task<> AppFonts::choose(const FontChoice& choice) {
 }
 
 QString AppFonts::assetsDir() {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&AppFonts::assetsDir), &info) && info.dli_fname)
-        return QFileInfo(QString::fromLocal8Bit(info.dli_fname))
-            .absoluteDir()
-            .filePath(QStringLiteral("assets/fonts"));
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data/assets/fonts"));
+    return AppAssets::file(QStringLiteral("fonts"));
 }
 
 int AppFonts::registerAll() {

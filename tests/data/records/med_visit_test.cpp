@@ -5,7 +5,7 @@
 
 namespace med_visit_test {
 
-MedVisit sample() {
+MedVisit sampleVisit() {
     MedVisit v;
     v.Id = "v1";
     v.Scope = "clinic1";
@@ -49,7 +49,7 @@ TEST(MedVisit, NewRecordWritesDefaults) {
 }
 
 TEST(MedVisit, PackWritesStoredForms) {
-    const MedVisit v = sample();
+    const MedVisit v = sampleVisit();
     EXPECT_EQ(v.DxJson, R"([{"Code":"J20","Text":"Acute bronchitis","IsPrimary":true},)"
                         R"({"Code":"","Text":"Fever","IsPrimary":false}])");
     EXPECT_EQ(v.RxJson,
@@ -60,7 +60,7 @@ TEST(MedVisit, PackWritesStoredForms) {
 }
 
 TEST(MedVisit, RowRoundTrip) {
-    const QVariantMap row = sample().toRow().toMap();
+    const QVariantMap row = sampleVisit().toRow().toMap();
     const MedVisit v = MedVisit::fromRow(row);
     EXPECT_EQ(v.toRow().toMap(), row);
     ASSERT_EQ(v.Dx.size(), 2);
@@ -74,7 +74,7 @@ TEST(MedVisit, RowRoundTrip) {
 }
 
 TEST(MedVisit, PayloadKeysAndValues) {
-    const OJson p = sample().payload();
+    const OJson p = sampleVisit().payload();
     std::vector<std::string> keys;
     for (const auto& [k, _] : p.items()) keys.push_back(k);
     EXPECT_EQ(keys,
@@ -107,7 +107,7 @@ TEST(MedVisit, PrescriptionWithoutLinesIsNotStored) {
 }
 
 TEST(MedVisit, NullDoctorUserAndDevicesReadEmpty) {
-    QVariantMap row = sample().toRow().toMap();
+    QVariantMap row = sampleVisit().toRow().toMap();
     row.insert("DoctorUser", QVariant());
     row.insert("DevicesJson", QVariant());
     const MedVisit v = MedVisit::fromRow(row);
@@ -119,20 +119,20 @@ TEST(MedVisit, NullDoctorUserAndDevicesReadEmpty) {
 TEST(MedVisit, RequiredColumnsRaise) {
     for (const char* c : {"Id", "Template", "TemplateJson", "RxJson", "DoctorUid", "BillIid", "BillTotal",
                           "VisitDate", "CreatedAt"}) {
-        QVariantMap row = sample().toRow().toMap();
+        QVariantMap row = sampleVisit().toRow().toMap();
         row.insert(c, QVariant());
         EXPECT_THROW(MedVisit::fromRow(row), RowError) << c;
     }
-    QVariantMap row = sample().toRow().toMap();
+    QVariantMap row = sampleVisit().toRow().toMap();
     row.insert("UpdatedAt", "yesterday");
     EXPECT_THROW(MedVisit::fromRow(row), RowError);
-    row = sample().toRow().toMap();
+    row = sampleVisit().toRow().toMap();
     row.insert("BpSys", 120.5);
     EXPECT_THROW(MedVisit::fromRow(row), RowError);
 }
 
 TEST(MedVisit, DamagedColumnsStayIndependent) {
-    MedVisit v = sample();
+    MedVisit v = sampleVisit();
     v.DxJson = R"({"Code": "J20"})";
     v.RxJson = "{broken";
     v.unpack();
@@ -176,7 +176,7 @@ TEST(MedVisit, DueExamples) {
 }
 
 TEST(MedVisit, DxAndStatusTexts) {
-    EXPECT_EQ(sample().dxText(), QString::fromUtf8("J20 Acute bronchitis\u060C Fever"));
+    EXPECT_EQ(sampleVisit().dxText(), QString::fromUtf8("J20 Acute bronchitis\u060C Fever"));
     MedVisit v;
     const std::pair<int, const char*> cases[] = {
         {0, "med.vDraft"}, {1, "med.vClosed"}, {2, "med.vCancelled"}, {5, "med.vDraft"}};

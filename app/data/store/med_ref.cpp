@@ -1,0 +1,254 @@
+#include "data/store/med_ref.h"
+
+#include <QCoroFuture>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+#include <exception>
+#include <optional>
+#include <stdexcept>
+
+#include "core/env/app_assets.h"
+#include "core/log/crash.h"
+#include "data/local/app_session.h"
+#include "data/records/ref_flat_reader.h"
+#include "data/store/med_store.h"
+
+namespace {
+
+struct RefClassWords {
+    QString tag;
+    QStringList words;  // lower case
+};
+
+const QList<RefClassWords>& refClassWords() {
+    static const QList<RefClassWords> table = [] {
+        QList<RefClassWords> t{
+            {"penicillin", {"penicillin", "بنسلين", "البنسلين", "amoxicillin", "أموكسيسيلين"}},
+            {"cephalosporin", {"cephalosporin", "سيفالوسبورين", "السيفالوسبورينات"}},
+            {"sulfonamide", {"sulfa", "sulfonamide", "سلفا", "السلفا", "سلفوناميد"}},
+            {"macrolide", {"macrolide", "ماكروليد", "erythromycin", "azithromycin"}},
+            {"quinolone", {"quinolone", "كينولون", "ciprofloxacin"}},
+            {"tetracycline", {"tetracycline", "تتراسيكلين"}},
+            {"nsaid",
+             {"nsaid", "مضادات الالتهاب", "ibuprofen", "بروفين", "إيبوبروفين", "diclofenac", "ديكلوفيناك"}},
+            {"salicylate", {"aspirin", "أسبرين", "salicylate", "ساليسيلات"}},
+            {"opioid", {"opioid", "codeine", "كودئين", "tramadol", "ترامادول", "أفيونات"}},
+            {"local-anesthetic-amide",
+             {"lidocaine", "ليدوكائين", "articaine", "مخدر موضعي", "local anesthetic"}},
+            {"iodine", {"iodine", "يود", "اليود", "povidone"}},
+            {"latex", {"latex", "لاتكس"}},
+            {"sulfonylurea", {"sulfonylurea", "سلفونيل يوريا"}},
+            {"ace-inhibitor", {"ace inhibitor", "captopril", "enalapril", "مثبطات الأنزيم"}},
+            {"statin", {"statin", "ستاتين"}},
+            {"corticosteroid", {"corticosteroid", "cortisone", "كورتيزون", "ستيروئيد"}},
+            {"anticonvulsant", {"anticonvulsant", "carbamazepine", "مضادات الاختلاج"}},
+        };
+        for (RefClassWords& c : t)
+            for (QString& w : c.words) w = w.toLower();
+        return t;
+    }();
+    return table;
+}
+
+const RefClassWords* refWordsOf(const QString& tag) {
+    for (const RefClassWords& c : refClassWords())
+        if (c.tag == tag) return &c;
+    return nullptr;
+}
+
+template <class T>
+std::optional<QList<T>>& refKept() {
+    static std::optional<QList<T>> list;
+    return list;
+}
+
+template <class T>
+struct RefLoaded {
+    QList<T> items;
+    std::exception_ptr failure;
+};
+
+template <class T>
+RefLoaded<T> readAndParseRef(const QString& path, QList<T> (*parse)(const QByteArray&)) {
+    try {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw std::runtime_error("cannot read " + QFileInfo(path).fileName().toStdString() + ": " +
+                                     file.errorString().toStdString());
+        return RefLoaded<T>{parse(file.readAll()), nullptr};
+    } catch (...) {
+        return RefLoaded<T>{{}, std::current_exception()};
+    }
+}
+
+// Every call before the first load has ended reads the file itself; the last to finish keeps its list.
+template <class T>
+QCoro::Task<QList<T>> loadRef(QString relative, QList<T> (*parse)(const QByteArray&), QString tag) {
+    // Returned through a const reference: the task's promise moves from a plain lvalue, which would
+    // empty the kept list.
+    if (refKept<T>()) {
+        const QList<T>& list = *refKept<T>();
+        co_return list;
+    }
+    const QString path = AppAssets::file(relative);
+    QFuture<RefLoaded<T>> reading =
+        QtConcurrent::run([path, parse] { return readAndParseRef<T>(path, parse); });
+    RefLoaded<T> loaded = co_await reading;
+    if (loaded.failure) Crash::log(loaded.failure, tag);
+    refKept<T>() = loaded.items;
+    co_return loaded.items;
+}
+
+template <class T>
+QList<T> parseRefArray(const QByteArray& text, T (*read)(const OJson&)) {
+    const OJson value = OJson::parse(text.constData(), text.constData() + text.size());
+    if (!value.is_array()) throw JsTypeError("the reference file is not a list");
+    QList<T> out;
+    out.reserve(static_cast<qsizetype>(value.size()));
+    for (const OJson& entry : value) {
+        if (!entry.is_object()) throw JsTypeError("an entry of the reference file is not an object");
+        out.append(read(entry));
+    }
+    return out;
+}
+
+// The suggestion key that keeps one of each name, strength and form.
+QString refDrugKey(const DrugItem& d) {
+    return (d.name + u'|' + d.st + u'|' + d.f).toLower();
+}
+
+}  // namespace
+
+QList<IcdItem> MedRef::_parseIcd(const QByteArray& text) {
+    if (std::optional<QList<IcdItem>> quick = ref_flat_reader::read<IcdItem>(text)) return *std::move(quick);
+    return parseRefArray<IcdItem>(text, &IcdItem::fromJson);
+}
+
+QList<DrugItem> MedRef::_parseDrugs(const QByteArray& text) {
+    if (std::optional<QList<DrugItem>> quick = ref_flat_reader::read<DrugItem>(text))
+        return *std::move(quick);
+    return parseRefArray<DrugItem>(text, &DrugItem::fromJson);
+}
+
+QCoro::Task<QList<IcdItem>> MedRef::icd() {
+    return loadRef<IcdItem>(QStringLiteral("ref/icd10.json"), &MedRef::_parseIcd,
+                            QStringLiteral("MedRef.icd"));
+}
+
+QCoro::Task<QList<DrugItem>> MedRef::drugs() {
+    return loadRef<DrugItem>(QStringLiteral("ref/drugs.json"), &MedRef::_parseDrugs,
+                             QStringLiteral("MedRef.drugs"));
+}
+
+void MedRef::_reset() {
+    refKept<IcdItem>().reset();
+    refKept<DrugItem>().reset();
+}
+
+QStringList MedRef::classKeys() {
+    QStringList keys;
+    for (const RefClassWords& c : refClassWords()) keys.append(c.tag);
+    return keys;
+}
+
+QCoro::Task<QList<IcdItem>> MedRef::searchIcd(QString query, QString specialty, int max) {
+    QCoro::Task<QList<IcdItem>> loading = icd();
+    const QList<IcdItem> all = co_await loading;
+    const QString q = query.trimmed();
+    const QString qu = q.toUpper();
+    const QString ql = q.toLower();
+
+    struct Hit {
+        int score;
+        const IcdItem* item;
+    };
+    QList<Hit> hits;
+    for (const IcdItem& e : all) {
+        const bool codeHit = e.code.toUpper().startsWith(qu);
+        if (!codeHit && !e.en.toLower().contains(ql) && !e.ar.contains(q)) continue;
+        hits.append(Hit{(e.specialties.contains(specialty) ? 0 : 2) + (codeHit ? 0 : 1), &e});
+    }
+    // Stable: equal score and code keep the file's order.
+    std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
+        if (a.score != b.score) return a.score < b.score;
+        return a.item->code < b.item->code;
+    });
+    QList<IcdItem> out;
+    for (const Hit& h : hits) {
+        if (out.size() >= max) break;
+        out.append(*h.item);
+    }
+    co_return out;
+}
+
+QCoro::Task<QList<DrugItem>> MedRef::searchDrugs(QString query, int max, bool recent) {
+    const QString q = query.trimmed();
+    const QString ql = q.toLower();
+
+    QList<DrugItem> recentItems;
+    if (recent) {
+        QCoro::Task<QList<MedRxLine>> readingRecent = MedStore::recentDrugs(AppSession::clinicScope());
+        const QList<MedRxLine> lines = co_await readingRecent;
+        for (const MedRxLine& line : lines)
+            if (line.Drug.toLower().contains(ql))
+                recentItems.append(DrugItem(line.Drug, line.Form, line.Strength, {}, line.Dose,
+                                            line.Frequency, line.Duration));
+    }
+
+    QCoro::Task<QList<DrugItem>> loading = drugs();
+    const QList<DrugItem> all = co_await loading;
+    struct Match {
+        bool starts;
+        const DrugItem* item;
+    };
+    QList<Match> matches;
+    for (const DrugItem& d : all) {
+        const QString lower = d.name.toLower();
+        if (lower.contains(ql) || d.ar.contains(q)) matches.append(Match{lower.startsWith(ql), &d});
+    }
+    std::stable_sort(matches.begin(), matches.end(), [](const Match& a, const Match& b) {
+        if (a.starts != b.starts) return a.starts;
+        return a.item->name < b.item->name;
+    });
+
+    auto tagsOf = [&all](const QString& name) {
+        for (const DrugItem& d : all)
+            if (d.name.compare(name, Qt::CaseInsensitive) == 0) return d.g;
+        return QStringList();
+    };
+    QList<DrugItem> out;
+    QSet<QString> taken;
+    auto take = [&](DrugItem item) {
+        if (out.size() >= max) return;
+        const QString key = refDrugKey(item);
+        if (taken.contains(key)) return;
+        taken.insert(key);
+        if (item.g.isEmpty()) item.g = tagsOf(item.name);
+        out.append(std::move(item));
+    };
+    for (const DrugItem& item : recentItems) take(item);
+    for (const Match& m : matches) take(*m.item);
+    co_return out;
+}
+
+QStringList MedRef::allergyHits(const DrugItem& drug, const QStringList& allergies) {
+    const QString n = drug.name.toLower();
+    QStringList hits;
+    for (const QString& allergy : allergies) {
+        const QString a = allergy.trimmed().toLower();
+        if (a.size() < 3) continue;
+        bool hit = n.contains(a) || a.contains(n);
+        for (const QString& tag : drug.g) {
+            if (hit) break;
+            const RefClassWords* c = refWordsOf(tag);
+            if (!c) continue;
+            hit = std::any_of(c->words.begin(), c->words.end(),
+                              [&a](const QString& s) { return s.contains(a) || a.contains(s); });
+        }
+        if (hit) hits.append(allergy);
+    }
+    return hits;
+}

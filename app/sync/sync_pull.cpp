@@ -1,0 +1,184 @@
+// Pulling the change feed: page after page of server rows since the device's cursors, merged by the
+// store (which never overwrites a dirty row), the cursors stored after each page so that a broken
+// pull resumes after the last page it kept.
+#include <array>
+
+#include "core/async/settled.h"
+#include "core/env/clock.h"
+#include "core/l10n/l10n.h"
+#include "core/log/crash.h"
+#include "data/local/local_store.h"
+#include "data/store/med_store.h"
+#include "net/api_client.h"
+#include "sync/auto_sync.h"
+#include "sync/failure_kind.h"
+#include "sync/pull_refused.h"
+#include "sync/sync_service.h"
+#include "sync/sync_state.h"
+#include "sync/sync_trace.h"
+
+namespace {
+
+// The five pullFamilies in the order they are applied, each with its cursor's stored key and the
+// reply's list and cursor keys.
+struct PullFamily {
+    const char* stored;
+    const char* list;
+    const char* max;
+};
+constexpr std::array<PullFamily, 5> pullFamilies{{
+    {"Patients", "patients", "maxStamp"},
+    {"Visits", "visits", "maxVisitStamp"},
+    {"Attachments", "attachments", "maxAttachStamp"},
+    {"Appts", "appointments", "maxApptStamp"},
+    {"Results", "results", "maxResultStamp"},
+}};
+using PullCursors = std::array<long long, 5>;
+
+QString latinKey(const char* text) {
+    return QString::fromLatin1(text);
+}
+
+QList<OJson> feedRows(const Js& reply, const char* key) {
+    // Read in place (the list keys are lower case already): a page is large, one copy is enough.
+    const auto found = reply.lower().find(key);
+    QList<OJson> rows;
+    if (found == reply.lower().end() || found->is_null()) return rows;
+    if (!found->is_array()) throw JsTypeError(std::string("expected a list under ") + key);
+    rows.reserve(static_cast<qsizetype>(found->size()));
+    for (const OJson& row : *found) {
+        if (!row.is_object()) throw JsTypeError(std::string("expected objects in the list under ") + key);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+QCoro::Task<> applyFamily(int family, const QString& tenant, QList<OJson> rows) {
+    if (rows.isEmpty()) co_return;
+    QCoro::Task<> applying = family == 0   ? MedStore::applyServer(tenant, std::move(rows))
+                             : family == 1 ? MedStore::applyServerVisits(tenant, std::move(rows))
+                             : family == 2 ? MedStore::applyServerAttachments(tenant, std::move(rows))
+                             : family == 3 ? MedStore::applyServerAppts(tenant, std::move(rows))
+                                           : MedStore::applyServerResults(tenant, std::move(rows));
+    co_await applying;
+}
+
+long long& familyCount(PullCounts& counts, int family) {
+    switch (family) {
+        case 0:
+            return counts.patients;
+        case 1:
+            return counts.visits;
+        case 2:
+            return counts.attachments;
+        case 3:
+            return counts.appointments;
+        default:
+            return counts.results;
+    }
+}
+
+}  // namespace
+
+QString SyncService::cursorKey(const QString& tenant) {
+    return QStringLiteral("med.pull.") + tenant;
+}
+QString SyncService::epochKey(const QString& tenant) {
+    return QStringLiteral("med.epoch.") + tenant;
+}
+
+QCoro::Task<PullCounts> SyncService::pullCore(QString scope, Limit timeout, const AsyncContext* context) {
+    const QString tenant = scope.section(u':', 0, 0);
+    QCoro::Task<std::optional<OJson>> readingPullCursors = LocalStore::getJson(cursorKey(tenant));
+    const std::optional<OJson> storedPullCursors = co_await readingPullCursors;
+    const Js saved(storedPullCursors.value_or(OJson()));
+    PullCursors cursors{};
+    for (size_t f = 0; f < pullFamilies.size(); ++f) cursors[f] = saved.i(latinKey(pullFamilies[f].stored));
+    // Only the pull writes the epoch, and it holds the sync gate: read once, kept here after.
+    QCoro::Task<std::optional<OJson>> readingEpoch = LocalStore::getJson(epochKey(tenant));
+    const std::optional<OJson> epochValue = co_await readingEpoch;
+    QString epoch = epochValue && epochValue->is_string()
+                        ? QString::fromStdString(epochValue->get<std::string>())
+                        : QString();
+    PullCounts counts;
+    for (int page = 0; page < maxPages; ++page) {
+        QCoro::Task<Js> asking = ApiClient::changes(cursors[0], cursors[1], cursors[2], cursors[3], epoch,
+                                                    cursors[4], timeout, context ? *context : AsyncContext{});
+        const Js reply = co_await asking;
+        if (!reply.b(QStringLiteral("ok"))) {
+            const QString message = reply.message().value_or(QString());
+            SyncTrace::line(
+                QStringLiteral("السحب: ") + (message.isEmpty() ? QStringLiteral("ردّ فارغ") : message),
+                context);
+            throw PullRefused(message);
+        }
+        if (!sessionIs(scope)) {
+            SyncTrace::line(QStringLiteral("السحب: تغيّرت الجلسة — لا يُكتب ما نزل"), context);
+            break;
+        }
+        if (reply.b(QStringLiteral("reset"))) {
+            SyncTrace::line(QStringLiteral("السحب: عصر بيانات جديد على الخادم — مزامنة كاملة من الصفر"),
+                            context);
+            QCoro::Task<> resetting = MedStore::resetForFullPull(tenant);
+            co_await resetting;
+            cursors.fill(0);
+        }
+        std::array<QList<OJson>, 5> rows;
+        for (size_t f = 0; f < pullFamilies.size(); ++f) rows[f] = feedRows(reply, pullFamilies[f].list);
+        for (size_t f = 0; f < pullFamilies.size(); ++f) {
+            familyCount(counts, static_cast<int>(f)) += rows[f].size();
+            QCoro::Task<> applying = applyFamily(static_cast<int>(f), tenant, std::move(rows[f]));
+            co_await applying;
+        }
+        // A cursor the reply leaves out stays where it was: storing 0 would fetch the whole
+        // family again on the next pull.
+        PullCursors next = cursors;
+        for (size_t f = 0; f < pullFamilies.size(); ++f)
+            if (reply.has(latinKey(pullFamilies[f].max))) next[f] = reply.i(latinKey(pullFamilies[f].max));
+        OJson record = OJson::object();
+        for (size_t f = 0; f < pullFamilies.size(); ++f) record[pullFamilies[f].stored] = next[f];
+        QCoro::Task<> storingPullCursors = LocalStore::setJson(cursorKey(tenant), record);
+        co_await storingPullCursors;
+        const QString newEpoch =
+            reply.has(QStringLiteral("epoch")) ? reply.s(QStringLiteral("epoch")) : QString();
+        if (!newEpoch.isEmpty() && newEpoch != epoch) {
+            QCoro::Task<> storingEpoch = LocalStore::setJson(epochKey(tenant), OJson(newEpoch.toStdString()));
+            co_await storingEpoch;
+            epoch = newEpoch;
+        }
+        AutoSync::remember(tenant, reply.iN(QStringLiteral("syncSeconds")));
+        bool advanced = false;
+        for (size_t f = 0; f < pullFamilies.size(); ++f) advanced = advanced || next[f] > cursors[f];
+        if (!reply.b(QStringLiteral("more")) || !advanced) break;
+        cursors = next;
+    }
+    sync_state::state().lastPullUtc = Clock::nowUtc();
+    co_return counts;
+}
+
+QCoro::Task<std::pair<long long, std::optional<QString>>> SyncService::pull(QString scope) {
+    QCoro::Task<Settled<PullCounts>> pulling = settle(pullCore(scope));
+    const Settled<PullCounts> pulled = co_await pulling;
+    if (pulled) co_return std::pair<long long, std::optional<QString>>{pulled.value->total(), std::nullopt};
+    QString reason;
+    try {
+        std::rethrow_exception(pulled.failure);
+    } catch (const PullRefused& refusal) {
+        reason = refusal.message.isEmpty() ? L::t(QStringLiteral("svc.unexpected")) : refusal.message;
+    } catch (...) {
+        switch (failureKindOf(pulled.failure)) {
+            case FailureKind::SessionLost:
+                reason = L::t(QStringLiteral("svc.sessionLost"));
+                break;
+            case FailureKind::Network:
+                wentOffline();
+                reason = L::t(QStringLiteral("svc.unreach"));
+                break;
+            case FailureKind::Other:
+                reason = Crash::describe(pulled.failure);
+                SyncTrace::line(QStringLiteral("السحب فشل: ") + reason);
+                break;
+        }
+    }
+    co_return std::pair<long long, std::optional<QString>>{0, reason};
+}

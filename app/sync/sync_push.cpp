@@ -1,0 +1,271 @@
+// Pushing the outbox: one entry at a time to the endpoint of its kind, the acknowledgement handed
+// to the store, then the entry deleted. A refusal only marks the entry; a network failure leaves it
+// as it was, so the next cycle sends it again. Sending it again is safe: every save is keyed by the
+// record's id (a payment by its own id), so the server keeps one copy.
+#include <QHash>
+#include <algorithm>
+
+#include "core/async/settled.h"
+#include "core/env/clock.h"
+#include "core/l10n/l10n.h"
+#include "core/log/crash.h"
+#include "core/log/net_log.h"
+#include "data/local/file_vault.h"
+#include "data/local/local_store.h"
+#include "data/store/med_store.h"
+#include "net/api_client.h"
+#include "sync/failure_kind.h"
+#include "sync/sync_service.h"
+#include "sync/sync_state.h"
+#include "sync/sync_trace.h"
+
+namespace {
+
+const QHash<QString, int>& pushRanks() {
+    static const QHash<QString, int> map{
+        {QStringLiteral("patient"), 0}, {QStringLiteral("visit"), 1}, {QStringLiteral("appt"), 2},
+        {QStringLiteral("result"), 3},  {QStringLiteral("att"), 4},   {QStringLiteral("bill"), 5},
+        {QStringLiteral("pay"), 6},
+    };
+    return map;
+}
+
+// How one entry ended when no error was thrown: acknowledged, or refused with the server's reason
+// (none when the reply gave no message).
+struct PushDelivery {
+    bool sent = false;
+    std::optional<QString> reason;
+};
+
+PushDelivery pushRefused(std::optional<QString> reason) {
+    return PushDelivery{false, std::move(reason)};
+}
+
+AsyncContext pushFlags(const AsyncContext* context) {
+    return context ? *context : AsyncContext{};
+}
+
+QCoro::Task<Js> postStoredPayload(const QString& path, const PendingOp& entry, const AsyncContext* context) {
+    QCoro::Task<Js> posting = ApiClient::postRawJson(path, entry.payloadJson, {}, pushFlags(context));
+    co_return co_await posting;
+}
+
+// Sends the entry, hands the reply to the store's acknowledgement and deletes the entry. Throws the
+// client's errors and the store's.
+QCoro::Task<PushDelivery> deliverEntry(const PendingOp& entry, const AsyncContext* context) {
+    const QString& kind = entry.kind;
+    Js reply;
+    if (kind == QStringLiteral("patient")) {
+        QCoro::Task<Js> posting = postStoredPayload(QStringLiteral("Med/PatientSave"), entry, context);
+        reply = co_await posting;
+    } else if (kind == QStringLiteral("visit")) {
+        QCoro::Task<Js> posting = postStoredPayload(QStringLiteral("Med/VisitSave"), entry, context);
+        reply = co_await posting;
+    } else if (kind == QStringLiteral("appt")) {
+        QCoro::Task<Js> posting = postStoredPayload(QStringLiteral("Med/ApptSave"), entry, context);
+        reply = co_await posting;
+    } else if (kind == QStringLiteral("result")) {
+        QCoro::Task<Js> posting = postStoredPayload(QStringLiteral("Med/ResultSave"), entry, context);
+        reply = co_await posting;
+    } else if (kind == QStringLiteral("att")) {
+        QCoro::Task<std::optional<QByteArray>> reading = FileVault::read(entry.recordId);
+        const std::optional<QByteArray> bytes = co_await reading;
+        if (!bytes) co_return pushRefused(L::t(QStringLiteral("med.attMissing")));
+        OJson body = OJson::parse(entry.payloadJson.toStdString());
+        if (!body.is_object()) throw std::runtime_error("attachment payload is not an object");
+        body["Data"] = bytes->toBase64().toStdString();
+        QCoro::Task<Js> posting = ApiClient::postRawJson(
+            QStringLiteral("Med/AttachSave"), QString::fromStdString(body.dump()), {}, pushFlags(context));
+        reply = co_await posting;
+    } else if (kind == QStringLiteral("bill")) {
+        const Js payload(OJson::parse(entry.payloadJson.toStdString()));
+        QCoro::Task<Js> billing = ApiClient::visitBill(
+            entry.recordId, payload.s(QStringLiteral("ApprovalNo")), payload.s(QStringLiteral("CoverId")));
+        reply = co_await billing;
+    } else {  // "pay"
+        const Js payload(OJson::parse(entry.payloadJson.toStdString()));
+        const FormFields fields{
+            {QStringLiteral("payId"), entry.recordId},
+            {QStringLiteral("visitId"), payload.s(QStringLiteral("VisitId"))},
+            {QStringLiteral("amount"), ApiClient::_num(payload.d(QStringLiteral("Amount")))},
+            {QStringLiteral("note"), payload.s(QStringLiteral("Note"))},
+        };
+        QCoro::Task<Js> paying =
+            ApiClient::postForm(QStringLiteral("Med/VisitPay"), fields, {}, pushFlags(context));
+        reply = co_await paying;
+    }
+    if (!reply.b(QStringLiteral("ok"))) co_return pushRefused(reply.message());
+
+    const long long stamp = reply.i(QStringLiteral("stamp"));
+    std::optional<QString> done;
+    if (kind == QStringLiteral("patient")) {
+        const long long fileNo = reply.i(QStringLiteral("fileNo"));
+        QCoro::Task<> marking =
+            MedStore::markSynced(entry, fileNo, reply.i(QStringLiteral("registryState")), stamp);
+        co_await marking;
+        done = QStringLiteral("   ✔ رقم الملف ") + QString::number(fileNo);
+    } else if (kind == QStringLiteral("visit")) {
+        const long long version = reply.i(QStringLiteral("version"));
+        QCoro::Task<> marking =
+            MedStore::markVisitSynced(entry, version, stamp, reply.sn(QStringLiteral("verifyCode")));
+        co_await marking;
+        done = QStringLiteral("   ✔ نسخة ") + QString::number(version);
+    } else if (kind == QStringLiteral("appt")) {
+        QCoro::Task<> marking = MedStore::markApptSynced(entry, reply.i(QStringLiteral("queueNo")), stamp);
+        co_await marking;
+    } else if (kind == QStringLiteral("result")) {
+        QCoro::Task<> marking = MedStore::markResultSynced(entry, stamp);
+        co_await marking;
+    } else if (kind == QStringLiteral("att")) {
+        QCoro::Task<> marking = MedStore::markAttachmentSynced(entry, stamp);
+        co_await marking;
+    } else if (kind == QStringLiteral("bill")) {
+        // An approval number the reply leaves out keeps the one stored on the device.
+        QCoro::Task<> marking = MedStore::markBilled(
+            entry.recordId, reply.i(QStringLiteral("iid")), reply.d(QStringLiteral("total")),
+            reply.d(QStringLiteral("paid")), reply.d(QStringLiteral("ins")), reply.d(QStringLiteral("gross")),
+            reply.d(QStringLiteral("moved")), reply.sn(QStringLiteral("compId")).value_or(QString()),
+            reply.sn(QStringLiteral("approvalNo")), reply.i(QStringLiteral("claim")));
+        co_await marking;
+    } else {
+        const Js payload(OJson::parse(entry.payloadJson.toStdString()));
+        QCoro::Task<> marking =
+            MedStore::markPaid(payload.s(QStringLiteral("VisitId")), payload.d(QStringLiteral("Amount")),
+                               reply.d(QStringLiteral("paid")));
+        co_await marking;
+    }
+    QCoro::Task<> deleting = LocalStore::deleteOp(entry.id);
+    co_await deleting;
+    if (done) SyncTrace::line(*done, context);
+    co_return PushDelivery{true, {}};
+}
+
+// Stores the entry's attempts and reason; a failure to store them leaves the entry as it was.
+QCoro::Task<> keepEntryMarked(const PendingOp& entry) {
+    QCoro::Task<Settled<>> updating = settle(LocalStore::updateOp(entry));
+    co_await updating;
+}
+
+}  // namespace
+
+int SyncService::kindRank(const QString& kind) {
+    return pushRanks().value(kind, 6);
+}
+
+bool SyncService::isRejected(const PendingOp& entry) {
+    return entry.attempts > 0 || (entry.lastError && !entry.lastError->isEmpty());
+}
+
+QCoro::Task<QList<PendingOp>> SyncService::dueOps(QString scope) {
+    QCoro::Task<QList<PendingOp>> reading = LocalStore::pending(scope);
+    QList<PendingOp> all = co_await reading;
+    if (all.isEmpty()) co_return all;
+    const QDateTime now = Clock::nowUtc();
+    const bool anyRejected = std::any_of(all.begin(), all.end(), isRejected);
+    if (anyRejected && sync_state::state().lastFailedRetryUtc.secsTo(now) >= retryRejected.count()) {
+        sync_state::state().lastFailedRetryUtc = now;
+        co_return all;
+    }
+    QList<PendingOp> due;
+    for (const PendingOp& entry : all)
+        if (!isRejected(entry)) due.push_back(entry);
+    co_return due;
+}
+
+QCoro::Task<PushCounts> SyncService::push(QString scope, std::optional<QList<PendingOp>> only, bool quiet,
+                                          const AsyncContext* context) {
+    QList<PendingOp> entries;
+    std::exception_ptr readFailure;
+    try {
+        if (only) {
+            entries = *only;
+        } else {
+            QCoro::Task<QList<PendingOp>> reading = LocalStore::pending(scope);
+            entries = co_await reading;
+        }
+        std::stable_sort(entries.begin(), entries.end(), [](const PendingOp& a, const PendingOp& b) {
+            const int ra = kindRank(a.kind), rb = kindRank(b.kind);
+            return ra != rb ? ra < rb : a.id < b.id;
+        });
+    } catch (...) {
+        readFailure = std::current_exception();
+    }
+    if (readFailure) {
+        SyncTrace::line(QStringLiteral("تعذّرت قراءة الصندوق: ") + Crash::describe(readFailure), context);
+        co_return PushCounts{};
+    }
+    SyncTrace::line(
+        QStringLiteral("الصندوق يحوي ") + QString::number(entries.size()) + QStringLiteral(" حركة"), context);
+
+    int sent = 0, failed = 0;
+    for (PendingOp& entry : entries) {
+        if (!sessionIs(scope)) {
+            SyncTrace::line(
+                QStringLiteral("   ⏹ تغيّرت الجلسة — بقية الصندوق لدورتها"),
+                context);
+            co_return PushCounts{sent, failed};
+        }
+        // The record id, never the description: the description carries names and diagnoses,
+        // and this log is kept on disk for support.
+        QString head = QStringLiteral("↦ #") + QString::number(entry.id) + u' ' + entry.kind +
+                       QStringLiteral(" «") + entry.recordId + QStringLiteral("»");
+        if (entry.attempts >= 1)
+            head += QStringLiteral("  [محاولة سابقة: ") + QString::number(entry.attempts) + u']';
+        SyncTrace::line(head, context);
+
+        if (!pushRanks().contains(entry.kind)) {
+            entry.lastError = QStringLiteral("Unknown kind: ") + entry.kind;
+            QCoro::Task<> marking = keepEntryMarked(entry);
+            co_await marking;
+            ++failed;
+            continue;
+        }
+
+        QCoro::Task<Settled<PushDelivery>> delivering = settle(deliverEntry(entry, context));
+        Settled<PushDelivery> delivered = co_await delivering;
+        if (delivered) {
+            if (delivered.value->sent) {
+                ++sent;
+                continue;
+            }
+            entry.attempts += 1;
+            entry.lastError = delivered.value->reason.value_or(L::t(QStringLiteral("svc.unexpected")));
+            QCoro::Task<> marking = keepEntryMarked(entry);
+            co_await marking;
+            ++failed;
+            SyncTrace::line(QStringLiteral("   ✘ ") + *entry.lastError, context);
+            continue;
+        }
+        switch (failureKindOf(delivered.failure)) {
+            case FailureKind::Network:
+                SyncTrace::line(
+                    QStringLiteral(
+                        "   ⏸ انقطاع شبكة — الحركة تبقى وتُعاد بأمان في "
+                        "الدورة "
+                        "القادمة"),
+                    context);
+                if (quiet) std::rethrow_exception(delivered.failure);
+                wentOffline();
+                co_return PushCounts{sent, failed, true};
+            case FailureKind::SessionLost:
+                SyncTrace::line(
+                    QStringLiteral("   ⏸ سقطت الجلسة — بقية الصندوق للدورة "
+                                   "القادمة"),
+                    context);
+                if (quiet) std::rethrow_exception(delivered.failure);
+                co_return PushCounts{sent, failed};
+            case FailureKind::Other: {
+                const QString text = Crash::describe(delivered.failure);
+                entry.attempts += 1;
+                entry.lastError = text;
+                SyncTrace::line(QStringLiteral("   ✘ استثناء: ") + text, context);
+                NetLog::add(NetLogEntry(QStringLiteral("push/") + entry.kind, true, text), context);
+                QCoro::Task<> marking = keepEntryMarked(entry);
+                co_await marking;
+                ++failed;
+                break;
+            }
+        }
+    }
+    co_return PushCounts{sent, failed};
+}

@@ -1,0 +1,148 @@
+#include "sync/sync_trace.h"
+
+#include <QCoroFuture>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QThreadPool>
+#include <QtConcurrent>
+#include <deque>
+
+#include "core/async/settled.h"
+#include "core/env/app_paths.h"
+#include "core/env/clock.h"
+#include "core/log/crash.h"
+#include "core/log/log_file.h"
+#include "core/log/safe_text.h"
+#include "data/local/app_session.h"
+#include "data/local/local_store.h"
+#include "net/api_client.h"
+#include "sync/sync_service.h"
+
+namespace {
+
+std::deque<QString>& traceMemory() {
+    static std::deque<QString> lines;
+    return lines;
+}
+
+// One writer thread: appends reach the file in the order the lines were written, and the halving
+// check never overlaps an append.
+QThreadPool& traceWriter() {
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool();
+        p->setMaxThreadCount(1);
+        p->setExpiryTimeout(-1);
+        return p;
+    }();
+    return *pool;
+}
+
+QStringList traceFileLines(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
+    QStringList all = QString::fromUtf8(f.readAll()).split(breaks);
+    if (!all.isEmpty() && all.back().isEmpty()) all.pop_back();
+    return all;
+}
+
+}  // namespace
+
+QString SyncTrace::filePath() {
+    return QDir(AppPaths::dataNow()).filePath(QStringLiteral("sync.log"));
+}
+
+void SyncTrace::line(const QString& text, const AsyncContext* context) {
+    if (context && context->traceQuiet) return;
+    try {
+        const QDateTime now = Clock::now();
+        traceMemory().push_back(now.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("  ") + text);
+        while (traceMemory().size() > capacity) traceMemory().pop_front();
+        const QByteArray bytes =
+            (now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral("  ") + text + u'\n')
+                .toUtf8();
+        const QString path = filePath();
+        traceWriter().start([path, bytes] { LogFile::append(path, bytes, LogFile::Cut::Lines); });
+    } catch (...) {
+        // The trace never stops the work it describes.
+    }
+}
+
+void SyncTrace::begin(const QString& title, const AsyncContext* context) {
+    line(QStringLiteral("════ ") + title + QStringLiteral(" ════"), context);
+}
+
+QStringList SyncTrace::lines() {
+    return QStringList(traceMemory().begin(), traceMemory().end());
+}
+
+QCoro::Task<> SyncTrace::written() {
+    QFuture<void> waiting = QtConcurrent::run(&traceWriter(), [] {});
+    co_await waiting;
+}
+
+QCoro::Task<> SyncTrace::clear() {
+    traceMemory().clear();
+    QString path;
+    try {
+        path = filePath();
+    } catch (...) {
+        co_return;
+    }
+    QFuture<void> removing = QtConcurrent::run(&traceWriter(), [path] { QFile::remove(path); });
+    co_await removing;
+}
+
+QCoro::Task<QString> SyncTrace::exportText() {
+    const QString scope = AppSession::scope();
+    QString out;
+    auto add = [&out](const QString& text) { out += text + u'\n'; };
+    add(QStringLiteral("NUV Clinic — تقرير ترحيل الحركات ") +
+        Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    add(QStringLiteral("الخادم: ") + ApiClient::baseUrl());
+    add(QStringLiteral("النطاق الحالي: ") + (scope.isEmpty() ? QStringLiteral("(بلا جلسة)") : scope) +
+        QStringLiteral("   الوضع: ") +
+        (AppSession::offline() ? QStringLiteral("دون اتصال") : QStringLiteral("متصل")) +
+        QStringLiteral("   جلسة: ") +
+        (AppSession::hasSession() ? QStringLiteral("نعم") : QStringLiteral("لا")));
+    add(QStringLiteral("معلّق الآن: ") + QString::number(SyncService::pendingCount()));
+    add(QStringLiteral("صندوق الصادر على هذا الجهاز:"));
+    QCoro::Task<Settled<QList<std::pair<QString, qint64>>>> listing = settle(LocalStore::pendingScopes());
+    Settled<QList<std::pair<QString, qint64>>> scopes = co_await listing;
+    if (!scopes) {
+        add(QStringLiteral("   تعذّرت قراءة الصندوق: ") + Crash::describe(scopes.failure));
+    } else {
+        if (scopes.value->isEmpty()) add(QStringLiteral("   (فارغ)"));
+        for (const auto& [each, count] : *scopes.value) {
+            add(QStringLiteral("   ") + each + QStringLiteral(" = ") + QString::number(count) +
+                (each.compare(scope, Qt::CaseInsensitive) == 0
+                     ? QStringLiteral("   ← النطاق الحالي")
+                     : QStringLiteral("   ← ⚠ نطاق آخر: لا يُرحَّل بهذا الدخول")));
+        }
+    }
+    add(QString());
+    add(QStringLiteral("== سجل الخطوات =="));
+    if (traceMemory().empty()) add(QStringLiteral("(لا خطوات في هذه الجلسة)"));
+    for (const QString& each : traceMemory()) add(each);
+
+    QCoro::Task<Settled<>> waiting = settle(written());
+    const Settled<> flushed = co_await waiting;
+    if (flushed) {
+        try {
+            const QString path = filePath();
+            QFuture<QStringList> reading = QtConcurrent::run([path] { return traceFileLines(path); });
+            QCoro::Task<Settled<QStringList>> readingSettled = settle(std::move(reading));
+            Settled<QStringList> file = co_await readingSettled;
+            if (file && QFile::exists(path)) {
+                const QStringList& all = *file.value;
+                const qsizetype n = std::min<qsizetype>(all.size(), reportFileLines);
+                add(QString());
+                add(QStringLiteral("== الملف (آخر ") + QString::number(n) + QStringLiteral(" سطراً) =="));
+                for (qsizetype i = all.size() - n; i < all.size(); ++i) add(all[i]);
+            }
+        } catch (...) {
+        }
+    }
+    co_return SafeText::clean(out);
+}

@@ -1,0 +1,52 @@
+// Pushing 1,000 queued patient entries through the sync service against 1,000 bare posts of the same
+// payloads to the same stand-in, measured in the same run: the difference is the outbox reads, the
+// store's acknowledgements and the deletions.
+#include <QList>
+
+#include "bench_env.h"
+#include "data/store/med_store.h"
+#include "sync/sync_service.h"
+#include "sync_bench_env.h"
+
+namespace {
+
+constexpr int entries = 1000;
+
+// Saves the patients on the device, each with its outbox entry, and gives their entries.
+QList<PendingOp> queuePatients() {
+    for (int i = 0; i < entries; ++i) {
+        MedPatient p;
+        p.Name = QStringLiteral("Patient %1").arg(i);
+        p.Phone = QStringLiteral("0944%1").arg(i, 6, 10, QLatin1Char('0'));
+        sync_bench::finish(MedStore::save(p));
+    }
+    return sync_bench::finish(LocalStore::pending(sync_bench::owner));
+}
+
+void BM_PushThroughTheService(benchmark::State& state) {
+    testing_support::ClinicStandIn standIn;
+    sync_bench::signIn(standIn);
+    double pushSeconds = 0, bareSeconds = 0;
+    for (auto _ : state) {
+        const QList<PendingOp> queued = queuePatients();
+        pushSeconds += bench_env::seconds([] {
+            const PushCounts counts = sync_bench::finish(SyncService::push(sync_bench::owner));
+            if (counts.sent != entries) throw std::runtime_error("not every entry was acknowledged");
+        });
+        bareSeconds += bench_env::seconds([&queued] {
+            for (const PendingOp& op : queued)
+                sync_bench::finish(ApiClient::postRawJson(QStringLiteral("Med/PatientSave"), op.payloadJson));
+        });
+        state.SetIterationTime(pushSeconds);
+    }
+    state.counters["push_s"] = pushSeconds / state.iterations();
+    state.counters["bare_posts_s"] = bareSeconds / state.iterations();
+    state.counters["ratio"] = pushSeconds / bareSeconds;
+}
+BENCHMARK(BM_PushThroughTheService)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return bench_env::runAll(argc, argv);
+}

@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+#include "sync/pull_refused.h"
+#include "sync/sync_fixture.h"
+
+using testing_support::run;
+
+namespace {
+
+OJson patientRow(const QString& id, const QString& name, long long stamp) {
+    return OJson{{"Id", id.toStdString()}, {"Name", name.toStdString()}, {"ServerStamp", stamp}};
+}
+
+class SyncPull : public SyncTest {
+  protected:
+    // Answers the change feed with the pages in turn (the last one again when they run out).
+    void script(QList<OJson> pages) {
+        auto shared = std::make_shared<std::pair<std::mutex, QList<OJson>>>();
+        shared->second = std::move(pages);
+        auto served = std::make_shared<int>(0);
+        server.handle("Med/Changes", [shared, served](const ClinicRequest&) {
+            std::lock_guard<std::mutex> lock(shared->first);
+            const int at = std::min<int>(*served, shared->second.size() - 1);
+            ++*served;
+            return ClinicReply::json(shared->second[at]);
+        });
+    }
+    PullCounts pull() { return run(SyncService::pullCore(scope)); }
+    Js cursors() { return Js(run(LocalStore::getJson(SyncService::cursorKey(slug))).value_or(OJson())); }
+    QString field(int request, const char* name) {
+        return server.requests("Med/Changes").at(request).field(name).value_or("<absent>");
+    }
+};
+
+TEST_F(SyncPull, TheFirstPullAsksFromZeroWithNoEpoch) {
+    script({OJson{{"ok", true}}});
+    pull();
+    for (const char* name : {"since", "sinceVisits", "sinceAttach", "sinceAppt", "sinceResult"})
+        EXPECT_EQ(field(0, name), "0") << name;
+    EXPECT_EQ(field(0, "epoch"), "");
+    EXPECT_GT(SyncService::lastPullUtc().toSecsSinceEpoch(), 0);
+}
+
+TEST_F(SyncPull, PagesAreAppliedCountedAndTheirCursorsCarriedToTheNextRequest) {
+    script({
+        OJson{{"ok", true},
+              {"patients", {patientRow("p1", "Rana", 5), patientRow("p2", "Sami", 6)}},
+              {"maxStamp", 6},
+              {"maxVisitStamp", 3},
+              {"maxAttachStamp", 0},
+              {"maxApptStamp", 0},
+              {"maxResultStamp", 0},
+              {"epoch", "E7"},
+              {"more", true}},
+        OJson{{"ok", true},
+              {"patients", {patientRow("p3", "Lama", 9)}},
+              {"maxStamp", "9"},
+              {"maxVisitStamp", 3},
+              {"maxAttachStamp", 0},
+              {"maxApptStamp", 0},
+              {"maxResultStamp", 0},
+              {"more", false}},
+    });
+    const PullCounts counts = pull();
+    EXPECT_EQ(counts.patients, 3);
+    EXPECT_EQ(server.count("Med/Changes"), 2);
+    EXPECT_EQ(field(1, "since"), "6");
+    EXPECT_EQ(field(1, "sinceVisits"), "3");
+    EXPECT_EQ(field(1, "epoch"), "E7");
+    EXPECT_EQ(cursors().raw().dump(), R"({"Patients":9,"Visits":3,"Attachments":0,"Appts":0,"Results":0})");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM MedPatient WHERE Scope = ?", {slug}).toInt(), 3);
+}
+
+TEST_F(SyncPull, PagingEndsWhenNoCursorAdvancesOrAfterFiftyPages) {
+    script({OJson{{"ok", true}, {"maxStamp", 0}, {"more", true}}});
+    pull();
+    EXPECT_EQ(server.count("Med/Changes"), 1);
+
+    server.clearLog();
+    auto n = std::make_shared<std::atomic<long long>>(100);
+    server.handle("Med/Changes", [n](const ClinicRequest&) {
+        return ClinicReply::ok({{"maxStamp", ++*n}, {"more", true}});
+    });
+    pull();
+    EXPECT_EQ(server.count("Med/Changes"), SyncService::maxPages);
+}
+
+// Leaving a cursor out keeps it: storing 0 would fetch the whole family again next time.
+TEST_F(SyncPull, ACursorTheReplyLeavesOutKeepsItsValue) {
+    run(LocalStore::setJson(
+        SyncService::cursorKey(slug),
+        OJson{{"patients", 40}, {"Visits", 30}, {"Attachments", 20}, {"Appts", 10}, {"Results", 5}}));
+    script({OJson{{"ok", true}, {"maxVisitStamp", 31}}});
+    pull();
+    EXPECT_EQ(field(0, "since"), "40");  // read without regard to case
+    EXPECT_EQ(cursors().raw().dump(),
+              R"({"Patients":40,"Visits":31,"Attachments":20,"Appts":10,"Results":5})");
+}
+
+TEST_F(SyncPull, AResetDropsTheCleanCopyAndTakesTheNewCursorsEvenWhenLower) {
+    run(LocalStore::setJson(
+        SyncService::cursorKey(slug),
+        OJson{{"Patients", 900}, {"Visits", 900}, {"Attachments", 900}, {"Appts", 900}, {"Results", 900}}));
+    run(LocalStore::setJson(SyncService::epochKey(slug), OJson("E1")));
+    insertRow(*db, "MedPatient", {{"Id", "old-clean"}, {"Scope", slug}, {"Dirty", 0}, {"ServerStamp", 800}});
+    const MedPatient dirty = savedPatient("Kept");
+    script({OJson{{"ok", true},
+                  {"reset", true},
+                  {"patients", {patientRow("p-new", "New", 2)}},
+                  {"maxStamp", 2},
+                  {"maxVisitStamp", 0},
+                  {"maxAttachStamp", 0},
+                  {"maxApptStamp", 0},
+                  {"maxResultStamp", 0},
+                  {"epoch", "E2"}}});
+    pull();
+    EXPECT_EQ(field(0, "epoch"), "E1");
+    EXPECT_TRUE(traced("السحب: عصر بيانات جديد على الخادم — مزامنة كاملة من الصفر"));
+    QStringList kept{dirty.Id, "p-new"};
+    kept.sort();
+    EXPECT_EQ(ids(*db, "SELECT Id FROM MedPatient"), kept);
+    EXPECT_EQ(cursors().raw().dump(), R"({"Patients":2,"Visits":0,"Attachments":0,"Appts":0,"Results":0})");
+    EXPECT_EQ(run(LocalStore::getJson(SyncService::epochKey(slug)))->get<std::string>(), "E2");
+}
+
+TEST_F(SyncPull, AReplyWithoutEpochKeepsTheStoredOne) {
+    run(LocalStore::setJson(SyncService::epochKey(slug), OJson("E5")));
+    script({OJson{{"ok", true}, {"epoch", ""}}});
+    pull();
+    EXPECT_EQ(run(LocalStore::getJson(SyncService::epochKey(slug)))->get<std::string>(), "E5");
+}
+
+TEST_F(SyncPull, TheServersIntervalReachesTheTimerAndANegativeOneIsIgnored) {
+    script({OJson{{"ok", true}, {"syncSeconds", "45"}}});
+    pull();
+    EXPECT_EQ(AutoSync::secondsFor(slug), 45);
+    script({OJson{{"ok", true}, {"syncSeconds", -5}}});
+    pull();
+    EXPECT_EQ(AutoSync::secondsFor(slug), 45);
+}
+
+TEST_F(SyncPull, ARefusalStoresNothingAndCarriesTheMessage) {
+    const QList<std::pair<OJson, QString>> cases{
+        {OJson{{"ok", false}}, ""},
+        {OJson{{"ok", false}, {"message", "Clinic suspended"}}, "Clinic suspended"},
+    };
+    for (const auto& [reply, message] : cases) {
+        run(SyncTrace::clear());
+        script({reply});
+        try {
+            pull();
+            ADD_FAILURE() << "no refusal";
+        } catch (const PullRefused& refused) {
+            EXPECT_EQ(refused.message, message);
+        }
+        EXPECT_TRUE(traced("السحب: " + (message.isEmpty() ? QStringLiteral("ردّ فارغ") : message)));
+        EXPECT_FALSE(run(LocalStore::getJson(SyncService::cursorKey(slug))));
+    }
+    EXPECT_EQ(SyncService::lastPullUtc().toSecsSinceEpoch(), 0);
+}
+
+TEST_F(SyncPull, ARowThatIsNotAnObjectEndsThePullBeforeItsCursorsAreStored) {
+    script({OJson{{"ok", true}, {"patients", {1, 2}}, {"maxStamp", 5}}});
+    EXPECT_ANY_THROW(pull());
+    EXPECT_FALSE(run(LocalStore::getJson(SyncService::cursorKey(slug))));
+}
+
+TEST_F(SyncPull, ADirtyRowIsNeverOverwrittenButStillCounts) {
+    const MedPatient mine = savedPatient("Mine");
+    script({OJson{{"ok", true}, {"patients", {patientRow(mine.Id, "Theirs", 3)}}, {"maxStamp", 3}}});
+    EXPECT_EQ(pull().patients, 1);
+    EXPECT_EQ(value("SELECT Name FROM MedPatient WHERE Id = ?", {mine.Id}).toString(), "Mine");
+}
+
+TEST_F(SyncPull, TheExplicitPullGivesTheReasonOfItsFailure) {
+    script({OJson{{"ok", false}, {"message", "Clinic suspended"}}});
+    auto [rows, failure] = run(SyncService::pull(scope));
+    EXPECT_EQ(rows, 0);
+    EXPECT_EQ(failure, QString("Clinic suspended"));
+
+    script({OJson{{"ok", true}, {"patients", {patientRow("p9", "N", 4)}}, {"maxStamp", 4}}});
+    std::tie(rows, failure) = run(SyncService::pull(scope));
+    EXPECT_EQ(rows, 1);
+    EXPECT_FALSE(failure);
+
+    server.inject("Med/Changes", {ClinicFault::Kind::Drop});
+    std::tie(rows, failure) = run(SyncService::pull(scope));
+    EXPECT_EQ(failure, L::t("svc.unreach"));
+    EXPECT_TRUE(AppSession::offline());
+}
+
+}  // namespace
