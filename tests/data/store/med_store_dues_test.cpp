@@ -312,7 +312,8 @@ TEST_F(MedStoreDues, ServiceUseOfNumbersPastTheirRange) {
         {{"ChargesJson", R"([{"SrvId":5,"Qty":1e300},{"SrvId":1e300,"Qty":1},{"SrvId":18446744073709551615},)"
                          R"({"SrvId":6,"Qty":9e18},{"SrvId":6,"Qty":9e18},{"SrvId":7,"Qty":-1e300}])"},
          {"VisitDate", day(-1)}});
-    const QHash<long long, long long> use = run(MedStore::serviceUse(slug, kNow.date().addDays(-10)));
+    const QHash<long long, long long> use =
+        run(MedStore::serviceUse(slug, kMedStoreDuesNow.date().addDays(-10)));
     EXPECT_EQ(use, (QHash<long long, long long>{{5, 1}, {6, std::numeric_limits<long long>::max()}, {7, 1}}));
 }
 
