@@ -1,6 +1,7 @@
 #include "main.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QPointer>
 #include <QThreadPool>
 #include <QTimer>
@@ -18,6 +19,10 @@
 #include "nuv_ui/theme/nuv_mark_painter.h"
 #include "nuv_ui/theme/nuv_theme.h"
 #include "print/printers/printer_settings.h"
+#include "session/creds.h"
+#include "session/pin_lock.h"
+#include "session/sign_in.h"
+#include "session/update_service.h"
 #include "sync/auto_sync.h"
 #include "sync/sync_service.h"
 #include "ui/nav/dialogs.h"
@@ -75,6 +80,28 @@ void wireServices() {
             },
             QStringLiteral("SyncService.Warning"));
     });
+    // A refused background check has already waited for the sync and cleared the session: every
+    // screen gives way to the start of the application, which shows why.
+    SignIn::setOnSessionEnded([](QString message) -> QCoro::Task<> {
+        Nav* nav = nav::appNav();
+        if (!nav) co_return;
+        nav->replaceAll(buildGuarded([] { return new StartPage(); }));
+        QPointer<QWidget> context = nav::appContext();
+        if (!context) co_return;
+        QCoro::Task<> showing = dialogs::alert(context, L::t(QStringLiteral("login.fail")), message);
+        co_await showing;
+    });
+    UpdateService::setOnOffer([](UpdateService::Offer offer) -> QCoro::Task<> {
+        QPointer<QWidget> context = nav::appContext();
+        if (!context) co_return;
+        dialogs::ConfirmOptions buttons;
+        buttons.yes = L::t(QStringLiteral("update.now"));
+        buttons.no = L::t(QStringLiteral("update.later"));
+        QCoro::Task<bool> asking =
+            dialogs::confirm(context, L::t(QStringLiteral("update.title")),
+                             L::f(QStringLiteral("update.msg"), {offer.offered, offer.current}), buttons);
+        if (co_await asking) QDesktopServices::openUrl(offer.installer);
+    });
 }
 
 }  // namespace
@@ -94,7 +121,12 @@ ClinicApp::ClinicApp(QWidget* parent) : QWidget(parent) {
     followLanguage(this);
     // Hidden: the automatic sync stops ticking; shown again: a quiet cycle starts at once.
     new AppLifecycle(
-        this, [] { AutoSync::setEnabled(false); }, [] { AutoSync::returned(); });
+        this,
+        [] {
+            AutoSync::setEnabled(false);
+            PinLock::wentToBackground();
+        },
+        [] { AutoSync::returned(); });
     Crash::run([] { return AutoSync::start(); }, QStringLiteral("AutoSync.Start"));
 }
 
@@ -137,6 +169,11 @@ QCoro::Task<> appInit() {
     co_await identifying;
     auto connecting = ApiClient::init();
     co_await connecting;
+    auto migratingAccounts = Accounts::migrate();
+    co_await migratingAccounts;
+    auto migratingPins = PinLock::migrate();
+    co_await migratingPins;
+    Creds::installHooks();
     auto settingUpSync = SyncService::init();
     co_await settingUpSync;
     // Plain copies opened in the system viewer last time do not outlive that run; removed

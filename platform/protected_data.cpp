@@ -1,17 +1,21 @@
 #include "protected_data.h"
 
 #include "aes_gcm.h"
+#include "synced_file.h"
 
-#include <fcntl.h>
 #include <openssl/rand.h>
-#include <sys/stat.h>
 #include <unistd.h>
+#include <QDateTime>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 #include <QStandardPaths>
+#include <cerrno>
 #include <stdexcept>
+#include <utility>
 
 namespace platform {
 
@@ -34,26 +38,54 @@ QHash<QString, QByteArray>& keys() {
     return k;
 }
 
-QByteArray readKeyFile(const QString& path) {
+// What lies at the master key's path.
+struct KeyFile {
+    enum State { missing, empty, whole, wrongSize, unreadable } state = missing;
+    QByteArray key;
+};
+
+KeyFile readKeyFile(const QString& path) {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
+    if (!f.exists()) return {};
+    if (!f.open(QIODevice::ReadOnly)) return {KeyFile::unreadable, {}};
     const QByteArray key = f.read(keyBytes + 1);
-    return key.size() == keyBytes ? key : QByteArray();
+    if (key.isEmpty()) return {KeyFile::empty, {}};
+    if (key.size() != keyBytes) return {KeyFile::wrongSize, {}};
+    return {KeyFile::whole, key};
 }
 
-// Creates the key file exclusively with mode 0600; when another process won the race its key is read.
-QByteArray createKeyFile(const QString& path) {
+QStringList& notices() {
+    static QStringList n;
+    return n;
+}
+
+// A new key, whole on disk under a temporary name before it takes the key's name. A missing file is
+// filled by a hard link, which fails when another process placed its key first: that one is read and
+// used. `replace` puts the key over an empty file, which no secret was ever protected with.
+QByteArray placeNewKey(const QString& path, bool replace) {
     QByteArray key(keyBytes, '\0');
     if (RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), keyBytes) != 1) return {};
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    if (fd < 0) return errno == EEXIST ? readKeyFile(path) : QByteArray();
-    const bool written = ::write(fd, key.constData(), keyBytes) == keyBytes && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!written) {
-        ::unlink(native.constData());
+    const QString tmp = path + QStringLiteral(".new-") + QString::number(::getpid());
+    try {
+        synced_file::write(tmp, key);
+    } catch (const std::exception&) {
+        QFile::remove(tmp);
         return {};
     }
+    const QByteArray from = QFile::encodeName(tmp);
+    const QByteArray to = QFile::encodeName(path);
+    int placed = replace ? -1 : ::link(from.constData(), to.constData());
+    const int linkError = errno;
+    if (!replace && placed != 0 && linkError == EEXIST) {
+        ::unlink(from.constData());
+        const KeyFile other = readKeyFile(path);
+        return other.state == KeyFile::whole ? other.key : QByteArray();
+    }
+    // A file system without hard links still gets its key, without the guard against a second process.
+    if (placed != 0) placed = ::rename(from.constData(), to.constData());
+    ::unlink(from.constData());
+    if (placed != 0) return {};
+    synced_file::syncFolder(QFileInfo(path).absolutePath());
     return key;
 }
 
@@ -62,17 +94,29 @@ QByteArray masterKey(bool create) {
     QMutexLocker lock(&keyLock());
     const auto found = keys().constFind(path);
     if (found != keys().constEnd()) return *found;
-    QByteArray key = readKeyFile(path);
-    if (key.isEmpty() && create && !QFile::exists(path)) {
+    KeyFile file = readKeyFile(path);
+    if (create && file.state == KeyFile::wrongSize) {
+        // Not a key this program wrote whole: kept for whoever can tell what it is, and replaced.
+        const QString aside =
+            path + QStringLiteral(".damaged-") + QString::number(QDateTime::currentMSecsSinceEpoch());
+        if (QFile::rename(path, aside)) {
+            const QString notice = QStringLiteral("the master key file was damaged; it was moved to ") +
+                                   QFileInfo(aside).fileName() + QStringLiteral(" and a new key was made");
+            qWarning().noquote() << notice;
+            notices().append(notice);
+            file = {};
+        }
+    }
+    if (create && (file.state == KeyFile::missing || file.state == KeyFile::empty)) {
         const QString dir = QFileInfo(path).absolutePath();
         if (QDir().mkpath(dir)) {
             QFile::setPermissions(dir,
                                   QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-            key = createKeyFile(path);
+            file.key = placeNewKey(path, file.state == KeyFile::empty);
         }
     }
-    if (!key.isEmpty()) keys().insert(path, key);
-    return key;
+    if (!file.key.isEmpty()) keys().insert(path, file.key);
+    return file.key;
 }
 
 const unsigned char* bytes(const QByteArray& a) {
@@ -87,6 +131,11 @@ unsigned char* bytes(QByteArray& a) {
 QString ProtectedData::masterKeyPath() {
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     return QDir(base).filePath(QStringLiteral("Tarvex Works/protect.key"));
+}
+
+QStringList ProtectedData::takeNotices() {
+    QMutexLocker lock(&keyLock());
+    return std::exchange(notices(), {});
 }
 
 QByteArray ProtectedData::protect(const QByteArray& data, const QByteArray& entropy) {

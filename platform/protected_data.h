@@ -5,6 +5,7 @@
 // private configuration folder, so a copied data folder alone does not reveal its secrets.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace platform {
 
@@ -16,6 +17,9 @@ class ProtectedData {
     static QByteArray unprotect(const QByteArray& blob, const QByteArray& entropy);
     // The master key file of the current user (its folder follows the user's configuration home).
     static QString masterKeyPath();
+    // What happened to the master key file since the last call (a damaged file set aside), worded for
+    // the log; any thread.
+    static QStringList takeNotices();
 };
 
 }  // namespace platform

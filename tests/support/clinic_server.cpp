@@ -186,6 +186,8 @@ void ClinicServer::start() {
     s.http.set_tcp_nodelay(true);
     s.http.set_payload_max_length(64 * 1024 * 1024);
     s.http.Post(R"(/.*)", [&s](const httplib::Request& in, httplib::Response& out) { s.serve(in, out); });
+    // Files the application fetches (the update description) go through the same handlers.
+    s.http.Get(R"(/.*)", [&s](const httplib::Request& in, httplib::Response& out) { s.serve(in, out); });
     s.innerPort = s.http.bind_to_any_port("127.0.0.1");
     if (s.innerPort <= 0) throw std::runtime_error("clinic server: no inner port");
     s.httpThread = std::thread([&s] { s.http.listen_after_bind(); });

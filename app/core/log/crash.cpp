@@ -26,17 +26,11 @@ QThreadPool& writer() {
     return *pool;
 }
 
-QString& cachedFile() {
-    static QString path;
-    return path;
-}
-
 }  // namespace
 
+// Follows the data folder, which keeps its own path once made (tests that move it move the log too).
 QString Crash::filePath() {
-    if (cachedFile().isEmpty())
-        cachedFile() = QDir(AppPaths::dataNow()).filePath(QStringLiteral("crash.log"));
-    return cachedFile();
+    return QDir(AppPaths::dataNow()).filePath(QStringLiteral("crash.log"));
 }
 
 QString Crash::textOf(std::exception_ptr error) {

@@ -52,21 +52,12 @@ bool Js::b(const QString& key) const {
     return v && v->is_boolean() && v->get<bool>();
 }
 
-std::optional<long long> Js::iN(const QString& key) const {
+std::optional<long long> Js::wholeAt(const QString& key) const {
     const OJson* v = find(key);
     if (!v) return std::nullopt;
-    if (v->is_number_integer()) return v->get<long long>();
-    if (v->is_number_float()) {
-        const double d = v->get<double>();
-        if (!std::isfinite(d)) return std::nullopt;
-        return static_cast<long long>(std::trunc(d));
-    }
+    if (v->is_number()) return whole_number::ofJson(*v);
     if (v->is_string()) return parseWhole(QString::fromStdString(v->get<std::string>()));
     return std::nullopt;
-}
-
-long long Js::i(const QString& key) const {
-    return iN(key).value_or(0);
 }
 
 double Js::d(const QString& key) const {

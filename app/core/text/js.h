@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "app_export.h"
+#include "core/text/whole_number.h"
 
 using OJson = nlohmann::ordered_json;
 
@@ -28,8 +29,17 @@ class NUV_APP_EXPORT Js {
     OJson operator[](const QString& key) const;
     bool has(const QString& key) const;
     bool b(const QString& key) const;
-    long long i(const QString& key) const;
-    std::optional<long long> iN(const QString& key) const;
+    // A number truncated toward zero, or a text of a whole number; 0 (none for iN) for anything else,
+    // and for a value past the range of Int (a field read as int gives 0 for 2^40, not a wrapped value).
+    template <class Int = long long>
+    Int i(const QString& key) const {
+        return iN<Int>(key).value_or(0);
+    }
+    template <class Int = long long>
+    std::optional<Int> iN(const QString& key) const {
+        const std::optional<long long> wide = wholeAt(key);
+        return wide ? whole_number::fit<Int>(*wide) : std::nullopt;
+    }
     double d(const QString& key) const;
     QString s(const QString& key) const;
     std::optional<QString> sn(const QString& key) const;
@@ -43,6 +53,7 @@ class NUV_APP_EXPORT Js {
 
   private:
     const OJson* find(const QString& key) const;
+    std::optional<long long> wholeAt(const QString& key) const;
     OJson raw_;
     OJson lower_;
 };

@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "core/async/settled.h"
+#include "core/text/whole_number.h"
 #include "data/db/clinic_schema.h"
 #include "data/db/sqlite_conn.h"
 
@@ -114,7 +115,7 @@ QCoro::Task<qint64> ClinicDb::doScalarInt(QString sql, QVariantList args) {
             case QMetaType::LongLong:
                 return v.toLongLong();
             case QMetaType::Double:
-                return qint64(v.toDouble());
+                return whole_number::ofReal<qint64>(v.toDouble()).value_or(0);
             default:
                 throw std::runtime_error("the scalar is not a number: " + v.toString().toStdString());
         }

@@ -317,8 +317,10 @@ void ClinicSchema::prepare(SqliteConn& conn) {
     } else {
         for (const auto& [v, statements] : steps()) {
             if (v <= stored) continue;
+            // Named apart: clang before 16 cannot capture a structured binding (the fuzz build uses it).
+            const auto& step = statements;
             inTransaction(conn, v, [&] {
-                for (const QString& s : statements) applyStep(conn, s);
+                for (const QString& s : step) applyStep(conn, s);
             });
         }
     }

@@ -1,6 +1,9 @@
 #include "data/db/sqlite_conn.h"
 
+#include <fcntl.h>
 #include <sqlcipher/sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDateTime>
 #include <QRegularExpression>
 #include <limits>
@@ -113,6 +116,20 @@ QVariant columnValue(sqlite3_stmt* stmt, int i) {
     }
 }
 
+// Patient records are this user's alone: a new file is made 0600 before the engine opens it (its
+// journals take the file's mode), and an older file is brought to that mode. Only the path is used
+// for an existing file: closing a descriptor of it would drop the locks of a connection already open.
+void restrictToOwner(const QByteArray& file) {
+    const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd >= 0) {
+        ::close(fd);
+        return;
+    }
+    struct stat st {};
+    if (::stat(file.constData(), &st) == 0 && (st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        ::chmod(file.constData(), st.st_mode & S_IRWXU);
+}
+
 }  // namespace
 
 QList<QVariantMap> SqlResult::maps() const {
@@ -154,6 +171,7 @@ SqliteConn::SqliteConn(const QString& path, const QString& key) {
     // Checked before it is placed in SQL text: only the hexadecimal passphrase form is accepted.
     if (!isKeyText(key)) throw std::invalid_argument("the database key is not 64 hexadecimal digits");
     const QByteArray file = path.toUtf8();
+    restrictToOwner(file);
     const int rc =
         sqlite3_open_v2(file.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {

@@ -14,7 +14,7 @@ class NUV_APP_EXPORT UserInfo {
     QString name() const { return j_.s(QStringLiteral("name")); }
     QString userName() const { return j_.s(QStringLiteral("userName")); }
     bool isAdmin() const { return j_.b(QStringLiteral("isAdmin")); }
-    int workMode() const { return static_cast<int>(j_.i(QStringLiteral("workMode"))); }
+    int workMode() const { return j_.i<int>(QStringLiteral("workMode")); }
 
   private:
     Js j_;

@@ -1,21 +1,20 @@
 #include "data/local/file_vault.h"
 
 #include <QCoreApplication>
-#include <QCoroFuture>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QUuid>
-#include <QtConcurrent>
 #include <cstdio>
 
+#include "core/async/on_worker.h"
 #include "core/env/app_paths.h"
 #include "data/local/local_store.h"
 #include "data/local/secrets.h"
 #include "data/local/vault_cipher.h"
+#include "synced_file.h"
 
 namespace {
 
@@ -83,20 +82,22 @@ QCoro::Task<> FileVault::save(QString id, QByteArray bytes) {
     const QString path = pathOf(id);
     QCoro::Task<QByteArray> gettingKey = vaultKey();
     const QByteArray key = co_await gettingKey;
-    QFuture<QByteArray> sealing = QtConcurrent::run([key, bytes] { return VaultCipher::seal(key, bytes); });
+    QCoro::Task<QByteArray> sealing = onWorker([key, bytes] { return VaultCipher::seal(key, bytes); });
     const QByteArray sealed = co_await sealing;
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder)) throw std::runtime_error("cannot create the attachment folder");
-    QFuture<void> writing = QtConcurrent::run([path, sealed] {
+    QFile::setPermissions(folder, ownerDir);
+    QCoro::Task<> writing = onWorker([path, folder, sealed] {
         const QString tmp = path + QStringLiteral(".tmp");
-        QFile f(tmp);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(sealed) != sealed.size() ||
-            !f.flush())
+        try {
+            platform::synced_file::write(tmp, sealed);
+        } catch (const std::exception&) {
             throw std::runtime_error("cannot write the attachment file");
-        f.close();
+        }
         // rename(2) replaces the old file in one step: a failure leaves it as it was.
         if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData()) != 0)
             throw std::runtime_error("cannot move the attachment file into place");
+        platform::synced_file::syncFolder(folder);
     });
     co_await writing;
 }
@@ -113,12 +114,11 @@ QCoro::Task<std::optional<QByteArray>> FileVault::read(QString id) {
     try {
         QCoro::Task<QByteArray> gettingKey = vaultKey();
         const QByteArray key = co_await gettingKey;
-        QFuture<std::optional<QByteArray>> opening =
-            QtConcurrent::run([path, key]() -> std::optional<QByteArray> {
-                QFile f(path);
-                if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-                return VaultCipher::open(key, f.readAll());
-            });
+        QCoro::Task<std::optional<QByteArray>> opening = onWorker([path, key]() -> std::optional<QByteArray> {
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+            return VaultCipher::open(key, f.readAll());
+        });
         out = co_await opening;
     } catch (...) {
         out.reset();
@@ -133,7 +133,7 @@ QCoro::Task<QString> FileVault::tempPlain(QByteArray bytes) {
     cleanAtQuit();
     const QString path =
         QDir(folder).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".pdf"));
-    QFuture<void> writing = QtConcurrent::run([path, bytes] {
+    QCoro::Task<> writing = onWorker([path, bytes] {
         QFile f(path);
         if (!f.open(QIODevice::NewOnly | QIODevice::WriteOnly))
             throw std::runtime_error("cannot write the plain copy");

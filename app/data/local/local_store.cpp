@@ -100,10 +100,16 @@ QCoro::Task<QString> LocalStore::key() {
 
 QCoro::Task<std::shared_ptr<ClinicDb>> LocalStore::db() {
     if (st().current) co_return std::shared_ptr<ClinicDb>(st().current);  // a copy: QCoro moves from lvalues
-    if (!st().opening) {
+    // Held here, not read back from the state: an opening that fails before its first suspension has
+    // already finished, and forgotten itself, by the time the call below returns.
+    DbFuture pending;
+    if (st().opening) {
+        pending = *st().opening;
+    } else {
         auto promise = std::make_shared<QPromise<std::shared_ptr<ClinicDb>>>();
         promise->start();
-        st().opening = promise->future();
+        pending = promise->future();
+        st().opening = pending;
         const quint64 id = ++st().openingId;
         [](std::shared_ptr<QPromise<std::shared_ptr<ClinicDb>>> p, quint64 id) -> QCoro::Task<> {
             std::exception_ptr failure;
@@ -124,8 +130,6 @@ QCoro::Task<std::shared_ptr<ClinicDb>> LocalStore::db() {
             p->finish();
         }(promise, id);
     }
-    if (st().current) co_return std::shared_ptr<ClinicDb>(st().current);  // a copy: QCoro moves from lvalues
-    DbFuture pending = *st().opening;
     co_return co_await pending;
 }
 

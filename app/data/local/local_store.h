@@ -56,7 +56,9 @@ class NUV_APP_EXPORT LocalStore {
     // when it cannot be read. Leaves the database closed.
     static QCoro::Task<std::optional<qint64>> unsentInFile();
     // Carries the outbox and key-value entries (not pull cursors or epochs) of the current file into
-    // a new one; returns how many outbox entries came along, -1 when none could be read.
+    // a new one, each table read on its own and every entry that can still be read; returns how many
+    // outbox entries came along, -1 when there was no file or its outbox could not be read at all.
+    // Entries that could not be read are counted in the crash log under "LocalStore.startFresh".
     static QCoro::Task<int> startFresh();
     // Moves a damaged file and its companions aside, keeping the two newest copies; synchronous.
     static void setAside(const QString& dataDir, const QString& path);

@@ -1,7 +1,6 @@
 #include "data/local/secrets.h"
 
 #include <openssl/rand.h>
-#include <QCoroFuture>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,8 +8,8 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QThreadPool>
-#include <QtConcurrent>
 
+#include "core/async/on_worker.h"
 #include "core/env/app_paths.h"
 #include "core/env/clock.h"
 #include "core/log/crash.h"
@@ -76,6 +75,13 @@ KeyOutcome getOrCreate(const QString& path, const QByteArray& entropy, qint64 no
     return out;
 }
 
+// A damaged master key set aside by the protection below is worth a line in the crash log.
+void logKeyNotices() {
+    for (const QString& notice : platform::ProtectedData::takeNotices())
+        Crash::log(std::make_exception_ptr(std::runtime_error(notice.toStdString())),
+                   QStringLiteral("Secrets.Key"));
+}
+
 }  // namespace
 
 QByteArray Secrets::entropy(const QString& name) {
@@ -91,16 +97,19 @@ QString Secrets::pathOf(const QString& name) {
 QCoro::Task<std::optional<QString>> Secrets::get(QString name) {
     const QString path = pathOf(name);
     const QByteArray e = entropy(name);
-    QFuture<std::optional<QString>> reading =
-        QtConcurrent::run(&worker(), [path, e] { return readFile(path, e); });
+    QCoro::Task<std::optional<QString>> reading =
+        onWorker(&worker(), [path, e] { return readFile(path, e); });
     co_return co_await reading;
 }
 
 QCoro::Task<> Secrets::set(QString name, QString value) {
     const QString path = pathOf(name);
     const QByteArray e = entropy(name);
-    QFuture<void> writing = QtConcurrent::run(&worker(), [path, value, e] { writeFile(path, value, e); });
-    co_await writing;
+    QCoro::Task<Settled<>> writing =
+        settle(onWorker(&worker(), [path, value, e] { writeFile(path, value, e); }));
+    const Settled<> written = co_await writing;
+    logKeyNotices();
+    written.rethrow();
 }
 
 QCoro::Task<> Secrets::remove(QString name) {
@@ -110,7 +119,7 @@ QCoro::Task<> Secrets::remove(QString name) {
     } catch (const std::exception&) {
         co_return;
     }
-    QFuture<void> removing = QtConcurrent::run(&worker(), [path] { QFile::remove(path); });
+    QCoro::Task<> removing = onWorker(&worker(), [path] { QFile::remove(path); });
     co_await removing;
 }
 
@@ -118,9 +127,10 @@ QCoro::Task<QString> Secrets::getOrCreateKey(QString name) {
     const QString path = pathOf(name);
     const QByteArray e = entropy(name);
     const qint64 nowMs = Clock::nowUtc().toMSecsSinceEpoch();
-    QFuture<KeyOutcome> making =
-        QtConcurrent::run(&worker(), [path, e, nowMs] { return getOrCreate(path, e, nowMs); });
+    QCoro::Task<KeyOutcome> making =
+        onWorker(&worker(), [path, e, nowMs] { return getOrCreate(path, e, nowMs); });
     const KeyOutcome out = co_await making;
+    logKeyNotices();
     if (!out.movedTo.isEmpty()) {
         const std::runtime_error why("the secret \"" + name.toStdString() +
                                      "\" could not be read under this user's protection; it was moved to " +

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/text/whole_number.h"
+
 using namespace rowread;
 
 void InsBill::readIns(const QVariantMap& row) {
@@ -10,7 +12,8 @@ void InsBill::readIns(const QVariantMap& row) {
     BillMoved = realOrNull(row, QStringLiteral("BillMoved")).value_or(0);
     BillComp = textOr(row, QStringLiteral("BillComp"));
     BillApproval = textOr(row, QStringLiteral("BillApproval"));
-    BillClaim = static_cast<int>(std::trunc(realOrNull(row, QStringLiteral("BillClaim")).value_or(0)));
+    BillClaim =
+        whole_number::ofReal<int>(realOrNull(row, QStringLiteral("BillClaim")).value_or(0)).value_or(0);
     PayCover = textOr(row, QStringLiteral("PayCover"));
     PayManual = truth(row, QStringLiteral("PayManual"));
     PayEst = realOrNull(row, QStringLiteral("PayEst")).value_or(-1);

@@ -10,6 +10,7 @@ using u128 = unsigned __int128;
 
 int64_t roundAway(double x) {
     const double r = std::round(x);  // std::round rounds halves away from zero
+    if (std::isnan(r)) return 0;
     if (r >= 9.2233720368547758e18) return std::numeric_limits<int64_t>::max();
     if (r <= -9.2233720368547758e18) return std::numeric_limits<int64_t>::min();
     return static_cast<int64_t>(r);

@@ -1,6 +1,7 @@
 #include "data/records/insurance.h"
 
 #include "core/text/format.h"
+#include "core/text/whole_number.h"
 
 namespace {
 
@@ -15,12 +16,12 @@ QString text(const OJson& map, const char* key) {
     return Js::textOf(at(map, key));
 }
 
-long long whole(const OJson& map, const char* key) {
+template <class Int = long long>
+Int whole(const OJson& map, const char* key) {
     const OJson& v = at(map, key);
     if (v.is_null()) return 0;
     if (!v.is_number()) throw JsTypeError(std::string("expected a number under ") + key);
-    if (v.is_number_integer()) return v.get<long long>();
-    return static_cast<long long>(std::trunc(v.get<double>()));
+    return whole_number::ofJson<Int>(v).value_or(0);
 }
 
 std::optional<double> optDecimal(const OJson& map, const char* key) {
@@ -87,7 +88,7 @@ InsCompany InsCompany::fromJson(const OJson& map) {
     c.nameEn = text(map, "nameEn");
     c.phone = text(map, "phone");
     c.note = text(map, "note");
-    c.shareKind = static_cast<int>(whole(map, "shareKind"));
+    c.shareKind = whole<int>(map, "shareKind");
     c.sharePct = decimal(map, "sharePct");
     c.shareFixed = decimal(map, "shareFixed");
     c.shareMax = optDecimal(map, "shareMax");
@@ -100,8 +101,8 @@ InsCompany InsCompany::fromJson(const OJson& map) {
             if (r.is_object()) c.rules.push_back(InsRule::fromJson(r));
     }
     c.active = activeFlag(map, "active");
-    c.sort = static_cast<int>(whole(map, "sort"));
-    c.policies = static_cast<int>(whole(map, "policies"));
+    c.sort = whole<int>(map, "sort");
+    c.policies = whole<int>(map, "policies");
     return c;
 }
 
@@ -149,7 +150,7 @@ InsCover InsCover::fromJson(const OJson& map) {
     c.holder = text(map, "holder");
     c.relation = text(map, "relation");
     c.active = activeFlag(map, "active");
-    c.sort = static_cast<int>(whole(map, "sort"));
+    c.sort = whole<int>(map, "sort");
     return c;
 }
 

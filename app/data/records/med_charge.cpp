@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/text/whole_number.h"
 #include "data/records/ins_bill.h"
 #include "data/records/json_text.h"
 
@@ -32,8 +33,7 @@ MedCharge MedCharge::fromJson(const OJson& map) {
     const OJson id = j[QStringLiteral("SrvId")];
     if (!id.is_null()) {
         if (!id.is_number()) throw JsTypeError("charge SrvId is not a number");
-        c.SrvId =
-            id.is_number_float() ? static_cast<long long>(std::trunc(id.get<double>())) : id.get<long long>();
+        c.SrvId = whole_number::ofJson(id).value_or(0);
     }
     c.Text = j.s(QStringLiteral("Text"));
     c.Qty = numberOr(j, "Qty", 1);

@@ -30,8 +30,8 @@ MedClinic MedClinic::fromJs(const Js& j) {
     c.country = j.sn(QStringLiteral("country")).value_or(QStringLiteral("SY"));
     c.note = j.s(QStringLiteral("note"));
     c.joinCode = j.s(QStringLiteral("joinCode"));
-    c.privacy = static_cast<int>(j.i(QStringLiteral("privacy")));
-    c.state = static_cast<int>(j.i(QStringLiteral("state")));
+    c.privacy = j.i<int>(QStringLiteral("privacy"));
+    c.state = j.i<int>(QStringLiteral("state"));
     return c;
 }
 
@@ -50,7 +50,7 @@ MedDoctor MedDoctor::fromJs(const Js& j) {
     MedDoctor d;
     d.isDoctor = j.b(QStringLiteral("isDoctor"));
     d.hasLicenseImage = j.b(QStringLiteral("hasLicenseImage"));
-    d.status = static_cast<int>(j.i(QStringLiteral("status")));
+    d.status = j.i<int>(QStringLiteral("status"));
     d.specialty = j.s(QStringLiteral("specialty"));
     d.fullName = j.s(QStringLiteral("fullName"));
     d.licenseNo = j.s(QStringLiteral("licenseNo"));
@@ -89,7 +89,7 @@ MedDoctorItem::MedDoctorItem(QString userName, QString fullName, QString special
 MedDoctorItem MedDoctorItem::fromJs(const Js& j) {
     return MedDoctorItem(j.s(QStringLiteral("userName")), j.s(QStringLiteral("fullName")),
                          j.s(QStringLiteral("specialty")), j.s(QStringLiteral("licenseNo")),
-                         static_cast<int>(j.i(QStringLiteral("status"))), j.s(QStringLiteral("deptId")),
+                         j.i<int>(QStringLiteral("status")), j.s(QStringLiteral("deptId")),
                          medjs::texts(j, QStringLiteral("deptIds")));
 }
 
@@ -147,7 +147,7 @@ OJson MedDeviceItem::toJson() const {
 MedServiceItem MedServiceItem::fromJs(const Js& j) {
     return MedServiceItem(j.i(QStringLiteral("id")), j.s(QStringLiteral("name")),
                           j.s(QStringLiteral("nameEn")), j.d(QStringLiteral("price")),
-                          static_cast<int>(j.i(QStringLiteral("taxClass"))), j.s(QStringLiteral("deptId")));
+                          j.i<int>(QStringLiteral("taxClass")), j.s(QStringLiteral("deptId")));
 }
 
 OJson MedServiceItem::toJson() const {
@@ -247,7 +247,7 @@ MedLetterhead MedLetterhead::fromJs(const Js& j) {
     MedLetterhead l;
     l.clinic = MedHead::fromJs(j.o(QStringLiteral("clinic")));
     l.logo = j.s(QStringLiteral("logo"));
-    l.topMm = static_cast<int>(j.i(QStringLiteral("topMm")));
+    l.topMm = j.i<int>(QStringLiteral("topMm"));
     for (const auto& e : j.list(QStringLiteral("doctors"))) {
         const MedHead head = MedHead::fromJs(e.o(QStringLiteral("head")));
         if (head.isEmpty()) continue;

@@ -45,7 +45,8 @@ MedEssentials MedEssentials::fromJs(const Js& j) {
     m.admin = j.b(QStringLiteral("admin"));
     m.role = j.s(QStringLiteral("role"));
     m.myDepts = medjs::texts(j, QStringLiteral("myDepts")).value_or(QStringList());
-    m.rights = j.iN(QStringLiteral("rights")).value_or(-1);
+    // Only an older server's silence grants every right: a value that cannot be read grants none.
+    m.rights = j[QStringLiteral("rights")].is_null() ? -1 : j.i(QStringLiteral("rights"));
     m.insOn = j.b(QStringLiteral("insOn"));
     for (const auto& c : j.list(QStringLiteral("insCompanies")))
         m.insCompanies.append(InsCompany::fromJson(c.raw()));

@@ -2,6 +2,7 @@
 
 #include "core/rules/med_text.h"
 #include "core/text/format.h"
+#include "core/text/whole_number.h"
 #include "data/records/json_text.h"
 
 using namespace rowread;
@@ -22,7 +23,7 @@ MedSafetyItem MedSafetyItem::fromJson(const OJson& map) {
     const OJson kind = j[QStringLiteral("Kind")];
     if (!kind.is_null()) {
         if (!kind.is_number()) throw JsTypeError("safety Kind is not a number");
-        s.Kind = kind.is_number_float() ? static_cast<int>(std::trunc(kind.get<double>())) : kind.get<int>();
+        s.Kind = whole_number::ofJson<int>(kind).value_or(0);
     }
     s.Text = j.s(QStringLiteral("Text"));
     s.Code = j.s(QStringLiteral("Code"));

@@ -9,6 +9,7 @@
 
 #include "core/env/clock.h"
 #include "core/text/format.h"
+#include "core/text/whole_number.h"
 #include "data/local/local_store.h"
 #include "data/records/med_row.h"
 
@@ -30,7 +31,7 @@ int minuteOf(const OJson& map, const char* key) {
     const OJson* v = member(map, key);
     if (!v) return -1;
     if (!v->is_number()) throw JsTypeError(std::string("working hours ") + key + " is not a number");
-    return v->is_number_float() ? static_cast<int>(std::trunc(v->get<double>())) : v->get<int>();
+    return whole_number::ofJson<int>(*v).value_or(-1);
 }
 
 // Sunday 0 ... Saturday 6.

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "core/text/format.h"
+#include "core/text/whole_number.h"
 #include "data/local/local_store.h"
 #include "data/records/json_text.h"
 #include "data/store/tally.h"
@@ -173,10 +175,14 @@ void countUse(const QString& text, QHash<long long, long long>& use) {
         const auto srv = line.find("SrvId");
         const auto qty = line.find("Qty");
         if ((srv != line.end() && !srv->is_number()) || (qty != line.end() && !qty->is_number())) return;
-        const long long id = srv == line.end() ? 0 : static_cast<long long>(std::trunc(srv->get<double>()));
+        const long long id = srv == line.end() ? 0 : whole_number::ofJson(*srv).value_or(0);
         if (id <= 0) continue;
-        const long long n = qty == line.end() ? 1 : static_cast<long long>(std::round(qty->get<double>()));
-        use[id] += n > 0 ? n : 1;
+        const long long n =
+            qty == line.end() ? 1 : whole_number::ofReal(std::round(qty->get<double>())).value_or(1);
+        long long& count = use[id];
+        const long long add = n > 0 ? n : 1;
+        count = add > std::numeric_limits<long long>::max() - count ? std::numeric_limits<long long>::max()
+                                                                    : count + add;
     }
 }
 
@@ -257,7 +263,7 @@ QCoro::Task<QList<FollowUp>> MedStore::followUpsDue(QString scope) {
         f.name = textOr(r, QStringLiteral("Name"));
         f.phone = textOr(r, QStringLiteral("Phone"));
         f.doctorName = textOr(r, QStringLiteral("DoctorName"));
-        f.fileNo = static_cast<long long>(std::trunc(realOrNull(r, QStringLiteral("FileNo")).value_or(0)));
+        f.fileNo = whole_number::ofReal(realOrNull(r, QStringLiteral("FileNo")).value_or(0)).value_or(0);
         f.visitDate = timeOrToday(r.value(QStringLiteral("VisitDate")));
         f.followUp = timeOrToday(r.value(QStringLiteral("FollowUp")));
         out.append(f);

@@ -3,6 +3,7 @@
 // the money state that exists only here (unsent payments, a requested bill, the payer choice).
 #include <QSet>
 
+#include "core/log/crash.h"
 #include "data/local/local_store.h"
 #include "data/records/json_text.h"
 #include "data/store/med_store.h"
@@ -103,6 +104,22 @@ QList<OJson> pascalAll(const QList<OJson>& rows) {
     out.reserve(rows.size());
     for (const OJson& r : rows) out.append(MedStore::pascal(r));
     return out;
+}
+
+// A row that is not an object, or has no id, would be stored as a blank record under the empty id:
+// it is left out, and the page's skipped rows are logged once.
+void logSkipped(qsizetype skipped, const char* what) {
+    if (skipped == 0) return;
+    const std::runtime_error why(std::to_string(skipped) + " " + what +
+                                 " of the page skipped: not an object or without an id");
+    Crash::log(std::make_exception_ptr(why), QStringLiteral("MedStore.Merge"));
+}
+
+QList<OJson> withIds(QList<OJson> objects, const char* what) {
+    const qsizetype before = objects.size();
+    objects.removeIf([](const OJson& o) { return textAt(o, "Id").isEmpty(); });
+    logSkipped(before - objects.size(), what);
+    return objects;
 }
 
 QStringList idsOf(const QList<OJson>& objects) {
@@ -252,7 +269,7 @@ MedPatient MedStore::patientFromServer(const OJson& object) {
         d.Id = textAt(e, "Id");
         d.PatientId = p.Id;
         d.Country = textAt(e, "Country");
-        d.IdType = static_cast<int>(Js(e).i(QStringLiteral("IdType")));
+        d.IdType = Js(e).i<int>(QStringLiteral("IdType"));
         d.Number = textAt(e, "Number");
         return d;
     });
@@ -270,7 +287,11 @@ MedPatient MedStore::patientFromServer(const OJson& object) {
 QCoro::Task<> MedStore::applyServer(QString slug, QList<OJson> rows) {
     if (rows.isEmpty()) co_return;
     QCoro::Task<QList<PatientWrite>> converting = patientWrites(rows, slug);
-    const QList<PatientWrite> writes = co_await converting;
+    QList<PatientWrite> writes = co_await converting;
+    const qsizetype converted = writes.size();
+    writes.removeIf([](const PatientWrite& w) { return w.id.isEmpty(); });
+    logSkipped(converted - writes.size(), "patients");
+    if (writes.isEmpty()) co_return;
     QStringList ids;
     ids.reserve(writes.size());
     for (const PatientWrite& w : writes) ids.append(w.id);
@@ -297,7 +318,8 @@ QCoro::Task<> MedStore::applyServer(QString slug, QList<OJson> rows) {
 
 QCoro::Task<> MedStore::applyServerVisits(QString slug, QList<OJson> rows) {
     if (rows.isEmpty()) co_return;
-    const QList<OJson> objects = pascalAll(rows);
+    const QList<OJson> objects = withIds(pascalAll(rows), "visits");
+    if (objects.isEmpty()) co_return;
     QCoro::Task<std::shared_ptr<ClinicDb>> opening = LocalStore::db();
     const std::shared_ptr<ClinicDb> db = co_await opening;
     QCoro::Task<> merging = db->transaction([&](ClinicTx& tx) -> QCoro::Task<> {
@@ -320,7 +342,8 @@ QCoro::Task<> MedStore::applyServerVisits(QString slug, QList<OJson> rows) {
 
 QCoro::Task<> MedStore::applyServerAppts(QString slug, QList<OJson> rows) {
     if (rows.isEmpty()) co_return;
-    const QList<OJson> objects = pascalAll(rows);
+    const QList<OJson> objects = withIds(pascalAll(rows), "appointments");
+    if (objects.isEmpty()) co_return;
     QCoro::Task<std::shared_ptr<ClinicDb>> opening = LocalStore::db();
     const std::shared_ptr<ClinicDb> db = co_await opening;
     QCoro::Task<> merging = db->transaction([&](ClinicTx& tx) -> QCoro::Task<> {
@@ -353,7 +376,8 @@ QCoro::Task<> MedStore::applyServerAppts(QString slug, QList<OJson> rows) {
 
 QCoro::Task<> MedStore::applyServerAttachments(QString slug, QList<OJson> rows) {
     if (rows.isEmpty()) co_return;
-    const QList<OJson> objects = pascalAll(rows);
+    const QList<OJson> objects = withIds(pascalAll(rows), "attachments");
+    if (objects.isEmpty()) co_return;
     QCoro::Task<std::shared_ptr<ClinicDb>> opening = LocalStore::db();
     const std::shared_ptr<ClinicDb> db = co_await opening;
     QCoro::Task<> merging = db->transaction([&](ClinicTx& tx) -> QCoro::Task<> {
@@ -368,7 +392,8 @@ QCoro::Task<> MedStore::applyServerAttachments(QString slug, QList<OJson> rows) 
 
 QCoro::Task<> MedStore::applyServerResults(QString slug, QList<OJson> rows) {
     if (rows.isEmpty()) co_return;
-    const QList<OJson> objects = pascalAll(rows);
+    const QList<OJson> objects = withIds(pascalAll(rows), "results");
+    if (objects.isEmpty()) co_return;
     QCoro::Task<std::shared_ptr<ClinicDb>> opening = LocalStore::db();
     const std::shared_ptr<ClinicDb> db = co_await opening;
     QCoro::Task<> merging = db->transaction([&](ClinicTx& tx) -> QCoro::Task<> {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "core/text/js.h"
 
 namespace {
@@ -42,6 +45,63 @@ TEST(Js, LenientGetters) {
     EXPECT_FALSE(j.sn("z").has_value());
     EXPECT_TRUE(j.has("z"));
     EXPECT_FALSE(j.has("missing"));
+}
+
+// Numbers past the range of the integer they are read into give the lenient default, never a value
+// of a cast past the range (kept from the fuzzing of the reader).
+TEST(Js, NumbersPastTheIntegerRangeReadAsNothing) {
+    const struct {
+        const char* reply;
+        std::optional<long long> wide;
+        std::optional<int> narrow;
+    } cases[] = {
+        {R"({"n": 1e300})", std::nullopt, std::nullopt},
+        {R"({"n": -1e300})", std::nullopt, std::nullopt},
+        {R"({"n": 1e19})", std::nullopt, std::nullopt},
+        {R"({"n": 9223372036854775808})", std::nullopt, std::nullopt},
+        {R"({"n": 18446744073709551615})", std::nullopt, std::nullopt},
+        {R"({"n": 9.3e18})", std::nullopt, std::nullopt},
+        {R"({"n": "9223372036854775808"})", std::nullopt, std::nullopt},
+        {R"({"n": "0x8000000000000000"})", std::nullopt, std::nullopt},
+        {R"({"n": 9223372036854775807})", 9223372036854775807LL, std::nullopt},
+        {R"({"n": -9223372036854775808})", std::numeric_limits<long long>::min(), std::nullopt},
+        {R"({"n": 2147483648})", 2147483648LL, std::nullopt},
+        {R"({"n": -2147483648.9})", -2147483648LL, std::numeric_limits<int>::min()},
+        {R"({"n": 2147483647})", 2147483647LL, 2147483647},
+        {R"({"n": -7.9})", -7, -7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply);
+        const Js j = parse(c.reply);
+        EXPECT_EQ(j.iN("n"), c.wide);
+        EXPECT_EQ(j.i("n"), c.wide.value_or(0));
+        EXPECT_EQ(j.iN<int>("n"), c.narrow);
+        EXPECT_EQ(j.i<int>("n"), c.narrow.value_or(0));
+    }
+    // JSON text cannot spell them, but a value built in code can hold them.
+    for (const double d : {std::nan(""), std::numeric_limits<double>::infinity()}) {
+        const Js j(OJson{{"n", d}});
+        EXPECT_FALSE(j.iN("n").has_value());
+        EXPECT_EQ(j.i<int>("n"), 0);
+    }
+}
+
+// Inputs with which fuzzing of the reader found a cast past the range, kept as they were found.
+TEST(Js, InputsThatFuzzingFoundFaultsWith) {
+    const struct {
+        const char* input;
+        const char* key;
+    } found[] = {
+        {R"([{")SvDPreci":1184467440737095516150,"Discrunt":2},{"SrvId":0,"Tezt":"x"}])", ")SvDPreci"},
+        {R"([{"Kind":1e192,"Texu":"#####################A*sthma","Cod%":"J45"}])", "Kind"},
+    };
+    for (const auto& f : found) {
+        SCOPED_TRACE(f.input);
+        const Js j(OJson::parse(f.input).at(0));
+        EXPECT_FALSE(j.iN(f.key).has_value());
+        EXPECT_EQ(j.i(f.key), 0);
+        EXPECT_EQ(j.i<int>(f.key), 0);
+    }
 }
 
 TEST(Js, ObjectsAndLists) {

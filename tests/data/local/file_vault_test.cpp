@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
 
 #include "data/db_fixture.h"
+#include "data/file_sync_trace.h"
 #include "data/local/file_vault.h"
 #include "data/local/local_store.h"
 #include "data/local/secrets.h"
@@ -131,6 +133,59 @@ TEST_F(VaultTest, PlainCopiesArePrivateGeneratedAndCleaned) {
     EXPECT_FALSE(QFile::exists(a));
     EXPECT_FALSE(QFileInfo::exists(run(AppPaths::openTemp())));
     FileVault::cleanOpenTemp();
+}
+
+TEST_F(VaultTest, AFailedWriteReachesTheCallerWithItsOwnText) {
+    const QString id = newId();
+    run(FileVault::save(id, "first"));
+    // The temporary file cannot be made: a folder has its name.
+    ASSERT_TRUE(QDir().mkpath(FileVault::pathOf(id) + ".tmp"));
+    std::string failure;
+    try {
+        run(FileVault::save(id, "second"));
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    EXPECT_EQ(failure, "cannot write the attachment file");
+    EXPECT_EQ(run(FileVault::read(id)), std::optional(QByteArray("first")));
+}
+
+TEST_F(VaultTest, AFileIsOnDiskBeforeItTakesItsName) {
+    const QString id = newId();
+    run(FileVault::save(id, "warm-up"));  // the key is made and cached outside the record
+    file_sync_trace::start();
+    run(FileVault::save(id, "attachment bytes"));
+    const QStringList calls = file_sync_trace::stop();
+    const QString path = FileVault::pathOf(id);
+    const qsizetype synced = calls.indexOf("sync " + path + ".tmp");
+    const qsizetype renamed = calls.indexOf("rename " + path + ".tmp -> " + path);
+    ASSERT_GE(renamed, 0) << calls.join("\n").toStdString();
+    EXPECT_GE(synced, 0) << calls.join("\n").toStdString();
+    EXPECT_LT(synced, renamed);
+    EXPECT_EQ(run(FileVault::read(id)), std::optional(QByteArray("attachment bytes")));
+}
+
+TEST_F(VaultTest, VaultFilesAndFolderAreTheUsersAlone) {
+    const QString id = newId();
+    // A temporary file an interrupted save left readable by others is not reused with that mode.
+    ASSERT_TRUE(QDir().mkpath(FileVault::dir()));
+    QFile left(FileVault::pathOf(id) + ".tmp");
+    ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+    left.close();
+    left.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+    QFile::setPermissions(FileVault::dir(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                QFileDevice::ExeOther);
+    run(FileVault::save(id, "x"));
+    run(FileVault::save(newId(), "y"));
+    constexpr auto groupOrOther = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                  QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const QDir vault(FileVault::dir());
+    for (const QString& name : vault.entryList(QDir::Files)) {
+        EXPECT_EQ(QFile::permissions(vault.filePath(name)) & groupOrOther, 0) << name.toStdString();
+    }
+    EXPECT_EQ(vault.entryList(QDir::Files).size(), 2);
+    EXPECT_EQ(QFile::permissions(FileVault::dir()) & groupOrOther, 0);
 }
 
 TEST(VaultDigest, Sha256Hex) {

@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "core/log/crash.h"
 #include "data/db/sqlite_conn.h"
 #include "data/local/data_repair.h"
 #include "data/store_fixture.h"
@@ -107,6 +108,86 @@ TEST_F(RepairTest, CheckSetsAsideANonDatabaseAndReportsOk) {
     EXPECT_TRUE(LocalStore::takeSetAsideFile().has_value());
     EXPECT_EQ(dataFiles().filter(".unreadable-").size(), 1);
     EXPECT_TRUE(LocalStore::current());
+}
+
+// Damaged pages: the engine's page size, and a page made unreadable by overwriting part of it (each
+// page carries its own authentication code, so any changed byte fails it).
+constexpr qint64 pageBytes = 4096;
+
+void damagePage(const QString& path, qint64 page) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_GE(f.size(), page * pageBytes);
+    ASSERT_TRUE(f.seek((page - 1) * pageBytes + 1024));
+    ASSERT_EQ(f.write(QByteArray(64, '\xff')), 64);
+}
+
+class DamagedRepairTest : public RepairTest {
+  protected:
+    // The cached entries and `count` outbox entries so large that each fills a page of its own, while
+    // the indexes stay within their first page: every page past `firstOutboxPage` holds one entry.
+    void fillLarge(int count) {
+        auto db = run(LocalStore::db());
+        for (const char* k : {"ui.theme", "c1:lab-tests", "med.pull.c1"})
+            run(db->exec("INSERT INTO KvRow (Key, Json, UpdatedAt) VALUES (?, '{\"a\":1}', 't')", {k}));
+        kvPage = run(db->scalarInt("SELECT rootpage FROM sqlite_master WHERE name = 'KvRow'"));
+        firstOutboxPage = run(db->scalarInt("PRAGMA page_count")) + 1;
+        for (int n = 0; n < count; ++n)
+            run(
+                db->exec("INSERT INTO PendingOp (Scope, Kind, RecordId, PayloadJson, Descr, CreatedAt) "
+                         "VALUES ('c1:alice', 'visit', ?, ?, 'd', '2025-01-01T00:00:00')",
+                         {QString("r%1").arg(n), QString(3000, u'x')}));
+        run(LocalStore::close());
+    }
+    QStringList carriedOps() {
+        QStringList out;
+        for (const DbRow& r : run(LocalStore::current()->rows("SELECT RecordId FROM PendingOp ORDER BY Id")))
+            out << r.value("RecordId").toString();
+        return out;
+    }
+    QByteArray crashLog() {
+        Crash::waitForWrites();
+        QFile log(Crash::filePath());
+        return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+    }
+    qint64 kvPage = 0;
+    qint64 firstOutboxPage = 0;
+};
+
+TEST_F(DamagedRepairTest, ADamagedKeyValuePageCostsNoOutboxEntry) {
+    fillLarge(6);
+    damagePage(path, kvPage);
+    EXPECT_EQ(run(LocalStore::startFresh()), 6);
+    EXPECT_EQ(carriedOps(), (QStringList{"r0", "r1", "r2", "r3", "r4", "r5"}));
+    EXPECT_EQ(run(LocalStore::current()->scalarInt("SELECT count(*) FROM KvRow")), 0);
+    EXPECT_TRUE(crashLog().contains("LocalStore.startFresh: 2 of the key-value entries could not be read"));
+    EXPECT_EQ(damaged().size(), 1);
+}
+
+TEST_F(DamagedRepairTest, ADamagedOutboxPageCostsOnlyTheEntryOnIt) {
+    fillLarge(8);
+    damagePage(path, firstOutboxPage + 3);
+    const int carried = run(LocalStore::startFresh());
+    const QStringList ops = carriedOps();
+    EXPECT_EQ(carried, 7);
+    ASSERT_EQ(ops.size(), 7) << ops.join(",").toStdString();
+    // Every entry but one, in the old order.
+    QStringList expected{"r0", "r1", "r2", "r3", "r4", "r5", "r6", "r7"};
+    expected.removeIf([&ops](const QString& id) { return !ops.contains(id); });
+    EXPECT_EQ(ops, expected);
+    EXPECT_EQ(StoreTest::ids(*LocalStore::current(), "SELECT Key FROM KvRow"),
+              (QStringList{"c1:lab-tests", "ui.theme"}));
+    EXPECT_TRUE(crashLog().contains("LocalStore.startFresh: 1 of the outbox entries could not be read"));
+}
+
+TEST_F(DamagedRepairTest, BothTablesDamagedStillCarriesWhatCanBeRead) {
+    fillLarge(5);
+    damagePage(path, kvPage);
+    damagePage(path, firstOutboxPage + 1);
+    EXPECT_EQ(run(LocalStore::startFresh()), 4);
+    EXPECT_EQ(carriedOps().size(), 4);
+    EXPECT_TRUE(
+        crashLog().contains("1 of the outbox entries and 2 of the key-value entries could not be read"));
 }
 
 TEST_F(StoreTest, PrepareWithoutOwnerOrCredential) {

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include "core/env/app_paths.h"
 #include "core/env/clock.h"
 #include "data/db/sqlite_conn.h"
 #include "data/store_fixture.h"
@@ -62,6 +63,61 @@ TEST_F(StoreTest, ConcurrentCallersShareOneOpening) {
     const auto first = run(std::move(a));
     EXPECT_EQ(run(std::move(b)), first);
     EXPECT_EQ(LocalStore::current(), first);
+}
+
+// The text of the failure a task ends with; empty when it succeeds.
+template <typename T>
+std::string failureOf(QCoro::Task<T>&& task) {
+    try {
+        run(std::move(task));
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return {};
+}
+
+TEST_F(StoreTest, AnOpeningThatFailsAtOnceReachesEveryCallerAndIsTriedAgain) {
+    // A data folder that cannot be made (it would lie under a plain file) fails the opening before
+    // it ever waits.
+    const QString blocker = home.path() + "/plain-file";
+    {
+        QFile f(blocker);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    qputenv("LOCALAPPDATA", blocker.toUtf8());
+    AppPaths::forget();
+    auto first = LocalStore::db();
+    auto second = LocalStore::db();
+    EXPECT_EQ(failureOf(std::move(first)), "cannot create the data folder");
+    EXPECT_EQ(failureOf(std::move(second)), "cannot create the data folder");
+    EXPECT_EQ(LocalStore::current(), nullptr);
+
+    qputenv("LOCALAPPDATA", home.path().toUtf8());
+    AppPaths::forget();
+    EXPECT_TRUE(run(LocalStore::db()));
+}
+
+TEST_F(StoreTest, DatabaseFilesAreTheUsersAlone) {
+    constexpr auto groupOrOther = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                  QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    run(LocalStore::useOwner("c:u"));
+    auto db = run(LocalStore::db());
+    // A transaction leaves its journal beside the file while it runs.
+    run(db->transaction([this](ClinicTx& tx) -> QCoro::Task<> {
+        QCoro::Task<> writing = tx.exec("INSERT INTO KvRow (Key, Json, UpdatedAt) VALUES ('k', '1', 't')");
+        co_await writing;
+        const QString journal = file(LocalStore::file()) + "-journal";
+        EXPECT_TRUE(QFile::exists(journal));
+        EXPECT_EQ(QFile::permissions(journal) & groupOrOther, 0);
+    }));
+    EXPECT_EQ(QFile::permissions(file(LocalStore::file())) & groupOrOther, 0);
+
+    // A file an older version left readable by others is brought to the same mode.
+    run(LocalStore::close());
+    QFile::setPermissions(file(LocalStore::file()), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                        QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    run(LocalStore::db());
+    EXPECT_EQ(QFile::permissions(file(LocalStore::file())) & groupOrOther, 0);
 }
 
 TEST_F(StoreTest, CloseWaitsForAnOpeningAndClosesIt) {

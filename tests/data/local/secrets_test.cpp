@@ -2,12 +2,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "core/env/app_paths.h"
 #include "core/log/crash.h"
+#include "data/file_sync_trace.h"
 #include "data/local/secrets.h"
+#include "protected_data.h"
 #include "support/async.h"
 
 using testing_support::run;
@@ -131,6 +134,129 @@ TEST_F(SecretsTest, UnreadableKeyIsMovedAsideNotOverwritten) {
     QFile log(Crash::filePath());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(log.readAll().contains("Secrets.Key: "));
+}
+
+// The text of the failure a task ends with; empty when it succeeds.
+std::string failureOf(QCoro::Task<>&& task) {
+    try {
+        run(std::move(task));
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return {};
+}
+
+QByteArray crashLog() {
+    Crash::waitForWrites();
+    QFile log(Crash::filePath());
+    return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+}
+
+TEST_F(SecretsTest, AFailureOfTheProtectionReachesTheCallerWithItsOwnText) {
+    // No master key can be made: its folder would lie under a plain file.
+    QFile plain(home.path() + "/plain-file");
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/plain-file/config").toUtf8());
+    EXPECT_EQ(failureOf(Secrets::set("nuv-cred", "x")), "CryptProtectData failed");
+    EXPECT_EQ(failureOf([]() -> QCoro::Task<> {
+                  QCoro::Task<QString> making = Secrets::getOrCreateKey("db-key");
+                  co_await making;
+              }()),
+              "CryptProtectData failed");
+}
+
+// A master key file that a kill or a damaged disk left behind.
+struct LeftKey {
+    const char* name;
+    QByteArray bytes;
+    bool setAside;  // a file of the wrong size is kept under another name; an empty one held no key
+};
+
+class MasterKeyTest : public SecretsTest, public ::testing::WithParamInterface<LeftKey> {
+  protected:
+    void SetUp() override {
+        SecretsTest::SetUp();
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    }
+    QStringList keyFolder() const {
+        return QDir(QFileInfo(platform::ProtectedData::masterKeyPath()).absolutePath())
+            .entryList(QDir::Files, QDir::Name);
+    }
+    QTemporaryDir config;
+};
+
+TEST_P(MasterKeyTest, ALeftOverKeyFileIsReplacedAndSecretsWorkAgain) {
+    const LeftKey left = GetParam();
+    const QString keyPath = platform::ProtectedData::masterKeyPath();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(keyPath).absolutePath()));
+    {
+        QFile f(keyPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(left.bytes);
+    }
+    run(Secrets::set("nuv-cred", "works"));
+    EXPECT_EQ(run(Secrets::get("nuv-cred")), std::optional<QString>("works"));
+    EXPECT_EQ(QFileInfo(keyPath).size(), 32);
+    EXPECT_EQ(QFile::permissions(keyPath) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+    const QStringList aside = keyFolder().filter(QRegularExpression("^protect\\.key\\.damaged-\\d+$"));
+    if (left.setAside) {
+        ASSERT_EQ(aside.size(), 1) << keyFolder().join(",").toStdString();
+        QFile moved(QFileInfo(keyPath).absoluteDir().filePath(aside[0]));
+        ASSERT_TRUE(moved.open(QIODevice::ReadOnly));
+        EXPECT_EQ(moved.readAll(), left.bytes);
+        EXPECT_TRUE(crashLog().contains("Secrets.Key: the master key file was damaged; it was moved to " +
+                                        aside[0].toUtf8()));
+    } else {
+        EXPECT_TRUE(aside.isEmpty()) << keyFolder().join(",").toStdString();
+    }
+    EXPECT_EQ(keyFolder().filter(".new-"), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Secrets, MasterKeyTest,
+                         ::testing::Values(LeftKey{"empty", {}, false},
+                                           LeftKey{"short", QByteArray(12, 'k'), true},
+                                           LeftKey{"long", QByteArray(48, 'k'), true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MasterKeyTest, SecretsUnderADamagedMasterKeyAreSetAsideAndANewKeyServes) {
+    const QString oldKey = run(Secrets::getOrCreateKey("db-key"));
+    // The same files after a restart whose master key file lost bytes: a configuration home of its
+    // own, since this process keeps the key it has read.
+    QTemporaryDir restarted;
+    const QString keyPath = restarted.path() + "/Tarvex Works/protect.key";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(keyPath).absolutePath()));
+    QFile original(platform::ProtectedData::masterKeyPath());
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    QFile damaged(keyPath);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write(original.readAll().left(20));
+    damaged.close();
+    qputenv("XDG_CONFIG_HOME", restarted.path().toUtf8());
+
+    const QString newKey = run(Secrets::getOrCreateKey("db-key"));
+    EXPECT_EQ(newKey.size(), 64);
+    EXPECT_NE(newKey, oldKey);
+    EXPECT_EQ(run(Secrets::getOrCreateKey("db-key")), newKey);
+    EXPECT_EQ(dataFiles().filter(QRegularExpression("^sec-db-key\\.bin\\.unreadable-\\d+$")).size(), 1);
+    EXPECT_EQ(
+        QDir(QFileInfo(keyPath).absolutePath()).entryList({"protect.key.damaged-*"}, QDir::Files).size(), 1);
+}
+
+TEST_F(MasterKeyTest, ANewMasterKeyIsOnDiskBeforeItTakesItsName) {
+    file_sync_trace::start();
+    run(Secrets::set("nuv-cred", "x"));
+    const QStringList calls = file_sync_trace::stop();
+    const QString keyPath = platform::ProtectedData::masterKeyPath();
+    const QRegularExpression placing("^(?:link|rename) (.*\\.new-\\d+) -> " +
+                                     QRegularExpression::escape(keyPath) + "$");
+    const qsizetype placed = calls.indexOf(placing);
+    ASSERT_GE(placed, 0) << calls.join("\n").toStdString();
+    const QString temporary = placing.match(calls[placed]).captured(1);
+    const qsizetype synced = calls.indexOf("sync " + temporary);
+    EXPECT_GE(synced, 0) << calls.join("\n").toStdString();
+    EXPECT_LT(synced, placed);
+    EXPECT_FALSE(QFile::exists(temporary));
 }
 
 TEST_F(SecretsTest, NamesThatAreNoFileNameAreRefused) {

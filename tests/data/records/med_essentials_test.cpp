@@ -31,7 +31,8 @@ TEST(MedEssentials, EmptyReplyGivesDefaults) {
 
 TEST(MedEssentials, RightsBits) {
     const MedEssentials none = parse(R"({"rights": 0})");
-    EXPECT_FALSE(none.canBook() || none.canCards() || none.canBill() || none.canStats() || none.canClaims(false));
+    EXPECT_FALSE(none.canBook() || none.canCards() || none.canBill() || none.canStats() ||
+                 none.canClaims(false));
     const MedEssentials claims = parse(R"({"rights": 34, "insOn": true, "serverBuild": 15})");
     EXPECT_TRUE(claims.canCards());
     EXPECT_TRUE(claims.canClaims(false));
@@ -41,8 +42,34 @@ TEST(MedEssentials, RightsBits) {
     EXPECT_TRUE(oldServer.canClaims(true));  // the demo has no server
     EXPECT_FALSE(parse(R"({"rights": -1, "insOn": true, "serverBuild": 20})").canClaims(false));
     EXPECT_TRUE(parse(R"({"rights": 0, "admin": true, "insOn": true, "serverBuild": 20})").canClaims(false));
-    EXPECT_EQ(parse(R"({"rights": "many"})").rights, -1);
-    EXPECT_EQ(parse(R"({"rights": null})").rights, -1);
+}
+
+// Only an older server that sends no rights gets every right; a value that cannot be read grants none.
+TEST(MedEssentials, RightsThatCannotBeReadGrantNothing) {
+    const struct {
+        const char* reply;
+        long long rights;
+    } cases[] = {
+        {R"({})", -1},
+        {R"({"rights": null})", -1},
+        {R"({"Rights": 34})", 34},
+        {R"({"rights": "34"})", 34},
+        {R"({"rights": 6.9})", 6},
+        {R"({"rights": "many"})", 0},
+        {R"({"rights": ""})", 0},
+        {R"({"rights": true})", 0},
+        {R"({"rights": [1]})", 0},
+        {R"({"rights": {"book": true}})", 0},
+        {R"({"rights": 1e300})", 0},
+        {R"({"rights": -1e300})", 0},
+        {R"({"rights": 18446744073709551615})", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply);
+        const MedEssentials m = parse(c.reply);
+        EXPECT_EQ(m.rights, c.rights);
+        if (c.rights == 0) EXPECT_FALSE(m.canBook() || m.canCards() || m.canBill() || m.canStats());
+    }
 }
 
 TEST(MedEssentials, CardsFollowAccessAndDoctor) {

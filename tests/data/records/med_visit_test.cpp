@@ -3,7 +3,7 @@
 #include "core/l10n/l10n.h"
 #include "data/records/med_visit.h"
 
-namespace {
+namespace med_visit_test {
 
 MedVisit sampleVisit() {
     MedVisit v;
@@ -187,4 +187,4 @@ TEST(MedVisit, DxAndStatusTexts) {
     EXPECT_NE(L::t("med.vClosed"), L::t("med.vDraft"));
 }
 
-}  // namespace
+}  // namespace med_visit_test

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "data/store/med_store_internal.h"
 
 #include "core/env/clock.h"
@@ -301,6 +303,18 @@ TEST_F(MedStoreDues, ServiceUseCountsQuantities) {
     EXPECT_EQ(run(MedStore::serviceUse(slug, since.addDays(-1))).value(9), 1);
     ticket("t-new", "p1", {{"ChargesJson", charges(1, 7)}});
     EXPECT_EQ(run(MedStore::serviceUse(slug, since)).value(7), 5);
+}
+
+// Server numbers past every range count as their defaults, and huge quantities never wrap the count.
+TEST_F(MedStoreDues, ServiceUseOfNumbersPastTheirRange) {
+    visit(
+        "v1", "p1",
+        {{"ChargesJson", R"([{"SrvId":5,"Qty":1e300},{"SrvId":1e300,"Qty":1},{"SrvId":18446744073709551615},)"
+                         R"({"SrvId":6,"Qty":9e18},{"SrvId":6,"Qty":9e18},{"SrvId":7,"Qty":-1e300}])"},
+         {"VisitDate", day(-1)}});
+    const QHash<long long, long long> use =
+        run(MedStore::serviceUse(slug, kMedStoreDuesNow.date().addDays(-10)));
+    EXPECT_EQ(use, (QHash<long long, long long>{{5, 1}, {6, std::numeric_limits<long long>::max()}, {7, 1}}));
 }
 
 TEST_F(MedStoreDues, LastPrescriptionLeavesOutTheOpenAndCancelledVisits) {

@@ -1,0 +1,312 @@
+#include "session/pin_lock.h"
+
+#include <QCryptographicHash>
+#include <QMap>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <limits>
+#include <stdexcept>
+
+#include "core/env/clock.h"
+#include "core/env/prefs.h"
+#include "data/local/secrets.h"
+#include "session/creds.h"
+
+namespace {
+
+struct PinMemory {
+    QMap<QString, bool> has;
+    bool unlocked = false;
+    std::optional<QDateTime> hiddenAt;
+};
+
+PinMemory& pinMemory() {
+    static PinMemory m;
+    return m;
+}
+
+const QString kLegacyPinSecret = QStringLiteral("nuv-pin");
+const QString kLegacyPinFailsPref = QStringLiteral("nuv-pin-fails");
+
+QString pinSecretOf(const QString& scope) {
+    return QStringLiteral("nuv-pin-") + PinLock::_id(scope);
+}
+// Where older versions kept the wrong-PIN count; read once by `migrate`.
+QString pinFailsPrefOf(const QString& scope) {
+    return QStringLiteral("nuv-pin-fails-") + PinLock::_id(scope);
+}
+
+QCoro::Task<std::optional<SavedCred>> pinAccountOf(PinLock::Account account) {
+    if (account) co_return account;
+    QCoro::Task<std::optional<SavedCred>> reading = Creds::get();
+    co_return co_await reading;
+}
+
+QCoro::Task<std::optional<QString>> pinScopeOf(PinLock::Account account) {
+    QCoro::Task<std::optional<SavedCred>> finding = pinAccountOf(std::move(account));
+    const std::optional<SavedCred> found = co_await finding;
+    if (!found) co_return std::nullopt;
+    co_return found->scope().toLower();
+}
+
+// The account's record as an object; none when absent, empty or unreadable.
+QCoro::Task<std::optional<OJson>> readPinRecord(QString scope) {
+    QCoro::Task<std::optional<QString>> reading = Secrets::get(pinSecretOf(scope));
+    const std::optional<QString> text = co_await reading;
+    if (!text || text->isEmpty()) co_return std::nullopt;
+    try {
+        OJson record = OJson::parse(text->toStdString());
+        if (record.is_object()) co_return record;
+    } catch (const std::exception&) {
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<> writePinRecord(QString scope, OJson record) {
+    QCoro::Task<> writing = Secrets::set(pinSecretOf(scope), QString::fromStdString(record.dump()));
+    co_await writing;
+}
+
+int pinCount(const OJson& record, const char* key) {
+    const auto it = record.find(key);
+    if (it == record.end() || !it->is_number()) return 0;
+    return static_cast<int>(it->get<double>());
+}
+
+void setPinCount(OJson& record, const char* key, int value) {
+    if (value <= 0)
+        record.erase(key);
+    else
+        record[key] = value;
+}
+
+QCoro::Task<int> pinCountOf(PinLock::Account account, const char* key) {
+    QCoro::Task<std::optional<QString>> finding = pinScopeOf(std::move(account));
+    const std::optional<QString> scope = co_await finding;
+    if (!scope) co_return 0;
+    QCoro::Task<std::optional<OJson>> reading = readPinRecord(*scope);
+    const std::optional<OJson> record = co_await reading;
+    co_return record ? pinCount(*record, key) : 0;
+}
+
+constexpr const char* kPinFails = "Fails";
+constexpr const char* kPassFails = "PassFails";
+
+}  // namespace
+
+bool PinLock::valid(const QString& pin) {
+    // Anchored at the very end: "$" alone would let a trailing line break through.
+    static const QRegularExpression _pinRx(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{4,6}")));
+    return _pinRx.match(pin).hasMatch();
+}
+
+QString PinLock::_id(const QString& scope) {
+    return QString::fromLatin1(
+               QCryptographicHash::hash(scope.toLower().toUtf8(), QCryptographicHash::Sha256).toHex())
+        .left(16);
+}
+
+QCoro::Task<bool> PinLock::hasPin(Account account) {
+    QCoro::Task<std::optional<QString>> finding = pinScopeOf(std::move(account));
+    const std::optional<QString> scope = co_await finding;
+    if (!scope) co_return false;
+    const auto cached = pinMemory().has.constFind(*scope);
+    if (cached != pinMemory().has.constEnd()) co_return *cached;
+    QCoro::Task<std::optional<QString>> reading = Secrets::get(pinSecretOf(*scope));
+    const std::optional<QString> text = co_await reading;
+    const bool has = text && !text->isEmpty();
+    pinMemory().has.insert(*scope, has);
+    co_return has;
+}
+
+QCoro::Task<int> PinLock::fails(Account account) {
+    QCoro::Task<int> counting = pinCountOf(std::move(account), kPinFails);
+    co_return co_await counting;
+}
+
+QCoro::Task<bool> PinLock::needsPassword(Account account) {
+    QCoro::Task<int> counting = fails(std::move(account));
+    co_return co_await counting >= maxFails;
+}
+
+QCoro::Task<bool> PinLock::needsOnline(Account account) {
+    QCoro::Task<int> counting = pinCountOf(std::move(account), kPassFails);
+    co_return co_await counting >= maxFails;
+}
+
+QCoro::Task<> PinLock::set(QString pin, Account account) {
+    if (!valid(pin)) throw std::invalid_argument("PIN must be 4 to 6 digits");
+    QCoro::Task<std::optional<QString>> finding = pinScopeOf(std::move(account));
+    const std::optional<QString> scope = co_await finding;
+    if (!scope) throw std::logic_error("no account for the PIN");
+    QByteArray salt(saltBytes, '\0');
+    for (char& b : salt) b = static_cast<char>(QRandomGenerator::system()->bounded(256));
+    QCoro::Task<QByteArray> deriving = pbkdf2(pin, salt, rounds);
+    const QByteArray hash = co_await deriving;
+    OJson record = OJson::object();
+    record["Salt"] = salt.toBase64().toStdString();
+    record["Hash"] = hash.toBase64().toStdString();
+    record["Iter"] = rounds;
+    QCoro::Task<> writing = writePinRecord(*scope, record);
+    co_await writing;
+    pinMemory().has.insert(*scope, true);
+    pinMemory().unlocked = true;
+}
+
+QCoro::Task<bool> PinLock::verify(QString pin, Account account) {
+    QCoro::Task<std::optional<QString>> finding = pinScopeOf(std::move(account));
+    const std::optional<QString> scope = co_await finding;
+    if (!scope) co_return false;
+    QCoro::Task<std::optional<OJson>> reading = readPinRecord(*scope);
+    std::optional<OJson> record = co_await reading;
+    if (!record) co_return false;
+    // Past the limit only the password opens the account; guessing on is not counted or tried.
+    if (pinCount(*record, kPinFails) >= maxFails) co_return false;
+    bool same = false;
+    if (valid(pin)) {
+        const Js r(*record);
+        long long iter = r.has(QStringLiteral("Iter")) ? r.i(QStringLiteral("Iter")) : rounds;
+        if (iter <= 0 || iter > std::numeric_limits<int>::max()) iter = rounds;
+        const QByteArray salt = QByteArray::fromBase64(r.s(QStringLiteral("Salt")).toLatin1());
+        const QByteArray expected = QByteArray::fromBase64(r.s(QStringLiteral("Hash")).toLatin1());
+        QCoro::Task<QByteArray> deriving = pbkdf2(pin, salt, static_cast<int>(iter));
+        const QByteArray derived = co_await deriving;
+        same = _same(derived, expected);
+    }
+    setPinCount(*record, kPinFails, same ? 0 : pinCount(*record, kPinFails) + 1);
+    QCoro::Task<> writing = writePinRecord(*scope, *record);
+    co_await writing;
+    if (same) pinMemory().unlocked = true;
+    co_return same;
+}
+
+QCoro::Task<bool> PinLock::checkPassword(QString password, Account account) {
+    QCoro::Task<std::optional<SavedCred>> finding = pinAccountOf(std::move(account));
+    const std::optional<SavedCred> found = co_await finding;
+    if (!found || password.isEmpty()) co_return false;
+    const QString scope = found->scope().toLower();
+    QCoro::Task<std::optional<OJson>> reading = readPinRecord(scope);
+    std::optional<OJson> record = co_await reading;
+    if (record && pinCount(*record, kPassFails) >= maxFails) co_return false;
+    const bool same = _same(password.toUtf8(), found->password.toUtf8());
+    if (record) {
+        if (same) {
+            setPinCount(*record, kPinFails, 0);
+            setPinCount(*record, kPassFails, 0);
+        } else {
+            setPinCount(*record, kPassFails, pinCount(*record, kPassFails) + 1);
+        }
+        QCoro::Task<> writing = writePinRecord(scope, *record);
+        co_await writing;
+    }
+    if (same) pinMemory().unlocked = true;
+    co_return same;
+}
+
+QCoro::Task<> PinLock::passwordProven(SavedCred account) {
+    const QString scope = account.scope().toLower();
+    QCoro::Task<std::optional<OJson>> reading = readPinRecord(scope);
+    std::optional<OJson> record = co_await reading;
+    if (record && (pinCount(*record, kPinFails) > 0 || pinCount(*record, kPassFails) > 0)) {
+        setPinCount(*record, kPinFails, 0);
+        setPinCount(*record, kPassFails, 0);
+        QCoro::Task<> writing = writePinRecord(scope, *record);
+        co_await writing;
+    }
+    pinMemory().unlocked = true;
+}
+
+QCoro::Task<> PinLock::clear(Account account) {
+    pinMemory().unlocked = false;
+    QCoro::Task<std::optional<QString>> finding = pinScopeOf(std::move(account));
+    const std::optional<QString> scope = co_await finding;
+    if (!scope) co_return;
+    QCoro::Task<> removing = Secrets::remove(pinSecretOf(*scope));
+    co_await removing;
+    QCoro::Task<Prefs*> opening = Prefs::instance();
+    Prefs* prefs = co_await opening;
+    QCoro::Task<> forgetting = prefs->remove(pinFailsPrefOf(*scope));
+    co_await forgetting;
+    pinMemory().has.insert(*scope, false);
+}
+
+QCoro::Task<> PinLock::migrate() {
+    QCoro::Task<Prefs*> opening = Prefs::instance();
+    Prefs* prefs = co_await opening;
+    QCoro::Task<std::optional<QString>> readingLegacy = Secrets::get(kLegacyPinSecret);
+    const std::optional<QString> legacy = co_await readingLegacy;
+    if (legacy && !legacy->isEmpty()) {
+        QCoro::Task<std::optional<SavedCred>> readingCred = Creds::get();
+        const std::optional<SavedCred> current = co_await readingCred;
+        if (current) {
+            const QString scope = current->scope().toLower();
+            QCoro::Task<std::optional<QString>> readingOwn = Secrets::get(pinSecretOf(scope));
+            const std::optional<QString> own = co_await readingOwn;
+            if (!own || own->isEmpty()) {
+                QString moved = *legacy;
+                const std::optional<QString> legacyFails = prefs->getString(kLegacyPinFailsPref);
+                if (legacyFails) {
+                    try {
+                        OJson record = OJson::parse(legacy->toStdString());
+                        if (record.is_object()) {
+                            setPinCount(record, kPinFails, legacyFails->toInt());
+                            moved = QString::fromStdString(record.dump());
+                        }
+                    } catch (const std::exception&) {
+                        // An unreadable record is copied as it is; it verifies nothing either way.
+                    }
+                }
+                QCoro::Task<> copying = Secrets::set(pinSecretOf(scope), moved);
+                co_await copying;
+            }
+        }
+        QCoro::Task<> dropping = Secrets::remove(kLegacyPinSecret);
+        co_await dropping;
+        QCoro::Task<> droppingFails = prefs->remove(kLegacyPinFailsPref);
+        co_await droppingFails;
+        pinMemory().has.clear();
+    }
+    // Counters of the per-account preferences move into the protected records once.
+    QCoro::Task<QList<SavedCred>> listing = Accounts::all();
+    const QList<SavedCred> accounts = co_await listing;
+    for (const SavedCred& account : accounts) {
+        const QString scope = account.scope().toLower();
+        const QString pref = pinFailsPrefOf(scope);
+        const std::optional<QString> count = prefs->getString(pref);
+        if (!count) continue;
+        QCoro::Task<std::optional<OJson>> reading = readPinRecord(scope);
+        std::optional<OJson> record = co_await reading;
+        if (record) {
+            setPinCount(*record, kPinFails, std::max(pinCount(*record, kPinFails), count->toInt()));
+            QCoro::Task<> writing = writePinRecord(scope, *record);
+            co_await writing;
+        }
+        QCoro::Task<> forgetting = prefs->remove(pref);
+        co_await forgetting;
+    }
+}
+
+bool PinLock::unlocked() {
+    return pinMemory().unlocked;
+}
+
+void PinLock::setUnlocked(bool on) {
+    pinMemory().unlocked = on;
+}
+
+void PinLock::wentToBackground() {
+    pinMemory().hiddenAt = Clock::nowUtc();
+}
+
+bool PinLock::dueOnResume() {
+    PinMemory& m = pinMemory();
+    const std::optional<QDateTime> hiddenAt = std::exchange(m.hiddenAt, std::nullopt);
+    if (!m.unlocked || !hiddenAt) return false;
+    const bool due = hiddenAt->msecsTo(Clock::nowUtc()) >= qint64(resumeLockSeconds) * 1000;
+    if (due) m.unlocked = false;
+    return due;
+}
+
+void PinLock::clearMemory() {
+    pinMemory() = PinMemory{};
+}
