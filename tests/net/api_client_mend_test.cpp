@@ -1,14 +1,10 @@
 // Requests that must not arrive twice, servers that moved, and certificates that are checked.
-#include <httplib.h>
 #include <QDir>
-#include <QProcess>
-#include <QTemporaryDir>
-#include <atomic>
-#include <thread>
 
 #include "api_client_fixture.h"
 #include "core/log/crash.h"
 #include "core/log/safe_text.h"
+#include "support/tls_server.h"
 
 using namespace api_client_test;
 using testing_support::ClinicFault;
@@ -116,43 +112,8 @@ TEST_F(ApiClientTest, ARedirectOnTheSameServerIsALostSession) {
     EXPECT_TRUE(as<SessionLostException>(failureOf(ApiClient::postForm("Med/Essentials"))));
 }
 
-// An HTTPS server whose certificate nobody vouches for.
-class SelfSignedServer {
-  public:
-    SelfSignedServer() {
-        const QString cert = dir_.filePath("cert.pem");
-        const QString key = dir_.filePath("key.pem");
-        QProcess openssl;
-        openssl.start("openssl",
-                      {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert, "-days",
-                       "1", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
-        openssl.waitForFinished(30000);
-        server_ = std::make_unique<httplib::SSLServer>(cert.toUtf8().constData(), key.toUtf8().constData());
-        server_->Post(R"(/.*)", [this](const httplib::Request&, httplib::Response& out) {
-            ++answered;
-            out.set_content(R"({"ok":true})", "application/json");
-        });
-        port_ = server_->bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_->listen_after_bind(); });
-        while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~SelfSignedServer() {
-        server_->stop();
-        thread_.join();
-    }
-    bool valid() const { return server_->is_valid() && port_ > 0; }
-    QString baseUrl() const { return "https://127.0.0.1:" + QString::number(port_); }
-    std::atomic<int> answered{0};
-
-  private:
-    QTemporaryDir dir_;
-    std::unique_ptr<httplib::SSLServer> server_;
-    std::thread thread_;
-    int port_ = 0;
-};
-
 TEST_F(ApiClientTest, AnUntrustedCertificateIsRefusedBeforeAnythingIsSent) {
-    SelfSignedServer tls;
+    testing_support::TlsServer tls;
     ASSERT_TRUE(tls.valid());
     useServerAt(tls.baseUrl());
     const std::exception_ptr failure = failureOf(ApiClient::login(clinic, user, password, QString()));

@@ -4,6 +4,7 @@
 
 #include "core/l10n/l10n.h"
 #include "data/local/local_store.h"
+#include "data/store/med_store_internal.h"
 #include "session/session_fixture.h"
 
 using testing_support::run;
@@ -322,4 +323,29 @@ TEST_F(SignInTest, TheBackgroundCheckAsksAFreshSignInAfterTheAddressChanged) {
     EXPECT_FALSE(AppSession::hasSession());
     EXPECT_EQ(other.count("MedAccount/Login"), 0);
     other.stop();
+}
+
+TEST_F(SignInTest, OnlineSignInRepricesOpenBillsUnderTheLoadedEssentials) {
+    // An open visit priced before any bill rule was known (-1: no estimate), and no pass remembered.
+    med_store::clearMemory();
+    run(LocalStore::useOwner("clinic-a:omar"));
+    {
+        auto db = run(LocalStore::db());
+        insertRow(
+            *db, "MedVisit",
+            {{"Id", "v1"},
+             {"PatientId", "p1"},
+             {"Scope", "clinic-a"},
+             {"VisitDate", "2026-03-01T09:00:00"},
+             {"ChargesJson", R"([{"SrvId":1,"Text":"Consultation","Qty":2,"Price":75.0,"Discount":0}])"},
+             {"PayEst", -1.0}});
+    }
+    run(LocalStore::useOwner(""));
+    ASSERT_EQ(run(SignIn::online(cred("Omar", "pw-omar"))).outcome, SignInOutcome::ok);
+    auto db = run(LocalStore::db());
+    const auto rows = run(db->rows("SELECT PayEst FROM MedVisit WHERE Id = 'v1'"));
+    ASSERT_EQ(rows.size(), 1);
+    // The stand-in's clinic has a bill rule without tax and no insurance: the patient pays it all.
+    EXPECT_DOUBLE_EQ(rows[0].value("PayEst").toDouble(), 150.0);
+    settleAfterLogin();
 }

@@ -2,7 +2,10 @@
 // description files.
 #include <gtest/gtest.h>
 
+#include <QSslConfiguration>
+
 #include "session/session_fixture.h"
+#include "support/tls_server.h"
 
 using testing_support::run;
 
@@ -101,4 +104,47 @@ TEST_F(UpdateCheckTest, UnusableDescriptionsMoveOnAndCloudModeSkipsTheLocalServe
     EXPECT_EQ(UpdateService::_sources().size(), 2);
     run(ApiClient::setMode("cloud"));
     EXPECT_EQ(UpdateService::_sources(), QStringList({server.baseUrl() + "/site/nuvclinic/"}));
+}
+
+// The update site over https, with a certificate the test vouches for while it runs.
+class UpdateOverHttpsTest : public UpdateCheckTest {
+  protected:
+    void SetUp() override {
+        UpdateCheckTest::SetUp();
+        ASSERT_TRUE(site.valid());
+        kept = QSslConfiguration::defaultConfiguration();
+        QSslConfiguration trusting = kept;
+        trusting.addCaCertificate(site.certificate());
+        QSslConfiguration::setDefaultConfiguration(trusting);
+        run(ApiClient::setMode("cloud"));
+        UpdateService::setSite(site.baseUrl() + "/site/nuvclinic/");
+    }
+    void TearDown() override {
+        QSslConfiguration::setDefaultConfiguration(kept);
+        UpdateCheckTest::TearDown();
+    }
+    testing_support::TlsServer site;
+    QSslConfiguration kept;
+};
+
+TEST_F(UpdateOverHttpsTest, ANewerBuildIsOfferedOncePerRun) {
+    site.serve("site/nuvclinic/version.json",
+               R"({"version": "999.0", "build": 7, "setup": "NuvClinic-Setup-999.exe"})");
+    run(UpdateService::checkOnce());
+    run(UpdateService::checkOnce());
+    ASSERT_EQ(offers.size(), 1);
+    EXPECT_EQ(offers[0].offered, "999.0 (7)");
+    EXPECT_EQ(offers[0].installer.toString(), site.baseUrl() + "/site/nuvclinic/NuvClinic-Setup-999.exe");
+    EXPECT_EQ(site.answered.load(), 1);
+}
+
+TEST_F(UpdateOverHttpsTest, TheSameOrAnOlderBuildIsNotOffered) {
+    for (const char* description : {R"({"version": "0.0.1", "build": 1, "setup": "nuvclinic.exe"})",
+                                    R"({"version": "999.0", "build": 7, "setup": "setup.exe"})"}) {
+        SCOPED_TRACE(description);
+        UpdateService::clearMemory();
+        site.serve("site/nuvclinic/version.json", description);
+        run(UpdateService::checkOnce());
+        EXPECT_TRUE(offers.isEmpty());
+    }
 }

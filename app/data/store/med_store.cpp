@@ -26,4 +26,5 @@ QHash<QString, med_store::OwnSteps>& med_store::_ownVisitSteps() {
 void med_store::clearMemory() {
     _ownPatientStamps().clear();
     _ownVisitSteps().clear();
+    _lastFingerprint().reset();
 }

@@ -51,7 +51,11 @@ const QHash<QString, double>& _owedMap();
 // The due of one visit or ticket row; the memo keeps charges totals by charges text.
 double _dueOf(const DbRow& row, QHash<QString, double>& memo);
 
-// Forgets what the store remembers in memory between calls: the own-change maps.
+// The settings fingerprint the open bills were last repriced under (none before the first pass).
+std::optional<QString>& _lastFingerprint();
+
+// Forgets what the store remembers in memory between calls: the own-change maps and the last
+// pricing fingerprint.
 void clearMemory();
 
 }  // namespace med_store

@@ -95,11 +95,6 @@ QString coverFor(const OpenBill& bill, const MedPatient* patient, bool insOn, bo
     return fallback ? fallback->id : QString();
 }
 
-std::optional<QString>& lastFingerprint() {
-    static std::optional<QString> fingerprint;
-    return fingerprint;
-}
-
 // Everything that decides an estimate, and whose estimates they are.
 QString settingsFingerprint() {
     const MedEssentials& med = AppSession::med();
@@ -198,8 +193,8 @@ QCoro::Task<> med_store::_repriceIn(ClinicTx& tx, QString column, QStringList id
         QVariantList args;
         args.reserve(slice.size());
         for (const QString& id : slice) args.append(id);
-        QCoro::Task<> pricing =
-            med_store::_reprice(tx, column + QStringLiteral(" IN (") + marks.join(u',') + u')', std::move(args));
+        QCoro::Task<> pricing = med_store::_reprice(
+            tx, column + QStringLiteral(" IN (") + marks.join(u',') + u')', std::move(args));
         co_await pricing;
     }
 }
@@ -215,13 +210,18 @@ QCoro::Task<> MedStore::repriceAll() {
     co_await pricing;
 }
 
+std::optional<QString>& med_store::_lastFingerprint() {
+    static std::optional<QString> fingerprint;
+    return fingerprint;
+}
+
 QCoro::Task<> MedStore::repriceIfSettingsChanged() {
     const QString fingerprint = settingsFingerprint();
-    if (lastFingerprint() == fingerprint) co_return;
+    if (med_store::_lastFingerprint() == fingerprint) co_return;
     try {
         QCoro::Task<> pricing = repriceAll();
         co_await pricing;
-        lastFingerprint() = fingerprint;
+        med_store::_lastFingerprint() = fingerprint;
     } catch (const std::exception& e) {
         // Kept as it was, so the next load of the essentials tries again.
         qDebug().noquote() << QStringLiteral("reprice: ") + QString::fromUtf8(e.what());
