@@ -36,6 +36,17 @@ QString signInEssentialsKey(const QString& scope) {
     return scope + QStringLiteral(":med-essentials");
 }
 
+// What every accepted online sign-in keeps: the server's snapshot for offline use, the essentials it
+// loads, and the account's place in the remembered list.
+QCoro::Task<> keepOnlineSession(QString scope, Js reply) {
+    QCoro::Task<> storing = LocalStore::setJson(signInSnapshotKey(scope), reply.raw());
+    co_await storing;
+    QCoro::Task<> loading = SignIn::loadEssentials();
+    co_await loading;
+    QCoro::Task<> noting = SignIn::remember();
+    co_await noting;
+}
+
 QString signInRefusal(const Js& reply) {
     const std::optional<QString> message = reply.message();
     return message && !message->isEmpty() ? *message : L::t(QStringLiteral("login.fail"));
@@ -88,12 +99,8 @@ QCoro::Task<SignInResult> SignIn::online(SavedCred credential,
     credential.baseUrl = ApiClient::baseUrl();
     QCoro::Task<> saving = Creds::save(credential);
     co_await saving;
-    QCoro::Task<> storing = LocalStore::setJson(signInSnapshotKey(scope), reply.raw());
-    co_await storing;
-    QCoro::Task<> loading = loadEssentials();
-    co_await loading;
-    QCoro::Task<> noting = remember();
-    co_await noting;
+    QCoro::Task<> keeping = keepOnlineSession(scope, reply);
+    co_await keeping;
     QCoro::Task<> proving = PinLock::passwordProven(credential);
     co_await proving;
     SyncService::afterOnlineLogin();
@@ -184,12 +191,8 @@ QCoro::Task<> SignIn::_verifyCore(SavedCred credential) {
         co_return;
     }
     AppSession::setSnapshot(reply);
-    QCoro::Task<> storing = LocalStore::setJson(signInSnapshotKey(scope), reply.raw());
-    co_await storing;
-    QCoro::Task<> loading = loadEssentials();
-    co_await loading;
-    QCoro::Task<> noting = remember();
-    co_await noting;
+    QCoro::Task<> keeping = keepOnlineSession(scope, reply);
+    co_await keeping;
     SyncTrace::line(QStringLiteral("الدخول بالخلفية تمّ — الجلسة أونلاين"));
     AppSession::setOffline(false);
     SyncService::afterOnlineLogin();
