@@ -47,8 +47,9 @@ TEST_F(ApiClientTest, StandInSessionEndsWithLogoutOrWhenTheTestEndsAllSessions) 
 
 TEST_F(ApiClientTest, StandInAnswersAnUnknownPathWith404AndFaultsRunOutAfterTheirCount) {
     signIn();
-    const HttpStatusException* missing =
-        as<HttpStatusException>(failureOf(ApiClient::postForm("Med/Nowhere")));
+    // The failure is kept while the test reads it.
+    const std::exception_ptr failure = failureOf(ApiClient::postForm("Med/Nowhere"));
+    const HttpStatusException* missing = as<HttpStatusException>(failure);
     ASSERT_TRUE(missing);
     EXPECT_EQ(missing->status, 404);
 

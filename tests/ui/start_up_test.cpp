@@ -163,6 +163,9 @@ TEST_F(StartUp, LanguageAndFontChangesKeepTheOpenScreens) {
     run(AppFonts::choose(AppFonts::byId(QString("cairo"))));  // the same choice again: no rebuild
     EXPECT_EQ(extra->rebuilds, 1);
     run(AppFonts::choose(AppFonts::byId(std::nullopt)));
+    // The opener of the extra page gets its answer, so nothing waits past the test.
+    EXPECT_TRUE(root->navigator()->pop());
+    QCoreApplication::processEvents();
 }
 
 }  // namespace

@@ -18,6 +18,12 @@ using testing_support::run;
 namespace kill_loop_test {
 
 constexpr int kills = 60;
+// A program built with the sanitizers starts and writes several times slower: the kills come later.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int slowdown = 6;
+#else
+constexpr int slowdown = 1;
+#endif
 
 // What the killed program reported as completed, in order.
 struct Completed {
@@ -55,7 +61,7 @@ TEST_F(KillLoopTest, EverySaveThatCompletedSurvivesRandomKills) {
         p.setProcessEnvironment(env);
         p.start(program, {});
         ASSERT_TRUE(p.waitForStarted());
-        const int after = int(random.bounded(20, 700));
+        const int after = int(random.bounded(20, 700)) * slowdown;
         QElapsedTimer t;
         t.start();
         QByteArray pending;
