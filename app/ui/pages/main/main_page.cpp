@@ -31,10 +31,11 @@
 #include "ui/pages/main/main_rules.h"
 #include "ui/pages/main/main_screens.h"
 #include "ui/pages/main/patient_list.h"
-#include "ui/parts/equal_grid.h"
+#include "ui/pages/main/main_grid.h"
 
 MainPage::MainPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("mainPage"));
+    main_screens::ensureBuiltIns();
     nextLine_ = L::t(QStringLiteral("med.tdNext"));
     dueLine_ = L::t(QStringLiteral("med.tdDue"));
 
@@ -252,13 +253,13 @@ void MainPage::rebuildBody() {
             tileWidgets.append(tile);
         }
         if (!tileWidgets.isEmpty()) {
-            auto* grid = new EqualGrid(main_rules::tileColumns(cw), tileWidgets, 10);
+            auto* grid = new MainGrid(tileWidgets, main_rules::tileColumns(cw), 10);
             grid->setObjectName(QStringLiteral("tileGrid"));
             col->addWidget(grid);
         }
         const QList<QWidget*> squares = _squares(keys, !wide());
         if (!squares.isEmpty()) {
-            auto* grid = new EqualGrid(main_rules::squareColumns(cw), squares, 10);
+            auto* grid = new MainGrid(squares, main_rules::squareColumns(cw), 10);
             grid->setObjectName(QStringLiteral("squareGrid"));
             col->addWidget(grid);
         }

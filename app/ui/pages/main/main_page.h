@@ -156,6 +156,8 @@ class NUV_APP_EXPORT MainPage : public QWidget {
     QCoro::Task<> _menu();
     QCoro::Task<> _signOut();
     QCoro::Task<> _switchUsers();
+    QCoro::Task<> _exitDemo();
+    QCoro::Task<> _demoRole();
     QCoro::Task<> _showJoinCode(QString code);
 
     // ---- main_page_quick.cpp

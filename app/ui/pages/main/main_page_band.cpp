@@ -280,17 +280,10 @@ QWidget* MainPage::_inboxStrip() {
     auto* row = new QHBoxLayout(body);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    auto* badge = new QWidget;
+    const QColor badgeFill = critical ? C::danger() : C::accent();
+    auto* badge = new CoatCard(mainGlyph(critical ? main_icons::critical : main_icons::results, 20, [] { return C::onAccent(); }),
+                               CoatCardOptions{QMargins(7, 7, 7, 7), badgeFill, badgeFill, 0, 18, QMargins(), false, {}});
     badge->setFixedSize(36, 36);
-    {
-        auto* b = new QHBoxLayout(badge);
-        b->setContentsMargins(0, 0, 0, 0);
-        b->addWidget(mainGlyph(critical ? main_icons::critical : main_icons::results, 20, [] { return C::onAccent(); }), 0,
-                     Qt::AlignCenter);
-        badge->setAutoFillBackground(false);
-        badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 18px;")
-                                 .arg((critical ? C::danger() : C::accent()).name()));
-    }
     row->addWidget(badge);
     auto* texts = new QWidget;
     auto* col = new QVBoxLayout(texts);

@@ -22,7 +22,7 @@ namespace {
 bool mainBannerActionReady(const QString& action) {
     if (action == QLatin1String("checkReg")) return true;
     if (action == QLatin1String("register")) return main_screens::has(main_screens::registration);
-    if (action == QLatin1String("exitDemo")) return main_screens::hasAction(QStringLiteral("demoExit"));
+    if (action == QLatin1String("exitDemo")) return true;
     if (action == QLatin1String("editReg")) return main_screens::has(main_screens::registration);
     return main_screens::has(main_screens::doctorApply);
 }
@@ -87,7 +87,7 @@ QCoro::Task<> MainPage::_bannerAction(QString action) {
         co_return;
     }
     if (action == QLatin1String("exitDemo")) {
-        QCoro::Task<bool> leaving = main_screens::run(QStringLiteral("demoExit"), this);
+        QCoro::Task<> leaving = _exitDemo();
         co_await leaving;
         co_return;
     }

@@ -2,12 +2,15 @@
 // the account actions it runs itself.
 #include "core/l10n/l10n.h"
 #include "data/local/app_session.h"
+#include "nuv_ui/cards/cat_icon.h"
 #include "session/creds.h"
+#include "session/demo/demo.h"
 #include "session/onboard.h"
 #include "session/sign_in.h"
 #include "sync/sync_service.h"
 #include "ui/nav/dialogs.h"
 #include "ui/nav/nav.h"
+#include "ui/pages/main/main_icons.h"
 #include "ui/pages/main/main_page.h"
 #include "ui/pages/main/main_quick.h"
 #include "ui/pages/main/main_rules.h"
@@ -37,7 +40,8 @@ QList<MainMenuDef> mainMenuTable() {
         {QStringLiteral("theme.title"), always, main_screens::theme, {}, {}},
         {QStringLiteral("qk.way"), always, main_screens::mode, {}, {}},
         {QStringLiteral("demo.tryAs"), demo, {}, {}, QStringLiteral("demoRole")},
-        {QStringLiteral("demo.register"), demo, {}, {}, QStringLiteral("demoRegister")},
+        {QStringLiteral("demo.register"), [=] { return demo() && main_screens::has(main_screens::registration); }, {}, {},
+         QStringLiteral("register")},
         {QStringLiteral("demo.exit"), demo, {}, {}, QStringLiteral("demoExit")},
         {QStringLiteral("sw.title"), notDP, main_screens::accounts, {{QStringLiteral("showAll"), false}}, {}},
         {QStringLiteral("fu.title"), [=] { return notD() && main_rules::seesClinical(med()); }, main_screens::followUps, {}, {}},
@@ -78,7 +82,8 @@ QList<MainMenuDef> mainMenuTable() {
 
 QList<MenuEntry> MainPage::menuEntries() {
     QList<MenuEntry> out;
-    const QSet<QString> ownActions{QStringLiteral("quick"), QStringLiteral("join"), QStringLiteral("signOut")};
+    const QSet<QString> ownActions{QStringLiteral("quick"), QStringLiteral("join"), QStringLiteral("signOut"),
+                                   QStringLiteral("demoRole"), QStringLiteral("demoExit"), QStringLiteral("register")};
     for (const MainMenuDef& def : mainMenuTable()) {
         if (!def.shown()) continue;
         QPointer<MainPage> self(this);
@@ -114,6 +119,24 @@ QList<MenuEntry> MainPage::menuEntries() {
                             if (!self) co_return;
                             QCoro::Task<> showing = self->_showJoinCode(code);
                             co_await showing;
+                        }});
+        } else if (def.action == QLatin1String("demoRole")) {
+            out.append({def.key, [self]() -> QCoro::Task<> {
+                            if (!self) co_return;
+                            QCoro::Task<> choosing = self->_demoRole();
+                            co_await choosing;
+                        }});
+        } else if (def.action == QLatin1String("register")) {
+            out.append({def.key, [self]() -> QCoro::Task<> {
+                            if (!self) co_return;
+                            QCoro::Task<> registering = self->_bannerAction(QStringLiteral("register"));
+                            co_await registering;
+                        }});
+        } else if (def.action == QLatin1String("demoExit")) {
+            out.append({def.key, [self]() -> QCoro::Task<> {
+                            if (!self) co_return;
+                            QCoro::Task<> leaving = self->_exitDemo();
+                            co_await leaving;
                         }});
         } else if (def.action == QLatin1String("signOut")) {
             out.append({def.key, [self]() -> QCoro::Task<> {
@@ -174,6 +197,46 @@ QCoro::Task<> MainPage::_signOut() {
     if (!next) next = main_screens::make(main_screens::signIn);
     // Without the sign-in screen the start page routes afresh from the cleared session.
     nav->replaceAll(next ? next : new StartPage);
+}
+
+QCoro::Task<> MainPage::_exitDemo() {
+    QPointer<MainPage> self(this);
+    QCoro::Task<bool> asking = dialogs::confirm(this, L::t(QStringLiteral("demo.exit")), L::t(QStringLiteral("demo.exitAsk")));
+    if (!co_await asking) co_return;
+    QCoro::Task<> leaving = Demo::leave();
+    co_await leaving;
+    if (!self) co_return;
+    // The start page routes a cleared session to the welcome page.
+    QWidget* next = main_screens::make(main_screens::welcome);
+    if (Nav* nav = nav::appNav()) nav->replaceAll(next ? next : new StartPage);
+}
+
+QCoro::Task<> MainPage::_demoRole() {
+    QPointer<MainPage> self(this);
+    struct Role {
+        QString id;
+        int icon;
+        int tone;
+    };
+    const QList<Role> roles{{QStringLiteral("doctor"), main_icons::doctor, 1},
+                            {QStringLiteral("reception"), main_icons::reception, 0},
+                            {QStringLiteral("staff"), main_icons::staff, 3},
+                            {QStringLiteral("manager"), main_icons::manager, 9}};
+    QStringList labels;
+    dialogs::SheetOptions options;
+    for (int i = 0; i < roles.size(); ++i) {
+        labels << L::t(QStringLiteral("demo.role.") + roles[i].id);
+        options.leading << new CatIcon(roles[i].icon, roles[i].tone, 32, 10, 18, false);
+        if (roles[i].id == Demo::role()) options.selected = i;
+    }
+    QCoro::Task<std::optional<int>> asking = dialogs::actionSheet(this, L::t(QStringLiteral("demo.tryAs")), labels, options);
+    const std::optional<int> chosen = co_await asking;
+    if (!self || !chosen || *chosen < 0 || *chosen >= roles.size()) co_return;
+    if (roles[*chosen].id == Demo::role()) co_return;
+    QCoro::Task<> switching = Demo::setRole(roles[*chosen].id);
+    co_await switching;
+    if (!self) co_return;
+    if (Nav* nav = nav::appNav()) nav->replaceAll(new MainPage);
 }
 
 QCoro::Task<> MainPage::_switchUsers() {

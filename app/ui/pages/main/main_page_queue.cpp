@@ -184,10 +184,11 @@ QWidget* MainPage::_quickRow(const MedAppt& e, bool isWide) {
     });
     time->setLtr(true);
     time->setAlignment(Qt::AlignCenter);
-    time->setFixedSize(56, 30);
     const QColor tint = e.Status == 1 ? Cat::soft(2) : e.Status == 2 ? C::tone(0xFFDDF0EC) : C::tone(0xFFF1F4F3);
-    time->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;").arg(tint.name()));
-    time->setAutoFillBackground(true);
+    auto* timeBox = new CoatCard(time, CoatCardOptions{QMargins(0, 0, 0, 0), QColor(Qt::transparent), tint, 0, 8, QMargins(),
+                                                       false, {}});
+    timeBox->setFixedSize(56, 30);
+    timeBox->setObjectName(QStringLiteral("qkTime"));
 
     QString name = e.PatientName;
     if (!queueHasFile(e)) name += QStringLiteral("  · ") + L::t(QStringLiteral("med.apUnreg"));
@@ -246,7 +247,7 @@ QWidget* MainPage::_quickRow(const MedAppt& e, bool isWide) {
     outer->setSpacing(6);
     auto* first = new QHBoxLayout;
     first->setSpacing(10);
-    first->addWidget(time, 0, Qt::AlignTop);
+    first->addWidget(timeBox, 0, Qt::AlignTop);
     if (isWide) {
         auto* texts = new QVBoxLayout;
         texts->setSpacing(4);

@@ -22,7 +22,7 @@
 #include "ui/pages/main/main_rules.h"
 #include "ui/pages/main/main_screens.h"
 #include "ui/parts/big_square.h"
-#include "ui/parts/equal_grid.h"
+#include "ui/pages/main/main_grid.h"
 
 namespace {
 
@@ -150,7 +150,7 @@ QWidget* MainPage::_quickBuild() {
         moreRow = new BigSquare(a);
         moreRow->setObjectName(QStringLiteral("qs-more"));
     }
-    auto* grid = new EqualGrid(columns, squares, 10);
+    auto* grid = new MainGrid(squares, columns, 10);
     grid->setObjectName(QStringLiteral("quickGrid"));
     col->addWidget(grid);
     if (moreRow) col->addWidget(moreRow);

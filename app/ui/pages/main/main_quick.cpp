@@ -1,14 +1,11 @@
 #include "ui/pages/main/main_quick.h"
 
-#include "core/l10n/l10n.h"
-#include "data/local/app_session.h"
 #include "ui/quick/quick_mode.h"
 
 namespace main_quick {
 
 Notifier* changed() {
-    static Notifier* notifier = new Notifier;
-    return notifier;
+    return &QuickMode::changed();
 }
 
 Notifier* flowsChanged() {
@@ -17,39 +14,35 @@ Notifier* flowsChanged() {
 }
 
 QCoro::Task<> load() {
-    co_return;
+    return QuickMode::load();
 }
 
 bool ready() {
-    return true;
+    return QuickMode::ready();
 }
 
 bool on() {
-    return L::quick();
+    return QuickMode::on();
 }
 
 QCoro::Task<> set(bool turnOn) {
-    QuickMode::applyClinic(turnOn);
-    changed()->notify();
-    co_return;
+    return QuickMode::set(turnOn);
 }
 
 QString switchLabel() {
-    return L::t(on() ? QStringLiteral("qk.toFull") : QStringLiteral("qk.toQuick"));
+    return QuickMode::switchLabel();
 }
 
 bool wasQuick() {
-    return false;
+    return QuickMode::wasQuick();
 }
 
 QCoro::Task<> noteSeen() {
-    changed()->notify();
-    co_return;
+    return QuickMode::noteSeen();
 }
 
 bool quickVisits() {
-    const MedEssentials& med = AppSession::med();
-    return on() && med.medical() && !med.isStaff() && med.canTreat;
+    return QuickMode::quickVisits();
 }
 
 }  // namespace main_quick

@@ -49,7 +49,21 @@ QWidget* make(const QString& key, const QVariantMap& args) {
     return found == mainScreenFactories().constEnd() ? nullptr : (*found)(args);
 }
 
+namespace {
+bool& mainScreensSettled() {
+    static bool settled = false;
+    return settled;
+}
+}  // namespace
+
+void ensureBuiltIns() {
+    if (mainScreensSettled()) return;
+    mainScreensSettled() = true;
+    provideBuiltIns();
+}
+
 void clear() {
+    mainScreensSettled() = true;
     mainScreenFactories().clear();
     mainScreenActions().clear();
 }

@@ -63,7 +63,12 @@ NUV_APP_EXPORT bool hasAction(const QString& key);
 // Completes with the action's answer; false when the key is not provided.
 NUV_APP_EXPORT QCoro::Task<bool> run(const QString& key, QWidget* context, QVariantMap args = {});
 
-// Withdraws every screen and action (tests).
+// Provides the screens and actions that exist in the application (main_screens_builtin.cpp).
+NUV_APP_EXPORT void provideBuiltIns();
+// Once per process, unless `clear` ran first: the page calls it when it is made.
+NUV_APP_EXPORT void ensureBuiltIns();
+
+// Withdraws every screen and action, and keeps the built-ins from coming back by themselves (tests).
 NUV_APP_EXPORT void clear();
 
 }  // namespace main_screens

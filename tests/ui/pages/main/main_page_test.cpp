@@ -16,7 +16,7 @@
 #include "nuv_ui/controls/kit_text.h"
 #include "ui/pages/main/patient_list.h"
 #include "ui/pages/main/main_page_fixture.h"
-#include "ui/parts/equal_grid.h"
+#include "ui/pages/main/main_grid.h"
 #include "ui/tap.h"
 
 namespace {
@@ -168,11 +168,11 @@ TEST_F(MainPageTest, LayoutsFollowTheWidth) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width);
         openPage(c.width);
-        auto* tiles = find<EqualGrid>("tileGrid");
-        auto* squares = find<EqualGrid>("squareGrid");
+        auto* tiles = find<MainGrid>("tileGrid");
+        auto* squares = find<MainGrid>("squareGrid");
         ASSERT_TRUE(tiles && squares);
-        EXPECT_EQ(tiles->perRow(), c.width == 759 ? 3 : c.tiles);
-        EXPECT_EQ(squares->perRow(), c.squares);
+        EXPECT_EQ(tiles->columns(), c.width == 759 ? 3 : c.tiles);
+        EXPECT_EQ(squares->columns(), c.squares);
         QWidget* desk = find(QStringLiteral("deskQueue") + QString::number(page_->todayGeneration()));
         EXPECT_EQ(bool(desk), c.desk);
         if (desk) EXPECT_EQ(desk->width(), 420);
