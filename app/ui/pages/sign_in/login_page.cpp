@@ -317,7 +317,9 @@ void LoginPage::rebuildPicker() {
     next->setObjectName(QStringLiteral("login-store-picker"));
     if (picker_) {
         pickerRow_->replaceWidget(picker_, next);
+        // Gone from lookups at once: it may still be running its own signal.
         picker_->hide();
+        picker_->setObjectName(QString());
         picker_->deleteLater();
     } else {
         pickerRow_->insertWidget(0, next, 1);
@@ -466,6 +468,13 @@ void LoginPage::openRepair(std::exception_ptr error) {
 }
 
 QCoro::Task<> LoginPage::appearing() {
+    QPointer<LoginPage> self(this);
+    QCoro::Task<> starting = appearingSteps();
+    co_await starting;
+    if (self) appearedDone_ = true;
+}
+
+QCoro::Task<> LoginPage::appearingSteps() {
     QPointer<LoginPage> self(this);
     Crash::run([] { return UpdateService::checkOnce(); }, QStringLiteral("Login.Update"));
     QCoro::Task<std::optional<SavedCred>> readingCred = Creds::get();
