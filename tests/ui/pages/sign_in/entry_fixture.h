@@ -23,6 +23,7 @@ class EntryScreenTest : public SessionTest {
   protected:
     void SetUp() override {
         SessionTest::SetUp();
+        directionBefore = QGuiApplication::layoutDirection();
         useLang("en");
         window = new QWidget;
         window->setObjectName("entry-window");
@@ -40,9 +41,13 @@ class EntryScreenTest : public SessionTest {
         delete window;
         QApplication::processEvents();
         useLang("ar");
+        // Later suites lay out and measure in the direction the process started with.
+        QGuiApplication::setLayoutDirection(directionBefore);
         testing_support::run(SyncService::waitIdle());
         SessionTest::TearDown();
     }
+
+    Qt::LayoutDirection directionBefore = Qt::LeftToRight;
 
     static void useLang(const char* code) {
         testing_support::run(L::setLang(QString::fromLatin1(code)));
