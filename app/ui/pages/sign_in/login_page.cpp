@@ -30,7 +30,7 @@
 #include "ui/pages/sign_in/shade_box.h"
 #include "ui/pages/start_page.h"
 #include "ui/parts/back_icon.h"
-#include "ui/start/error_notice.h"
+#include "ui/pages/repair/data_repair_dialog.h"
 
 namespace {
 
@@ -464,7 +464,8 @@ void LoginPage::toStart() {
 }
 
 void LoginPage::openRepair(std::exception_ptr error) {
-    ErrorNotice::openRepair(std::move(error));
+    if (!entry_nav::shown(this)) return;
+    Uncaught::spawn(showDataRepair(this, std::move(error)));
 }
 
 QCoro::Task<> LoginPage::appearing() {

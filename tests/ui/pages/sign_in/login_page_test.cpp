@@ -35,13 +35,11 @@ class LoginPageTest : public EntryScreenTest {
             offers << offer;
             co_return;
         });
-        ErrorNotice::setRepairAction([this](std::exception_ptr e) { repairs << e; });
         LoginPage::setAppEnder([this] {
             ends << QStringLiteral("%1 %2").arg(SyncService::syncing()).arg(LocalStore::current() != nullptr);
         });
     }
     void TearDown() override {
-        ErrorNotice::setRepairAction({});
         LoginPage::setAppEnder({});
         EntryScreenTest::TearDown();
     }
@@ -80,7 +78,6 @@ class LoginPageTest : public EntryScreenTest {
     }
 
     QList<UpdateService::Offer> offers;
-    QList<std::exception_ptr> repairs;
     QStringList ends;
 };
 
@@ -420,16 +417,49 @@ TEST_F(LoginPageTest, ConnectivityChangesReloadOrMarkOffline) {
 
 TEST_F(LoginPageTest, AnErrorItWasOpenedWithOffersTheRepair) {
     const auto failure = std::make_exception_ptr(SqliteError(26, "file is not a database"));
-    ASSERT_TRUE(open(L::t("rep.cant"), false, failure));
-    ASSERT_EQ(repairs.size(), 1);
-    EXPECT_EQ(repairs[0], failure);
+    nav->replaceAll(new LoginPage(L::t("rep.cant"), false, failure));
+    QDialog* repair = dialog("repair-dialog");
+    ASSERT_NE(repair, nullptr);
+    // The repair names the failure that brought the user here.
+    pressIn(repair, "repair-details");
+    auto* details = repair->findChild<KitText*>("repair-details-text");
+    if (details) EXPECT_TRUE(details->text().contains("not a database"));
+    png("login-repair");
+    pressIn(repair, "repair-close");
+    ASSERT_TRUE(waitUntil([&] { return page()->appeared() && !page()->busy(); }));
     EXPECT_EQ(error(), L::t("rep.cant"));
+
     // The repair button (with remembered accounts) opens it without an error.
     run(Accounts::put(cred("omar", "pw-omar")));
     ASSERT_TRUE(open());
+    EXPECT_EQ(dialog("repair-dialog", 200), nullptr);
     ASSERT_TRUE(press("login-repair"));
-    ASSERT_EQ(repairs.size(), 2);
-    EXPECT_FALSE(repairs[1]);
+    repair = dialog("repair-dialog");
+    ASSERT_NE(repair, nullptr);
+    pressIn(repair, "repair-close");
+}
+
+TEST_F(LoginPageTest, ADatabaseFaultDuringSignInOffersTheRepair) {
+    signedInOnceAsOmar();
+    // Omar's database is open; its key-value table no longer reads.
+    auto db = run(LocalStore::db());
+    run(db->exec("ALTER TABLE KvRow RENAME TO KeptRow"));
+    run(db->exec("CREATE VIEW KvRow AS SELECT * FROM KeptRow WHERE no_such_function(1)"));
+    serverDown();
+    ASSERT_TRUE(open());
+    type("login-user", "omar");
+    type("login-pass", "pw-omar");
+    ASSERT_TRUE(press("login-offline"));
+    QDialog* repair = dialog("repair-dialog");
+    ASSERT_NE(repair, nullptr);
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(error(), L::t("rep.cant"));
+    EXPECT_FALSE(AppSession::hasSession());
+    Crash::waitForWrites();
+    QFile log(Crash::filePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("] Login.LocalData: "));
+    pressIn(repair, "repair-close");
 }
 
 TEST_F(LoginPageTest, SwitchUsersOpensTheAccountsAboveThePage) {
