@@ -10,6 +10,7 @@
 #include "data/local/local_store.h"
 #include "net/api_client.h"
 #include "session/creds.h"
+#include "session/pin_lock.h"
 #include "session/sign_in.h"
 #include "sync/sync_service.h"
 #include "ui/nav/dialogs.h"
@@ -157,7 +158,9 @@ QCoro::Task<bool> LoginPage::tryOffline(bool quiet) {
     std::optional<SavedCred> match;
     for (const SavedCred& account : accounts) {
         if (selected_ && account.slug.toLower() != selected_->slug.toLower()) continue;
-        if (!UserNames::same(account.userName, typed) || account.password != password) continue;
+        // Exactly as typed, compared in constant time like every other secret.
+        if (!UserNames::same(account.userName, typed) || !PinLock::_same(account.password.toUtf8(), password.toUtf8()))
+            continue;
         match = account;
         break;
     }

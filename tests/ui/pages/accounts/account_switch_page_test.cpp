@@ -12,6 +12,7 @@
 #include "ui/pages/pin/pin_page.h"
 #include "ui/pages/sign_in/entry_fixture.h"
 #include "ui/pages/sign_in/login_page.h"
+#include "nuv_ui/controls/rebuild.h"
 #include "ui/pages/start_page.h"
 
 using testing_support::run;
@@ -227,6 +228,22 @@ TEST_F(AccountSwitchTest, RendersInBothDirections) {
         else
             EXPECT_GT(markX, window->width() / 2);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AccountSwitchTest, ALanguageChangeRetitlesTheOpenPage) {
+    run(Creds::save(remember("omar", "pw-omar", "2468")));
+    ASSERT_TRUE(open(false));
+    EXPECT_EQ(textOf("header-title"), L::t("sw.title"));
+    useLang("fr");
+    retranslateAll();
+    QApplication::processEvents();
+    EXPECT_EQ(textOf("header-title"), L::tIn("fr", "sw.title"));
+    EXPECT_EQ(find<Btn>("sw-add")->label(), L::tIn("fr", "sw.add"));
+    EXPECT_TRUE(currentMark("clinic-a:omar"));
 }
 
 }  // namespace
