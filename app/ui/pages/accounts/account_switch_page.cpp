@@ -29,7 +29,7 @@
 #include "ui/parts/hint_text.h"
 
 namespace {
-constexpr int kAddUserGlyph = 59390;  // person_add
+constexpr int kSwitchAddGlyph = 59390;  // person_add
 }
 
 AccountSwitchPage::AccountSwitchPage(bool showAll, QWidget* parent) : QWidget(parent), showAll_(showAll) {
@@ -62,7 +62,7 @@ AccountSwitchPage::AccountSwitchPage(bool showAll, QWidget* parent) : QWidget(pa
     list_->addWidget(tiles_);
     add_ = new Btn(L::t(QStringLiteral("sw.add")), BtnKind::ghost, column);
     add_->setObjectName(QStringLiteral("sw-add"));
-    add_->setIcon(kAddUserGlyph);
+    add_->setIcon(kSwitchAddGlyph);
     add_->setFullWidth(true);
     add_->setOnPressed([this] { add(); });
     list_->addWidget(add_);

@@ -26,7 +26,7 @@ namespace {
 
 constexpr std::chrono::seconds kLoginOnlineLimit{20};
 
-std::function<void()>& appEnder() {
+std::function<void()>& loginAppEnder() {
     static std::function<void()> end = [] {
         if (QWidget* window = QApplication::activeWindow()) window->close();
         for (QWidget* top : QApplication::topLevelWidgets()) top->close();
@@ -38,7 +38,7 @@ std::function<void()>& appEnder() {
 }  // namespace
 
 void LoginPage::setAppEnder(std::function<void()> ender) {
-    appEnder() = std::move(ender);
+    loginAppEnder() = std::move(ender);
 }
 
 QCoro::Task<> LoginPage::login() {
@@ -292,7 +292,7 @@ QCoro::Task<> LoginPage::closeApp() {
     const Settled<> closed = co_await closing;
     if (!closed) Crash::log(closed.failure, QStringLiteral("Login.Close"));
     Crash::waitForWrites();
-    appEnder()();
+    loginAppEnder()();
 }
 
 QCoro::Task<> LoginPage::lang() {

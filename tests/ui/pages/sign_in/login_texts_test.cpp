@@ -12,10 +12,10 @@
 
 namespace {
 
-const QList<LoginStore> kClinics{
+const QList<LoginStore> kLoginClinics{
     {"noor", "Al Noor Clinic"}, {"noor-dental", "Noor Dental"}, {"sham", "Sham Clinic"}, {"SAHA", "Saha"}};
 
-QStringList slugs(const QList<LoginStore>& list) {
+QStringList loginSlugs(const QList<LoginStore>& list) {
     QStringList out;
     for (const LoginStore& s : list) out << s.slug;
     return out;
@@ -39,8 +39,8 @@ TEST(LoginStores, TheSearchFiltersByNameAndKeepsOrPicksTheSelection) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.query);
-        const QList<LoginStore> shown = login_stores::filter(kClinics, QString::fromUtf8(c.query));
-        EXPECT_EQ(slugs(shown), c.shown);
+        const QList<LoginStore> shown = login_stores::filter(kLoginClinics, QString::fromUtf8(c.query));
+        EXPECT_EQ(loginSlugs(shown), c.shown);
         std::optional<LoginStore> selected;
         if (*c.selected) selected = LoginStore{QString::fromUtf8(c.selected), QString()};
         const auto kept = login_stores::keep(shown, selected);
