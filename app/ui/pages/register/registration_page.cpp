@@ -19,7 +19,6 @@
 #include "nuv_ui/controls/icon_line.h"
 #include "nuv_ui/controls/kit_text.h"
 #include "nuv_ui/controls/picker.h"
-#include "nuv_ui/controls/rebuild.h"
 #include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/glyph.h"
 #include "session/onboard.h"
@@ -108,12 +107,6 @@ void RegistrationPage::fillFrom(const OnboardState& record) {
 void RegistrationPage::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) render();
     QWidget::changeEvent(event);
-}
-
-bool RegistrationPage::event(QEvent* event) {
-    // The header and cards rebuild themselves; the page only follows a new direction.
-    if (event->type() == RebuildEvent::kind()) setLayoutDirection(L::isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
-    return QWidget::event(event);
 }
 
 void RegistrationPage::render() {

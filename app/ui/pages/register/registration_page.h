@@ -31,7 +31,6 @@ class NUV_APP_EXPORT RegistrationPage : public QWidget {
 
   protected:
     void changeEvent(QEvent* event) override;
-    bool event(QEvent* event) override;
 
   private:
     void fillFrom(const OnboardState& record);

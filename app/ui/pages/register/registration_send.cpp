@@ -1,5 +1,7 @@
 // Sending the registration page's form: the checks, the request, and what an accepted registration
 // leaves on the device. The password goes only into the request and the saved credential.
+#include <stdexcept>
+
 #include "core/async/settled.h"
 #include "core/l10n/l10n.h"
 #include "core/log/crash.h"
@@ -101,6 +103,12 @@ QCoro::Task<> RegistrationPage::send() {
     }
     if (failure && self) {
         const bool network = failureKindOf(failure) == FailureKind::Network;
+        // A server error page may echo the form back: the password never goes on into the crash
+        // log or onto the screen.
+        const QString described = Crash::describe(failure);
+        if (!password.isEmpty() && described.contains(password))
+            failure = std::make_exception_ptr(
+                std::runtime_error(QString(described).replace(password, QStringLiteral("•••")).toStdString()));
         if (!network) Crash::log(failure, QStringLiteral("Register.Send"));
         QCoro::Task<Settled<>> telling =
             regTell(this, network ? QStringLiteral("reg.checkTitle") : QStringLiteral("error"),
