@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QRegularExpression>
 #include <memory>
 
 #include "loopback_printer.h"
@@ -129,6 +130,18 @@ TEST_F(WinSpoolCups, QueueRefusingJobsFailsOfflineBeforeAnyJobIsMade) {
     const SpoolError error = sendFailure(queue_, QByteArray("\x1B\x40", 2));
     EXPECT_EQ(error.kind(), "offline");
     EXPECT_EQ(cupsJobCount(queue_), 0);
+}
+
+TEST_F(WinSpoolCups, JobTheSchedulerRefusesFailsRawWithTheStartDocStatus) {
+    // Nobody but the user "nobody" may print on the queue: its state is fine, but no job is made.
+    ASSERT_NO_FATAL_FAILURE(cupsAdmin(QStringLiteral("lpadmin"), {"-p", queue_, "-u", "allow:nobody"}));
+    const SpoolError error = sendFailure(queue_, QByteArray("\x1B\x40", 2));
+    EXPECT_EQ(error.kind(), "raw");
+    EXPECT_EQ(error.printer(), queue_);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^StartDoc 0x[1-9a-f][0-9a-f]*$")).match(error.detail()).hasMatch())
+        << error.detail().toStdString();
+    EXPECT_EQ(cupsJobCount(queue_), 0);
+    EXPECT_FALSE(printer_->anyConnection());
 }
 
 TEST_F(WinSpoolCups, PrinterThatIsNotInstalledFailsMissing) {
