@@ -42,8 +42,12 @@ void spoolSend(const QString& printer, const QByteArray& bytes) {
 }  // namespace
 
 QStringList WinSpool::printers() {
+    return listOnce(CupsQueue::names());
+}
+
+QStringList WinSpool::listOnce(const QStringList& systemNames) {
     QStringList out;
-    for (const QString& name : CupsQueue::names()) {
+    for (const QString& name : systemNames) {
         if (name.trimmed().isEmpty() || out.contains(name, Qt::CaseInsensitive)) continue;
         out << name;
     }
