@@ -20,7 +20,8 @@ namespace {
 using testing_support::run;
 
 bool cupsSchedulerAnswers() {
-    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 3000, nullptr);
+    http_t* http =
+        httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 3000, nullptr);
     if (!http) return false;
     httpClose(http);
     return true;
@@ -32,13 +33,14 @@ void cupsAdmin(const QString& program, const QStringList& arguments) {
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, arguments);
     ASSERT_TRUE(process.waitForFinished(30000)) << program.toStdString() << " did not finish";
-    ASSERT_EQ(process.exitCode(), 0) << program.toStdString() << " " << arguments.join(' ').toStdString() << ": "
-                                     << process.readAll().toStdString();
+    ASSERT_EQ(process.exitCode(), 0) << program.toStdString() << " " << arguments.join(' ').toStdString()
+                                     << ": " << process.readAll().toStdString();
 }
 
 int cupsJobCount(const QString& queue) {
     cups_job_t* jobs = nullptr;
-    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.toUtf8().constData(), 0, CUPS_WHICHJOBS_ALL);
+    const int count =
+        cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.toUtf8().constData(), 0, CUPS_WHICHJOBS_ALL);
     cupsFreeJobs(count, jobs);
     return count;
 }
@@ -53,10 +55,10 @@ class WinSpoolCups : public testing::Test {
         static int made = 0;
         queue_ = QStringLiteral("nuv_roll_%1_%2").arg(QCoreApplication::applicationPid()).arg(++made);
         // A failed job must not stop the queue for the tests after it.
-        ASSERT_NO_FATAL_FAILURE(cupsAdmin(QStringLiteral("lpadmin"),
-                                          {"-p", queue_, "-E", "-v",
-                                           QStringLiteral("socket://127.0.0.1:%1").arg(printer_->port()), "-o",
-                                           "printer-error-policy=abort-job"}));
+        ASSERT_NO_FATAL_FAILURE(cupsAdmin(
+            QStringLiteral("lpadmin"),
+            {"-p", queue_, "-E", "-v", QStringLiteral("socket://127.0.0.1:%1").arg(printer_->port()), "-o",
+             "printer-error-policy=abort-job"}));
         made_ = true;
     }
 
@@ -83,8 +85,8 @@ class WinSpoolReceipt : public WinSpoolCups, public testing::WithParamInterface<
 
 TEST_P(WinSpoolReceipt, Delivers58mmReceiptWholeAsOneRawJob) {
     const QImage image = receipt_picture::receipt(384, 420);
-    const QByteArray job =
-        EscPosJob::build(receipt_picture::rgbaOf(image), image.width(), image.height(), 2, true, 4, GetParam());
+    const QByteArray job = EscPosJob::build(receipt_picture::rgbaOf(image), image.width(), image.height(), 2,
+                                            true, 4, GetParam());
     ASSERT_EQ(job, receipt_picture::job(image, 2, true, 4, GetParam()));
 
     run(WinSpool::sendRaw(queue_, job));
@@ -138,7 +140,8 @@ TEST_F(WinSpoolCups, JobTheSchedulerRefusesFailsRawWithTheStartDocStatus) {
     const SpoolError error = sendFailure(queue_, QByteArray("\x1B\x40", 2));
     EXPECT_EQ(error.kind(), "raw");
     EXPECT_EQ(error.printer(), queue_);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^StartDoc 0x[1-9a-f][0-9a-f]*$")).match(error.detail()).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^StartDoc 0x[1-9a-f][0-9a-f]*$")).match(error.detail()).hasMatch())
         << error.detail().toStdString();
     EXPECT_EQ(cupsJobCount(queue_), 0);
     EXPECT_FALSE(printer_->anyConnection());
