@@ -3,6 +3,8 @@
 #include "core/l10n/l10n.h"
 #include "core/rules/user_names.h"
 #include "data/local/app_session.h"
+#include "data/records/lab_sheet.h"
+#include "data/store/med_store.h"
 #include "net/api_client.h"
 #include "print/designs/med_print.h"
 #include "print/docs/documents.h"
@@ -20,6 +22,25 @@ QCoro::Task<PrintSource> claimForm(MedVisit visit, MedPatient patient) {
     }
     const bool own = visit.DoctorUser.isEmpty() || UserNames::same(visit.DoctorUser, AppSession::userName());
     source.builtIn = documents::claimFormHtml(reply, patient, visit, own ? AppSession::med().signature : QString());
+    co_return source;
+}
+
+PrintSource report(const MedPatient& patient, const MedVisit& visit) {
+    PrintSource source;
+    std::tie(source.scalars, source.rows) = MedPrint::reportValues(patient, visit);
+    source.builtIn = documents::reportHtml(documents::reportValues(patient, visit));
+    return source;
+}
+
+QCoro::Task<PrintSource> result(MedPatient patient, MedAppt ticket, MedResult result) {
+    const std::optional<LabSheet> sheet = result.sheet();
+    QList<LabEntry> history;
+    if (sheet && !sheet->values.isEmpty()) {
+        auto reading = MedStore::labHistory(patient.Id);
+        history = co_await reading;
+    }
+    PrintSource source;
+    source.builtIn = documents::resultHtml(patient, ticket, result, history);
     co_return source;
 }
 
