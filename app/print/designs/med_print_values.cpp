@@ -43,9 +43,7 @@ void commonValues(PrintValues& v, const MedPatient* patient) {
     v.insert(QStringLiteral("pt.NameEn"), p.NameEn);
     v.insert(QStringLiteral("pt.FileNo"), p.FileNo >= 1 ? QString::number(p.FileNo) : QString());
     v.insert(QStringLiteral("pt.Age"), p.ageText());
-    v.insert(QStringLiteral("pt.Gender"), p.Gender == 1   ? L::t(QStringLiteral("med.male"))
-                                          : p.Gender == 2 ? L::t(QStringLiteral("med.female"))
-                                                          : QString());
+    v.insert(QStringLiteral("pt.Gender"), documents::genderText(p.Gender));
     v.insert(QStringLiteral("pt.BirthDate"), p.BirthDate ? format::ymd(*p.BirthDate) : QString());
     v.insert(QStringLiteral("pt.Phone"), p.Phone);
     v.insert(QStringLiteral("pt.Idents"), p.identsText());
@@ -75,10 +73,7 @@ void visitValues(PrintValues& v, const MedVisit& visit) {
     v.insert(QStringLiteral("visit.Exam"), visit.Exam);
     v.insert(QStringLiteral("visit.Plan"), visit.Plan);
     v.insert(QStringLiteral("visit.Notes"), visit.Notes);
-    const MedDx* main = nullptr;
-    for (const auto& d : visit.Dx)
-        if (d.IsPrimary && !main) main = &d;
-    if (!main && !visit.Dx.isEmpty()) main = &visit.Dx.first();
+    const MedDx* main = documents::mainDx(visit);
     v.insert(QStringLiteral("visit.Dx"), !main ? QString() : main->Code.isEmpty() ? main->Text : main->Code + QLatin1Char(' ') + main->Text);
     v.insert(QStringLiteral("visit.DxAll"), visit.dxText());
     v.insert(QStringLiteral("visit.FollowUp"), visit.FollowUp ? format::ymd(*visit.FollowUp) : QString());
@@ -96,13 +91,6 @@ void visitValues(PrintValues& v, const MedVisit& visit) {
     v.insert(QStringLiteral("visit.Bmi"), valueNum(bmi, QStringLiteral("0.0")));
 }
 
-// A number as is, a text read as a number (0 when it is none), anything else 0.
-double valueOfLine(const OJson& v) {
-    if (v.is_number()) return v.get<double>();
-    if (v.is_string()) return netParseDouble(QString::fromStdString(v.get<std::string>())).value_or(0);
-    return 0;
-}
-
 }  // namespace
 
 std::pair<PrintValues, PrintRows> MedPrint::rxValues(const MedPatient& patient, const MedVisit& visit) {
@@ -117,9 +105,6 @@ std::pair<PrintValues, PrintRows> MedPrint::rxValues(const MedPatient& patient, 
     PrintRows rows;
     if (visit.Rx)
         for (const auto& line : visit.Rx->Lines) {
-            QStringList sig;
-            for (const QString& p : {line.Dose, line.Frequency, line.Duration})
-                if (!p.trimmed().isEmpty()) sig.append(p);
             rows.append({{QStringLiteral("line.No"), QString::number(rows.size() + 1)},
                          {QStringLiteral("line.Drug"), line.Drug},
                          {QStringLiteral("line.Strength"), line.Strength},
@@ -128,7 +113,7 @@ std::pair<PrintValues, PrintRows> MedPrint::rxValues(const MedPatient& patient, 
                          {QStringLiteral("line.Frequency"), line.Frequency},
                          {QStringLiteral("line.Duration"), line.Duration},
                          {QStringLiteral("line.Instructions"), line.Instructions},
-                         {QStringLiteral("line.Sig"), sig.join(QStringLiteral(" \u2014 "))}});
+                         {QStringLiteral("line.Sig"), documents::rxSig(line)}});
         }
     v.insert(QStringLiteral("rx.Count"), QString::number(rows.size()));
     return {v, rows};
@@ -145,7 +130,7 @@ std::pair<PrintValues, PrintRows> MedPrint::invoiceValues(const Js& bill, const 
     const QList<Js> lines = bill.list(QStringLiteral("lines"));
     bool tax = bill.d(QStringLiteral("tax")) > 0 || !bill.s(QStringLiteral("sellerVat")).isEmpty();
     for (const Js& line : lines)
-        if (valueOfLine(line[QStringLiteral("rate")]) > 0) tax = true;
+        if (line.d(QStringLiteral("rate")) > 0) tax = true;
     const QString title = L::t(tax ? QStringLiteral("med.invTaxTitle") : QStringLiteral("med.invTitle"));
     v.insert(QStringLiteral("inv.Title"), title);
     v.insert(QStringLiteral("doc.Title"), title);
@@ -192,11 +177,11 @@ std::pair<PrintValues, PrintRows> MedPrint::invoiceValues(const Js& bill, const 
     for (const Js& line : lines)
         rows.append({{QStringLiteral("line.No"), QString::number(rows.size() + 1)},
                      {QStringLiteral("line.Text"), line.s(QStringLiteral("text"))},
-                     {QStringLiteral("line.Qty"), netFormatDouble(QStringLiteral("0.##"), valueOfLine(line[QStringLiteral("qty")]))},
-                     {QStringLiteral("line.Unit"), money(valueOfLine(line[QStringLiteral("unit")]))},
-                     {QStringLiteral("line.Rate"), netFormatDouble(QStringLiteral("0.##"), valueOfLine(line[QStringLiteral("rate")]))},
-                     {QStringLiteral("line.Tax"), money(valueOfLine(line[QStringLiteral("tax")]))},
-                     {QStringLiteral("line.Net"), money(valueOfLine(line[QStringLiteral("net")]))}});
+                     {QStringLiteral("line.Qty"), netFormatDouble(QStringLiteral("0.##"), line.d(QStringLiteral("qty")))},
+                     {QStringLiteral("line.Unit"), money(line.d(QStringLiteral("unit")))},
+                     {QStringLiteral("line.Rate"), netFormatDouble(QStringLiteral("0.##"), line.d(QStringLiteral("rate")))},
+                     {QStringLiteral("line.Tax"), money(line.d(QStringLiteral("tax")))},
+                     {QStringLiteral("line.Net"), money(line.d(QStringLiteral("net")))}});
     return {v, rows};
 }
 

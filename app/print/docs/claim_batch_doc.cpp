@@ -24,17 +24,6 @@ const char* const claimBatchExtra =
     ".close .stamp{width:26mm;height:26mm;border:0.35mm dashed #8fa29d;border-radius:50%;display:flex;"
     "align-items:center;justify-content:center;text-align:center;color:#4b5e59;font-size:9pt}";
 
-// A number, or a text holding one; anything else counts 0.
-double batchNum(const OJson& v) {
-    if (v.is_number()) return v.get<double>();
-    if (v.is_string()) {
-        bool ok = false;
-        const double d = QString::fromStdString(v.get<std::string>()).trimmed().toDouble(&ok);
-        return ok ? d : 0;
-    }
-    return 0;
-}
-
 }  // namespace
 
 QString claimBatchHtml(const Js& batch, const QString& company) {
@@ -64,13 +53,13 @@ QString claimBatchHtml(const Js& batch, const QString& company) {
     double gross = 0, shares = 0, claimed = 0;
     int position = 0;
     for (const Js& line : lines) {
-        const double g = batchNum(line[QStringLiteral("gross")]);
-        const double p = batchNum(line[QStringLiteral("patientShare")]);
-        const double c = batchNum(line[QStringLiteral("claimed")]);
+        const double g = line.d(QStringLiteral("gross"));
+        const double p = line.d(QStringLiteral("patientShare"));
+        const double c = line.d(QStringLiteral("claimed"));
         gross += g;
         shares += p;
         claimed += c;
-        const auto fileNo = static_cast<long long>(batchNum(line[QStringLiteral("fileNo")]));
+        const auto fileNo = static_cast<long long>(line.d(QStringLiteral("fileNo")));
         const QString approval = line.s(QStringLiteral("approval"));
         out += QStringLiteral("<tr><td class=\"n\">") + QString::number(++position) + QStringLiteral("</td><td class=\"n\">") +
                ltr(line.s(QStringLiteral("at"))) + QStringLiteral("</td><td>") + enc(line.s(QStringLiteral("patient"))) +

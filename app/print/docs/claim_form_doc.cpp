@@ -50,16 +50,6 @@ const char* const claimFormStyle =
     "@media screen and (max-width:520px){body{padding:4mm;font-size:9pt}.tbl{grid-template-columns:1fr}"
     ".kv:nth-child(2n){border-inline-start:0}.kv:nth-child(2){border-top:0.25mm solid #dfe7e8}.tot{width:auto}}";
 
-double claimFormNum(const OJson& v) {
-    if (v.is_number()) return v.get<double>();
-    if (v.is_string()) {
-        bool ok = false;
-        const double d = QString::fromStdString(v.get<std::string>()).trimmed().toDouble(&ok);
-        return ok ? d : 0;
-    }
-    return 0;
-}
-
 QString claimFormPair(const QString& key, const QString& valueHtml, bool wide = false) {
     return QStringLiteral("<div class=\"kv") + (wide ? QStringLiteral(" wide") : QString()) + QStringLiteral("\"><span class=\"k\">") +
            lbl(key) + QStringLiteral("</span><span>") + (valueHtml.isEmpty() ? QStringLiteral("\u2014") : valueHtml) +
@@ -109,9 +99,7 @@ QString claimFormHtml(const Js& bill, const MedPatient& patient, const MedVisit&
     out += QStringLiteral("<div>") + lbl(QStringLiteral("ins.to")) + QStringLiteral(": <b>") + enc(bill.s(QStringLiteral("company"))) +
            QStringLiteral("</b></div>");
 
-    QStringList ageSex = {patient.ageText()};
-    if (patient.Gender == 1 || patient.Gender == 2)
-        ageSex.append(L::t(patient.Gender == 1 ? QStringLiteral("med.male") : QStringLiteral("med.female")));
+    const QStringList ageSex = {patient.ageText(), genderText(patient.Gender)};
     out += QStringLiteral("<h2>") + lbl(QStringLiteral("ins.insuredHead")) + QStringLiteral("</h2><div class=\"tbl\">") +
            claimFormPair(QStringLiteral("med.name"), enc(patient.Name)) +
            claimFormPair(QStringLiteral("due.fileNo"), patient.FileNo >= 1 ? ltr(QString::number(patient.FileNo)) : QString()) +
@@ -132,9 +120,9 @@ QString claimFormHtml(const Js& bill, const MedPatient& patient, const MedVisit&
     for (const Js& line : bill.list(QStringLiteral("lines")))
         out += QStringLiteral("<tr><td>") + QString::number(++position) + QStringLiteral("</td><td class=\"t\">") +
                enc(line.s(QStringLiteral("text"))) + QStringLiteral("</td><td>") +
-               ltr(netFormatDouble(QStringLiteral("0.##"), claimFormNum(line[QStringLiteral("qty")]))) +
-               QStringLiteral("</td><td>") + ltr(netFormatDouble(QStringLiteral("N2"), claimFormNum(line[QStringLiteral("unit")]))) +
-               QStringLiteral("</td><td>") + ltr(netFormatDouble(QStringLiteral("N2"), claimFormNum(line[QStringLiteral("net")]))) +
+               ltr(netFormatDouble(QStringLiteral("0.##"), line.d(QStringLiteral("qty")))) +
+               QStringLiteral("</td><td>") + ltr(netFormatDouble(QStringLiteral("N2"), line.d(QStringLiteral("unit")))) +
+               QStringLiteral("</td><td>") + ltr(netFormatDouble(QStringLiteral("N2"), line.d(QStringLiteral("net")))) +
                QStringLiteral("</td></tr>");
     out += QStringLiteral("</tbody></table>");
 

@@ -34,16 +34,6 @@ const char* const invoiceStyle =
     "@media screen and (max-width:520px){body{padding:4mm;font-size:8.5pt}td{white-space:normal}"
     ".tot{width:auto}.cu,.cr{display:none}}";
 
-double invoiceNum(const OJson& v) {
-    if (v.is_number()) return v.get<double>();
-    if (v.is_string()) {
-        bool ok = false;
-        const double d = QString::fromStdString(v.get<std::string>()).trimmed().toDouble(&ok);
-        return ok ? d : 0;
-    }
-    return 0;
-}
-
 QString invoiceCell(const QString& html, const QString& cls = {}) {
     return (cls.isEmpty() ? QStringLiteral("<td>") : QStringLiteral("<td class=\"") + cls + QStringLiteral("\">")) +
            html + QStringLiteral("</td>");
@@ -55,7 +45,7 @@ QString invoiceHtml(const Js& bill, const QString& qrBase64) {
     const QList<Js> lines = bill.list(QStringLiteral("lines"));
     bool tax = bill.d(QStringLiteral("tax")) > 0 || !bill.s(QStringLiteral("sellerVat")).isEmpty();
     for (const Js& line : lines)
-        if (invoiceNum(line[QStringLiteral("rate")]) > 0) tax = true;
+        if (line.d(QStringLiteral("rate")) > 0) tax = true;
     const QString currency = bill.s(QStringLiteral("currency"));
     const QString suffix = currency.isEmpty() ? QString() : QStringLiteral(" ") + enc(currency);
     const auto money = [&](double v) { return ltr(netFormatDouble(QStringLiteral("N2"), v)) + suffix; };
@@ -107,15 +97,15 @@ QString invoiceHtml(const Js& bill, const QString& qrBase64) {
     for (const Js& line : lines) {
         out += QStringLiteral("<tr>") + invoiceCell(QString::number(++position)) +
                invoiceCell(enc(line.s(QStringLiteral("text"))), QStringLiteral("t")) +
-               invoiceCell(ltr(netFormatDouble(QStringLiteral("0.##"), invoiceNum(line[QStringLiteral("qty")])))) +
-               invoiceCell(ltr(netFormatDouble(QStringLiteral("N2"), invoiceNum(line[QStringLiteral("unit")]))),
+               invoiceCell(ltr(netFormatDouble(QStringLiteral("0.##"), line.d(QStringLiteral("qty"))))) +
+               invoiceCell(ltr(netFormatDouble(QStringLiteral("N2"), line.d(QStringLiteral("unit")))),
                            QStringLiteral("cu"));
         if (tax)
-            out += invoiceCell(ltr(netFormatDouble(QStringLiteral("0.##"), invoiceNum(line[QStringLiteral("rate")])) +
+            out += invoiceCell(ltr(netFormatDouble(QStringLiteral("0.##"), line.d(QStringLiteral("rate"))) +
                                    QStringLiteral("%")),
                                QStringLiteral("cr")) +
-                   invoiceCell(ltr(netFormatDouble(QStringLiteral("N2"), invoiceNum(line[QStringLiteral("tax")]))));
-        out += invoiceCell(ltr(netFormatDouble(QStringLiteral("N2"), invoiceNum(line[QStringLiteral("net")])))) +
+                   invoiceCell(ltr(netFormatDouble(QStringLiteral("N2"), line.d(QStringLiteral("tax")))));
+        out += invoiceCell(ltr(netFormatDouble(QStringLiteral("N2"), line.d(QStringLiteral("net"))))) +
                QStringLiteral("</tr>");
     }
     out += QStringLiteral("</tbody></table>");

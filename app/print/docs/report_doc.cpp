@@ -54,9 +54,7 @@ QList<std::pair<QString, QString>> reportValues(const MedPatient& patient, const
         {QStringLiteral("pt.Name"), patient.Name},
         {QStringLiteral("pt.FileNo"), patient.FileNo >= 1 ? QString::number(patient.FileNo) : QString()},
         {QStringLiteral("pt.Age"), patient.ageText()},
-        {QStringLiteral("pt.Gender"), patient.Gender == 1   ? L::t(QStringLiteral("med.male"))
-                                      : patient.Gender == 2 ? L::t(QStringLiteral("med.female"))
-                                                            : QString()},
+        {QStringLiteral("pt.Gender"), genderText(patient.Gender)},
         {QStringLiteral("visit.Date"), format::ymd(visit.VisitDate)},
         {QStringLiteral("visit.Complaint"), visit.Complaint},
         {QStringLiteral("visit.Exam"), visit.Exam},

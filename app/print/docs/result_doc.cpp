@@ -13,6 +13,7 @@
 #include "print/docs/doc_frame.h"
 #include "print/docs/documents.h"
 #include "print/docs/letterhead_head.h"
+#include "print/docs/visit_doctor.h"
 
 namespace documents {
 
@@ -134,8 +135,7 @@ QString resultHtml(const MedPatient& patient, const MedAppt& ticket, const MedRe
     QStringList facts;
     const QString age = patient.ageText();
     if (!age.isEmpty()) facts.append(enc(age));
-    if (patient.Gender == 1 || patient.Gender == 2)
-        facts.append(lbl(patient.Gender == 1 ? QStringLiteral("med.male") : QStringLiteral("med.female")));
+    if (!genderText(patient.Gender).isEmpty()) facts.append(enc(genderText(patient.Gender)));
     if (patient.FileNo >= 1) facts.append(ltr(QStringLiteral("#") + QString::number(patient.FileNo)));
     const QString author = result.CreatedByName.isEmpty() ? result.CreatedBy : result.CreatedByName;
     const auto row = [](const QString& labelKey, const QString& valueHtml) {

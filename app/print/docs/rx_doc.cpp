@@ -38,19 +38,6 @@ const char* const rxStyle =
     ".qr{text-align:center}.qr img{width:20mm;height:20mm;display:block}"
     ".code{font-family:Consolas,monospace;font-size:8pt;text-align:center}";
 
-const MedDx* rxMainDx(const MedVisit& visit) {
-    for (const auto& d : visit.Dx)
-        if (d.IsPrimary) return &d;
-    return visit.Dx.isEmpty() ? nullptr : &visit.Dx.first();
-}
-
-QString rxSig(const MedRxLine& line) {
-    QStringList parts;
-    for (const QString& p : {line.Dose, line.Frequency, line.Duration})
-        if (!p.trimmed().isEmpty()) parts.append(p);
-    return parts.join(QStringLiteral(" \u2014 "));
-}
-
 }  // namespace
 
 QString rxHtml(const MedPatient& patient, const MedVisit& visit, const QString& qrBase64) {
@@ -76,9 +63,8 @@ QString rxHtml(const MedPatient& patient, const MedVisit& visit, const QString& 
            QStringLiteral(":</b> ") + enc(patient.Name) + QStringLiteral("</span>");
     const QString age = patient.ageText();
     if (!age.isEmpty()) out += QStringLiteral("<span>") + enc(age) + QStringLiteral("</span>");
-    if (patient.Gender == 1 || patient.Gender == 2)
-        out += QStringLiteral("<span>") + lbl(patient.Gender == 1 ? QStringLiteral("med.male") : QStringLiteral("med.female")) +
-               QStringLiteral("</span>");
+    if (!genderText(patient.Gender).isEmpty())
+        out += QStringLiteral("<span>") + enc(genderText(patient.Gender)) + QStringLiteral("</span>");
     if (patient.FileNo >= 1) out += QStringLiteral("<span dir=\"ltr\">#") + QString::number(patient.FileNo) + QStringLiteral("</span>");
     if (visit.WeightKg)
         out += QStringLiteral("<span>") + ltr(format::fmtNum(*visit.WeightKg, 1) + QStringLiteral(" kg")) +
@@ -89,7 +75,7 @@ QString rxHtml(const MedPatient& patient, const MedVisit& visit, const QString& 
     if (!allergies.isEmpty())
         out += QStringLiteral("<div class=\"allergy\">\u26A0 ") + lbl(QStringLiteral("med.allergies")) +
                QStringLiteral(": ") + enc(allergies.join(QStringLiteral("\u060C "))) + QStringLiteral("</div>");
-    if (const MedDx* dx = rxMainDx(visit)) {
+    if (const MedDx* dx = mainDx(visit)) {
         out += QStringLiteral("<div class=\"dx muted\">") + lbl(QStringLiteral("med.dx")) + QStringLiteral(": ");
         if (!dx->Code.isEmpty()) out += ltr(dx->Code) + QStringLiteral(" ");
         out += enc(dx->Text) + QStringLiteral("</div>");
