@@ -94,6 +94,18 @@ void reportNotice(QStringList* notices, const QString& text) {
 
 }  // namespace
 
+QString ReportRenderer::renderOrBuiltIn(const PrintDesign& design, const PrintValues& values, const PrintRows& rows,
+                                        bool arabic, const QString& title, const QString& builtIn, QStringList* notices) {
+    try {
+        return render(design, values, rows, arabic, title, notices);
+    } catch (const ReportLayoutError&) {
+        Crash::log(std::current_exception(), QStringLiteral("ReportRenderer.render"));
+    } catch (const NetFormatException&) {
+        Crash::log(std::current_exception(), QStringLiteral("ReportRenderer.render"));
+    }
+    return builtIn;
+}
+
 QString ReportRenderer::fmt(const std::optional<QString>& value, const std::optional<QString>& format) {
     if (!value) return {};
     if (value->isEmpty() || !format || format->isEmpty()) return *value;

@@ -235,6 +235,24 @@ TEST_F(Renderer, AnUnreadableLayoutIsAFailureNotABlankPage) {
     }
 }
 
+TEST_F(Renderer, ADesignThatCannotBeRenderedFallsBackToTheBuiltInDocumentAndIsLogged) {
+    const QString builtIn = QStringLiteral("<html>built-in</html>");
+    PrintDesign broken = designOf(OJson::object());
+    broken.layoutJson = QStringLiteral(R"({"elements":[{"x":"left"}]})");
+    const OJson badFormat = {{"bands", {{"pageHeader", {{"height", 20}}}}},
+                             {"elements", OJson::array({{{"band", "pageHeader"}, {"binding", "totals.Total"}, {"format", "Q"}}})}};
+    for (const PrintDesign& d : {broken, designOf(badFormat)}) {
+        EXPECT_EQ(ReportRenderer::renderOrBuiltIn(d, {{QStringLiteral("totals.Total"), QStringLiteral("5")}}, {}, false, {}, builtIn),
+                  builtIn);
+    }
+    Crash::waitForWrites();
+    const QString tail = testing_support::run(Crash::tail()).join('\n');
+    EXPECT_TRUE(tail.contains(QStringLiteral("ReportRenderer.render: print design layout: unreadable \"x\""))) << tail.toStdString();
+    EXPECT_TRUE(tail.contains(QStringLiteral("Input string was not in a correct format"))) << tail.toStdString();
+    const PrintDesign good = designOf(bandedLayout(0));
+    EXPECT_EQ(ReportRenderer::renderOrBuiltIn(good, {}, {}, false, {}, builtIn), ReportRenderer::render(good, {}, {}, false, {}));
+}
+
 TEST_F(Renderer, AnUnsupportedFormatEndsTheRendering) {
     const OJson layout = {{"bands", {{"pageHeader", {{"height", 20}}}}},
                           {"elements", OJson::array({{{"band", "pageHeader"}, {"binding", "totals.Total"}, {"format", "Q"}}})}};
