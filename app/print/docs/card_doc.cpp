@@ -18,7 +18,7 @@ const char* const cardStyle =
     "background:linear-gradient(#0d6b5e,#0d6b5e) top/100% 9mm no-repeat}"
     ".info{flex:1 1 auto;min-width:0;display:flex;flex-direction:column;margin-inline-end:3mm}"
     ".brand{color:#fff;font-weight:700;font-size:10pt;height:9mm;line-height:9mm;margin-top:-3.5mm;"
-    "white-space:nowrap;overflow:hidden}"
+    "margin-inline-end:-25mm;white-space:nowrap}"
     ".logo{position:absolute;top:1.2mm;inset-inline-end:3mm;height:6.6mm;max-width:22mm;object-fit:contain;"
     "background:#fff;border-radius:1mm;padding:0.3mm}"
     ".name{font-size:11pt;font-weight:700;margin-top:2.5mm}"

@@ -25,7 +25,7 @@ const char* const reportStyle =
     "h3{font-size:10.5pt;color:#0d6b5e;margin:3mm 0 1mm}"
     ".row{margin:0.8mm 0}"
     ".txt{white-space:pre-wrap;overflow-wrap:anywhere}"
-    ".vitals{display:flex;flex-wrap:wrap;margin:2mm 0 0.5mm}.vitals>span{margin-bottom:1.5mm;margin-inline-end:5mm}"
+    ".vitals{display:flex;flex-wrap:wrap;column-gap:5mm;margin:2mm 0 0.5mm}.vitals>span{margin-bottom:1.5mm}"
     ".foot{position:fixed;bottom:10mm;left:11mm;right:11mm;display:flex;justify-content:flex-end}"
     ".sign{border-top:0.3mm solid #13231f;width:45mm;text-align:center;padding-top:1mm;font-size:9pt}"
     "@media screen and (max-width:520px){body{padding:5mm}.foot{position:static;margin-top:10mm}}";

@@ -22,7 +22,7 @@ const char* const rxStyle =
     ".head .end{text-align:end}"
     ".doc{font-size:13pt;font-weight:700;color:#0d6b5e}"
     ".muted{color:#4b5e59;font-size:9pt}"
-    ".facts{display:flex;flex-wrap:wrap;margin-top:3mm}.facts>span{margin-inline-end:6mm}"
+    ".facts{display:flex;flex-wrap:wrap;column-gap:6mm;margin-top:3mm}"
     ".allergy{color:#a1302b;font-weight:700;margin-top:1.5mm}"
     ".dx{margin-top:1.5mm}"
     ".rx{font-family:Georgia,serif;font-size:20pt;font-weight:700;color:#0d6b5e;margin-top:3mm}"
