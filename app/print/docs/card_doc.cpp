@@ -34,13 +34,6 @@ const char* const cardStyle =
     "margin:2mm 0}"
     "@media screen{body{padding:5mm 4mm}.cut{width:85.6mm}}";
 
-// Narrow previews shrink the card to fit; printing always runs at zoom 1.
-const char* const cardZoomScript =
-    "<script>(function(){function fit(){var c=document.querySelector('.card');if(!c)return;"
-    "document.body.style.zoom='';var w=c.getBoundingClientRect().width;"
-    "document.body.style.zoom=String(Math.min(1,window.innerWidth/(w+32)));}"
-    "window.addEventListener('load',fit);window.addEventListener('resize',fit);})();</script>";
-
 }  // namespace
 
 QString cardPretty(const QString& cardNo) {
@@ -78,7 +71,6 @@ QString cardHtml(const MedPatient& patient, const QString& cardNo, const QString
            QStringLiteral("</div><div class=\"slip\"><div><b>") + lbl(QStringLiteral("med.cardPinLabel")) +
            QStringLiteral("</b> \u2014 ") + enc(patient.Name) + QStringLiteral("</div><div class=\"pin\" dir=\"ltr\">") + enc(pin) +
            QStringLiteral("</div><div>") + lbl(QStringLiteral("med.cardPinHelp")) + QStringLiteral("</div></div>");
-    out += QString::fromUtf8(cardZoomScript);
     return out + frameClose();
 }
 
