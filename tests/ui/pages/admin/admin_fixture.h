@@ -60,6 +60,9 @@ class AdminUiTest : public SessionTest {
         clearLog();
     }
 
+    // The server reports roles, so rights pages, department kinds and the queue switch are offered.
+    static void withRoles(OJson& e) { e["role"] = "admin"; }
+
     // Pushes the page (the navigator owns it) and lets it start.
     template <class Page>
     Page* open(Page* page) {
@@ -182,8 +185,14 @@ class AdminUiTest : public SessionTest {
     }
     // The page on top takes the new language, as every open page does when it changes.
     void relabel() {
-        QEvent change(QEvent::LanguageChange);
-        if (nav->top()) QCoreApplication::sendEvent(nav->top(), &change);
+        QWidget* top = nav->top();
+        if (!top) return;
+        QList<QPointer<QWidget>> all{top};
+        for (QWidget* w : top->findChildren<QWidget*>()) all << w;
+        for (const QPointer<QWidget>& w : all) {
+            QEvent change(QEvent::LanguageChange);
+            if (w) QCoreApplication::sendEvent(w, &change);
+        }
         QCoreApplication::processEvents();
     }
 

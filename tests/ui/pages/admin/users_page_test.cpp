@@ -19,10 +19,6 @@ QString chipText(QWidget* w) {
     return chip ? chip->text() : QString();
 }
 
-// Every change in the table leaves the roles on, so the rights page is offered.
-void withRoles(OJson& e) {
-    e["role"] = "admin";
-}
 
 }  // namespace
 

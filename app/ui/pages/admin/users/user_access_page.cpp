@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QRadioButton>
@@ -84,6 +85,14 @@ UserAccessPage::UserAccessPage(Js user, QWidget* parent) : AdminPage(parent), us
     }
     setHeader(new ClinicHeader(L::t(QStringLiteral("acc.title")), user_.s(QStringLiteral("displayName"))));
     redraw();
+}
+
+void UserAccessPage::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::LanguageChange && !closed_) {
+        setHeader(new ClinicHeader(L::t(QStringLiteral("acc.title")), user_.s(QStringLiteral("displayName"))));
+        redraw();
+    }
+    AdminPage::changeEvent(e);
 }
 
 void UserAccessPage::setBusy(bool on) {

@@ -19,6 +19,9 @@ class NUV_APP_EXPORT UserAccessPage : public AdminPage {
     bool staff() const { return staff_; }
     QCoro::Task<> save();
 
+  protected:
+    void changeEvent(QEvent* e) override;
+
   private:
     bool doctor() const { return user_.b(QStringLiteral("isDoctor")); }
     bool mainUser() const { return user_.b(QStringLiteral("isMain")); }
