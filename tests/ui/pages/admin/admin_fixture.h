@@ -15,6 +15,7 @@
 
 #include "core/l10n/l10n.h"
 #include "nuv_ui/controls/field.h"
+#include "nuv_ui/controls/kit_tap.h"
 #include "nuv_ui/controls/kit_text.h"
 #include "nuv_ui/controls/more_text.h"
 #include "session/session_fixture.h"
@@ -117,7 +118,11 @@ class AdminUiTest : public SessionTest {
         if (auto* box = qobject_cast<QAbstractButton*>(w)) {
             box->click();
         } else {
-            QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+            // A composite part takes its taps in the widget under the pointer, as a user's would.
+            auto* tapper = qobject_cast<KitTap*>(w);
+            QWidget* target = tapper && tapper->tappable() ? w : w->childAt(w->rect().center());
+            if (!target) target = w;
+            QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(w, w->rect().center()));
         }
         QCoreApplication::processEvents();
     }
