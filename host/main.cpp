@@ -6,11 +6,14 @@
 #include "app_loader.h"
 #include "host_application.h"
 #include "host_window.h"
+#include "print_origin.h"
 #include "single_instance.h"
 
 int main(int argc, char** argv) {
     QElapsedTimer sinceStart;
     sinceStart.start();
+    // The print view's scheme is read by the web engine once, before the application object exists.
+    print_origin::registerScheme();
     HostApplication application(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Tarvex Works"));
     QCoreApplication::setApplicationName(QStringLiteral("NUV Clinic"));
