@@ -156,6 +156,8 @@ QCoro::Task<ChannelReply> PrintChannel::cdp(QString method, QString params) {
         failure = QStringLiteral("failed ") + QString::fromUtf8(e.what());
     } catch (const PrintViewLost& e) {
         failure = QStringLiteral("failed ") + QString::fromUtf8(e.what());
+    } catch (const PrintViewUnfit& e) {
+        failure = QStringLiteral("failed ") + QString::fromUtf8(e.what());
     }
     if (!self) co_return channelClosed();
     if (!failure.isEmpty()) co_return ChannelReply::error(QStringLiteral("cdp_failed"), failure);

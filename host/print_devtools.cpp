@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QPainter>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QWebEnginePage>
@@ -62,7 +63,7 @@ return {cssContentSize:{x:0,y:0,width:w,height:h},contentSize:{x:0,y:0,width:w,h
 cssLayoutViewport:v,layoutViewport:v,
 cssVisualViewport:{offsetX:0,offsetY:0,pageX:scrollX,pageY:scrollY,clientWidth:innerWidth,clientHeight:innerHeight,scale:1,zoom:1}}})())JS";
 
-// The largest side the view is grown to for a picture; the compositor's surfaces go no further.
+// The largest side of a viewport or picture.
 constexpr double largestSide = 16384.0;
 
 }  // namespace
@@ -143,21 +144,22 @@ QCoro::Task<PrintDevTools::Json> PrintDevTools::emulateMedia(Json params) {
 }
 
 QCoro::Task<PrintDevTools::Json> PrintDevTools::overrideMetrics(Json params) {
-    // Zero keeps the current side, as DevTools does; the device scale is the view's zoom.
+    // Zero keeps the current side, as DevTools does.
     const int width = static_cast<int>(numberIn(params, "width", 0));
     const int height = static_cast<int>(numberIn(params, "height", 0));
-    double scale = numberIn(params, "deviceScaleFactor", 0);
-    if (width < 0 || height < 0 || width > largestSide || height > largestSide || scale < 0 || scale > 5)
-        refuseCall("metrics out of range");
+    const double scale = numberIn(params, "deviceScaleFactor", 0);
+    if (width < 0 || height < 0 || width > largestSide || height > largestSide) refuseCall("metrics out of range");
+    // The view draws at the screen's own scale; pictures are scaled by the screenshot instead.
+    if (scale != 0 && scale != 1) refuseCall("deviceScaleFactor: only 1 is served");
     const QSize now = view_->cssSize();
     const QSize css(width > 0 ? width : now.width(), height > 0 ? height : now.height());
-    auto fitting = view_->fit(css, scale > 0 ? scale : 1.0);
+    auto fitting = view_->fit(css);
     co_await fitting;
     co_return Json::object();
 }
 
 QCoro::Task<PrintDevTools::Json> PrintDevTools::clearMetrics() {
-    auto fitting = view_->fit(QSize(PrintView::pageWidth, PrintView::pageHeight), 1.0);
+    auto fitting = view_->fit(QSize(PrintView::pageWidth, PrintView::pageHeight));
     co_await fitting;
     co_return Json::object();
 }
@@ -172,39 +174,47 @@ QCoro::Task<PrintDevTools::Json> PrintDevTools::layoutMetrics() {
 QCoro::Task<PrintDevTools::Json> PrintDevTools::screenshot(Json params) {
     const std::string format = params.value("format", std::string("png"));
     if (format != "png") refuseCall("format: only png is served");
-    const QSize before = view_->cssSize();
-    const double zoomBefore = view_->zoom();
+    const QSize viewport = view_->cssSize();
     const Json clip = params.value("clip", Json::object());
     const double x = numberIn(clip, "x", 0), y = numberIn(clip, "y", 0);
-    const double w = numberIn(clip, "width", before.width()), h = numberIn(clip, "height", before.height());
+    const double w = numberIn(clip, "width", viewport.width()), h = numberIn(clip, "height", viewport.height());
     const double scale = numberIn(clip, "scale", 1);
-    if (x < 0 || y < 0 || w <= 0 || h <= 0 || scale <= 0) refuseCall("clip out of range");
-    // Beyond the viewport: the view grows in height to hold the clip (its width, and so the layout,
-    // stays), and the zoom gives the picture its scale; where the surface would grow too large, the
-    // picture is taken smaller and scaled up.
-    const int tall = std::max(before.height(), static_cast<int>(std::ceil(y + h)));
-    const int wide = std::max(before.width(), static_cast<int>(std::ceil(x + w)));
-    double zoom = std::clamp(scale, 0.25, 5.0);
-    zoom = std::min({zoom, largestSide / tall, largestSide / wide});
+    if (x < 0 || y < 0 || w <= 0 || h <= 0 || scale <= 0 || w * scale > largestSide || h * scale > largestSide)
+        refuseCall("clip out of range");
+    // Beyond the viewport: the page is scrolled band by band, each band taken from what the view shows.
+    // The view keeps its size and zoom, so the page is neither laid out anew nor rasterised at another
+    // scale (the compositor hands over such frames piecemeal); the picture is scaled at the end.
+    const int fromX = static_cast<int>(std::floor(x)), fromY = static_cast<int>(std::floor(y));
+    const int wide = static_cast<int>(std::ceil(x + w)) - fromX, tall = static_cast<int>(std::ceil(y + h)) - fromY;
+    QImage canvas(wide, tall, QImage::Format_RGB32);
+    canvas.fill(Qt::white);
     std::exception_ptr failure;
-    QImage part;
     try {
-        auto growing = view_->fit(QSize(before.width(), tall), zoom);
-        co_await growing;
-        auto grabbing = view_->grabSettled();
-        const QImage shot = co_await grabbing;
-        const QRect area(static_cast<int>(std::lround(x * zoom)), static_cast<int>(std::lround(y * zoom)),
-                         static_cast<int>(std::lround(w * zoom)), static_cast<int>(std::lround(h * zoom)));
-        part = shot.copy(area);
-        const QSize wanted(static_cast<int>(std::lround(w * scale)), static_cast<int>(std::lround(h * scale)));
-        if (part.size() != wanted)
-            part = part.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        for (int top = fromY; top < fromY + tall; top += viewport.height()) {
+            auto scrolling = valueOf(QStringLiteral("new Promise(r=>{scrollTo(%1,%2);requestAnimationFrame(()=>"
+                                                    "requestAnimationFrame(()=>r([scrollX,scrollY])))})")
+                                         .arg(fromX)
+                                         .arg(top));
+            const Json at = co_await scrolling;
+            if (!at.contains("v") || !at["v"].is_array() || at["v"].size() != 2) refuseCall("the page did not scroll");
+            const int sx = static_cast<int>(std::lround(at["v"][0].get<double>()));
+            const int sy = static_cast<int>(std::lround(at["v"][1].get<double>()));
+            auto grabbing = view_->grabSettled();
+            const QImage shot = co_await grabbing;
+            const int band = std::min(viewport.height(), fromY + tall - top);
+            const QRect from(fromX - sx, top - sy, wide, band);
+            QPainter paint(&canvas);
+            paint.drawImage(QPoint(0, top - fromY), shot.copy(from));
+        }
     } catch (...) {
         failure = std::current_exception();
     }
-    auto restoring = view_->fit(before, zoomBefore);
+    auto restoring = valueOf(QStringLiteral("(scrollTo(0,0),1)"));
     co_await restoring;
     if (failure) std::rethrow_exception(failure);
+    QImage part = canvas.copy(QRectF(x - fromX, y - fromY, w, h).toAlignedRect());
+    const QSize wanted(static_cast<int>(std::lround(w * scale)), static_cast<int>(std::lround(h * scale)));
+    if (part.size() != wanted) part = part.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QByteArray png;
     QBuffer out(&png);
     out.open(QIODevice::WriteOnly);

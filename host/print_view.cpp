@@ -134,36 +134,39 @@ QCoro::Task<QString> PrintView::evaluate(QString script) {
     co_return text.toString();
 }
 
-QCoro::Task<> PrintView::fit(QSize css, double zoom) {
+QCoro::Task<> PrintView::fit(QSize css) {
     css_ = css;
-    zoom_ = zoom;
-    page()->setZoomFactor(zoom);
-    view_->resize(static_cast<int>(std::ceil(css.width() * zoom)), static_cast<int>(std::ceil(css.height() * zoom)));
-    // Waits for the viewport (to the pixel that rounding leaves) and then for two frames; gives up the
-    // wait after about two seconds of frames, as the view then shows all it will.
+    view_->resize(css);
+    // Waits for the viewport and then for two frames; a view that has
+    // not taken the size within ten seconds is a failure, not a picture of the wrong thing.
     const QString script =
-        QStringLiteral("new Promise(res=>{let n=0;const f=()=>{if((Math.abs(innerWidth-%1)<=1&&"
-                       "Math.abs(innerHeight-%2)<=1&&Math.abs(devicePixelRatio-%3)<0.01)||++n>120)"
-                       "requestAnimationFrame(()=>requestAnimationFrame(()=>res(1)));"
+        QStringLiteral("new Promise(res=>{const t0=performance.now();const f=()=>{"
+                       "const ok=innerWidth===%1&&innerHeight===%2;"
+                       "if(ok||performance.now()-t0>10000)requestAnimationFrame(()=>requestAnimationFrame(()=>res(ok)));"
                        "else requestAnimationFrame(f)};f()})")
             .arg(css.width())
-            .arg(css.height())
-            .arg(zoom, 0, 'g', 10);
+            .arg(css.height());
     auto waiting = evaluate(script);
-    co_await waiting;
+    const QString answer = co_await waiting;
+    if (answer != QStringLiteral("{\"v\":true}")) throw PrintViewUnfit(css);
 }
 
 QCoro::Task<QImage> PrintView::grabSettled() {
     QImage last = view_->grab().toImage();
-    for (int tries = 0; tries < 20; ++tries) {
+    int same = 0;
+    for (int tries = 0; tries < 30; ++tries) {
         QTimer pausing;
         pausing.setSingleShot(true);
         pausing.start(16);
         auto ticking = qCoro(&pausing, &QTimer::timeout);
         co_await ticking;
         QImage next = view_->grab().toImage();
-        if (next == last) co_return next;
-        last = std::move(next);
+        if (next == last) {
+            if (++same == 2) co_return next;
+        } else {
+            same = 0;
+            last = std::move(next);
+        }
     }
     co_return last;
 }

@@ -26,6 +26,14 @@ class PrintViewLost : public std::runtime_error {
     PrintViewLost() : std::runtime_error("the print view's renderer ended") {}
 };
 
+// The view did not take the size it was given.
+class PrintViewUnfit : public std::runtime_error {
+  public:
+    explicit PrintViewUnfit(QSize css)
+        : std::runtime_error(
+              QStringLiteral("the print view did not take %1x%2").arg(css.width()).arg(css.height()).toStdString()) {}
+};
+
 class PrintView : public QObject {
     Q_OBJECT
   public:
@@ -45,12 +53,11 @@ class PrintView : public QObject {
     // {"v": value} or {"e": text of the exception} as JSON text.
     QCoro::Task<QString> evaluate(QString script);
 
-    // Sets the view's size in device pixels and its zoom, and waits until the page's viewport shows
-    // `css` CSS pixels at that zoom and two frames have been drawn.
-    QCoro::Task<> fit(QSize css, double zoom);
+    // Sets the view's size and waits until the page's viewport is `css` CSS pixels and two frames have
+    // been drawn; throws PrintViewUnfit when it does not take the size.
+    QCoro::Task<> fit(QSize css);
     QSize cssSize() const { return css_; }
-    double zoom() const { return zoom_; }
-    // A picture of what the view shows, taken once two grabs in a row agree (the compositor's last
+    // A picture of what the view shows, taken once three grabs in a row agree (the compositor's last
     // frame has arrived).
     QCoro::Task<QImage> grabSettled();
 
@@ -69,6 +76,5 @@ class PrintView : public QObject {
     quint64 next_ = 0;
     QHash<quint64, std::function<void(bool)>> waiting_;  // true: answered, false: lost
     QSize css_{pageWidth, pageHeight};
-    double zoom_ = 1.0;
     friend class PrintViewPage;
 };

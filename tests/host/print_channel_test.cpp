@@ -230,13 +230,32 @@ TEST(PrintChannel, TheViewFetchesNothingButItsOwnOrigin) {
 }
 
 TEST(PrintChannel, FontsComeFromTheAssetsAndNamesOutsideTheRuleAre404) {
-    loadOk(QStringLiteral("<p>x</p>"));
-    const QString status = QStringLiteral("fetch('%1').then(r=>r.status,()=>'not found')");
-    EXPECT_EQ(evalJson(status.arg(QStringLiteral("/fonts/noto-sans/NotoSans-Regular.ttf"))), "200");
-    EXPECT_EQ(evalJson(status.arg(QStringLiteral("/fonts/noto-sans/NotoSans-Regular.ttf?v=2"))), "200");
-    for (const char* refused : {"/fonts/NotoSans-Regular.ttf", "/fonts/noto-sans/../noto-sans/NotoSans-Regular.ttf",
-                                "/fonts/noto-sans/Missing.ttf", "/doc?x=1", "/DOC", "/other"})
-        EXPECT_EQ(evalJson(status.arg(QString::fromLatin1(refused))), "\"not found\"") << refused;
+    struct FontCase {
+        const char* path;
+        const char* status;  // of the document's font face once the fonts settled
+    };
+    const FontCase cases[] = {
+        {"/fonts/noto-sans/NotoSans-Regular.ttf", "loaded"},
+        {"/fonts/noto-sans/NotoSans-Bold.TTF", "error"},  // served by name, but no such file
+        {"/fonts/noto-serif/NotoSerif-Regular.ttf?v=2", "loaded"},
+        {"/fonts/NotoSans-Regular.ttf", "error"},
+        {"/fonts/noto-sans/..%2Fnoto-sans/NotoSans-Regular.ttf", "error"},
+        {"/fonts/noto-sans/Missing.ttf", "error"},
+        {"/doc?x=1", "error"},
+        {"/DOC", "error"},
+        {"/other", "error"},
+    };
+    QString faces, uses;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        faces += QStringLiteral("@font-face{font-family:F%1;src:url('%2')}").arg(i).arg(QLatin1String(cases[i].path));
+        uses += QStringLiteral("<span style='font-family:F%1'>x</span>").arg(i);
+    }
+    loadOk(QStringLiteral("<html><head><style>%1</style></head><body>%2</body></html>").arg(faces, uses));
+    const QByteArray states = evalJson(QStringLiteral(
+        "document.fonts.ready.then(()=>Object.fromEntries([...document.fonts].map(f=>[f.family,f.status])))"));
+    const auto parsed = nlohmann::json::parse(states.toStdString());
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(parsed.value("F" + std::to_string(i), std::string("absent")), cases[i].status) << cases[i].path;
 }
 
 TEST(PrintChannel, PrintOnAPrinterThatIsNotThereAnswersUnavailable) {

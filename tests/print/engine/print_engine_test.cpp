@@ -92,8 +92,9 @@ TEST_F(PrintEngineTest, TheA5PdfHasItsMediaBoxAndShowsBothScriptsInTheChosenFont
     ASSERT_TRUE(pdf.startsWith("%PDF"));
     EXPECT_TRUE(pdf.contains("/MediaBox [0 0 ")) << "no media box at the origin";
     const Sheet sheet = PrintEngine::sheetFromPdf(pdf);
-    EXPECT_NEAR(sheet.widthMm, 148.0, 0.1);
-    EXPECT_NEAR(sheet.heightMm, 210.0, 0.1);
+    // The PDF writer rounds the page to whole points (a point is 0.35 mm).
+    EXPECT_NEAR(sheet.widthMm, 148.0, 0.36);
+    EXPECT_NEAR(sheet.heightMm, 210.0, 0.36);
     const QString file = print_fixture::outPath(QStringLiteral("engine-a5.pdf"));
     QFile out(file);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
@@ -152,7 +153,9 @@ TEST_F(PrintEngineTest, A58mmReceiptIs384DotsWideWithTheFooterUnderIt) {
 }
 
 TEST_F(PrintEngineTest, AnEmptyRollPageFailsAndEndsTheEmulation) {
-    const QString html = QStringLiteral("<html><head><style>@media print{i{color:red}}</style></head><body></body></html>");
+    // Standards mode: an empty body has no height (in quirks mode it fills the view).
+    const QString html = QStringLiteral(
+        "<!DOCTYPE html><html><head><style>@media print{i{color:red}}</style></head><body></body></html>");
     try {
         run(engine->captureThermal(html, 384, QStringLiteral("footer")));
         FAIL() << "an empty page was captured";
@@ -163,7 +166,7 @@ TEST_F(PrintEngineTest, AnEmptyRollPageFailsAndEndsTheEmulation) {
 }
 
 TEST_F(PrintEngineTest, AFailingJobDoesNotStopTheNext) {
-    auto failing = engine->captureThermal(QStringLiteral("<body></body>"), 384, {});
+    auto failing = engine->captureThermal(QStringLiteral("<!DOCTYPE html><body></body>"), 384, {});
     auto next = engine->measure(a5Document(QStringLiteral("x")));
     EXPECT_THROW(run(std::move(failing)), PrintStateError);
     EXPECT_EQ(run(std::move(next)).text(), "148.0x210.0mm");
@@ -180,8 +183,8 @@ TEST_F(PrintEngineTest, TwoScreensPrintingAtOnceEachGetTheirOwnDocument) {
     const QByteArray b = run(std::move(second));
     EXPECT_EQ(run(std::move(sheetOfFirst)).text(), "148.0x210.0mm");
     EXPECT_EQ(shot.width, 384);
-    EXPECT_NEAR(PrintEngine::sheetFromPdf(a).widthMm, 148.0, 0.1);
-    EXPECT_NEAR(PrintEngine::sheetFromPdf(b).widthMm, 210.0, 0.1);
+    EXPECT_NEAR(PrintEngine::sheetFromPdf(a).widthMm, 148.0, 0.36);
+    EXPECT_NEAR(PrintEngine::sheetFromPdf(b).widthMm, 210.0, 0.36);
     const QString toText = pdfTool("pdftotext");
     if (toText.isEmpty()) return;
     for (const auto& [pdf, own, other] : {std::tuple{a, "PATIENT-A", "PATIENT-B"}, std::tuple{b, "PATIENT-B", "PATIENT-A"}}) {
