@@ -9,6 +9,8 @@
 #include "print/engine/print_errors.h"
 #include "print/engine/print_font.h"
 #include "print/engine/thermal_raster.h"
+#include "print/spool/esc_pos_job.h"
+#include "print/spool/win_spool.h"
 
 namespace {
 
@@ -269,4 +271,13 @@ QCoro::Task<ThermalShot> PrintEngine::captureThermal(QString html, int dots, QSt
         co_return co_await capturing;
     });
     co_return co_await job;
+}
+
+QCoro::Task<> PrintEngine::printThermal(QString html, QString printer, int dots, int copies, bool cut, int feedLines,
+                                        int rasterMode, QString footer) {
+    auto capturing = captureThermal(std::move(html), dots, std::move(footer));
+    const ThermalShot shot = co_await capturing;
+    const QByteArray job = EscPosJob::build(shot.rgba, shot.width, shot.height, copies, cut, feedLines, rasterMode);
+    auto sending = WinSpool::sendRaw(printer, job);
+    co_await sending;
 }

@@ -40,6 +40,11 @@ class NUV_APP_EXPORT PrintEngine {
     QCoro::Task<std::optional<QString>> printSilent(QString html, QString printer);
     // The document as a roll-printer raster exactly `dots` wide, with `footer` printed under the last page.
     QCoro::Task<ThermalShot> captureThermal(QString html, int dots, QString footer);
+    // Captures the document (queued), turns it into ESC/POS bytes and hands them to the spooler on a
+    // background worker outside the queue; completes once the spooler has the job. A spooler failure
+    // is a SpoolError.
+    QCoro::Task<> printThermal(QString html, QString printer, int dots, int copies, bool cut, int feedLines,
+                               int rasterMode, QString footer = {});
 
     // The sheet of the first "/MediaBox" starting at 0 0; throws PrintStateError "no MediaBox".
     static Sheet sheetFromPdf(const QByteArray& pdf);

@@ -12,8 +12,11 @@
 #include "print/engine/print_errors.h"
 #include "print/engine/print_font.h"
 #include "host/print_view_fixture.h"
+#include "print/spool/spool_error.h"
+#include "print/spool/loopback_printer.h"
 #include "print_channel.h"
 #include "support/async.h"
+#include <QCoreApplication>
 
 using testing_support::run;
 
@@ -227,6 +230,60 @@ TEST(PrintEngineNoChannel, EveryJobFailsWithNoWebview) {
     }
     // The failed job left the queue free for the next.
     EXPECT_THROW(run(engine.measure(QStringLiteral("<p>x</p>"))), PrintChannelError);
+}
+
+}  // namespace
+
+namespace {
+
+// A raw CUPS queue whose device is a loopback socket, so the roll bytes are seen as the printer gets them.
+class PrintEngineRollQueue : public PrintEngineTest {
+  protected:
+    void SetUp() override {
+        PrintEngineTest::SetUp();
+        QProcess status;
+        status.start(QStringLiteral("lpstat"), {QStringLiteral("-r")});
+        if (!status.waitForFinished(10000) || !status.readAll().contains("is running"))
+            GTEST_SKIP() << "no CUPS scheduler runs: scripts/test.sh starts one";
+        printer = std::make_unique<LoopbackPrinter>();
+        queue = QStringLiteral("nuv_engine_roll_%1").arg(QCoreApplication::applicationPid());
+        QProcess admin;
+        admin.start(QStringLiteral("lpadmin"), {QStringLiteral("-p"), queue, QStringLiteral("-E"), QStringLiteral("-v"),
+                                                QStringLiteral("socket://127.0.0.1:%1").arg(printer->port())});
+        ASSERT_TRUE(admin.waitForFinished(30000));
+        ASSERT_EQ(admin.exitCode(), 0) << admin.readAll().toStdString();
+        made = true;
+    }
+    void TearDown() override {
+        if (made) QProcess::execute(QStringLiteral("lpadmin"), {QStringLiteral("-x"), queue});
+        PrintEngineTest::TearDown();
+    }
+    std::unique_ptr<LoopbackPrinter> printer;
+    QString queue;
+    bool made = false;
+};
+
+TEST_F(PrintEngineRollQueue, AReceiptReachesTheRollPrinterAsRasterOf384Dots) {
+    run(engine->printThermal(receiptDocument(), queue, 384, 1, true, 3, 0, QStringLiteral("Thank you")));
+    const std::optional<QByteArray> bytes = printer->nextJob(std::chrono::seconds(30));
+    ASSERT_TRUE(bytes.has_value());
+    EXPECT_TRUE(bytes->startsWith("\x1b@"));
+    // GS v 0, normal density, 48 bytes a line (384 dots).
+    const QByteArray raster("\x1dv0\x00\x30\x00", 6);
+    EXPECT_TRUE(bytes->contains(raster));
+    EXPECT_TRUE(bytes->endsWith(QByteArray("\x1dV\x42\x00", 4)));
+}
+
+TEST_F(PrintEngineTest, ARollPrintToAMissingPrinterFailsAfterTheCaptureAndTheQueueGoesOn) {
+    auto printing = engine->printThermal(receiptDocument(), QStringLiteral("No Such Roll 3"), 384, 1, false, 0, 0);
+    auto next = engine->measure(a5Document(QStringLiteral("x")));
+    try {
+        run(std::move(printing));
+        FAIL() << "printed to a missing printer";
+    } catch (const SpoolError& e) {
+        EXPECT_EQ(e.kind(), "missing");
+    }
+    EXPECT_EQ(run(std::move(next)).text(), "148.0x210.0mm");
 }
 
 }  // namespace
