@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "debug_port_guard.h"
 #include "font_file_path.h"
 #include "print_dialog_place.h"
 #include "print_doc_server.h"
@@ -120,6 +121,30 @@ TEST(PrintDialogPlace, CentredOverTheWindowAndKeptInTheWorkArea) {
         {"second monitor", QRect(2000, 50, 400, 300), QSize(600, 400), QRect(1920, 0, 1920, 1080), QPoint(1920, 0)},
     };
     for (const PlaceCase& c : cases) EXPECT_EQ(printDialogPlace(c.host, c.dialog, c.work), c.expected) << c.what;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DebugPortGuard, NoRemoteDebuggingSwitchSurvives) {
+    EXPECT_EQ(debug_port_guard::withoutDebugging("--disable-gpu --remote-debugging-port=9222 --x"), "--disable-gpu --x");
+    EXPECT_EQ(debug_port_guard::withoutDebugging("--remote-debugging-pipe"), "");
+    EXPECT_EQ(debug_port_guard::withoutDebugging("--no-sandbox"), "--no-sandbox");
+    char program[] = "NUVClinic", port[] = "--remote-debugging-port=9222", kept[] = "--other",
+         address[] = "--remote-debugging-address=0.0.0.0";
+    char* argv[] = {program, port, kept, address, nullptr};
+    int argc = 4;
+    qputenv("QTWEBENGINE_REMOTE_DEBUGGING", "9222");
+    const QByteArray flagsBefore = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flagsBefore + " --remote-debugging-port=1");
+    debug_port_guard::apply(argc, argv);
+    EXPECT_EQ(argc, 2);
+    EXPECT_STREQ(argv[1], "--other");
+    EXPECT_EQ(argv[2], nullptr);
+    EXPECT_FALSE(qEnvironmentVariableIsSet("QTWEBENGINE_REMOTE_DEBUGGING"));
+    EXPECT_FALSE(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").contains("remote-debugging"));
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flagsBefore);
 }
 
 }  // namespace
