@@ -237,7 +237,7 @@ TEST(PrintEngineNoChannel, EveryJobFailsWithNoWebview) {
 namespace {
 
 // A raw CUPS queue whose device is a loopback socket, so the roll bytes are seen as the printer gets them.
-class PrintEngineRollQueue : public PrintEngineTest {
+class PrintEngineCupsQueue : public PrintEngineTest {
   protected:
     void SetUp() override {
         PrintEngineTest::SetUp();
@@ -246,7 +246,8 @@ class PrintEngineRollQueue : public PrintEngineTest {
         if (!status.waitForFinished(10000) || !status.readAll().contains("is running"))
             GTEST_SKIP() << "no CUPS scheduler runs: scripts/test.sh starts one";
         printer = std::make_unique<LoopbackPrinter>();
-        queue = QStringLiteral("nuv_engine_roll_%1").arg(QCoreApplication::applicationPid());
+        static int made = 0;
+        queue = QStringLiteral("nuv_engine_%1_%2").arg(QCoreApplication::applicationPid()).arg(++made);
         QProcess admin;
         admin.start(QStringLiteral("lpadmin"), {QStringLiteral("-p"), queue, QStringLiteral("-E"), QStringLiteral("-v"),
                                                 QStringLiteral("socket://127.0.0.1:%1").arg(printer->port())});
@@ -263,7 +264,7 @@ class PrintEngineRollQueue : public PrintEngineTest {
     bool made = false;
 };
 
-TEST_F(PrintEngineRollQueue, AReceiptReachesTheRollPrinterAsRasterOf384Dots) {
+TEST_F(PrintEngineCupsQueue, AReceiptReachesTheRollPrinterAsRasterOf384Dots) {
     run(engine->printThermal(receiptDocument(), queue, 384, 1, true, 3, 0, QStringLiteral("Thank you")));
     const std::optional<QByteArray> bytes = printer->nextJob(std::chrono::seconds(30));
     ASSERT_TRUE(bytes.has_value());
@@ -272,6 +273,30 @@ TEST_F(PrintEngineRollQueue, AReceiptReachesTheRollPrinterAsRasterOf384Dots) {
     const QByteArray raster("\x1dv0\x00\x30\x00", 6);
     EXPECT_TRUE(bytes->contains(raster));
     EXPECT_TRUE(bytes->endsWith(QByteArray("\x1dV\x42\x00", 4)));
+}
+
+TEST_F(PrintEngineCupsQueue, ASheetPrintsSilentlyOnTheNamedPrinterInItsOwnSize) {
+    const std::optional<QString> failure = run(engine->printSilent(a5Document(QStringLiteral("سارة")), queue));
+    EXPECT_FALSE(failure.has_value()) << failure.value_or(QString()).toStdString();
+    const std::optional<QByteArray> bytes = printer->nextJob(std::chrono::seconds(60));
+    ASSERT_TRUE(bytes.has_value());
+    // The print system hands the raw queue the document as PDF, on the A5 sheet that was measured.
+    ASSERT_TRUE(bytes->startsWith("%PDF")) << bytes->left(40).toStdString();
+    const Sheet sheet = PrintEngine::sheetFromPdf(*bytes);
+    EXPECT_NEAR(sheet.widthMm, 148.0, 1.0);
+    EXPECT_NEAR(sheet.heightMm, 210.0, 1.0);
+}
+
+TEST_F(PrintEngineCupsQueue, ThePrintMethodReadsOnlyRealNumbersForThePageSize) {
+    print_fixture::call(QStringLiteral("load"), {{QStringLiteral("html"), QStringLiteral("<p>x</p>")}});
+    const nuv::ChannelReply r = print_fixture::call(QStringLiteral("print"), {{QStringLiteral("printer"), queue},
+                                                                           {QStringLiteral("widthIn"), 8},
+                                                                           {QStringLiteral("heightIn"), 11},
+                                                                           {QStringLiteral("landscape"), QStringLiteral("yes")}});
+    ASSERT_EQ(r.kind, nuv::ChannelReply::Kind::Value) << r.message.toStdString();
+    // Integers count as missing: a page of 0 by 0 inches cannot print.
+    EXPECT_EQ(r.value.toString(), "other");
+    EXPECT_FALSE(printer->anyConnection());
 }
 
 TEST_F(PrintEngineTest, ARollPrintToAMissingPrinterFailsAfterTheCaptureAndTheQueueGoesOn) {
