@@ -1,7 +1,6 @@
 #include "print_channel.h"
 
 #include <QCoro/QCoroSignal>
-#include <QGuiApplication>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrintDialog>
@@ -95,14 +94,8 @@ QString PrintChannel::ensureReady() {
         return QStringLiteral("print view: the document scheme was not registered at start-up");
     view_ = std::make_unique<PrintView>(fontsDir_);
     devTools_ = std::make_unique<PrintDevTools>(view_.get());
-    // A renderer that ended takes the view with it; the next call makes a new one.
-    connect(view_.get(), &PrintView::lost, this, [this] {
-        QTimer::singleShot(0, this, [this] {
-            if (!view_ || loadPending_) return;
-            devTools_.reset();
-            view_.reset();
-        });
-    });
+    // A renderer that ends fails the answers awaited from it; the next load starts a new one in the
+    // same view.
     return {};
 }
 

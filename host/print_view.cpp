@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QTimer>
 #include <QUuid>
 #include <QWebEnginePage>
@@ -110,6 +111,7 @@ void PrintView::onConsole(const QString& message) {
 }
 
 QCoro::Task<QString> PrintView::evaluate(QString script) {
+    QPointer<PrintView> self(this);
     const quint64 id = ++next_;
     const QString key = QStringLiteral("__nuvEval") + QString::number(id);
     // Indirect eval: the text is a script whose completion value is the result, as DevTools takes it.
@@ -125,6 +127,7 @@ QCoro::Task<QString> PrintView::evaluate(QString script) {
     co_await starting;
     auto finishing = done.value();
     std::optional<bool> finished = co_await finishing;
+    if (!self) throw PrintViewLost();
     const bool lost = !finished || !*finished;
     waiting_.remove(id);
     if (lost) throw PrintViewLost();
@@ -152,6 +155,7 @@ QCoro::Task<> PrintView::fit(QSize css) {
 }
 
 QCoro::Task<QImage> PrintView::grabSettled() {
+    QPointer<PrintView> self(this);
     QImage last = view_->grab().toImage();
     int same = 0;
     for (int tries = 0; tries < 30; ++tries) {
@@ -160,6 +164,7 @@ QCoro::Task<QImage> PrintView::grabSettled() {
         pausing.start(16);
         auto ticking = qCoro(&pausing, &QTimer::timeout);
         co_await ticking;
+        if (!self) throw PrintViewLost();
         QImage next = view_->grab().toImage();
         if (next == last) {
             if (++same == 2) co_return next;
