@@ -12,7 +12,11 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "host_window.h"
 #include "print_channel.h"
+#include "print_dialog_place.h"
+#include <QScreen>
+#include <QTest>
 #include "print_doc_server.h"
 #include "print_origin.h"
 #include "print_view.h"
@@ -285,6 +289,37 @@ TEST(PrintChannel, TheDialogIsAnsweredAtOnceAndPrintsACopyOfTheDocumentAsItWas) 
     EXPECT_EQ(evalJson(QStringLiteral("document.getElementById('who').textContent")), "\"patient B\"");
     dialog->reject();
     EXPECT_TRUE(testing_support::waitUntil([&] { return !print_fixture::channel().dialog(); }));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PrintChannelDialog, TheDialogIsPlacedOverTheMainWindowInsideTheWorkArea) {
+    HostWindow window;
+    window.show();
+    auto* channel = dynamic_cast<PrintChannel*>(window.context().channels->find(nuv::printChannelName()));
+    ASSERT_NE(channel, nullptr);
+    ASSERT_EQ(testing_support::run(channel->invoke(QStringLiteral("load"), htmlArgs(QStringLiteral("<p>x</p>")))).kind,
+              ChannelReply::Kind::Value);
+    ASSERT_EQ(testing_support::run(channel->invoke(QStringLiteral("dialog"), {})).kind, ChannelReply::Kind::Value);
+    QPointer<QPrintDialog> dialog = channel->dialog();
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return dialog && dialog->isVisible(); }));
+    // Wherever the system first put it, the placement moves it once.
+    dialog->move(5, 5);
+    const QPoint expected = printDialogPlace(window.frameGeometry(), dialog->frameGeometry().size(),
+                                             window.screen()->availableGeometry());
+    EXPECT_TRUE(testing_support::waitUntil([&] { return dialog && dialog->frameGeometry().topLeft() == expected; }))
+        << "at " << dialog->frameGeometry().x() << "," << dialog->frameGeometry().y() << ", expected " << expected.x()
+        << "," << expected.y();
+    ASSERT_NE(expected, QPoint(5, 5));
+    // Placed once: where the user moves it afterwards stays.
+    dialog->move(7, 7);
+    QTest::qWait(350);
+    EXPECT_EQ(dialog->frameGeometry().topLeft(), QPoint(7, 7));
+    dialog->reject();
+    EXPECT_TRUE(testing_support::waitUntil([&] { return !channel->dialog(); }));
 }
 
 }  // namespace
