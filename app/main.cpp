@@ -11,6 +11,7 @@
 #include "core/l10n/l10n.h"
 #include "core/log/crash.h"
 #include "core/log/uncaught.h"
+#include "data/local/local_store.h"
 #include "data/local/file_vault.h"
 #include "net/api_client.h"
 #include "net/device_ident.h"
@@ -67,8 +68,23 @@ void handRoot(QWidget* root) {
     }
 }
 
+// The palette of the signed-in owner lives among that owner's entries of the local database.
+class OwnerThemeStore : public ThemeUserStore {
+  public:
+    QString owner() const override { return LocalStore::owner(); }
+    QCoro::Task<OJson> getJson(QString key) override {
+        QCoro::Task<std::optional<OJson>> reading = LocalStore::getJson(key);
+        co_return (co_await reading).value_or(OJson());
+    }
+    QCoro::Task<> setJson(QString key, OJson value) override {
+        QCoro::Task<> writing = LocalStore::setJson(key, std::move(value));
+        co_await writing;
+    }
+};
+
 // The hooks the services call into the screens; a retried start installs them again.
 void wireServices() {
+    ThemeChoice::setUserStore(std::make_shared<OwnerThemeStore>());
     SyncService::setOnWarning([](QString message) {
         QPointer<QWidget> context = nav::appContext();
         if (!context) return;

@@ -12,7 +12,9 @@
 #include "session/demo/demo.h"
 #include "session/session_fixture.h"
 #include "sync/catalogues/pic_store.h"
+#include "nuv_ui/controls/kit_text.h"
 #include "ui/nav/nav.h"
+#include "ui/pages/page_shots.h"
 #include "ui/pages/start_routes.h"
 #include "ui/quick/quick_mode.h"
 
@@ -312,4 +314,20 @@ TEST_F(StartRouting, APageThatIsGoneOpensNothing) {
     QCoreApplication::processEvents();
     testing_support::waitUntil([] { return false; }, 200);
     EXPECT_TRUE(log.opened.isEmpty());
+}
+
+TEST_F(StartRouting, PicturesInArabicAndEnglish) {
+    for (const char* lang : {"ar", "en"}) {
+        page_shots::useLanguage(lang);
+        // On no navigator: the page decides, but nothing replaces it.
+        StartPage page;
+        page.resize(420, 600);
+        page.show();
+        testing_support::waitUntil([] { return false; }, 150);
+        const auto* name = page.findChild<KitText*>("start-name");
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->text(), "NUV Clinic");
+        page_shots::save(&page, "start");
+    }
+    page_shots::useLanguage("en");
 }
