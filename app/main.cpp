@@ -1,11 +1,13 @@
 #include "main.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QDesktopServices>
 #include <QPointer>
 #include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cstdio>
 
 #include "core/env/app_paths.h"
 #include "core/l10n/l10n.h"
@@ -67,6 +69,73 @@ void handRoot(QWidget* root) {
         root->show();
     }
 }
+
+// For the program's own start-up tests and benchmarks, with NUV_REPORT_PAGES set: each page that
+// comes on top of the root navigator is reported on stderr at its first painted frame ("page" and
+// its class), with the place on screen of the controls NUV_REPORT_CONTROLS names (comma-separated
+// keys); NUV_EXIT_AFTER_PAGE names the class of the page whose first frame ends the program.
+class PageReporter : public QObject {
+  public:
+    explicit PageReporter(Nav* nav) : QObject(nav), nav_(nav) {
+        keys_ = qEnvironmentVariable("NUV_REPORT_CONTROLS").split(u',', Qt::SkipEmptyParts);
+        exitAfter_ = qEnvironmentVariable("NUV_EXIT_AFTER_PAGE");
+        connect(nav, &Nav::stackChanged, this, [this] {
+            QWidget* top = nav_->top();
+            if (!top || top == reported_) return;
+            pending_ = top;
+            watchWindow();
+            nav_->window()->update();
+        });
+    }
+
+  protected:
+    // The window paints its dirty region on an update request: the page's first frame is out once
+    // that request has been handled.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // The root is built before the host puts it in its window.
+        if (event->type() == QEvent::ParentChange && watched == watchedWindow_) {
+            QTimer::singleShot(0, this, [this] { watchWindow(); });
+            return false;
+        }
+        if (event->type() == QEvent::UpdateRequest && watched == watchedWindow_ && pending_) {
+            reported_ = pending_;
+            pending_ = nullptr;
+            QTimer::singleShot(0, this, [this, page = reported_] { report(page); });
+        }
+        return false;
+    }
+
+  private:
+    void watchWindow() {
+        QWidget* window = nav_->window();
+        if (window == watchedWindow_) return;
+        if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+        watchedWindow_ = window;
+        window->installEventFilter(this);
+        window->update();
+    }
+
+    void report(const QPointer<QWidget>& page) {
+        if (!page) return;
+        const char* kind = page->metaObject()->className();
+        std::fprintf(stderr, "page %s\n", kind);
+        for (const QString& key : std::as_const(keys_)) {
+            const QWidget* w = page->findChild<QWidget*>(key);
+            if (!w || !w->isVisible()) continue;
+            const QPoint at = w->mapToGlobal(QPoint(0, 0));
+            std::fprintf(stderr, "control %s %d %d %d %d\n", qPrintable(key), at.x(), at.y(), w->width(), w->height());
+        }
+        std::fflush(stderr);
+        if (exitAfter_ == QLatin1String(kind)) QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    }
+
+    Nav* nav_;
+    QPointer<QWidget> pending_;
+    QPointer<QWidget> reported_;
+    QPointer<QWidget> watchedWindow_;
+    QStringList keys_;
+    QString exitAfter_;
+};
 
 // The palette of the signed-in owner lives among that owner's entries of the local database.
 class OwnerThemeStore : public ThemeUserStore {
@@ -131,6 +200,7 @@ ClinicApp::ClinicApp(QWidget* parent) : QWidget(parent) {
     box->addWidget(nav_);
     nav::setAppNav(nav_);
     fx::applyClinicTheme();
+    if (qEnvironmentVariableIsSet("NUV_REPORT_PAGES")) new PageReporter(nav_);
     nav_->replaceAll(buildGuarded([] { return new StartPage(); }));
     connect(AppFonts::changed(), &Notifier::changed, this, [this] { rebuild(false); });
     connect(NuvTheme::changed(), &Notifier::changed, this, [this] { rebuild(true); });
