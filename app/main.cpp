@@ -1,8 +1,9 @@
 #include "main.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QDesktopServices>
+#include <QDir>
+#include <QEvent>
 #include <QPointer>
 #include <QThreadPool>
 #include <QTimer>
@@ -73,12 +74,14 @@ void handRoot(QWidget* root) {
 // For the program's own start-up tests and benchmarks, with NUV_REPORT_PAGES set: each page that
 // comes on top of the root navigator is reported on stderr at its first painted frame ("page" and
 // its class), with the place on screen of the controls NUV_REPORT_CONTROLS names (comma-separated
-// keys); NUV_EXIT_AFTER_PAGE names the class of the page whose first frame ends the program.
+// keys); NUV_EXIT_AFTER_PAGE names the class of the page whose first frame ends the program;
+// NUV_SHOT_DIR keeps a picture of the window two seconds after each page, as "<class>.png".
 class PageReporter : public QObject {
   public:
     explicit PageReporter(Nav* nav) : QObject(nav), nav_(nav) {
         keys_ = qEnvironmentVariable("NUV_REPORT_CONTROLS").split(u',', Qt::SkipEmptyParts);
         exitAfter_ = qEnvironmentVariable("NUV_EXIT_AFTER_PAGE");
+        shotDir_ = qEnvironmentVariable("NUV_SHOT_DIR");
         connect(nav, &Nav::stackChanged, this, [this] {
             QWidget* top = nav_->top();
             if (!top || top == reported_) return;
@@ -127,6 +130,12 @@ class PageReporter : public QObject {
         }
         std::fflush(stderr);
         if (exitAfter_ == QLatin1String(kind)) QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        if (!shotDir_.isEmpty())
+            QTimer::singleShot(2000, this, [page, file = QDir(shotDir_).filePath(QLatin1String(kind) + ".png")] {
+                if (!page || !page->window()->grab().save(file)) return;
+                std::fprintf(stderr, "shot %s\n", page->metaObject()->className());
+                std::fflush(stderr);
+            });
     }
 
     Nav* nav_;
@@ -135,6 +144,7 @@ class PageReporter : public QObject {
     QPointer<QWidget> watchedWindow_;
     QStringList keys_;
     QString exitAfter_;
+    QString shotDir_;
 };
 
 // The palette of the signed-in owner lives among that owner's entries of the local database.

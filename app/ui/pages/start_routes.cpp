@@ -13,7 +13,7 @@ std::optional<StartRoutes>& routesInForce() {
 }
 
 template <typename F>
-const F& wired(const F& route, const char* page) {
+const F& wiredRoute(const F& route, const char* page) {
     if (!route) throw std::logic_error(std::string("no route to the ") + page);
     return route;
 }
@@ -30,32 +30,32 @@ void start_routes::replace(std::optional<StartRoutes> routes) {
 }
 
 QWidget* start_routes::main() {
-    return wired(current().main, "main page")();
+    return wiredRoute(current().main, "main page")();
 }
 
 QWidget* start_routes::login(const QString& message, std::exception_ptr error) {
-    return wired(current().login, "sign-in page")(message, std::move(error));
+    return wiredRoute(current().login, "sign-in page")(message, std::move(error));
 }
 
 QWidget* start_routes::accountSwitch(bool showAll) {
-    return wired(current().accountSwitch, "account switch page")(showAll);
+    return wiredRoute(current().accountSwitch, "account switch page")(showAll);
 }
 
 QWidget* start_routes::welcome() {
-    return wired(current().welcome, "welcome page")();
+    return wiredRoute(current().welcome, "welcome page")();
 }
 
 QWidget* start_routes::registration(int kind) {
-    return wired(current().registration, "registration page")(kind);
+    return wiredRoute(current().registration, "registration page")(kind);
 }
 
 QCoro::Task<> start_routes::requirePin() {
-    QCoro::Task<> asking = wired(current().requirePin, "PIN page")();
+    QCoro::Task<> asking = wiredRoute(current().requirePin, "PIN page")();
     co_await asking;
 }
 
 QCoro::Task<> start_routes::ensurePin() {
-    QCoro::Task<> choosing = wired(current().ensurePin, "PIN page")();
+    QCoro::Task<> choosing = wiredRoute(current().ensurePin, "PIN page")();
     co_await choosing;
 }
 
