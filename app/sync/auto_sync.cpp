@@ -41,10 +41,9 @@ QString AutoSync::key(const QString& tenant) {
 }
 
 QCoro::Task<> AutoSync::start() {
-    if (!autoSyncPrefs()) {
-        QCoro::Task<Prefs*> opening = Prefs::instance();
-        autoSyncPrefs() = co_await opening;
-    }
+    // Taken at every start: a retried start may follow a new opening of the store.
+    QCoro::Task<Prefs*> opening = Prefs::instance();
+    autoSyncPrefs() = co_await opening;
     autoTicking().enabled = true;
     static QTimer* timer = nullptr;
     if (!timer) {
