@@ -145,9 +145,10 @@ class ProgramOnADisplay : public ::testing::Test {
             for (int x = 0; x < shot.width(); x += 7) seen.insert(shot.pixel(x, y));
         return seen.size();
     }
-    void useLanguage(const char* lang) {
+    // A preference as the program keeps it, for its next start.
+    void setPref(const char* key, const QVariant& value) {
         QSettings prefs(home.filePath("config/Tarvex Works/NUV Clinic.ini"), QSettings::IniFormat);
-        prefs.setValue("AppLang", lang);
+        prefs.setValue(key, value);
         prefs.sync();
     }
 
@@ -179,11 +180,26 @@ TEST_F(ProgramOnADisplay, FromTheWelcomePageIntoTheDemoAndBackToItInEveryLanguag
     // The demo stays on: every later start opens its main page at once, in the language chosen.
     for (const char* lang : {"en", "fr"}) {
         SCOPED_TRACE(lang);
-        useLanguage(lang);
+        setPref("AppLang", lang);
         startProgram();
         ASSERT_TRUE(waitFor("page MainPage")) << err.toStdString();
         EXPECT_FALSE(err.contains("page WelcomePage"));
         EXPECT_GT(colours(shoot("MainPage", QStringLiteral("main-quick-") + lang)), 8);
+        stopProgram();
+    }
+}
+
+TEST_F(ProgramOnADisplay, TheDemoOnFromAnEarlierRunOpensTheFullMainPageInEveryLanguage) {
+    // Entered by the start routing rather than by the welcome page: no working mode is stored, so
+    // the full home shows.
+    setPref("tm-demo", true);
+    for (const char* lang : {"ar", "en", "fr"}) {
+        SCOPED_TRACE(lang);
+        setPref("AppLang", lang);
+        startProgram();
+        ASSERT_TRUE(waitFor("page MainPage")) << err.toStdString();
+        EXPECT_FALSE(err.contains("page WelcomePage"));
+        EXPECT_GT(colours(shoot("MainPage", QStringLiteral("main-full-") + lang)), 8);
         stopProgram();
     }
 }
