@@ -31,6 +31,7 @@
 #include "sync/sync_service.h"
 #include "ui/nav/dialogs.h"
 #include "ui/nav/nav.h"
+#include "ui/pages/sign_in/login_page.h"
 #include "ui/pages/start_page.h"
 #include "ui/quick/quick_mode.h"
 #include "ui/start/app_lifecycle.h"
@@ -176,15 +177,12 @@ void wireServices() {
             QStringLiteral("SyncService.Warning"));
     });
     // A refused background check has already waited for the sync and cleared the session: every
-    // screen gives way to the start of the application, which shows why.
+    // screen gives way to the sign-in page, which shows the server's reason.
     SignIn::setOnSessionEnded([](QString message) -> QCoro::Task<> {
         Nav* nav = nav::appNav();
         if (!nav) co_return;
-        nav->replaceAll(buildGuarded([] { return new StartPage(); }));
-        QPointer<QWidget> context = nav::appContext();
-        if (!context) co_return;
-        QCoro::Task<> showing = dialogs::alert(context, L::t(QStringLiteral("login.fail")), message);
-        co_await showing;
+        nav->replaceAll(buildGuarded([message] { return new LoginPage(message, false, nullptr); }));
+        co_return;
     });
     UpdateService::setOnOffer([](UpdateService::Offer offer) -> QCoro::Task<> {
         QPointer<QWidget> context = nav::appContext();

@@ -102,8 +102,6 @@ class Gate : public QObject {
 };
 
 TEST_F(StartUp, BothButtonsAreDisabledWhileARetryRuns) {
-    std::exception_ptr seenByRepair;
-    ErrorNotice::setRepairAction([&](std::exception_ptr e) { seenByRepair = e; });
     Gate gate;
     int retries = 0;
     StartFailedPage page(std::make_exception_ptr(std::runtime_error("disk full")), [&]() -> QCoro::Task<> {
@@ -124,9 +122,18 @@ TEST_F(StartUp, BothButtonsAreDisabledWhileARetryRuns) {
     EXPECT_TRUE(waitUntil([&] { return !page.busy(); }));
     EXPECT_TRUE(retry->isEnabled());
     repair->click();
-    ASSERT_TRUE(seenByRepair);
-    EXPECT_EQ(Crash::describe(seenByRepair), "disk full");
-    ErrorNotice::setRepairAction(nullptr);
+    // The repair opens for the failure the page shows, its description behind the details.
+    QPointer<QWidget> dialog;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "repair-dialog" && w->isVisible()) dialog = w;
+        return bool(dialog);
+    }));
+    EXPECT_NE(dialog->findChild<QWidget*>("repair-cant"), nullptr);
+    auto* details = dialog->findChild<QLabel*>("repair-details-text");
+    ASSERT_NE(details, nullptr);
+    EXPECT_EQ(details->text(), "disk full");
+    delete dialog.data();
 }
 
 class CountsRebuilds : public QLabel {

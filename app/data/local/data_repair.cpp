@@ -16,21 +16,27 @@ void DataRepair::setAccountScope(AccountScope source) {
 }
 
 QCoro::Task<bool> DataRepair::prepare() {
-    if (LocalStore::demo() || !LocalStore::owner().isEmpty()) co_return true;
-    if (!accountScope()) co_return false;
+    QCoro::Task<Prepared> preparing = prepareFor();
+    const Prepared prepared = co_await preparing;
+    co_return prepared.ready;
+}
+
+QCoro::Task<DataRepair::Prepared> DataRepair::prepareFor() {
+    if (LocalStore::demo() || !LocalStore::owner().isEmpty()) co_return Prepared{true, nullptr};
+    if (!accountScope()) co_return Prepared{};
     std::exception_ptr failure;
     try {
         QCoro::Task<std::optional<QString>> reading = accountScope()();
         const std::optional<QString> scope = co_await reading;
-        if (!scope) co_return false;
+        if (!scope) co_return Prepared{};
         QCoro::Task<> selecting = LocalStore::useOwner(*scope);
         co_await selecting;
-        co_return true;
+        co_return Prepared{true, nullptr};
     } catch (...) {
         failure = std::current_exception();
     }
     Crash::log(failure, QStringLiteral("DataRepair.Prepare"));
-    co_return false;
+    co_return Prepared{false, failure};
 }
 
 QCoro::Task<std::pair<bool, QString>> DataRepair::check() {

@@ -15,7 +15,7 @@
 #include "nuv_ui/theme/app_fonts.h"
 #include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/text_styles.h"
-#include "ui/start/error_notice.h"
+#include "ui/pages/repair/data_repair_dialog.h"
 
 namespace {
 QString colour(const QColor& c) {
@@ -99,7 +99,7 @@ StartFailedPage::StartFailedPage(std::exception_ptr error, std::function<QCoro::
     scroll->setWidget(page);
 
     connect(retryButton_, &QPushButton::clicked, this, [this] { Uncaught::spawn(tryAgain()); });
-    connect(repairButton_, &QPushButton::clicked, this, [this] { ErrorNotice::openRepair(error_); });
+    connect(repairButton_, &QPushButton::clicked, this, [this] { Uncaught::spawn(showDataRepair(this, error_)); });
     applyTexts();
     applyStyles();
     setBusy(false);
@@ -134,7 +134,7 @@ void StartFailedPage::changeEvent(QEvent* event) {
 void StartFailedPage::setBusy(bool busy) {
     busy_ = busy;
     retryButton_->setEnabled(!busy);
-    repairButton_->setEnabled(!busy && ErrorNotice::canRepair());
+    repairButton_->setEnabled(!busy);
 }
 
 QCoro::Task<> StartFailedPage::tryAgain() {

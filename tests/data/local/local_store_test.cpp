@@ -102,11 +102,11 @@ TEST_F(StoreTest, DatabaseFilesAreTheUsersAlone) {
                                   QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
     run(LocalStore::useOwner("c:u"));
     auto db = run(LocalStore::db());
-    // A transaction leaves its journal beside the file while it runs.
+    // The write-ahead log lies beside the file while it is open.
     run(db->transaction([this](ClinicTx& tx) -> QCoro::Task<> {
         QCoro::Task<> writing = tx.exec("INSERT INTO KvRow (Key, Json, UpdatedAt) VALUES ('k', '1', 't')");
         co_await writing;
-        const QString journal = file(LocalStore::file()) + "-journal";
+        const QString journal = file(LocalStore::file()) + "-wal";
         EXPECT_TRUE(QFile::exists(journal));
         EXPECT_EQ(QFile::permissions(journal) & groupOrOther, 0);
     }));

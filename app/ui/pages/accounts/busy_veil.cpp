@@ -1,0 +1,52 @@
+#include "ui/pages/accounts/busy_veil.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "nuv_ui/cards/coat_card.h"
+#include "nuv_ui/controls/kit_text.h"
+#include "nuv_ui/theme/c.h"
+#include "ui/pages/sign_in/busy_spinner.h"
+
+BusyVeil::BusyVeil(QWidget* page) : KitWidget(page) {
+    setObjectName(QStringLiteral("busy-veil"));
+    // Taps on the veil stop here instead of reaching the cards below.
+    setAttribute(Qt::WA_NoMousePropagation);
+    auto* centre = new QVBoxLayout(this);
+    auto* inner = new QWidget;
+    auto* col = new QVBoxLayout(inner);
+    col->setSpacing(12);
+    col->addWidget(new BusySpinner(28, inner), 0, Qt::AlignHCenter);
+    text_ = new KitText(QString(), [] { return T::reg(14); }, inner);
+    text_->setObjectName(QStringLiteral("busy-veil-text"));
+    text_->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    col->addWidget(text_);
+    CoatCardOptions card;
+    card.padding = QMargins(24, 20, 24, 20);
+    auto* coat = new CoatCard(inner, card);
+    coat->setMaximumWidth(320);
+    centre->addStretch(1);
+    centre->addWidget(coat, 0, Qt::AlignHCenter);
+    centre->addStretch(1);
+    hide();
+}
+
+void BusyVeil::setText(const QString& text) {
+    text_->setText(text);
+}
+
+QString BusyVeil::text() const {
+    return text_->text();
+}
+
+void BusyVeil::cover() {
+    if (parentWidget()) setGeometry(parentWidget()->rect());
+    raise();
+}
+
+void BusyVeil::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    QColor veil = C::coat();
+    veil.setAlpha(153);
+    p.fillRect(rect(), veil);
+}

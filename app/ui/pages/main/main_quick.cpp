@@ -1,0 +1,48 @@
+#include "ui/pages/main/main_quick.h"
+
+#include "ui/quick/quick_mode.h"
+
+namespace main_quick {
+
+Notifier* changed() {
+    return &QuickMode::changed();
+}
+
+Notifier* flowsChanged() {
+    static Notifier* notifier = new Notifier;
+    return notifier;
+}
+
+QCoro::Task<> load() {
+    return QuickMode::load();
+}
+
+bool ready() {
+    return QuickMode::ready();
+}
+
+bool on() {
+    return QuickMode::on();
+}
+
+QCoro::Task<> set(bool turnOn) {
+    return QuickMode::set(turnOn);
+}
+
+QString switchLabel() {
+    return QuickMode::switchLabel();
+}
+
+bool wasQuick() {
+    return QuickMode::wasQuick();
+}
+
+QCoro::Task<> noteSeen() {
+    return QuickMode::noteSeen();
+}
+
+bool quickVisits() {
+    return QuickMode::quickVisits();
+}
+
+}  // namespace main_quick

@@ -1,0 +1,34 @@
+// The screens and actions of the main page that exist in the application: one line each. A screen
+// built later is provided by adding its line here.
+#include "session/pin_lock.h"
+#include "ui/pages/accounts/account_switch_page.h"
+#include "ui/pages/main/main_screens.h"
+#include "ui/pages/pin/pin_page.h"
+#include "ui/pages/repair/data_repair_dialog.h"
+#include "ui/pages/sign_in/login_page.h"
+
+namespace main_screens {
+
+void provideBuiltIns() {
+    provide(accounts, [](const QVariantMap& args) { return new AccountSwitchPage(args.value(QStringLiteral("showAll")).toBool()); });
+    provide(signIn, [](const QVariantMap&) { return new LoginPage(QString(), false, nullptr); });
+    provideAction(QStringLiteral("lockNow"), [](QWidget*, QVariantMap) -> QCoro::Task<bool> {
+        QCoro::Task<> locking = PinPage::lockNow();
+        co_await locking;
+        co_return true;
+    });
+    provideAction(QStringLiteral("changePin"), [](QWidget*, QVariantMap) -> QCoro::Task<bool> {
+        QCoro::Task<> clearing = PinLock::clear();
+        co_await clearing;
+        QCoro::Task<> setting = PinPage::ensureSet();
+        co_await setting;
+        co_return true;
+    });
+    provideAction(QStringLiteral("dataRepair"), [](QWidget* context, QVariantMap) -> QCoro::Task<bool> {
+        QCoro::Task<> repairing = showDataRepair(context);
+        co_await repairing;
+        co_return true;
+    });
+}
+
+}  // namespace main_screens

@@ -1,0 +1,158 @@
+// Typing in the main page's search line with 100,000 patients: the time of one keystroke from the
+// key press to the updated list (the in-memory answer, the rebuilt rows in view and the layout),
+// against a bare line edit receiving the same keys in the same run. The full search that follows
+// each keystroke runs in a later turn of the event loop and is left out of the frame.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QKeyEvent>
+#include <algorithm>
+#include <random>
+
+#include "core/env/app_paths.h"
+#include "data/local/app_session.h"
+#include "data/local/local_store.h"
+#include "data/store/med_store.h"
+#include "ui/nav/nav.h"
+#include "ui/pages/main/main_page.h"
+#include "ui/pages/main/main_screens.h"
+
+namespace {
+
+constexpr int mainBenchPatients = 100000;
+
+const char* const mainBenchFirst[] = {"Mohammad", "Ahmad", "Ali", "Omar", "Khaled", "Youssef", "Hasan", "Rami",
+                                      "Fadi", "Basel", "Nour", "Sara", "Mariam", "Fatima", "Reem", "Lina",
+                                      "Hiba", "Rana", "Dana", "Layla"};
+const char* const mainBenchFamily[] = {"Haddad", "Najjar", "Shami", "Halabi", "Othman", "Suleiman",
+                                       "Younes", "Darwish", "Issa", "Mousa", "Al-Hasan", "Al-Khatib"};
+
+// The signed-in clinic with its patients, filled once; offline, so nothing asks a server.
+void mainBenchClinic() {
+    AppSession::setSnapshot(Js(OJson::parse(R"({"ok": true, "user": {"name": "Omar", "userName": "omar"}})")));
+    AppSession::setScope(QStringLiteral("clinic-a:omar"));
+    AppSession::setOffline(true);
+    MedEssentials med;
+    med.ok = true;
+    med.clinic.state = 2;
+    AppSession::setMed(med);
+    QCoro::waitFor(LocalStore::useOwner(QStringLiteral("clinic-a:omar")));
+    const std::shared_ptr<ClinicDb> db = QCoro::waitFor(LocalStore::db());
+    std::mt19937 rng(20261217u);
+    QList<SqlStep> steps;
+    for (int i = 0; i < mainBenchPatients; ++i) {
+        const QString name = QString::fromLatin1(mainBenchFirst[rng() % std::size(mainBenchFirst)]) + u' ' +
+                             QString::fromLatin1(mainBenchFirst[rng() % std::size(mainBenchFirst)]) + u' ' +
+                             QString::fromLatin1(mainBenchFamily[rng() % std::size(mainBenchFamily)]);
+        const QString phone = QStringLiteral("09%1").arg(rng() % 100000000u, 8, 10, QChar(u'0'));
+        steps.append({QStringLiteral("INSERT INTO MedPatient (Id, Scope, FileNo, Name, NameEn, FatherName, MotherName, "
+                                     "Gender, Phone, Phone2, Country, City, Region, Address, BloodType, "
+                                     "GuardianRelation, IsDeceased, Notes, RegistryState, CreatedAt, UpdatedAt, "
+                                     "ServerStamp, Dirty, SafetyJson) VALUES (?, 'clinic-a', ?, ?, ?, '', '', 1, ?, "
+                                     "'', 'SY', '', '', '', '', '', 0, '', 0, '2026-01-01T09:00:00', "
+                                     "'2026-01-01T09:00:00', 0, 0, '[]')"),
+                      QVariantList{QStringLiteral("p%1").arg(i), i + 1, name, name, phone}});
+    }
+    QCoro::waitFor(db->runBatch(steps));
+}
+
+// The words typed, one key at a time, the field cleared before each.
+const QStringList mainBenchWords{QStringLiteral("mohammad"), QStringLiteral("rana haddad"), QStringLiteral("0912"),
+                                 QStringLiteral("layla"), QStringLiteral("omar ali"), QStringLiteral("0933"),
+                                 QStringLiteral("khaled issa"), QStringLiteral("12345")};
+
+double mainBenchPercentile(std::vector<double> values, double at) {
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(at * double(values.size())))];
+}
+
+// One keystroke into the field, until its effects on the widgets are laid out.
+double mainBenchKey(QLineEdit* field, QChar key) {
+    QElapsedTimer t;
+    t.start();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(key));
+    QCoreApplication::sendEvent(field, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(key));
+    QCoreApplication::sendEvent(field, &release);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    return double(t.nsecsElapsed()) / 1e9;
+}
+
+std::vector<double> mainBenchType(QLineEdit* field, const std::function<void()>& between) {
+    std::vector<double> times;
+    for (const QString& word : mainBenchWords) {
+        field->clear();
+        between();
+        for (const QChar c : word) {
+            times.push_back(mainBenchKey(field, c));
+            between();
+        }
+    }
+    return times;
+}
+
+void BM_MainPageKeystroke(benchmark::State& state) {
+    static bool filled = false;
+    if (!filled) {
+        mainBenchClinic();
+        filled = true;
+    }
+    main_screens::clear();
+    Nav nav;
+    nav::setAppNav(&nav);
+    auto* page = new MainPage;
+    nav.replaceAll(page);
+    nav.resize(800, 900);
+    nav.show();
+    const auto idle = [page] {
+        QElapsedTimer guard;
+        guard.start();
+        do QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        while ((!page->listReady() || page->busy() > 0) && guard.elapsed() < 60000);
+    };
+    idle();
+    auto* field = page->findChild<QLineEdit*>(QStringLiteral("patientSearch"));
+    // The index is loaded after the first list load; the first word warms it.
+    mainBenchType(field, idle);
+
+    QLineEdit bare;
+    bare.show();
+    std::vector<double> page_times, bare_times;
+    for (auto _ : state) {
+        const std::vector<double> p = mainBenchType(field, idle);
+        const std::vector<double> b = mainBenchType(&bare, [] { QCoreApplication::processEvents(); });
+        page_times.insert(page_times.end(), p.begin(), p.end());
+        bare_times.insert(bare_times.end(), b.begin(), b.end());
+        double total = 0;
+        for (double v : p) total += v;
+        state.SetIterationTime(total / double(p.size()));
+    }
+    const double p95 = mainBenchPercentile(page_times, 0.95);
+    const double bareP95 = mainBenchPercentile(bare_times, 0.95);
+    state.counters["page_p50_ms"] = mainBenchPercentile(page_times, 0.5) * 1e3;
+    state.counters["page_p95_ms"] = p95 * 1e3;
+    state.counters["bare_p95_ms"] = bareP95 * 1e3;
+    state.counters["p95_ratio_to_bare_field"] = bareP95 > 0 ? p95 / bareP95 : 0;
+    state.counters["p95_under_20ms"] = p95 < 0.020 ? 1 : 0;
+    nav::setAppNav(nullptr);
+}
+BENCHMARK(BM_MainPageKeystroke)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("LOCALAPPDATA", (home.path() + "/local").toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    QCoro::waitFor(LocalStore::close());
+    return 0;
+}

@@ -1,0 +1,424 @@
+// The main page driven as a user would: its loads, the search while typing, the reloads on sync
+// events and closed screens, the layouts by width, today's figures, the menu and the quick home.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include "nuv_ui/cards/square_tile.h"
+#include "nuv_ui/cards/stat_tile.h"
+#include "nuv_ui/controls/pill.h"
+#include "sync/sync_service.h"
+#include "core/text/format.h"
+#include "nuv_ui/controls/kit_text.h"
+#include "ui/pages/main/patient_list.h"
+#include "ui/pages/main/main_page_fixture.h"
+#include "ui/pages/main/main_grid.h"
+#include "ui/tap.h"
+
+namespace {
+
+using testing_support::run;
+
+QStringList mainPageNames(const QList<MedPatient>& patients) {
+    QStringList out;
+    for (const MedPatient& p : patients) out << p.Name;
+    return out;
+}
+
+void typeInto(QLineEdit* field, const QString& text) {
+    for (const QChar c : text) QTest::keyClick(field, c.toLatin1());
+}
+
+TEST_F(MainPageTest, TheFirstAppearanceLoadsTheListAndWarmsTheSearch) {
+    addPatient("Rania Saleh");
+    addPatient("Karim Nasser");
+    MainPage* page = openPage(800);
+    EXPECT_TRUE(page->listReady());
+    EXPECT_EQ(mainPageNames(page->patients()).size(), 2);
+    EXPECT_GE(page->todayGeneration(), 1);
+    // The band greets the clinic from the server's essentials.
+    EXPECT_TRUE(find("whoClinic"));
+    EXPECT_TRUE(find("syncChip"));
+    EXPECT_FALSE(find("newPatient"));  // the patient file screen is not provided
+    savePng("full-800-en");
+}
+
+TEST_F(MainPageTest, WithoutASessionThePageGivesWayToTheStartPage) {
+    AppSession::clear();
+    nav_ = new Nav;
+    nav::setAppNav(nav_);
+    nav_->replaceAll(new MainPage);
+    nav_->show();
+    ASSERT_TRUE(testing_support::waitUntil([this] { return nav_->top()->objectName() == "start-page"; }));
+}
+
+TEST_F(MainPageTest, EachKeystrokeShowsTheIndexAnswerInTheSameFrameThenTheFullSearch) {
+    addPatient("Rania Saleh");
+    addPatient("Rami Haddad");
+    addPatient("Karim Nasser");
+    MainPage* page = openPage(800);
+    auto* search = find<QLineEdit>("patientSearch");
+    ASSERT_TRUE(search);
+    const int before = page->generation();
+    QTest::keyClick(search, 'r');
+    QTest::keyClick(search, 'a');
+    QTest::keyClick(search, 'm');
+    // No event loop turn yet: the answer came from memory.
+    EXPECT_EQ(mainPageNames(page->patients()), QStringList{"Rami Haddad"});
+    EXPECT_GT(page->generation(), before);
+    EXPECT_FALSE(find("tileGrid")->isVisible());  // the dashboard hides while searching
+    const int rebuilt = page->rebuilds();
+    settle();
+    EXPECT_EQ(mainPageNames(page->patients()), QStringList{"Rami Haddad"});
+    EXPECT_EQ(page->rebuilds(), rebuilt);  // the same result does not rebuild
+    tap(find("searchClear"));
+    settle();
+    EXPECT_EQ(page->patients().size(), 3);
+    EXPECT_TRUE(find("tileGrid")->isVisible());
+}
+
+TEST_F(MainPageTest, ABlankSearchKeepsTheDashboardWhileTheClearButtonShows) {
+    addPatient("Rania Saleh");
+    openPage(800);
+    QTest::keyClick(find<QLineEdit>("patientSearch"), ' ');
+    settle();
+    EXPECT_TRUE(find("searchClear")->isVisible());
+    EXPECT_TRUE(find("tileGrid")->isVisible());
+}
+
+TEST_F(MainPageTest, AnOlderFullSearchFinishingLateDoesNotOverwriteANewerAnswer) {
+    addPatient("Rania Saleh");
+    addPatient("Rami Haddad");
+    MainPage* page = openPage(800);
+    auto* search = find<QLineEdit>("patientSearch");
+    typeInto(search, "ra");
+    typeInto(search, "n");
+    settle();
+    EXPECT_EQ(mainPageNames(page->patients()), QStringList{"Rania Saleh"});
+}
+
+TEST_F(MainPageTest, APullWithPatientsReloadsTheListAndOneWithResultsOnlyTheFigures) {
+    MainPage* page = openPage(800);
+    addPatient("Huda Karam");
+    const int gen = page->generation();
+    SyncService::pulled()->send(PullCounts{0, 0, 0, 0, 2});
+    settle();
+    EXPECT_EQ(page->generation(), gen);
+    EXPECT_TRUE(page->patients().isEmpty());
+    SyncService::pulled()->send(PullCounts{1, 0, 0, 0, 0});
+    settle();
+    EXPECT_GT(page->generation(), gen);
+    EXPECT_EQ(mainPageNames(page->patients()), QStringList{"Huda Karam"});
+}
+
+TEST_F(MainPageTest, AScreenOpenedFromThePageReloadsItWhenItCloses) {
+    provideStub(main_screens::due);
+    MainPage* page = openPage(800);
+    tap(find("dueTile"));
+    ASSERT_TRUE(testing_support::waitUntil([this] { return nav_->top()->objectName() == "stub-due"; }));
+    addPatient("Nour Aziz");
+    const int gen = page->generation();
+    // An event while covered does not reload; closing the screen does.
+    SyncService::pulled()->send(PullCounts{1, 0, 0, 0, 0});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page->generation(), gen);
+    nav_->pop();
+    settle();
+    EXPECT_GT(page->generation(), gen);
+    EXPECT_EQ(mainPageNames(page->patients()), QStringList{"Nour Aziz"});
+}
+
+TEST_F(MainPageTest, TheEndOfAnExplicitSyncReloadsThePageAndShowsItsSummary) {
+    MainPage* page = openPage(800);
+    const int gen = page->generation();
+    const int changes = server.count("Med/Changes");
+    tap(find("bandSync"));
+    QDialog* summary = dialog("alert");
+    ASSERT_TRUE(summary);
+    EXPECT_GT(server.count("Med/Changes"), changes);
+    EXPECT_GT(page->generation(), gen);
+    EXPECT_EQ(summary->findChild<KitText*>("alert-title")->text(), L::t("med.sync"));
+    answer(summary, "alert-ok");
+    settle();
+    EXPECT_EQ(find<Pill>("syncChip")->text(), L::t("med.online"));
+}
+
+TEST_F(MainPageTest, LayoutsFollowTheWidth) {
+    for (const QString& key : {main_screens::deskQueue, main_screens::appts, main_screens::stats, main_screens::claims,
+                               main_screens::services, main_screens::labs})
+        provideStub(key);
+    struct Case {
+        int width;
+        int tiles;
+        int squares;
+        bool desk;
+        int listColumns;
+        bool wideBand;
+    };
+    const QList<Case> cases{{759, 3, 4, false, 1, false},
+                            {760, 3, 4, false, 2, true},
+                            {999, 4, 4, false, 2, true},
+                            {1000, 3, 4, true, 1, true},
+                            {1180, 3, 4, true, 2, true}};
+    addPatient("Rania Saleh");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        openPage(c.width);
+        auto* tiles = find<MainGrid>("tileGrid");
+        auto* squares = find<MainGrid>("squareGrid");
+        ASSERT_TRUE(tiles && squares);
+        EXPECT_EQ(tiles->columns(), c.width == 759 ? 3 : c.tiles);
+        EXPECT_EQ(squares->columns(), c.squares);
+        QWidget* desk = find(QStringLiteral("deskQueue") + QString::number(page_->todayGeneration()));
+        EXPECT_EQ(bool(desk), c.desk);
+        if (desk) EXPECT_EQ(desk->width(), 420);
+        EXPECT_EQ(bool(find("bandAppts")), c.wideBand && !c.desk);
+        EXPECT_EQ(bool(find("whoClinic")), c.wideBand);
+        EXPECT_EQ(page_->findChild<PatientList*>("patientList")->columns(), c.listColumns);
+        savePng(QStringLiteral("full-%1-en").arg(c.width));
+    }
+}
+
+TEST_F(MainPageTest, SquaresAreOfferedByRightsAndLeaveOutTheSubjectsOfTiles) {
+    for (const QString& key : {main_screens::appts, main_screens::stats, main_screens::claims, main_screens::services,
+                               main_screens::labs, main_screens::cash})
+        provideStub(key);
+    openPage(800);
+    // An administrator with every right; cash shows as a square while no cash copy is loaded yet.
+    for (const char* key : {"sq-book", "sq-walkIn", "sq-services", "sq-labs", "sq-stats", "sq-claims"})
+        EXPECT_TRUE(find(key)) << key;
+    MedEssentials med = AppSession::med();
+    med.rights = 4;  // billing only
+    AppSession::setMed(med);
+    openPage(800);
+    EXPECT_FALSE(find("sq-book"));
+    EXPECT_FALSE(find("sq-walkIn"));
+    EXPECT_FALSE(find("sq-stats"));
+    AppSession::setPendingReg(true);
+    openPage(800);
+    for (const char* key : {"sq-book", "sq-walkIn", "sq-services", "sq-labs", "sq-stats", "sq-claims", "sq-cash"})
+        EXPECT_FALSE(find(key)) << key;
+}
+
+TEST_F(MainPageTest, TodaysFiguresAreRightForTheDay) {
+    const QDateTime now = Clock::now();
+    const MedPatient rania = addPatient("Rania Saleh");
+    const MedPatient karim = addPatient("Karim Nasser");
+    const MedPatient huda = addPatient("Huda Karam");
+    addAppt(rania, 1, now.addSecs(-1800), now.addSecs(-12 * 60 - 5));
+    addAppt(karim, 2, now.addSecs(-3600), now.addSecs(-50 * 60));
+    addAppt(huda, 0, now.addSecs(600));
+    addAppt(huda, 5, now.addSecs(1200));
+    addAppt(std::nullopt, 4, now.addSecs(-7200));
+    MainPage* page = openPage(800);
+    EXPECT_EQ(page->statusOf().value(rania.Id), 1);
+    EXPECT_EQ(page->statusOf().value(karim.Id), 2);
+    EXPECT_EQ(page->statusOf().value(huda.Id), 0);
+    ASSERT_TRUE(page->myNext());
+    EXPECT_EQ(page->myNext()->PatientId, rania.Id);
+    EXPECT_TRUE(page->nextLine().endsWith("Huda Karam"));
+    EXPECT_EQ(page->dueText(), "0");
+    EXPECT_EQ(page->dueLine(), L::t("med.tdDue"));
+
+    auto* queue = find<StatTile>("tileQueue");
+    ASSERT_TRUE(queue);
+    // Waiting and with the doctor count; only the waiting one's wait is the note.
+    EXPECT_TRUE(queue->findChild<QWidget*>() != nullptr);
+    QStringList texts;
+    for (KitText* t : queue->findChildren<KitText*>()) texts << t->text();
+    EXPECT_TRUE(texts.contains(L::f("dash.longestWait", {12}))) << texts.join('|').toStdString();
+    texts.clear();
+    for (KitText* t : find("tileAppts")->findChildren<KitText*>()) texts << t->text();
+    EXPECT_TRUE(texts.contains(L::f("dash.left", {3}))) << texts.join('|').toStdString();
+    // The next-patient card shows the waiting patient.
+    ASSERT_TRUE(find("nextPatient"));
+    EXPECT_EQ(find<KitText>("nextName")->text(), "Rania Saleh");
+    EXPECT_EQ(find<Pill>("nextState")->text(), L::f("dash.waitMin", {12}));
+    // The list marks each patient's status of the day.
+    savePng("figures-800-en");
+}
+
+TEST_F(MainPageTest, CashTotalsComeFromTheServerAndAreAskedAtMostOncePerMinute) {
+    standIn.server().handle("Med/CashDays", [](const testing_support::ClinicRequest&) {
+        OJson days = OJson::array();
+        days.push_back({{"day", format::ymd(QDate::currentDate().addDays(-1)).toStdString()}, {"total", 100}, {"count", 2}});
+        days.push_back({{"day", format::ymd(QDate::currentDate()).toStdString()}, {"total", 1250}, {"count", 3}});
+        return testing_support::ClinicReply::ok({{"days", days}});
+    });
+    provideStub(main_screens::cash);
+    MainPage* page = openPage(800);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return page->cash().has_value(); })) << server.count("Med/CashDays");
+    EXPECT_EQ(page->cash()->todayTotal, 1250);
+    EXPECT_EQ(page->cash()->todayCount, 3);
+    settle();
+    ASSERT_TRUE(find("tileCash"));
+    EXPECT_TRUE(find("cashChart"));
+    EXPECT_FALSE(find("sq-cash"));
+    EXPECT_EQ(server.count("Med/CashDays"), 1);
+    // Another reload within the minute asks nothing.
+    SyncService::pulled()->send(PullCounts{1, 0, 0, 0, 0});
+    settle();
+    tap(find("tileCash"));
+    ASSERT_TRUE(testing_support::waitUntil([this] { return nav_->top()->objectName() == "stub-cash"; }));
+    nav_->pop();
+    settle();
+    EXPECT_EQ(server.count("Med/CashDays"), 1);
+    savePng("cash-800-en");
+}
+
+TEST_F(MainPageTest, OfflineNoEssentialsOrCashAreAsked) {
+    AppSession::setOffline(true);
+    openPage(800);
+    EXPECT_EQ(server.count("Med/Essentials"), 0);
+    EXPECT_EQ(server.count("Med/CashDays"), 0);
+    EXPECT_EQ(find<Pill>("syncChip")->text(), L::t("med.offline"));
+}
+
+TEST_F(MainPageTest, EssentialsAreNotAskedAgainRightAfterTheSignIn) {
+    openPage(800);
+    EXPECT_EQ(server.count("Med/Essentials"), 0);
+}
+
+TEST_F(MainPageTest, TheMenuListsOnlyEntriesWhoseScreensExistInTheirOrder) {
+    provideStub(main_screens::theme);
+    provideStub(main_screens::mode);
+    provideStub(main_screens::accounts);
+    MainPage* page = openPage(800);
+    QStringList keys;
+    for (const MenuEntry& e : page->menuEntries()) keys << e.key;
+    EXPECT_EQ(keys, (QStringList{"qk.toQuick", "theme.title", "qk.way", "sw.title", "join.menu", "acct.signOut"}));
+    AppSession::setPendingReg(true);
+    keys.clear();
+    for (const MenuEntry& e : page->menuEntries()) keys << e.key;
+    EXPECT_EQ(keys, (QStringList{"qk.toQuick", "theme.title", "qk.way", "join.menu", "acct.signOut"}));
+}
+
+TEST_F(MainPageTest, SignOutIsRefusedWhileChangesWaitToBeSent) {
+    MainPage* page = openPage(800);
+    AppSession::setOffline(true);
+    addPatient("Unsent Patient");
+    QList<MenuEntry> entries = page->menuEntries();
+    ASSERT_FALSE(entries.isEmpty());
+    ASSERT_EQ(entries.last().key, "acct.signOut");
+    auto done = std::make_shared<bool>(false);
+    auto signingOut = [](MenuEntry entry, std::shared_ptr<bool> flag) -> QCoro::Task<> {
+        QCoro::Task<> running = entry.action();
+        co_await running;
+        *flag = true;
+    };
+    auto job = signingOut(entries.last(), done);
+    QDialog* refusal = dialog("alert");
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(refusal->findChild<QWidget*>("dialog-message")->findChild<KitText*>()->text(), L::f("acct.signOutPending", {1}));
+    answer(refusal, "alert-ok");
+    ASSERT_TRUE(testing_support::waitUntil([&] { return *done; }));
+    EXPECT_TRUE(AppSession::hasSession());
+    EXPECT_EQ(nav_->top(), page);
+}
+
+TEST_F(MainPageTest, SignOutWithNothingPendingAsksAndGivesWayToTheStartPage) {
+    MainPage* page = openPage(800);
+    QList<MenuEntry> entries = page->menuEntries();
+    auto job = entries.last().action();
+    QDialog* asking = dialog("confirm");
+    ASSERT_TRUE(asking);
+    answer(asking, "confirm-yes");
+    ASSERT_TRUE(testing_support::waitUntil([this] { return nav_->top() && nav_->top()->objectName() == "start-page"; }, 10000));
+    EXPECT_FALSE(AppSession::hasSession());
+    page_ = nullptr;
+}
+
+TEST_F(MainPageTest, TheQuickHomeOffersSquaresByRightsAndActsOnTheQueue) {
+    provideStub(main_screens::appts);
+    const QDateTime now = Clock::now();
+    const MedPatient rania = addPatient("Rania Saleh");
+    const MedAppt booked = addAppt(rania, 0, now.addSecs(600));
+    run(main_quick::set(true));
+    MainPage* page = openPage(800);
+    ASSERT_TRUE(find("quickHome"));
+    // Without the quick flows the front-desk squares are not offered; the menu square always is.
+    EXPECT_FALSE(find("qs-walkIn"));
+    EXPECT_TRUE(find("qs-more"));
+    EXPECT_FALSE(find("qs-appts"));  // booking is allowed, so no appointments square
+    ASSERT_TRUE(find("qkQueue"));
+    EXPECT_EQ(find("qkCount-0")->property("count").toInt(), 1);
+    ASSERT_TRUE(find(QStringLiteral("qkRow-") + booked.Id));
+    const QuickAction action = page->queueAction(booked);
+    EXPECT_EQ(action.kind, QuickActionKind::arrived);
+    tap(find(QStringLiteral("qkAct-") + booked.Id));
+    settle();
+    const std::optional<MedAppt> moved = run(MedStore::getAppt(booked.Id));
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->Status, 1);
+    EXPECT_TRUE(moved->ArrivedAt.has_value());
+    EXPECT_EQ(find("qkCount-1")->property("count").toInt(), 1);
+    savePng("quick-800-en");
+    // A reception user without the booking right gets the appointments square.
+    MedEssentials med = AppSession::med();
+    med.rights = 4;
+    AppSession::setMed(med);
+    openPage(800);
+    EXPECT_TRUE(find("qs-appts"));
+}
+
+TEST_F(MainPageTest, TheQueueActionTableGivesEachEntryItsOneAction) {
+    run(main_quick::set(true));
+    MainPage* page = openPage(800);
+    const auto make = [](int status, const QString& dept = {}, const QString& doctor = {}) {
+        MedAppt a;
+        a.Id = MedStore::newId();
+        a.PatientId = QStringLiteral("p1");
+        a.PatientName = "P";
+        a.Status = status;
+        a.DeptId = dept;
+        a.DoctorUser = doctor;
+        return a;
+    };
+    // omar is an approved doctor who may treat, in quick mode: quick visits apply.
+    EXPECT_EQ(page->queueAction(make(0)).kind, QuickActionKind::arrived);
+    EXPECT_EQ(page->queueAction(make(1)).kind, QuickActionKind::startVisit);
+    EXPECT_EQ(page->queueAction(make(2)).kind, QuickActionKind::openVisit);
+    EXPECT_EQ(page->queueAction(make(1, "lab")).kind, QuickActionKind::openTicket);
+    MedAppt ready = make(3, "lab");
+    ready.HasResult = true;
+    EXPECT_EQ(page->queueAction(ready).kind, QuickActionKind::openTicket);
+    EXPECT_TRUE(page->queueAction(ready).filled);
+    EXPECT_EQ(page->queueAction(make(3)).kind, QuickActionKind::none);
+    MedEssentials med = AppSession::med();
+    med.canTreat = false;
+    AppSession::setMed(med);
+    EXPECT_EQ(page->queueAction(make(1)).kind, QuickActionKind::callIn);
+    med.access = "personal";
+    med.rights = 4;
+    AppSession::setMed(med);
+    ready.Phone = "0991";
+    EXPECT_EQ(page->queueAction(ready).kind, QuickActionKind::tell);
+    EXPECT_EQ(page->queueAction(make(1, "lab")).kind, QuickActionKind::none);
+    EXPECT_EQ(page->queueAction(make(0)).kind, QuickActionKind::none);  // no booking right
+}
+
+TEST_F(MainPageTest, ArabicPagesMirror) {
+    for (const QString& key : {main_screens::deskQueue, main_screens::appts, main_screens::stats})
+        provideStub(key);
+    run(L::setLang(QStringLiteral("ar")));
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    const QDateTime now = Clock::now();
+    const MedPatient rania = addPatient("رانيا صالح", "0944000111");
+    addPatient("كريم ناصر");
+    addAppt(rania, 1, now.addSecs(-600), now.addSecs(-5 * 60));
+    for (int width : {759, 1180}) {
+        openPage(width);
+        ASSERT_TRUE(find("nextPatient"));
+        EXPECT_EQ(find("mainBand")->layoutDirection(), Qt::RightToLeft);
+        savePng(QStringLiteral("full-%1-ar").arg(width));
+    }
+    run(main_quick::set(true));
+    openPage(1000);
+    savePng("quick-1000-ar");
+}
+
+}  // namespace
