@@ -85,7 +85,8 @@ QWidget* AccountSwitchPage::makeHint() {
 }
 
 void AccountSwitchPage::buildHeader() {
-    auto* header = new ClinicHeader(L::t(QStringLiteral("sw.title")), L::t(QStringLiteral("sw.sub")), {}, !showAll_);
+    auto* header =
+        new ClinicHeader(L::t(QStringLiteral("sw.title")), L::t(QStringLiteral("sw.sub")), {}, !showAll_);
     header->setObjectName(QStringLiteral("sw-header"));
     if (header_) {
         outer_->replaceWidget(header_, header);
@@ -132,7 +133,8 @@ void AccountSwitchPage::fill() {
     for (const SavedCred& account : *accounts_) {
         const bool current = !currentScope_.isEmpty() && account.scope() == currentScope_;
         const long long pending = current ? SyncService::pendingCount() : account.pending;
-        box->addWidget(new AccountTile(account, current, pending, [this, account] { pick(account); }, tiles_));
+        box->addWidget(new AccountTile(
+            account, current, pending, [this, account] { pick(account); }, tiles_));
     }
 }
 

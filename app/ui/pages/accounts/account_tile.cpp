@@ -59,14 +59,17 @@ QString AccountTile::secondLine(const SavedCred& account) {
     return parts.join(QStringLiteral("  ·  "));
 }
 
-AccountTile::AccountTile(const SavedCred& account, bool current, long long pending, std::function<void()> onTap,
-                         QWidget* parent)
-    : CoatCard(new QWidget, [current] {
-          CoatCardOptions o;
-          o.border = current ? std::optional<QColor>(C::accent()) : std::nullopt;
-          o.semanticLabel = QString();
-          return o;
-      }(), std::move(onTap), parent) {
+AccountTile::AccountTile(const SavedCred& account, bool current, long long pending,
+                         std::function<void()> onTap, QWidget* parent)
+    : CoatCard(
+          new QWidget,
+          [current] {
+              CoatCardOptions o;
+              o.border = current ? std::optional<QColor>(C::accent()) : std::nullopt;
+              o.semanticLabel = QString();
+              return o;
+          }(),
+          std::move(onTap), parent) {
     setObjectName(QStringLiteral("sw-") + account.scope());
     setAccessibleName(account.shown());
     QWidget* body = child();
@@ -76,30 +79,32 @@ AccountTile::AccountTile(const SavedCred& account, bool current, long long pendi
     row->addWidget(accountAvatar(account, body), 0, Qt::AlignVCenter);
     auto* col = new QVBoxLayout;
     col->setSpacing(2);
-    auto* name = new KitText(account.shown(), [] { return T::semi(15); }, body);
+    auto* name = new KitText(
+        account.shown(), [] { return T::semi(15); }, body);
     name->setObjectName(QStringLiteral("sw-name"));
     name->setWrap(false);
     name->setMaxLines(1);
     col->addWidget(name);
     const QString second = secondLine(account);
     if (!second.isEmpty()) {
-        auto* line = new KitText(second, [] { return T::reg(12, C::muted()); }, body);
+        auto* line = new KitText(
+            second, [] { return T::reg(12, C::muted()); }, body);
         line->setObjectName(QStringLiteral("sw-line"));
         line->setWrap(false);
         line->setMaxLines(1);
         col->addWidget(line);
     }
     if (pending > 0) {
-        auto* waiting =
-            new KitText(L::f(QStringLiteral("sw.pending"), {pending}), [] { return T::reg(12, C::amber()); }, body);
+        auto* waiting = new KitText(
+            L::f(QStringLiteral("sw.pending"), {pending}), [] { return T::reg(12, C::amber()); }, body);
         waiting->setObjectName(QStringLiteral("sw-pending"));
         waiting->setWrap(false);
         col->addWidget(waiting);
     }
     row->addLayout(col, 1);
     if (current) {
-        auto* mark = new Pill(L::t(QStringLiteral("sw.current")), [] { return C::accent(); },
-                              [] { return C::accentSoft(); });
+        auto* mark = new Pill(
+            L::t(QStringLiteral("sw.current")), [] { return C::accent(); }, [] { return C::accentSoft(); });
         mark->setObjectName(QStringLiteral("sw-current"));
         row->addWidget(mark, 0, Qt::AlignVCenter);
     }

@@ -21,7 +21,8 @@ BusyVeil::BusyVeil(QWidget* page) : KitWidget(page) {
     auto* col = new QVBoxLayout(inner);
     col->setSpacing(12);
     col->addWidget(new BusySpinner(28, inner), 0, Qt::AlignHCenter);
-    text_ = new KitText(QString(), [] { return T::reg(14); }, inner);
+    text_ = new KitText(
+        QString(), [] { return T::reg(14); }, inner);
     text_->setObjectName(QStringLiteral("busy-veil-text"));
     text_->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     col->addWidget(text_);

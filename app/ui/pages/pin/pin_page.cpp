@@ -1,12 +1,12 @@
 #include "ui/pages/pin/pin_page.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QTimer>
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "core/l10n/l10n.h"
@@ -75,10 +75,12 @@ PinPage::PinPage(PinMode mode, std::optional<SavedCred> account, QWidget* parent
     col->setContentsMargins(8, 8, 8, 8);
     col->setSpacing(12);
     col->addWidget(new PinLockBadge(body), 0, Qt::AlignHCenter);
-    title_ = new KitText(QString(), [] { return T::bold(19); }, body);
+    title_ = new KitText(
+        QString(), [] { return T::bold(19); }, body);
     title_->setObjectName(QStringLiteral("pin-title"));
     title_->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    hint_ = new KitText(QString(), [] { return T::reg(13, C::muted()); }, body);
+    hint_ = new KitText(
+        QString(), [] { return T::reg(13, C::muted()); }, body);
     hint_->setObjectName(QStringLiteral("pin-hint"));
     hint_->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     col->addWidget(title_);
@@ -94,8 +96,8 @@ PinPage::PinPage(PinMode mode, std::optional<SavedCred> account, QWidget* parent
     pin_->setObjectName(QStringLiteral("pin-field"));
     pin_->edit()->setObjectName(QStringLiteral("pin-field-edit"));
     pin_->edit()->setMaxLength(kPinMaxDigits);
-    pin_->edit()->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[0-9]{0,6}")), pin_->edit()));
+    pin_->edit()->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), pin_->edit()));
     pin_->edit()->setInputMethodHints(pin_->edit()->inputMethodHints() | Qt::ImhDigitsOnly);
     connect(pin_->edit(), &QLineEdit::returnPressed, this, [this] { submit(); });
     col->addWidget(pin_);
@@ -109,11 +111,13 @@ PinPage::PinPage(PinMode mode, std::optional<SavedCred> account, QWidget* parent
     password_ = new ShadeBox(passLook, body);
     password_->setObjectName(QStringLiteral("pin-password"));
     password_->edit()->setObjectName(QStringLiteral("pin-password-edit"));
-    if (password_->revealButton()) password_->revealButton()->setObjectName(QStringLiteral("pin-password-show"));
+    if (password_->revealButton())
+        password_->revealButton()->setObjectName(QStringLiteral("pin-password-show"));
     connect(password_->edit(), &QLineEdit::returnPressed, this, [this] { submit(); });
     col->addWidget(password_);
 
-    messageText_ = new KitText(QString(), [] { return T::reg(13, C::danger()); }, body);
+    messageText_ = new KitText(
+        QString(), [] { return T::reg(13, C::danger()); }, body);
     messageText_->setObjectName(QStringLiteral("pin-message"));
     messageText_->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     col->addWidget(messageText_);
@@ -164,7 +168,8 @@ PinPage::PinPage(PinMode mode, std::optional<SavedCred> account, QWidget* parent
     across->addStretch(0);
     centre->addLayout(across);
 
-    auto* product = new KitText(L::appName(), [] { return T::bold(14, C::muted()); }, page);
+    auto* product = new KitText(
+        L::appName(), [] { return T::bold(14, C::muted()); }, page);
     product->setLtr(true);
     product->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     centre->addWidget(product);
@@ -245,7 +250,7 @@ QCoro::Task<> PinPage::lockNow() {
 QCoro::Task<bool> PinPage::verifyFor(QWidget* context, SavedCred account) {
     QCoro::Task<QVariant> asking = dialogs::push(context, new PinPage(PinMode::verify, std::move(account)));
     const QVariant answer = co_await asking;
-    co_return answer.typeId() == QMetaType::Bool && answer.toBool();
+    co_return answer.typeId() == QMetaType::Bool&& answer.toBool();
 }
 
 QCoro::Task<> PinPage::start() {

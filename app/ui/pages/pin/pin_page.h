@@ -20,7 +20,8 @@ class NUV_APP_EXPORT PinPage : public QWidget, public PopGuard {
     Q_OBJECT
   public:
     // Without an account the page is for the account signed in now.
-    explicit PinPage(PinMode mode, std::optional<SavedCred> account = std::nullopt, QWidget* parent = nullptr);
+    explicit PinPage(PinMode mode, std::optional<SavedCred> account = std::nullopt,
+                     QWidget* parent = nullptr);
     ~PinPage() override;
 
     // Each completes when the PIN page it shows has closed, at once when it shows none. Only one

@@ -159,7 +159,8 @@ QCoro::Task<bool> LoginPage::tryOffline(bool quiet) {
     for (const SavedCred& account : accounts) {
         if (selected_ && account.slug.toLower() != selected_->slug.toLower()) continue;
         // Exactly as typed, compared in constant time like every other secret.
-        if (!UserNames::same(account.userName, typed) || !PinLock::_same(account.password.toUtf8(), password.toUtf8()))
+        if (!UserNames::same(account.userName, typed) ||
+            !PinLock::_same(account.password.toUtf8(), password.toUtf8()))
             continue;
         match = account;
         break;
@@ -300,10 +301,9 @@ QCoro::Task<> LoginPage::lang() {
     const QStringList codes{QStringLiteral("ar"), QStringLiteral("en"), QStringLiteral("fr")};
     dialogs::SheetOptions options;
     options.selected = static_cast<int>(codes.indexOf(L::lang()));
-    QCoro::Task<std::optional<int>> picking =
-        dialogs::actionSheet(this, L::t(QStringLiteral("login.langPick")),
-                             {QStringLiteral("العربية"), QStringLiteral("English"), QStringLiteral("Français")},
-                             options);
+    QCoro::Task<std::optional<int>> picking = dialogs::actionSheet(
+        this, L::t(QStringLiteral("login.langPick")),
+        {QStringLiteral("العربية"), QStringLiteral("English"), QStringLiteral("Français")}, options);
     const std::optional<int> picked = co_await picking;
     if (!self || !picked || *picked < 0 || *picked >= codes.size()) co_return;
     if (codes.at(*picked) == L::lang()) co_return;

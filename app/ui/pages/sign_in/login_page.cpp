@@ -23,6 +23,7 @@
 #include "nuv_ui/theme/c.h"
 #include "session/creds.h"
 #include "session/update_service.h"
+#include "ui/pages/repair/data_repair_dialog.h"
 #include "ui/pages/sign_in/busy_spinner.h"
 #include "ui/pages/sign_in/entry_nav.h"
 #include "ui/pages/sign_in/login_parts.h"
@@ -30,7 +31,6 @@
 #include "ui/pages/sign_in/shade_box.h"
 #include "ui/pages/start_page.h"
 #include "ui/parts/back_icon.h"
-#include "ui/pages/repair/data_repair_dialog.h"
 
 namespace {
 
@@ -41,7 +41,8 @@ constexpr int kLoginStoresRemembered = 8;
 constexpr int kLoginStoresFresh = 30;
 
 KitText* loginLabel(QWidget* parent, const QString& key) {
-    auto* label = new KitText(QString(), [] { return T::semi(13, C::muted()); }, parent);
+    auto* label = new KitText(
+        QString(), [] { return T::semi(13, C::muted()); }, parent);
     label->setObjectName(key);
     return label;
 }
@@ -78,13 +79,15 @@ LoginPage::LoginPage(QString message, bool fromSwitch, std::exception_ptr error,
     col->setSpacing(14);
     buildTopRow(col);
     col->addWidget(new BrandMark(72, column), 0, Qt::AlignHCenter);
-    product_ = new KitText(L::appName(), [] { return T::bold(22); }, column);
+    product_ = new KitText(
+        L::appName(), [] { return T::bold(22); }, column);
     product_->setLtr(true);
     product_->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     col->addWidget(product_);
     buildSignInCard(col);
     buildConnectionCard(col);
-    versionText_ = new KitText(QString(), [] { return T::reg(11, C::muted()); }, column);
+    versionText_ = new KitText(
+        QString(), [] { return T::reg(11, C::muted()); }, column);
     versionText_->setObjectName(QStringLiteral("login-version"));
     versionText_->setLtr(true);
     versionText_->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
@@ -93,8 +96,9 @@ LoginPage::LoginPage(QString message, bool fromSwitch, std::exception_ptr error,
     scroll->setWidget(page);
 
     url_->setText(ApiClient::localUrl());
-    version_ = login_texts::versionLine(QString::fromLatin1(buildinfo::version),
-                                        QString::fromLatin1(buildinfo::build), login_texts::currentDeviceLine());
+    version_ =
+        login_texts::versionLine(QString::fromLatin1(buildinfo::version),
+                                 QString::fromLatin1(buildinfo::build), login_texts::currentDeviceLine());
 
     if (QNetworkInformation* info = QNetworkInformation::instance()) {
         connect(info, &QNetworkInformation::reachabilityChanged, this,
@@ -136,9 +140,11 @@ void LoginPage::buildSignInCard(QVBoxLayout* col) {
     auto* box = new QVBoxLayout(body);
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(8);
-    title_ = new KitText(QString(), [] { return T::bold(19); }, body);
+    title_ = new KitText(
+        QString(), [] { return T::bold(19); }, body);
     title_->setObjectName(QStringLiteral("login-title"));
-    hint_ = new KitText(QString(), [] { return T::reg(13, C::muted()); }, body);
+    hint_ = new KitText(
+        QString(), [] { return T::reg(13, C::muted()); }, body);
     box->addWidget(title_);
     box->addWidget(hint_);
     box->addSpacing(4);
@@ -227,18 +233,22 @@ void LoginPage::buildConnectionCard(QVBoxLayout* col) {
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(8);
     connText_ = new KitText(QString(), [] { return T::semi(13, C::accent()); });
-    connLine_ = new CoatCard(connText_, [] {
-        CoatCardOptions o;
-        o.padding = QMargins(4, 6, 4, 6);
-        o.shadow = false;
-        o.borderWidth = 0;
-        o.fill = Qt::transparent;
-        o.border = Qt::transparent;
-        return o;
-    }(), [this] {
-        connOpen_ = !connOpen_;
-        refresh();
-    }, body);
+    connLine_ = new CoatCard(
+        connText_,
+        [] {
+            CoatCardOptions o;
+            o.padding = QMargins(4, 6, 4, 6);
+            o.shadow = false;
+            o.borderWidth = 0;
+            o.fill = Qt::transparent;
+            o.border = Qt::transparent;
+            return o;
+        }(),
+        [this] {
+            connOpen_ = !connOpen_;
+            refresh();
+        },
+        body);
     connLine_->setObjectName(QStringLiteral("login-conn"));
     box->addWidget(connLine_);
 
@@ -252,10 +262,12 @@ void LoginPage::buildConnectionCard(QVBoxLayout* col) {
     modes->setSpacing(8);
     modeCloud_ = new Btn(QString(), BtnKind::ghost, connBody_);
     modeCloud_->setObjectName(QStringLiteral("login-mode-cloud"));
-    modeCloud_->setOnPressed([this] { spawn([](LoginPage* p) { return p->switchMode(QStringLiteral("cloud")); }); });
+    modeCloud_->setOnPressed(
+        [this] { spawn([](LoginPage* p) { return p->switchMode(QStringLiteral("cloud")); }); });
     modeLocal_ = new Btn(QString(), BtnKind::ghost, connBody_);
     modeLocal_->setObjectName(QStringLiteral("login-mode-local"));
-    modeLocal_->setOnPressed([this] { spawn([](LoginPage* p) { return p->switchMode(QStringLiteral("local")); }); });
+    modeLocal_->setOnPressed(
+        [this] { spawn([](LoginPage* p) { return p->switchMode(QStringLiteral("local")); }); });
     for (Btn* b : {modeCloud_, modeLocal_}) {
         b->setFullWidth(true);
         modes->addWidget(b, 1);
@@ -274,16 +286,16 @@ void LoginPage::buildConnectionCard(QVBoxLayout* col) {
     url_ = new ShadeBox(urlLook, localBody_);
     url_->setObjectName(QStringLiteral("login-url"));
     url_->edit()->setInputMethodHints(url_->edit()->inputMethodHints() | Qt::ImhUrlCharactersOnly);
-    connect(url_->edit(), &QLineEdit::returnPressed, this, [this] {
-        spawn([](LoginPage* p) { return p->saveUrl(); });
-    });
+    connect(url_->edit(), &QLineEdit::returnPressed, this,
+            [this] { spawn([](LoginPage* p) { return p->saveUrl(); }); });
     local->addWidget(url_);
     saveUrl_ = new Btn(QString(), BtnKind::primary, localBody_);
     saveUrl_->setObjectName(QStringLiteral("login-save-url"));
     saveUrl_->setFullWidth(true);
     saveUrl_->setOnPressed([this] { spawn([](LoginPage* p) { return p->saveUrl(); }); });
     local->addWidget(saveUrl_);
-    localHint_ = new KitText(QString(), [] { return T::reg(12, C::muted()); }, localBody_);
+    localHint_ = new KitText(
+        QString(), [] { return T::reg(12, C::muted()); }, localBody_);
     localHint_->setObjectName(QStringLiteral("login-local-hint"));
     local->addWidget(localHint_);
     conn->addWidget(localBody_);
@@ -355,17 +367,20 @@ void LoginPage::refresh() {
     const bool idle = !busy_;
     badge_->setVisible(online_.has_value());
     if (online_) badge_->setOnline(*online_);
-    signIn_->setOnPressed(idle ? std::function<void()>([this] { spawn([](LoginPage* p) { return p->login(); }); })
+    signIn_->setOnPressed(
+        idle ? std::function<void()>([this] { spawn([](LoginPage* p) { return p->login(); }); })
+             : std::function<void()>());
+    reload_->setOnTap(
+        idle ? std::function<void()>([this] { spawn([](LoginPage* p) { return p->loadStores(); }); })
+             : std::function<void()>());
+    offline_->setOnPressed(
+        idle ? std::function<void()>([this] { spawn([](LoginPage* p) { return p->loginOffline(); }); })
+             : std::function<void()>());
+    switchUsers_->setOnPressed(
+        idle ? std::function<void()>([this] { spawn([](LoginPage* p) { return p->switchUsers(); }); })
+             : std::function<void()>());
+    repair_->setOnPressed(idle ? std::function<void()>([this] { openRepair(nullptr); })
                                : std::function<void()>());
-    reload_->setOnTap(idle ? std::function<void()>([this] { spawn([](LoginPage* p) { return p->loadStores(); }); })
-                           : std::function<void()>());
-    offline_->setOnPressed(idle ? std::function<void()>(
-                                      [this] { spawn([](LoginPage* p) { return p->loginOffline(); }); })
-                                : std::function<void()>());
-    switchUsers_->setOnPressed(idle ? std::function<void()>(
-                                          [this] { spawn([](LoginPage* p) { return p->switchUsers(); }); })
-                                    : std::function<void()>());
-    repair_->setOnPressed(idle ? std::function<void()>([this] { openRepair(nullptr); }) : std::function<void()>());
     for (Btn* b : {offline_, switchUsers_, repair_}) b->setVisible(remembered_);
     spinner_->setVisible(busy_);
     errorLine_->setText(error_.value_or(QString()));
@@ -405,11 +420,12 @@ void LoginPage::changeEvent(QEvent* event) {
 
 void LoginPage::spawn(std::function<QCoro::Task<>(LoginPage*)> action) {
     QPointer<LoginPage> self(this);
-    Uncaught::spawn([](QPointer<LoginPage> page, std::function<QCoro::Task<>(LoginPage*)> act) -> QCoro::Task<> {
-        if (!page) co_return;
-        QCoro::Task<> running = act(page);
-        co_await running;
-    }(self, std::move(action)));
+    Uncaught::spawn(
+        [](QPointer<LoginPage> page, std::function<QCoro::Task<>(LoginPage*)> act) -> QCoro::Task<> {
+            if (!page) co_return;
+            QCoro::Task<> running = act(page);
+            co_await running;
+        }(self, std::move(action)));
 }
 
 void LoginPage::setBusy(bool on) {

@@ -28,8 +28,7 @@ QString login_texts::netMsg(std::exception_ptr failure) {
 QString login_texts::deviceLine(const QString& osVersion, const QString& abi, const QString& deviceName) {
     static const QRegularExpression buildRx(QStringLiteral("(\\d+\\.\\d+)\\s*\\(Build (\\d+)\\)"));
     QString system = QStringLiteral("Windows ");
-    if (const auto m = buildRx.match(osVersion); m.hasMatch())
-        system += m.captured(1) + u'.' + m.captured(2);
+    if (const auto m = buildRx.match(osVersion); m.hasMatch()) system += m.captured(1) + u'.' + m.captured(2);
     system = system.trimmed();
     QString cpu = abi.section(u'_', -1);
     if (!cpu.isEmpty()) cpu[0] = cpu[0].toUpper();
@@ -44,7 +43,7 @@ QString login_texts::deviceLine(const QString& osVersion, const QString& abi, co
 QString login_texts::currentDeviceLine() {
     try {
         const QString arch = QSysInfo::currentCpuArchitecture();
-        const QString cpu = arch == QLatin1String("x86_64")  ? QStringLiteral("x64")
+        const QString cpu = arch == QLatin1String("x86_64") ? QStringLiteral("x64")
                             : arch == QLatin1String("i386") ? QStringLiteral("ia32")
                                                             : arch;
         return deviceLine(QSysInfo::prettyProductName() + u' ' + QSysInfo::kernelVersion(),
@@ -56,5 +55,6 @@ QString login_texts::currentDeviceLine() {
 
 QString login_texts::versionLine(const QString& version, const QString& build, const QString& device) {
     const QString shortVersion = version.split(u'.').mid(0, 2).join(u'.');
-    return QStringLiteral("Ver:") + shortVersion + QStringLiteral(" (") + build + QStringLiteral(")  ·  ") + device;
+    return QStringLiteral("Ver:") + shortVersion + QStringLiteral(" (") + build + QStringLiteral(")  ·  ") +
+           device;
 }

@@ -6,10 +6,10 @@
 #include <QProxyStyle>
 
 #include "core/l10n/l10n.h"
-#include "nuv_ui/controls/kit_tap.h"
-#include "nuv_ui/theme/glyph.h"
 #include "nuv_ui/controls/icon_line.h"
+#include "nuv_ui/controls/kit_tap.h"
 #include "nuv_ui/theme/c.h"
+#include "nuv_ui/theme/glyph.h"
 
 namespace {
 
@@ -51,7 +51,9 @@ ShadeBox::ShadeBox(ShadeBoxOptions options, QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 4, 6, 4);
     row->setSpacing(6);
-    if (o_.icon) row->addWidget(new GlyphBox(*o_.icon, 18, [] { return C::muted(); }, this));
+    if (o_.icon)
+        row->addWidget(new GlyphBox(
+            *o_.icon, 18, [] { return C::muted(); }, this));
     edit_->setFrame(false);
     edit_->setPlaceholderText(o_.placeholder);
     edit_->setAlignment((o_.centered ? Qt::AlignHCenter : Qt::AlignLeading) | Qt::AlignVCenter);

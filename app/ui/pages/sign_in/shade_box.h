@@ -15,11 +15,11 @@ struct NUV_APP_EXPORT ShadeBoxOptions {
     double radius = 12;
     bool ltr = false;
     bool centered = false;
-    bool secret = false;         // shown as "•", never copied out
-    bool revealToggle = false;   // secret only: an eye button shows the text while it is on
+    bool secret = false;        // shown as "•", never copied out
+    bool revealToggle = false;  // secret only: an eye button shows the text while it is on
     bool noSuggestions = false;
     double letterSpacing = 0;
-    std::optional<int> icon;     // a leading glyph (search)
+    std::optional<int> icon;  // a leading glyph (search)
 };
 
 class NUV_APP_EXPORT ShadeBox : public KitWidget {

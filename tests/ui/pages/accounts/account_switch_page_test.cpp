@@ -6,13 +6,13 @@
 #include "core/log/uncaught.h"
 #include "core/rules/user_names.h"
 #include "data/local/local_store.h"
+#include "nuv_ui/controls/rebuild.h"
 #include "ui/nav/pop_guard.h"
 #include "ui/pages/accounts/account_switch_page.h"
 #include "ui/pages/accounts/account_tile.h"
 #include "ui/pages/pin/pin_page.h"
 #include "ui/pages/sign_in/entry_fixture.h"
 #include "ui/pages/sign_in/login_page.h"
-#include "nuv_ui/controls/rebuild.h"
 #include "ui/pages/start_page.h"
 
 using testing_support::run;
@@ -50,9 +50,10 @@ class AccountSwitchTest : public EntryScreenTest {
     void queue(const QString& scope, int n) {
         auto db = run(LocalStore::db());
         for (int i = 0; i < n; ++i)
-            run(db->exec("INSERT INTO PendingOp (Scope, Kind, RecordId, PayloadJson, Descr, CreatedAt, Attempts) "
-                         "VALUES (?, 'patient', ?, '{}', '', '2026-03-01T09:00:00', 0)",
-                         {scope, QStringLiteral("p%1").arg(i)}));
+            run(db->exec(
+                "INSERT INTO PendingOp (Scope, Kind, RecordId, PayloadJson, Descr, CreatedAt, Attempts) "
+                "VALUES (?, 'patient', ?, '{}', '', '2026-03-01T09:00:00', 0)",
+                {scope, QStringLiteral("p%1").arg(i)}));
         run(SyncService::refreshPending());
     }
     PinPage* pinPage() const { return qobject_cast<PinPage*>(nav->top()); }
@@ -145,7 +146,8 @@ TEST_F(AccountSwitchTest, SwitchingOnlineWithUnsentChangesUploadsThemFirst) {
     settleAfterLogin();
     remember("lina", "pw-lina", "1357");
     queue("clinic-a:omar", 1);
-    server.inject("Med/PatientSave", {ClinicFault::Kind::Delay, "", true, 0, std::chrono::milliseconds(800), 1});
+    server.inject("Med/PatientSave",
+                  {ClinicFault::Kind::Delay, "", true, 0, std::chrono::milliseconds(800), 1});
     ASSERT_TRUE(open(false));
     ASSERT_TRUE(press("sw-clinic-a:lina"));
     ASSERT_TRUE(pinShown()) << nav->top()->objectName().toStdString() << " " << nav->depth();
@@ -183,7 +185,8 @@ TEST_F(AccountSwitchTest, SigningInAsAnotherUserLeavesTheCurrentAccountFirst) {
     const SignInResult r = run(SignIn::online(cred("omar", "pw-omar")));
     ASSERT_EQ(r.outcome, SignInOutcome::ok);
     settleAfterLogin();
-    server.inject("MedAccount/Logout", {ClinicFault::Kind::Delay, "", true, 0, std::chrono::milliseconds(600), 1});
+    server.inject("MedAccount/Logout",
+                  {ClinicFault::Kind::Delay, "", true, 0, std::chrono::milliseconds(600), 1});
     ASSERT_TRUE(open(false));
     ASSERT_TRUE(press("sw-add"));
     ASSERT_TRUE(waitUntil([&] { return page() && page()->waiting(); }));

@@ -301,11 +301,11 @@ TEST_F(PinPageTest, AnotherAccountWithoutAPinProvesItsPasswordAndChoosesOne) {
     saveCurrent(remember("omar", "pw-omar", "2468"));
     const SavedCred lina = remember("lina", "pw-lina", "");
     auto answer = std::make_shared<std::optional<bool>>();
-    Uncaught::spawn([](QWidget* context, SavedCred account,
-                       std::shared_ptr<std::optional<bool>> out) -> QCoro::Task<> {
-        QCoro::Task<bool> asking = PinPage::verifyFor(context, account);
-        *out = co_await asking;
-    }(nav->top(), lina, answer));
+    Uncaught::spawn(
+        [](QWidget* context, SavedCred account, std::shared_ptr<std::optional<bool>> out) -> QCoro::Task<> {
+            QCoro::Task<bool> asking = PinPage::verifyFor(context, account);
+            *out = co_await asking;
+        }(nav->top(), lina, answer));
     ASSERT_TRUE(showsMode(PinMode::password));
     EXPECT_FALSE(page()->tooMany());
     type("pin-password", "pw-lina");
@@ -372,7 +372,8 @@ TEST_F(PinPageTest, AFailureWhileStoringIsLoggedAndShownAndTheModeStays) {
     ASSERT_TRUE(press("pin-ok"));
     ASSERT_TRUE(waitUntil([&] { return !page()->message().isEmpty(); }));
     EXPECT_EQ(page()->mode(), PinMode::confirm);
-    EXPECT_EQ(page()->message(), Crash::describe(std::make_exception_ptr(std::logic_error("no account for the PIN"))));
+    EXPECT_EQ(page()->message(),
+              Crash::describe(std::make_exception_ptr(std::logic_error("no account for the PIN"))));
     Crash::waitForWrites();
     QFile log(Crash::filePath());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));

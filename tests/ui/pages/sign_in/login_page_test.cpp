@@ -45,7 +45,8 @@ class LoginPageTest : public EntryScreenTest {
     }
     LoginPage* page() const { return qobject_cast<LoginPage*>(nav->top()); }
     // Opens the page as the only screen and waits for its start to end.
-    LoginPage* open(const QString& message = {}, bool fromSwitch = false, std::exception_ptr error = nullptr) {
+    LoginPage* open(const QString& message = {}, bool fromSwitch = false,
+                    std::exception_ptr error = nullptr) {
         nav->replaceAll(new LoginPage(message, fromSwitch, error));
         waitUntil([&] { return page() && page()->appeared() && !page()->busy(); }, 15000);
         return page();
@@ -103,9 +104,9 @@ TEST_F(LoginPageTest, TheClinicListLoadsAndTheSearchFiltersIt) {
         const char* selected;
     };
     const QList<Step> steps{
-        {"dental", {"noor-dental"}, "noor-dental"},  // one left: chosen
+        {"dental", {"noor-dental"}, "noor-dental"},        // one left: chosen
         {"noor", {"noor", "noor-dental"}, "noor-dental"},  // still among those shown: kept
-        {"clinic", {"noor", "sham"}, ""},  // the chosen one hidden, two others: none
+        {"clinic", {"noor", "sham"}, ""},                  // the chosen one hidden, two others: none
         {"", {"noor", "noor-dental", "sham"}, ""},
     };
     for (const Step& s : steps) {
@@ -144,7 +145,8 @@ TEST_F(LoginPageTest, ARememberedAccountFillsTheUserAndChoosesItsClinic) {
 
 TEST_F(LoginPageTest, TheListWaitsEightSecondsWhenAnAccountIsRememberedElseThirty) {
     // A server answering after 9 s: too slow with an account to fall back on, in time without one.
-    server.inject("MedAccount/Stores", {ClinicFault::Kind::Delay, "", true, 0, std::chrono::milliseconds(9000), -1});
+    server.inject("MedAccount/Stores",
+                  {ClinicFault::Kind::Delay, "", true, 0, std::chrono::milliseconds(9000), -1});
     ASSERT_TRUE(open());
     EXPECT_EQ(page()->online(), std::optional<bool>(true));
     EXPECT_FALSE(page()->allStores().isEmpty());
@@ -156,7 +158,8 @@ TEST_F(LoginPageTest, TheListWaitsEightSecondsWhenAnAccountIsRememberedElseThirt
 }
 
 TEST_F(LoginPageTest, ASlowServerLeavesThePageWorking) {
-    server.inject("MedAccount/Stores", {ClinicFault::Kind::Delay, "", true, 0, std::chrono::milliseconds(1500), 1});
+    server.inject("MedAccount/Stores",
+                  {ClinicFault::Kind::Delay, "", true, 0, std::chrono::milliseconds(1500), 1});
     nav->replaceAll(new LoginPage({}, false, nullptr));
     ASSERT_TRUE(waitUntil([&] { return page() && page()->busy(); }));
     EXPECT_TRUE(visible("login-busy"));
@@ -337,7 +340,8 @@ TEST_F(LoginPageTest, TheServerCannotChangeWhileOperationsWait) {
     run(Accounts::note("clinic-a:lina", std::nullopt, 3));
     auto db = run(LocalStore::db());
     for (const char* id : {"p1", "p2"})
-        run(db->exec("INSERT INTO PendingOp (Scope, Kind, RecordId, PayloadJson, Descr, CreatedAt, Attempts) "
+        run(
+            db->exec("INSERT INTO PendingOp (Scope, Kind, RecordId, PayloadJson, Descr, CreatedAt, Attempts) "
                      "VALUES ('clinic-a:omar', 'patient', ?, '{}', '', '2026-03-01T09:00:00', 0)",
                      {QString::fromLatin1(id)}));
     run(Accounts::note("clinic-a:omar", std::nullopt, 40));  // the outbox counts, not the note
@@ -544,7 +548,8 @@ TEST_F(LoginPageTest, RendersRightToLeft) {
     ASSERT_TRUE(press("login-conn"));
     png("login-remembered");
     // In Arabic the back button starts at the right and the close button ends at the left.
-    EXPECT_GT(find("login-back")->mapTo(window, QPoint()).x(), find("login-close")->mapTo(window, QPoint()).x());
+    EXPECT_GT(find("login-back")->mapTo(window, QPoint()).x(),
+              find("login-close")->mapTo(window, QPoint()).x());
     serverDown();
     ASSERT_TRUE(open());
     png("login-server-down");

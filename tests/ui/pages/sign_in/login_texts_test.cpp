@@ -30,11 +30,11 @@ TEST(LoginStores, TheSearchFiltersByNameAndKeepsOrPicksTheSelection) {
     };
     const QList<Case> cases{
         {"", "", {"noor", "noor-dental", "sham", "SAHA"}, ""},
-        {"  NOOR ", "", {"noor", "noor-dental"}, ""},            // several, none chosen: none
+        {"  NOOR ", "", {"noor", "noor-dental"}, ""},                     // several, none chosen: none
         {"noor", "noor-dental", {"noor", "noor-dental"}, "noor-dental"},  // the chosen one stays
-        {"dental", "", {"noor-dental"}, "noor-dental"},          // exactly one: chosen
-        {"clinic", "saha", {"noor", "sham"}, ""},                // the chosen one filtered out
-        {"sah", "saha", {"SAHA"}, "SAHA"},                       // codes compare in any case
+        {"dental", "", {"noor-dental"}, "noor-dental"},                   // exactly one: chosen
+        {"clinic", "saha", {"noor", "sham"}, ""},                         // the chosen one filtered out
+        {"sah", "saha", {"SAHA"}, "SAHA"},                                // codes compare in any case
         {"zzz", "noor", {}, ""},
     };
     for (const Case& c : cases) {
@@ -80,14 +80,16 @@ TEST(LoginTexts, TheDeviceLineNamesSystemProcessorAndDevice) {
         const char* line;
     };
     const QList<Case> cases{
-        {"\"Windows 10 Pro\" 10.0 (Build 22631)", "windows_x64", "DESK-7 (Windows)", "Windows 10.0.22631 · X64 · DESK-7"},
+        {"\"Windows 10 Pro\" 10.0 (Build 22631)", "windows_x64", "DESK-7 (Windows)",
+         "Windows 10.0.22631 · X64 · DESK-7"},
         {"Windows 11 Home 10.0  (Build 26100)", "windows_arm64", "Front desk  (Windows)",
          "Windows 10.0.26100 · Arm64 · Front desk"},
         {"Debian GNU/Linux 12 (bookworm) 6.1.0", "windows_x64", "host (Windows)", "Windows · X64 · host"},
         {"", "", "Windows", "Windows · Windows"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(login_texts::deviceLine(c.os, c.abi, QString::fromUtf8(c.device)), QString::fromUtf8(c.line))
+        EXPECT_EQ(login_texts::deviceLine(c.os, c.abi, QString::fromUtf8(c.device)),
+                  QString::fromUtf8(c.line))
             << c.os;
     EXPECT_EQ(login_texts::versionLine("2.14.3", "57", "Windows · X64 · host"),
               "Ver:2.14 (57)  ·  Windows · X64 · host");
