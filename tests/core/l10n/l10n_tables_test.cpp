@@ -97,7 +97,7 @@ TEST(L10nTables, ShortKeysHaveLongWordings) {
 }
 
 TEST(L10nTables, MainTableHasEveryKey) {
-    EXPECT_EQ(L::mainKeys().size(), 1757);
+    EXPECT_EQ(L::mainKeys().size(), 1763);
 }
 
 TEST(L10nTables, CountedFamiliesHaveAllSixForms) {
@@ -233,7 +233,7 @@ TEST(L10nTables, CodeAsksOnlyForKeysOfTheTable) {
     ASSERT_FALSE(source.isEmpty()) << "NUV_SOURCE_DIR is not set";
     const AskedKeys asked = keysAskedByTheCode(source + QStringLiteral("/app"));
     // The scan must see the code's calls, or the check below would pass on nothing.
-    ASSERT_TRUE(asked.keys.contains(QStringLiteral("start.signingIn")));
+    ASSERT_TRUE(asked.keys.contains(QStringLiteral("login.timeout")));
     ASSERT_TRUE(asked.keys.contains(QStringLiteral("rep.details")));  // one side of a ?: choice
 
     QStringList missing;

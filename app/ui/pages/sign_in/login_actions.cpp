@@ -20,6 +20,7 @@
 #include "ui/pages/sign_in/login_texts.h"
 #include "ui/pages/sign_in/shade_box.h"
 #include "ui/pages/start_page.h"
+#include "ui/pages/welcome_page.h"
 #include "ui/start/error_notice.h"
 
 namespace {
@@ -327,7 +328,6 @@ QCoro::Task<> LoginPage::back() {
     else if (!accounts.isEmpty())
         target = new AccountSwitchPage(true);
     else
-        // Nothing saved and nothing remembered: the start routing shows the welcome page.
-        target = new StartPage();
+        target = new WelcomePage();
     entry_nav::replaceAllFrom(this, target);
 }

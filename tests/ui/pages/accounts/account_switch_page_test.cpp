@@ -133,7 +133,7 @@ TEST_F(AccountSwitchTest, APickProvesThatAccountsPinThenOpensItOnANewStartPage) 
     typePin("1111");  // a wrong PIN keeps the PIN page up
     ASSERT_TRUE(waitUntil([&] { return pinPage() && !pinPage()->message().isEmpty(); }));
     typePin("1357");
-    ASSERT_TRUE(waitUntil([&] { return qobject_cast<StartPage*>(nav->top()) != nullptr; }));
+    ASSERT_TRUE(startPageOpened());
     EXPECT_EQ(nav->depth(), 1);
     EXPECT_EQ(saved()->scope(), lina.scope());
     EXPECT_EQ(accounts().first().scope(), lina.scope());  // the newest remembered account
@@ -160,7 +160,7 @@ TEST_F(AccountSwitchTest, SwitchingOnlineWithUnsentChangesUploadsThemFirst) {
     // While it waits, cards and "sign in as another user" do nothing and there is no way back.
     EXPECT_FALSE(tappable("sw-add"));
     EXPECT_FALSE(run(page()->allowPop()));
-    ASSERT_TRUE(waitUntil([&] { return qobject_cast<StartPage*>(nav->top()) != nullptr; }, 20000));
+    ASSERT_TRUE(startPageOpened(20000));
     EXPECT_GE(server.count("Med/PatientSave"), 1);
     EXPECT_EQ(saved()->userName, "lina");
 }
@@ -176,7 +176,7 @@ TEST_F(AccountSwitchTest, SwitchingWithNothingToUploadSaysWhoOpens) {
     typePin("1357");
     ASSERT_TRUE(waitUntil([&] {
         if (page() && page()->waiting()) seen = *page()->waiting();
-        return qobject_cast<StartPage*>(nav->top()) != nullptr;
+        return qobject_cast<StartPage*>(nav->top()) != nullptr || nav->top()->objectName() == "routed-main";
     }));
     EXPECT_TRUE(seen.isEmpty() || seen == L::f("sw.opening", {"Lina Saad"})) << seen.toStdString();
 }

@@ -17,6 +17,8 @@
 #include "session/session_fixture.h"
 #include "ui/nav/nav.h"
 #include "ui/pages/sign_in/shade_box.h"
+#include "ui/pages/start_page.h"
+#include "ui/pages/start_routes.h"
 #include "ui/theme/clinic_theme.h"
 
 class EntryScreenTest : public SessionTest {
@@ -25,6 +27,17 @@ class EntryScreenTest : public SessionTest {
         SessionTest::SetUp();
         directionBefore = QGuiApplication::layoutDirection();
         useLang("en");
+        // A new start page routes on at once; here it ends on a marked page and asks for no PIN, so
+        // the tests see where the entry screens handed over.
+        StartRoutes routes = appStartRoutes();
+        routes.main = [] {
+            auto* page = new QWidget;
+            page->setObjectName(QStringLiteral("routed-main"));
+            return page;
+        };
+        routes.requirePin = []() -> QCoro::Task<> { co_return; };
+        routes.ensurePin = []() -> QCoro::Task<> { co_return; };
+        start_routes::replace(routes);
         window = new QWidget;
         window->setObjectName("entry-window");
         auto* box = new QVBoxLayout(window);
@@ -37,6 +50,7 @@ class EntryScreenTest : public SessionTest {
     }
     void TearDown() override {
         closeDialogs();
+        start_routes::replace(std::nullopt);
         nav::setAppNav(nullptr);
         delete window;
         QApplication::processEvents();
@@ -48,6 +62,17 @@ class EntryScreenTest : public SessionTest {
     }
 
     Qt::LayoutDirection directionBefore = Qt::LeftToRight;
+
+    // A fresh start page opened, whether it is still deciding or has already routed on.
+    bool startPageOpened(int ms = 15000) {
+        return testing_support::waitUntil(
+            [&] {
+                QWidget* top = nav->top();
+                return qobject_cast<StartPage*>(top) != nullptr ||
+                       (top && top->objectName() == QLatin1String("routed-main"));
+            },
+            ms);
+    }
 
     static void useLang(const char* code) {
         testing_support::run(L::setLang(QString::fromLatin1(code)));

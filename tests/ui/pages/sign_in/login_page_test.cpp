@@ -67,9 +67,7 @@ class LoginPageTest : public EntryScreenTest {
             return ClinicReply::ok({{"stores", list}});
         });
     }
-    bool onStartPage() {
-        return waitUntil([&] { return qobject_cast<StartPage*>(nav->top()) != nullptr; }, 15000);
-    }
+    bool onStartPage() { return startPageOpened(); }
     QString error() const { return page()->errorText().value_or(QString()); }
     void signIn(const QString& user, const QString& password) {
         type("login-user", user);
@@ -487,7 +485,7 @@ TEST_F(LoginPageTest, BackGoesWhereTheUserCameFrom) {
         {"from the switch, an account current", true, true, true, "start-page"},
         {"accounts remembered", false, true, true, "sw-page"},
         {"from the switch, none current", true, false, true, "sw-page"},
-        {"nothing remembered", false, false, false, "start-page"},
+        {"nothing remembered", false, false, false, "welcome-page"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -497,7 +495,10 @@ TEST_F(LoginPageTest, BackGoesWhereTheUserCameFrom) {
         if (c.accounts) run(Accounts::put(cred("lina", "pw-lina")));
         ASSERT_TRUE(open({}, c.fromSwitch));
         ASSERT_TRUE(press("login-back"));
-        ASSERT_TRUE(waitUntil([&] { return nav->top()->objectName() == c.target; }));
+        if (QLatin1String(c.target) == QLatin1String("start-page"))
+            ASSERT_TRUE(startPageOpened());
+        else
+            ASSERT_TRUE(waitUntil([&] { return nav->top()->objectName() == c.target; }));
         EXPECT_EQ(nav->depth(), 1);
         if (auto* sw = qobject_cast<AccountSwitchPage*>(nav->top())) EXPECT_TRUE(sw->showAll());
     }
