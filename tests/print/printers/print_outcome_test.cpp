@@ -15,10 +15,15 @@ using testing_support::run;
 class PrintMessages : public testing::Test {
   protected:
     void SetUp() override {
+        langBefore_ = L::lang();
         run(L::setLang(QStringLiteral("en")));
         L::setQuick(false);
     }
-    void TearDown() override { L::setQuick(false); }
+    void TearDown() override {
+        L::setQuick(false);
+        run(L::setLang(langBefore_));
+    }
+    QString langBefore_;
 };
 
 std::exception_ptr spoolFailure(const char* kind, const char* detail = "") {
