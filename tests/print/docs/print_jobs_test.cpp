@@ -3,6 +3,7 @@
 #include "print/docs/documents.h"
 #include "print/docs/print_jobs.h"
 #include "print/docs/doc_fixture.h"
+#include "print/engine/print_font.h"
 
 namespace print_docs_test {
 namespace {
@@ -15,7 +16,8 @@ TEST_F(PrintJobs, TheReportCarriesTheDesignValuesBesideTheBuiltInDocument) {
     EXPECT_EQ(source.scalars, scalars);
     EXPECT_EQ(source.rows, rows);
     EXPECT_EQ(rows.size(), 2) << "one row per diagnosis although the built-in report joins them";
-    EXPECT_EQ(source.builtIn, documents::reportHtml(documents::reportValues(samplePatient(), sampleVisit())));
+    EXPECT_EQ(source.builtIn, PrintFont::apply(documents::reportHtml(documents::reportValues(samplePatient(), sampleVisit()))));
+    EXPECT_TRUE(source.builtIn.contains(QStringLiteral("nuv-font"))) << "the print font is put in";
 }
 
 TEST_F(PrintJobs, ATextResultNeedsNoLabHistoryAndPrintsOnA5) {
