@@ -1,4 +1,5 @@
 // The report and result jobs hand the print screen the built-in document with the design values.
+#include "data/records/lab_sheet.h"
 #include "print/designs/med_print.h"
 #include "print/docs/documents.h"
 #include "print/docs/print_jobs.h"
@@ -25,7 +26,7 @@ TEST_F(PrintJobs, ATextResultNeedsNoLabHistoryAndPrintsOnA5) {
     ticket.DeptId = QStringLiteral("lab1");
     MedResult result;
     result.Text = QStringLiteral("Normal");
-    result.Lab = QStringLiteral(R"({"values":[],"note":"only a note"})");
+    result.Lab = LabSheet{{}, QStringLiteral("only a note")}.encode();
     const PrintSource source = testing_support::run(print_jobs::result(samplePatient(), ticket, result));
     EXPECT_TRUE(source.builtIn.contains(QStringLiteral("@page{size:A5;")));
     EXPECT_TRUE(source.builtIn.contains(QStringLiteral(">Normal</div>")));
