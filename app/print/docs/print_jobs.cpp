@@ -8,6 +8,7 @@
 #include "net/api_client.h"
 #include "print/designs/med_print.h"
 #include "print/docs/documents.h"
+#include "print/engine/print_font.h"
 
 namespace print_jobs {
 
@@ -21,14 +22,15 @@ QCoro::Task<PrintSource> claimForm(MedVisit visit, MedPatient patient) {
         co_return source;
     }
     const bool own = visit.DoctorUser.isEmpty() || UserNames::same(visit.DoctorUser, AppSession::userName());
-    source.builtIn = documents::claimFormHtml(reply, patient, visit, own ? AppSession::med().signature : QString());
+    source.builtIn =
+        PrintFont::apply(documents::claimFormHtml(reply, patient, visit, own ? AppSession::med().signature : QString()));
     co_return source;
 }
 
 PrintSource report(const MedPatient& patient, const MedVisit& visit) {
     PrintSource source;
     std::tie(source.scalars, source.rows) = MedPrint::reportValues(patient, visit);
-    source.builtIn = documents::reportHtml(documents::reportValues(patient, visit));
+    source.builtIn = PrintFont::apply(documents::reportHtml(documents::reportValues(patient, visit)));
     return source;
 }
 
@@ -40,14 +42,15 @@ QCoro::Task<PrintSource> result(MedPatient patient, MedAppt ticket, MedResult re
         history = co_await reading;
     }
     PrintSource source;
-    source.builtIn = documents::resultHtml(patient, ticket, result, history);
+    source.builtIn = PrintFont::apply(documents::resultHtml(patient, ticket, result, history));
     co_return source;
 }
 
 PrintSource card(const MedPatient& patient, const QString& cardNo, const QString& pin) {
     const std::optional<QByteArray> png = MedPrint::qrPng(QStringLiteral("TM-") + cardNo, 8);
     PrintSource source;
-    source.builtIn = documents::cardHtml(patient, cardNo, pin, png ? QString::fromLatin1(png->toBase64()) : QString());
+    source.builtIn =
+        PrintFont::apply(documents::cardHtml(patient, cardNo, pin, png ? QString::fromLatin1(png->toBase64()) : QString()));
     return source;
 }
 

@@ -1,8 +1,10 @@
 // The report and result jobs hand the print screen the built-in document with the design values.
+#include "data/records/lab_sheet.h"
 #include "print/designs/med_print.h"
 #include "print/docs/documents.h"
 #include "print/docs/print_jobs.h"
 #include "print/docs/doc_fixture.h"
+#include "print/engine/print_font.h"
 
 namespace print_docs_test {
 namespace {
@@ -15,7 +17,8 @@ TEST_F(PrintJobs, TheReportCarriesTheDesignValuesBesideTheBuiltInDocument) {
     EXPECT_EQ(source.scalars, scalars);
     EXPECT_EQ(source.rows, rows);
     EXPECT_EQ(rows.size(), 2) << "one row per diagnosis although the built-in report joins them";
-    EXPECT_EQ(source.builtIn, documents::reportHtml(documents::reportValues(samplePatient(), sampleVisit())));
+    EXPECT_EQ(source.builtIn, PrintFont::apply(documents::reportHtml(documents::reportValues(samplePatient(), sampleVisit()))));
+    EXPECT_TRUE(source.builtIn.contains(QStringLiteral("nuv-font"))) << "the print font is put in";
 }
 
 TEST_F(PrintJobs, ATextResultNeedsNoLabHistoryAndPrintsOnA5) {
@@ -23,7 +26,7 @@ TEST_F(PrintJobs, ATextResultNeedsNoLabHistoryAndPrintsOnA5) {
     ticket.DeptId = QStringLiteral("lab1");
     MedResult result;
     result.Text = QStringLiteral("Normal");
-    result.Lab = QStringLiteral(R"({"values":[],"note":"only a note"})");
+    result.Lab = LabSheet{{}, QStringLiteral("only a note")}.encode();
     const PrintSource source = testing_support::run(print_jobs::result(samplePatient(), ticket, result));
     EXPECT_TRUE(source.builtIn.contains(QStringLiteral("@page{size:A5;")));
     EXPECT_TRUE(source.builtIn.contains(QStringLiteral(">Normal</div>")));
