@@ -581,20 +581,11 @@ TEST_F(RegistrationPageTest, Pictures) {
                 fillValid(1);
                 pickPicture(QSize(600, 380));
             }
-            auto* scroll = page->findChild<QScrollArea*>();
-            ASSERT_TRUE(scroll && scroll->widget());
-            QWidget* content = scroll->widget();
-            content->resize(900, content->sizeHint().height());
-            if (content->layout()) content->layout()->activate();
+            // The page as it stands in a window tall enough for all of it, scroll area included.
+            window->resize(900, 1900);
+            QCoreApplication::processEvents();
             const QString name = kind == 4 ? QString("resend") : QString("kind%1").arg(kind);
-            const QImage head = find("clinicHeader")->grab().toImage();
-            const QImage body = content->grab().toImage();
-            QImage whole(900, head.height() + body.height(), QImage::Format_ARGB32);
-            whole.fill(Qt::white);
-            QPainter p(&whole);
-            p.drawImage(0, 0, head);
-            p.drawImage(0, head.height(), body);
-            p.end();
+            const QImage whole = page->grab().toImage();
             EXPECT_TRUE(whole.save(png_out::folder("register") + "/registration-" + name + "-" + lang + ".png"));
             EXPECT_EQ(page->layoutDirection(), L::isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
         }
