@@ -4,6 +4,7 @@
 #include "ui/pages/accounts/account_switch_page.h"
 #include "ui/pages/main/main_screens.h"
 #include "ui/pages/pin/pin_page.h"
+#include "ui/pages/register/registration_page.h"
 #include "ui/pages/repair/data_repair_dialog.h"
 #include "ui/pages/sign_in/login_page.h"
 
@@ -12,6 +13,7 @@ namespace main_screens {
 void provideBuiltIns() {
     provide(accounts, [](const QVariantMap& args) { return new AccountSwitchPage(args.value(QStringLiteral("showAll")).toBool()); });
     provide(signIn, [](const QVariantMap&) { return new LoginPage(QString(), false, nullptr); });
+    provide(registration, [](const QVariantMap& args) { return RegistrationPage::fromArgs(args); });
     provideAction(QStringLiteral("lockNow"), [](QWidget*, QVariantMap) -> QCoro::Task<bool> {
         QCoro::Task<> locking = PinPage::lockNow();
         co_await locking;

@@ -90,6 +90,16 @@ RegistrationPage::RegistrationPage(int kind, std::optional<OnboardState> record,
     render();
 }
 
+RegistrationPage* RegistrationPage::fromArgs(const QVariantMap& args) {
+    std::optional<OnboardState> record;
+    const QString json = args.value(QStringLiteral("record")).toString();
+    if (!json.isEmpty()) {
+        const OJson parsed = OJson::parse(json.toStdString(), nullptr, false);
+        if (parsed.is_object()) record = OnboardState::fromJs(Js(parsed));
+    }
+    return new RegistrationPage(record ? record->kind : args.value(QStringLiteral("kind")).toInt(), record);
+}
+
 void RegistrationPage::fillFrom(const OnboardState& record) {
     form_.fullName = record.fullName;
     form_.licenseNo = record.licenseNo;

@@ -3,6 +3,7 @@
 // code registers with the service, or a stored registration is corrected and sent again.
 #include <QCoro/QCoroTask>
 #include <QPointer>
+#include <QVariantMap>
 #include <QWidget>
 #include <optional>
 
@@ -24,6 +25,10 @@ class NUV_APP_EXPORT RegistrationPage : public QWidget {
     explicit RegistrationPage(int kind, QWidget* parent = nullptr);
     // A stored registration to correct and send again; `kind` is the record's.
     RegistrationPage(int kind, std::optional<OnboardState> record, QWidget* parent = nullptr);
+
+    // The page the main page's screen list makes: "kind", and "record", the stored registration's
+    // JSON text (OnboardState::toJson), when it is corrected and resent.
+    static RegistrationPage* fromArgs(const QVariantMap& args);
 
     bool busy() const { return busy_; }
     // The form's values as they stand.

@@ -7,13 +7,19 @@
 #include "core/log/crash.h"
 #include "core/rules/user_names.h"
 #include "net/api_client.h"
+#include "data/local/app_session.h"
 #include "session/creds.h"
+#include "session/demo/demo.h"
 #include "session/onboard.h"
 #include "session/pin_lock.h"
 #include "sync/failure_kind.h"
 #include "sync/sync_service.h"
 #include "ui/nav/dialogs.h"
+#include "ui/nav/nav.h"
+#include "ui/pages/main/main_page.h"
 #include "ui/pages/register/registration_page.h"
+#include "ui/quick/quick_mode.h"
+#include "ui/start/safe_error_widget.h"
 
 namespace {
 
@@ -27,7 +33,17 @@ QCoro::Task<Settled<>> regTell(QWidget* context, QString titleKey, QString messa
 }  // namespace
 
 QCoro::Task<> RegistrationPage::keep(OnboardState stored, QString userName, QString password) {
+    // Registering from the demo keeps the way of working tried there.
+    bool quickFromDemo = false;
     if (!record_) {
+        QCoro::Task<bool> asking = Demo::isOn();
+        const bool demoPref = co_await asking;
+        const bool inDemo = demoPref || AppSession::demo();
+        quickFromDemo = inDemo && QuickMode::on();
+        if (inDemo) {
+            QCoro::Task<> leaving = Demo::leave();
+            co_await leaving;
+        }
         SavedCred cred;
         cred.slug = stored.slug;
         cred.storeName = stored.clinicName;
@@ -42,6 +58,10 @@ QCoro::Task<> RegistrationPage::keep(OnboardState stored, QString userName, QStr
     co_await recording;
     QCoro::Task<> opening = Onboard::startPendingSession(stored);
     co_await opening;
+    if (quickFromDemo) {
+        QCoro::Task<> switching = QuickMode::set(true);
+        co_await switching;
+    }
     QCoro::Task<> counting = SyncService::refreshPending();
     co_await counting;
 }
@@ -93,6 +113,9 @@ QCoro::Task<> RegistrationPage::send() {
                 regTell(this, resend ? QStringLiteral("reg.resentTitle") : QStringLiteral("reg.sentTitle"),
                         L::t(resend ? QStringLiteral("reg.resentMsg") : QStringLiteral("reg.sentMsg")));
             told = co_await telling;
+            if (told && self) {
+                if (Nav* nav = nav::appNav()) nav->replaceAll(buildGuarded([] { return new MainPage(); }));
+            }
         }
     } else if (!failure) {
         const std::optional<QString> message = replied.value->message();

@@ -26,7 +26,10 @@
 #include "nuv_ui/controls/picker.h"
 #include "nuv_ui/png_out.h"
 #include "session/session_fixture.h"
+#include "session/demo/demo.h"
 #include "ui/nav/nav.h"
+#include "ui/pages/main/main_page.h"
+#include "ui/quick/quick_mode.h"
 #include "ui/pages/register/registration_page.h"
 #include "ui/tap.h"
 
@@ -60,6 +63,7 @@ class RegistrationPageTest : public SessionTest {
     void TearDown() override {
         nav::setAppNav(nullptr);
         delete window.data();
+        QuickMode::_reset();
         run(L::setLang("ar"));
         SessionTest::TearDown();
     }
@@ -379,6 +383,26 @@ TEST_F(RegistrationPageTest, AnAcceptedRegistrationIsStoredAndOpensAPendingSessi
     EXPECT_TRUE(AppSession::hasSession());
     EXPECT_EQ(AppSession::scope(), UserNames::scope("noor", "Dr.Omar"));
     EXPECT_EQ(LocalStore::owner(), AppSession::scope());
+    // Then the main page takes the place of everything.
+    EXPECT_TRUE(waitUntil([this] { return qobject_cast<MainPage*>(nav->top()) != nullptr; }));
+    EXPECT_EQ(nav->depth(), 1);
+}
+
+TEST_F(RegistrationPageTest, RegisteringFromTheDemoLeavesItAndKeepsQuickMode) {
+    run(Demo::enter());
+    run(QuickMode::set(true));
+    ASSERT_TRUE(AppSession::demo());
+    open(2);
+    fillValid(2);
+    const std::optional<Told> told = sendAndRead();
+    ASSERT_TRUE(told);
+    EXPECT_EQ(told->title, L::t("reg.sentTitle"));
+    EXPECT_FALSE(run(Demo::isOn()));
+    EXPECT_FALSE(AppSession::demo());
+    EXPECT_FALSE(LocalStore::demo());
+    EXPECT_TRUE(AppSession::pendingReg());
+    EXPECT_TRUE(QuickMode::on());
+    EXPECT_EQ(LocalStore::owner(), UserNames::scope("noor", "Dr.Omar"));
 }
 
 TEST_F(RegistrationPageTest, ARejectedRegistrationFillsTheFormAndResendsWithTheSavedAccount) {
@@ -443,6 +467,21 @@ TEST_F(RegistrationPageTest, AJoinRecordShowsItsCodeFormattedAndReadOnly) {
     EXPECT_TRUE(code->line()->isReadOnly());
     EXPECT_EQ(qobject_cast<Picker*>(find("reg-specialty"))->shown(), 2);
     EXPECT_EQ(qobject_cast<Picker*>(find("reg-country"))->shown(), 0);
+}
+
+TEST_F(RegistrationPageTest, TheMainPageOpensItWithTheStoredRecordOrAsANewRegistration) {
+    const OnboardState r = rejected();
+    page = RegistrationPage::fromArgs(
+        {{"kind", 2}, {"record", QString::fromStdString(r.toJson().dump())}});
+    nav->replaceAll(page);
+    EXPECT_EQ(page->form().kind, 1);  // the record's own kind
+    EXPECT_TRUE(page->form().resend);
+    EXPECT_EQ(shownIn("reg-name"), "Omar Haddad");
+    page = RegistrationPage::fromArgs({{"kind", 3}});
+    nav->replaceAll(page);
+    EXPECT_EQ(page->form().kind, 3);
+    EXPECT_FALSE(page->form().resend);
+    EXPECT_TRUE(find("reg-join"));
 }
 
 struct RefusalCase {
@@ -542,20 +581,11 @@ TEST_F(RegistrationPageTest, Pictures) {
                 fillValid(1);
                 pickPicture(QSize(600, 380));
             }
-            auto* scroll = page->findChild<QScrollArea*>();
-            ASSERT_TRUE(scroll && scroll->widget());
-            QWidget* content = scroll->widget();
-            content->resize(900, content->sizeHint().height());
-            if (content->layout()) content->layout()->activate();
+            // The page as it stands in a window tall enough for all of it, scroll area included.
+            window->resize(900, 1900);
+            QCoreApplication::processEvents();
             const QString name = kind == 4 ? QString("resend") : QString("kind%1").arg(kind);
-            const QImage head = find("clinicHeader")->grab().toImage();
-            const QImage body = content->grab().toImage();
-            QImage whole(900, head.height() + body.height(), QImage::Format_ARGB32);
-            whole.fill(Qt::white);
-            QPainter p(&whole);
-            p.drawImage(0, 0, head);
-            p.drawImage(0, head.height(), body);
-            p.end();
+            const QImage whole = page->grab().toImage();
             EXPECT_TRUE(whole.save(png_out::folder("register") + "/registration-" + name + "-" + lang + ".png"));
             EXPECT_EQ(page->layoutDirection(), L::isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
         }
