@@ -19,7 +19,7 @@ bool isDoctor(const Js& u) {
 constexpr int kShieldGlyph = 59455;   // "admin_panel_settings"
 constexpr int kEditGlyph = 57680;     // "edit"
 constexpr int kPhotoGlyph = 58386;    // "photo_camera"
-constexpr int kKeyGlyph = 57587;      // "vpn_key"
+constexpr int kKeyGlyph = 57562;      // "vpn_key"
 constexpr int kBlockGlyph = 57675;    // "block"
 constexpr int kRestartGlyph = 57410;  // "replay"
 constexpr int kDeleteGlyph = 59506;   // "delete"

@@ -520,6 +520,8 @@ QCoro::Task<> UsersPage::openAdd() {
     });
     col->addWidget(adding);
     dlg->setContent(content);
+    // The wrapped hint does not ask for its height in a dialog's layout: room is made for it.
+    dlg->setMinimumHeight(500);
     dlg->addButton(QStringLiteral("usersAddClose"), L::t(QStringLiteral("close")), QDialog::Rejected);
     auto waiting = dialog_wait::openAndWait(dlg);
     co_await waiting;
