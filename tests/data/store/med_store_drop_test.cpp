@@ -9,7 +9,8 @@ using testing_support::run;
 class MedStoreDrop : public MedStoreTest {
   protected:
     PendingOp queuedOf(const QString& kind, const QString& recordId) {
-        run(db->exec("INSERT INTO PendingOp (Scope, Kind, RecordId, PayloadJson, Descr, CreatedAt) VALUES "
+        run(
+            db->exec("INSERT INTO PendingOp (Scope, Kind, RecordId, PayloadJson, Descr, CreatedAt) VALUES "
                      "(?, ?, ?, '{}', '', '2026-03-01T09:00:00')",
                      {scope, kind, recordId}));
         PendingOp op = PendingOp::make(scope, kind, recordId, "{}", "");
@@ -59,7 +60,8 @@ TEST_F(MedStoreDrop, EachKindClearsItsOwnTableAndMoneyEntriesOnlyLeaveTheOutbox)
     const struct {
         const char* kind;
         const char* table;
-    } cases[] = {{"visit", "MedVisit"}, {"result", "MedResult"}, {"att", "MedAttachment"}, {"appt", "MedAppt"}};
+    } cases[] = {
+        {"visit", "MedVisit"}, {"result", "MedResult"}, {"att", "MedAttachment"}, {"appt", "MedAppt"}};
     for (const auto& c : cases) {
         const QString id = QString::fromLatin1(c.kind) + "-1";
         insertRow(*db, c.table, {{"Id", id}, {"Scope", slug}, {"Dirty", 1}});

@@ -76,20 +76,24 @@ class AdminUiTest : public SessionTest {
     W* find(const QString& key, QWidget* in = nullptr) {
         QWidget* root = in ? in : nav->top();
         W* found = nullptr;
-        testing_support::waitUntil([&] {
-            found = root ? root->findChild<W*>(key) : nullptr;
-            return found && found->isVisible();
-        }, 3000);
+        testing_support::waitUntil(
+            [&] {
+                found = root ? root->findChild<W*>(key) : nullptr;
+                return found && found->isVisible();
+            },
+            3000);
         return found;
     }
     // The open dialog of that key; null when none opens.
     static QDialog* dialog(const QString& key) {
         QDialog* found = nullptr;
-        testing_support::waitUntil([&] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (w->objectName() == key && w->isVisible()) found = qobject_cast<QDialog*>(w);
-            return found != nullptr;
-        }, 3000);
+        testing_support::waitUntil(
+            [&] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (w->objectName() == key && w->isVisible()) found = qobject_cast<QDialog*>(w);
+                return found != nullptr;
+            },
+            3000);
         return found;
     }
     static bool dialogOpen(const QString& key) {
@@ -160,10 +164,10 @@ class AdminUiTest : public SessionTest {
         for (const auto& [k, v] : r.form) out << k + QLatin1Char('=') + v;
         return out;
     }
-    QList<testing_support::ClinicRequest> sent(const QString& path) {
-        return server.requests(path);
+    QList<testing_support::ClinicRequest> sent(const QString& path) { return server.requests(path); }
+    bool waitFor(const std::function<bool()>& condition) {
+        return testing_support::waitUntil(condition, 8000);
     }
-    bool waitFor(const std::function<bool()>& condition) { return testing_support::waitUntil(condition, 8000); }
 
     // Saves the window as admin-png/<name>-<lang>.png in the build folder, in English (left to right)
     // and Arabic (right to left); returns the English file's path.
@@ -173,7 +177,8 @@ class AdminUiTest : public SessionTest {
         // An open dialog is a window of its own, drawn in the language it was opened in.
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible())
-                EXPECT_TRUE(d->grab().toImage().save(dir + QLatin1Char('/') + name + QStringLiteral("-dialog.png")));
+                EXPECT_TRUE(
+                    d->grab().toImage().save(dir + QLatin1Char('/') + name + QStringLiteral("-dialog.png")));
         for (const char* lang : {"en", "ar"}) {
             testing_support::run(L::setLang(QString::fromLatin1(lang)));
             window.setLayoutDirection(QString::fromLatin1(lang) == QLatin1String("ar") ? Qt::RightToLeft

@@ -10,7 +10,6 @@
 
 using testing_support::ClinicFault;
 
-
 class DeptsEditorTest : public AdminUiTest {
   protected:
     DeptsEditor* openEditor() {
@@ -28,7 +27,8 @@ TEST_F(DeptsEditorTest, AddingSendsANewIdWithTheTrimmedTextsAndTheListComesFromT
     DeptsEditor* e = openEditor();
     ASSERT_NE(e, nullptr);
     EXPECT_NE(find("deptCard-General clinic"), nullptr);
-    EXPECT_EQ(find<KitText>("deptLine-General clinic")->text(), "Clinical · First floor · Dr. Sami Haddad · ECG");
+    EXPECT_EQ(find<KitText>("deptLine-General clinic")->text(),
+              "Clinical · First floor · Dr. Sami Haddad · ECG");
     picture("depts");
     typeInto(nav->top(), "deptName", "  X-ray  ");
     typeInto(nav->top(), "deptPlace", " Basement ");
@@ -81,11 +81,13 @@ TEST_F(DeptsEditorTest, EditingSendsTheSameIdAndWithoutRolesKeepsTheStoredKind) 
 
 TEST_F(DeptsEditorTest, DeletingNamesWhoIsLeftWithoutADepartmentAndAsksFirst) {
     signIn([](OJson& e) {
-        e["doctors"].push_back({{"userName", "maya"}, {"fullName", ""}, {"deptId", "gen"}, {"deptIds", {"gen"}}});
+        e["doctors"].push_back(
+            {{"userName", "maya"}, {"fullName", ""}, {"deptId", "gen"}, {"deptIds", {"gen"}}});
     });
     DeptsEditor* e = openEditor();
     tapKey("deptDelete-General clinic");
-    EXPECT_EQ(answerConfirm(false), L::f("dept.removeLinked", {"General clinic", "Dr. Sami Haddad، maya، ECG"}));
+    EXPECT_EQ(answerConfirm(false),
+              L::f("dept.removeLinked", {"General clinic", "Dr. Sami Haddad، maya، ECG"}));
     QTest::qWait(50);
     EXPECT_TRUE(sent("Med/DeptDelete").isEmpty());
     tapKey("deptDelete-General clinic");
@@ -108,7 +110,8 @@ TEST_F(DeptsEditorTest, TheQueueSwitchShowsTheNewStateOnlyAfterTheServerAccepted
     EXPECT_TRUE(AppSession::med().queuePerDept);
     EXPECT_TRUE(find<QCheckBox>("deptQueuePer")->isChecked());
 
-    server.inject("Med/DeptSettings", ClinicFault{ClinicFault::Kind::Refuse, "Busy, try later", true, 0, {}, 1});
+    server.inject("Med/DeptSettings",
+                  ClinicFault{ClinicFault::Kind::Refuse, "Busy, try later", true, 0, {}, 1});
     find<QCheckBox>("deptQueuePer")->click();
     EXPECT_EQ(answerAlert(), "Busy, try later");
     EXPECT_TRUE(AppSession::med().queuePerDept);

@@ -23,9 +23,8 @@ class DoctorApplyTest : public AdminUiTest {
         return path;
     }
     DoctorApplyPage* openApply(std::optional<QString> picked = std::nullopt) {
-        return open(new DoctorApplyPage([picked](QWidget*, bool) -> QCoro::Task<std::optional<QString>> {
-            co_return picked;
-        }));
+        return open(new DoctorApplyPage(
+            [picked](QWidget*, bool) -> QCoro::Task<std::optional<QString>> { co_return picked; }));
     }
     void withDoctor(OJson doctor) {
         signIn([doctor](OJson& e) { e["doctor"] = doctor; });
@@ -38,7 +37,9 @@ TEST_F(DoctorApplyTest, TheStatusCardFollowsTheApplicationsState) {
         bool isDoctor;
         int status;
         const char* key;
-    } cases[] = {{true, 2, "med.applyApproved"}, {true, 3, "med.applyRejected"}, {true, 1, "med.applyPending"},
+    } cases[] = {{true, 2, "med.applyApproved"},
+                 {true, 3, "med.applyRejected"},
+                 {true, 1, "med.applyPending"},
                  {false, 0, "med.applyNone"}};
     signIn();
     for (const auto& c : cases) {
@@ -50,7 +51,8 @@ TEST_F(DoctorApplyTest, TheStatusCardFollowsTheApplicationsState) {
         auto* page = openApply();
         EXPECT_EQ(find<KitText>("applyStatus", page)->text(), L::t(c.key)) << c.key;
         if (c.status == 3) {
-            EXPECT_EQ(find<KitText>("applyNote", page)->text(), L::t("med.applyNote") + " The licence picture is blurred");
+            EXPECT_EQ(find<KitText>("applyNote", page)->text(),
+                      L::t("med.applyNote") + " The licence picture is blurred");
             picture("apply-rejected");
         }
         nav->pop();
@@ -58,9 +60,10 @@ TEST_F(DoctorApplyTest, TheStatusCardFollowsTheApplicationsState) {
 }
 
 TEST_F(DoctorApplyTest, TheFormIsCheckedBeforeAnythingIsSent) {
-    withDoctor({{"isDoctor", false}, {"hasLicenseImage", false}, {"fullName", ""}, {"specialty", "Dermatology"}});
+    withDoctor(
+        {{"isDoctor", false}, {"hasLicenseImage", false}, {"fullName", ""}, {"specialty", "Dermatology"}});
     DoctorApplyPage* page = openApply();
-    EXPECT_EQ(page->specialty(), 6);  // matched in the interface language
+    EXPECT_EQ(page->specialty(), 6);                             // matched in the interface language
     EXPECT_EQ(find<Field>("applyName")->text(), "Omar Haddad");  // the user's own name
     typeInto(page, "applyName", " Om ");
     typeInto(page, "applyLicense", "L-77");
@@ -93,7 +96,8 @@ TEST_F(DoctorApplyTest, ThePickedCardIsShrunkToAJpegAndSentWithTheApplication) {
     QImageReader reader(new QBuffer(const_cast<QByteArray*>(&*page->picture())));
     EXPECT_EQ(reader.format(), "jpeg");
     EXPECT_EQ(reader.size(), QSize(1600, 1066));
-    EXPECT_EQ(find<KitText>("applyCardStatus")->text(), L::f("med.cardReady", {page->picture()->size() / 1024}));
+    EXPECT_EQ(find<KitText>("applyCardStatus")->text(),
+              L::f("med.cardReady", {page->picture()->size() / 1024}));
     EXPECT_NE(find("applyCardPreview"), nullptr);
     picture("apply-card");
     tapKey("applySend");
@@ -112,9 +116,14 @@ TEST_F(DoctorApplyTest, ThePickedCardIsShrunkToAJpegAndSentWithTheApplication) {
 }
 
 TEST_F(DoctorApplyTest, ACardOnFileIsNotSentAgainAndARefusalKeepsTheForm) {
-    withDoctor({{"isDoctor", true}, {"status", 3}, {"hasLicenseImage", true}, {"fullName", "Dr. Omar Haddad"},
-                {"licenseNo", "L-1"}, {"specialty", "Cardiology"}});
-    server.inject("Med/DoctorApply", ClinicFault{ClinicFault::Kind::Refuse, "The licence number is unknown", true, 0, {}, 1});
+    withDoctor({{"isDoctor", true},
+                {"status", 3},
+                {"hasLicenseImage", true},
+                {"fullName", "Dr. Omar Haddad"},
+                {"licenseNo", "L-1"},
+                {"specialty", "Cardiology"}});
+    server.inject("Med/DoctorApply",
+                  ClinicFault{ClinicFault::Kind::Refuse, "The licence number is unknown", true, 0, {}, 1});
     DoctorApplyPage* page = openApply();
     EXPECT_EQ(find<KitText>("applyCardStatus")->text(), "✓ " + L::t("med.cardOnFile"));
     tapKey("applySend");
@@ -129,7 +138,10 @@ TEST_F(DoctorApplyTest, ACardOnFileIsNotSentAgainAndARefusalKeepsTheForm) {
 }
 
 TEST_F(DoctorApplyTest, WithoutAConnectionTheSessionGoesOfflineAndSaysSo) {
-    withDoctor({{"isDoctor", true}, {"status", 1}, {"hasLicenseImage", true}, {"fullName", "Dr. Omar Haddad"},
+    withDoctor({{"isDoctor", true},
+                {"status", 1},
+                {"hasLicenseImage", true},
+                {"fullName", "Dr. Omar Haddad"},
                 {"licenseNo", "L-1"}});
     server.inject("Med/DoctorApply", ClinicFault{ClinicFault::Kind::Drop, {}, true, 0, {}, -1});
     DoctorApplyPage* page = openApply();

@@ -1,20 +1,20 @@
 // The pending operations screen: refused entries first and newest first, the cards' marks, a
 // delete that drops the change with its entry, an unreadable outbox and "sync now".
+#include "ui/pages/admin/pending/pending_ops_page.h"
 #include "data/local/local_store.h"
 #include "nuv_ui/controls/kit_text.h"
 #include "ui/pages/admin/admin_fixture.h"
-#include "ui/pages/admin/pending/pending_ops_page.h"
 #include "ui/pages/admin/pending/pending_order.h"
 
 class PendingOpsTest : public AdminUiTest {
   protected:
-    void entry(qint64 id, const QString& kind, const QString& record, int attempts, std::optional<QString> error,
-               const QString& descr = "Rana Khalil") {
+    void entry(qint64 id, const QString& kind, const QString& record, int attempts,
+               std::optional<QString> error, const QString& descr = "Rana Khalil") {
         auto db = run(LocalStore::db());
-        run(db->exec("INSERT INTO PendingOp (Id, Scope, Kind, RecordId, PayloadJson, Descr, CreatedAt, Attempts, "
-                     "LastError) VALUES (?, ?, ?, ?, '{}', ?, '2026-12-16T09:30:00', ?, ?)",
-                     {id, AppSession::scope(), kind, record, descr, attempts,
-                      error ? QVariant(*error) : QVariant()}));
+        run(db->exec(
+            "INSERT INTO PendingOp (Id, Scope, Kind, RecordId, PayloadJson, Descr, CreatedAt, Attempts, "
+            "LastError) VALUES (?, ?, ?, ?, '{}', ?, '2026-12-16T09:30:00', ?, ?)",
+            {id, AppSession::scope(), kind, record, descr, attempts, error ? QVariant(*error) : QVariant()}));
     }
     QList<qint64> shownIds(PendingOpsPage* page) {
         QList<qint64> ids;
@@ -42,7 +42,8 @@ TEST_F(PendingOpsTest, RefusedEntriesComeFirstAndEachGroupNewestFirst) {
     EXPECT_EQ(shownIds(page), (QList<qint64>{7, 3, 9, 5}));
     EXPECT_EQ(textOf("pendKind-9"), "result");
     EXPECT_EQ(textOf("pendKind-7"), "Visit");
-    EXPECT_EQ(textOf("pendMeta-7"), QChar(0x2066) + QString("2026-12-16 09:30") + QChar(0x2069) + "  ·  Attempts: 2");
+    EXPECT_EQ(textOf("pendMeta-7"),
+              QChar(0x2066) + QString("2026-12-16 09:30") + QChar(0x2069) + "  ·  Attempts: 2");
     EXPECT_EQ(textOf("pendReason-3"), L::t("pend.reason") + L::t("svc.serverFault"));
     EXPECT_NE(find("pendTag-9"), nullptr);  // an empty error does not count as refused
     EXPECT_EQ(nav->top()->findChild<QWidget*>("pendTag-7"), nullptr);
@@ -75,7 +76,9 @@ TEST_F(PendingOpsTest, AFailedDeleteSaysSoAndTheEntryStays) {
     signIn();
     entry(12, "visit", "v1", 0, std::nullopt);
     auto db = run(LocalStore::db());
-    run(db->exec("CREATE TEMP TRIGGER keepOps BEFORE DELETE ON PendingOp BEGIN SELECT RAISE(ABORT, 'disk is full'); END"));
+    run(
+        db->exec("CREATE TEMP TRIGGER keepOps BEFORE DELETE ON PendingOp BEGIN SELECT RAISE(ABORT, 'disk is "
+                 "full'); END"));
     PendingOpsPage* page = openPending();
     tapKey("pendDelete-12");
     answerConfirm(true);
@@ -89,7 +92,8 @@ TEST_F(PendingOpsTest, AFailedDeleteSaysSoAndTheEntryStays) {
 TEST_F(PendingOpsTest, AnOutboxThatCannotBeReadShowsTheErrorWithARetry) {
     signIn();
     auto db = run(LocalStore::db());
-    run(db->exec("INSERT INTO PendingOp (Scope, Kind, RecordId, PayloadJson, Descr, CreatedAt, Attempts) "
+    run(
+        db->exec("INSERT INTO PendingOp (Scope, Kind, RecordId, PayloadJson, Descr, CreatedAt, Attempts) "
                  "VALUES (?, 'visit', 'v1', '{}', '', '2026-12-16T09:30:00', 'many')",
                  {AppSession::scope()}));
     PendingOpsPage* page = openPending();

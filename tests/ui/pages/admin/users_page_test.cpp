@@ -19,7 +19,6 @@ QString chipText(QWidget* w) {
     return chip ? chip->text() : QString();
 }
 
-
 }  // namespace
 
 class UsersPageTest : public AdminUiTest {
@@ -49,7 +48,8 @@ TEST_F(UsersPageTest, ListsActiveUsersWithRoleFiltersAndDeletedOnesBehindTheTogg
     const std::pair<int, const char*> chips[] = {
         {0, "All 4"}, {1, "Doctors 1"}, {2, "Reception 1"}, {3, "Departments 1"}, {4, "Stopped 1"}};
     for (const auto& [filter, text] : chips)
-        EXPECT_EQ(chipText(find(QStringLiteral("usersF-%1").arg(filter))), QString::fromLatin1(text)) << filter;
+        EXPECT_EQ(chipText(find(QStringLiteral("usersF-%1").arg(filter))), QString::fromLatin1(text))
+            << filter;
     picture("users-list");
 
     tapKey("usersF-4");
@@ -157,7 +157,8 @@ TEST_F(UsersPageTest, ANewNameIsSentWithActiveUnchangedAndTheSameNameSendsNothin
     typeInto(asking, "prompt-field", "  Rana K.  ");
     tapIn(asking, "prompt-ok");
     ASSERT_TRUE(waitFor([&] { return sent("Med/UserUpdate").size() == 1 && !page->busy(); }));
-    EXPECT_EQ(sentFields(sent("Med/UserUpdate")[0]), (QStringList{"uid=2", "active=-1", "displayName=Rana K."}));
+    EXPECT_EQ(sentFields(sent("Med/UserUpdate")[0]),
+              (QStringList{"uid=2", "active=-1", "displayName=Rana K."}));
 }
 
 TEST_F(UsersPageTest, ANewPasswordIsTypedHiddenTwiceAndAMismatchSendsNothing) {
@@ -183,7 +184,8 @@ TEST_F(UsersPageTest, ANewPasswordIsTypedHiddenTwiceAndAMismatchSendsNothing) {
     typeInto(asking, "userNewPass2", "secret 77");
     tapIn(asking, "userPassOk");
     ASSERT_TRUE(waitFor([&] { return sent("Med/UserUpdate").size() == 1 && !page->busy(); }));
-    EXPECT_EQ(sentFields(sent("Med/UserUpdate")[0]), (QStringList{"uid=3", "active=-1", "password=secret 77"}));
+    EXPECT_EQ(sentFields(sent("Med/UserUpdate")[0]),
+              (QStringList{"uid=3", "active=-1", "password=secret 77"}));
 }
 
 TEST_F(UsersPageTest, TheServersRefusalIsShownAndTheListIsNotReloaded) {
@@ -264,8 +266,12 @@ TEST_F(UsersPageTest, AddingASecretarySendsTheCleanedNameAndClosesTheFormWhenThe
 
 TEST_F(UsersPageTest, ADoctorsDepartmentIsChosenFromTheClinicsAndTheEssentialsReload) {
     signIn();  // no roles: a doctor's edit action picks his department
-    admin.setUsers(OJson::array({OJson{{"uid", 1}, {"userName", "sami"}, {"displayName", "Dr. Sami Haddad"},
-                                       {"isActive", true}, {"isMain", false}, {"isDoctor", true}}}));
+    admin.setUsers(OJson::array({OJson{{"uid", 1},
+                                       {"userName", "sami"},
+                                       {"displayName", "Dr. Sami Haddad"},
+                                       {"isActive", true},
+                                       {"isMain", false},
+                                       {"isDoctor", true}}}));
     UsersPage* page = openUsers();
     act(1, "userEdit-1");
     QDialog* sheet = dialog("actionSheet");
@@ -314,9 +320,9 @@ class UserAccessTest : public AdminUiTest {
   protected:
     UserAccessPage* openAccess(const OJson& user) { return open(new UserAccessPage(Js(user))); }
     OJson staffWithDefaults() {
-        return OJson{{"uid", 7},          {"userName", "tech"},   {"displayName", "Lab Tech"},
-                     {"isMain", false},   {"isDoctor", false},    {"role", "staff"},
-                     {"depts", {"lab"}}, {"rights", -1},         {"rightsCustom", false}};
+        return OJson{{"uid", 7},         {"userName", "tech"}, {"displayName", "Lab Tech"},
+                     {"isMain", false},  {"isDoctor", false},  {"role", "staff"},
+                     {"depts", {"lab"}}, {"rights", -1},       {"rightsCustom", false}};
     }
     QString sentRights() { return sent("Med/UserAccess").last().field("rights").value_or("<none>"); }
 };

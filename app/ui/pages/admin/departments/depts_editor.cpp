@@ -107,8 +107,8 @@ QWidget* DeptsEditor::listPart() {
     QPointer<DeptsEditor> self(this);
     if (!med.depts.isEmpty() && med.hasRoles())
         col->addWidget(admin_parts::switchTile(L::t(QStringLiteral("dept.queuePer")),
-                                               L::t(QStringLiteral("dept.queuePerHint")), med.queuePerDept, !busy_,
-                                               QStringLiteral("deptQueuePer"), [self](bool on) {
+                                               L::t(QStringLiteral("dept.queuePerHint")), med.queuePerDept,
+                                               !busy_, QStringLiteral("deptQueuePer"), [self](bool on) {
                                                    if (self) Uncaught::spawn(self->setQueuePerDept(on));
                                                }));
     if (med.depts.isEmpty()) {
@@ -132,8 +132,9 @@ QWidget* DeptsEditor::card(const MedDeptItem& d) {
         TextStyle s = T::bold(14.5, C::ink());
         return s;
     }));
-    QStringList parts{L::t(d.kind == 1 ? QStringLiteral("dept.kindServiceShort") : QStringLiteral("dept.kindClinical")),
-                      d.place};
+    QStringList parts{
+        L::t(d.kind == 1 ? QStringLiteral("dept.kindServiceShort") : QStringLiteral("dept.kindClinical")),
+        d.place};
     parts += linked(d, true);
     QStringList kept;
     for (const QString& p : parts)
@@ -177,25 +178,31 @@ QWidget* DeptsEditor::formTail() {
     col->setSpacing(8);
     QPointer<DeptsEditor> self(this);
     if (AppSession::med().hasRoles()) {
-        auto* kind = new Picker({L::t(QStringLiteral("dept.kindClinical")), L::t(QStringLiteral("dept.kindService"))},
-                                kind_ == 1 ? 1 : 0,
-                                [self](int i) {
-                                    if (!self) return;
-                                    self->kind_ = i == 1 ? 1 : 0;
-                                    QMetaObject::invokeMethod(self, [self] { if (self) self->redraw(); },
-                                                              Qt::QueuedConnection);
-                                },
-                                !busy_);
+        auto* kind = new Picker(
+            {L::t(QStringLiteral("dept.kindClinical")), L::t(QStringLiteral("dept.kindService"))},
+            kind_ == 1 ? 1 : 0,
+            [self](int i) {
+                if (!self) return;
+                self->kind_ = i == 1 ? 1 : 0;
+                QMetaObject::invokeMethod(
+                    self,
+                    [self] {
+                        if (self) self->redraw();
+                    },
+                    Qt::QueuedConnection);
+            },
+            !busy_);
         kind->setObjectName(QStringLiteral("deptKind"));
         col->addWidget(new Labeled(L::t(QStringLiteral("dept.kind")), kind));
-        col->addWidget(admin_parts::muted(
-            L::t(kind_ == 1 ? QStringLiteral("dept.kindServiceHint") : QStringLiteral("dept.kindClinicalHint")), 12.5));
+        col->addWidget(admin_parts::muted(L::t(kind_ == 1 ? QStringLiteral("dept.kindServiceHint")
+                                                          : QStringLiteral("dept.kindClinicalHint")),
+                                          12.5));
     }
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
-    auto* saving = new Btn(editing_ ? L::t(QStringLiteral("med.save"))
-                                    : QStringLiteral("+ ") + L::t(QStringLiteral("dept.add")),
-                           BtnKind::success);
+    auto* saving = new Btn(
+        editing_ ? L::t(QStringLiteral("med.save")) : QStringLiteral("+ ") + L::t(QStringLiteral("dept.add")),
+        BtnKind::success);
     saving->setObjectName(editing_ ? QStringLiteral("deptSave") : QStringLiteral("deptAdd"));
     saving->setFullWidth(true);
     if (!busy_)
@@ -210,7 +217,12 @@ QWidget* DeptsEditor::formTail() {
             cancel->setOnPressed([self] {
                 if (!self) return;
                 self->clear();
-                QMetaObject::invokeMethod(self, [self] { if (self) self->redraw(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    self,
+                    [self] {
+                        if (self) self->redraw();
+                    },
+                    Qt::QueuedConnection);
             });
         buttons->addWidget(cancel);
     }
@@ -249,9 +261,10 @@ QCoro::Task<> DeptsEditor::save() {
     d.kind = AppSession::med().hasRoles() ? kind_ : (editing_ ? editing_->kind : 0);
     const QString json = QString::fromStdString(d.toJson().dump());
     QPointer<DeptsEditor> self(this);
-    auto running = run([json] { return ApiClient::deptSave(json); }, [self] {
-        if (self) self->clear();
-    });
+    auto running = run([json] { return ApiClient::deptSave(json); },
+                       [self] {
+                           if (self) self->clear();
+                       });
     co_await running;
 }
 
@@ -268,9 +281,10 @@ QCoro::Task<> DeptsEditor::remove(MedDeptItem dept) {
     if (!self || !yes) co_return;
     const QString id = dept.id;
     const bool wasEditing = editing_ && editing_->id == id;
-    auto running = run([id] { return ApiClient::deptDelete(id); }, [self, wasEditing] {
-        if (self && wasEditing) self->clear();
-    });
+    auto running = run([id] { return ApiClient::deptDelete(id); },
+                       [self, wasEditing] {
+                           if (self && wasEditing) self->clear();
+                       });
     co_await running;
 }
 
@@ -284,7 +298,12 @@ QCoro::Task<> DeptsEditor::run(Job job, std::function<void()> onOk) {
     QPointer<DeptsEditor> self(this);
     busy_ = true;
     // Redrawn once the tap that started the request has finished.
-    QMetaObject::invokeMethod(this, [self] { if (self) self->redraw(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (self) self->redraw();
+        },
+        Qt::QueuedConnection);
     std::optional<QString> error;
     std::exception_ptr failure;
     try {

@@ -19,7 +19,8 @@ QByteArray compressNow(const QString& path) {
     reader.setAutoTransform(true);
     reader.setAllocationLimit(kCardAllocationMb);
     QImage image = reader.read();
-    if (image.isNull()) throw std::runtime_error("The picture cannot be read: " + reader.errorString().toStdString());
+    if (image.isNull())
+        throw std::runtime_error("The picture cannot be read: " + reader.errorString().toStdString());
     if (image.width() > kMaxSide || image.height() > kMaxSide)
         image = image.scaled(kMaxSide, kMaxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     QByteArray out;

@@ -49,7 +49,8 @@ Field* applyField(const QString& key, const QString& text, bool ltr) {
 
 // The system's file dialog for pictures, opened without a loop of its own.
 QCoro::Task<std::optional<QString>> pickCardFile(QWidget* context, bool) {
-    auto* dialog = new QFileDialog(context ? context->window() : nullptr, L::t(QStringLiteral("med.applyCard")));
+    auto* dialog =
+        new QFileDialog(context ? context->window() : nullptr, L::t(QStringLiteral("med.applyCard")));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setNameFilter(QStringLiteral("Images (*.jpg *.jpeg *.png *.webp *.bmp *.heic)"));
@@ -64,12 +65,11 @@ QCoro::Task<std::optional<QString>> pickCardFile(QWidget* context, bool) {
 }  // namespace
 
 const QStringList& DoctorApplyPage::specialtyKeys() {
-    static const QStringList keys{QStringLiteral("med.spGeneral"), QStringLiteral("med.spDental"),
-                                  QStringLiteral("med.spPeds"),    QStringLiteral("med.spObgyn"),
-                                  QStringLiteral("med.spEye"),     QStringLiteral("med.spInternal"),
-                                  QStringLiteral("med.spDerm"),    QStringLiteral("med.spEnt"),
-                                  QStringLiteral("med.spOrtho"),   QStringLiteral("med.spCardio"),
-                                  QStringLiteral("med.spOther")};
+    static const QStringList keys{
+        QStringLiteral("med.spGeneral"), QStringLiteral("med.spDental"), QStringLiteral("med.spPeds"),
+        QStringLiteral("med.spObgyn"),   QStringLiteral("med.spEye"),    QStringLiteral("med.spInternal"),
+        QStringLiteral("med.spDerm"),    QStringLiteral("med.spEnt"),    QStringLiteral("med.spOrtho"),
+        QStringLiteral("med.spCardio"),  QStringLiteral("med.spOther")};
     return keys;
 }
 
@@ -132,7 +132,8 @@ QWidget* DoctorApplyPage::statusCard() {
     row->addWidget(text, 1);
     col->addLayout(row);
     if (!d.note.trimmed().isEmpty()) {
-        auto* note = admin_parts::ink(L::t(QStringLiteral("med.applyNote")) + QLatin1Char(' ') + d.note.trimmed(), 13);
+        auto* note =
+            admin_parts::ink(L::t(QStringLiteral("med.applyNote")) + QLatin1Char(' ') + d.note.trimmed(), 13);
         note->setObjectName(QStringLiteral("applyNote"));
         col->addWidget(note);
     }
@@ -164,7 +165,8 @@ void DoctorApplyPage::redraw() {
     fcol->addWidget(admin_parts::muted(L::t(QStringLiteral("med.applyCard")), 13));
     auto* buttons = new QHBoxLayout;
     for (const bool photo : {true, false}) {
-        auto* b = new Btn(L::t(photo ? QStringLiteral("med.cardPhoto") : QStringLiteral("med.cardFile")), BtnKind::ghost);
+        auto* b = new Btn(L::t(photo ? QStringLiteral("med.cardPhoto") : QStringLiteral("med.cardFile")),
+                          BtnKind::ghost);
         b->setObjectName(photo ? QStringLiteral("applyCardPhoto") : QStringLiteral("applyCardFile"));
         if (!busy_)
             b->setOnPressed([self, photo] {
@@ -257,8 +259,8 @@ QCoro::Task<> DoctorApplyPage::send() {
     std::exception_ptr failure;
     Js reply;
     try {
-        auto sending = ApiClient::doctorApply(n, L::t(specialtyKeys()[specialty_]), l, syndicate_->text().trimmed(),
-                                              pictureText_);
+        auto sending = ApiClient::doctorApply(n, L::t(specialtyKeys()[specialty_]), l,
+                                              syndicate_->text().trimmed(), pictureText_);
         reply = co_await sending;
         if (admin_step::accepted(reply)) {
             auto fetching = ApiClient::essentials();
@@ -274,8 +276,9 @@ QCoro::Task<> DoctorApplyPage::send() {
         setBusy(false);
         const bool network = admin_step::isNetwork(failure);
         if (network) SyncService::wentOffline();
-        auto telling = dialogs::alert(this, network ? applyTitle() : L::t(QStringLiteral("error")),
-                                      network ? L::t(QStringLiteral("med.applyOffline")) : Crash::describe(failure));
+        auto telling =
+            dialogs::alert(this, network ? applyTitle() : L::t(QStringLiteral("error")),
+                           network ? L::t(QStringLiteral("med.applyOffline")) : Crash::describe(failure));
         co_await telling;
         co_return;
     }

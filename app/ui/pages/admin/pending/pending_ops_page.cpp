@@ -101,7 +101,8 @@ QWidget* PendingOpsPage::card(const PendingOp& op) {
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(4);
     auto* top = new QHBoxLayout;
-    auto* kind = new KitText(pending_order::typeName(op), [rejected] { return T::semi(14, rejected ? C::danger() : C::ink()); });
+    auto* kind = new KitText(pending_order::typeName(op),
+                             [rejected] { return T::semi(14, rejected ? C::danger() : C::ink()); });
     kind->setObjectName(QStringLiteral("pendKind-%1").arg(op.id));
     top->addWidget(kind, 1);
     auto* when = admin_parts::muted(format::ymdHm(op.createdAt), 12);
@@ -111,7 +112,8 @@ QWidget* PendingOpsPage::card(const PendingOp& op) {
     if (!op.descr.trimmed().isEmpty()) col->addWidget(admin_parts::ink(op.descr, 13));
     // The time keeps its own order inside a right-to-left line.
     QString meta = QChar(0x2066) + format::ymdHm(op.createdAt) + QChar(0x2069);
-    if (op.attempts >= 1) meta += QStringLiteral("  ·  ") + L::f(QStringLiteral("pend.attempts"), {op.attempts});
+    if (op.attempts >= 1)
+        meta += QStringLiteral("  ·  ") + L::f(QStringLiteral("pend.attempts"), {op.attempts});
     auto* metaLine = admin_parts::muted(meta, 12);
     metaLine->setObjectName(QStringLiteral("pendMeta-%1").arg(op.id));
     col->addWidget(metaLine);
@@ -123,7 +125,8 @@ QWidget* PendingOpsPage::card(const PendingOp& op) {
         reason->setMaxLines(4);
         col->addWidget(reason);
     } else if (!rejected) {
-        auto* tag = new KitText(L::t(QStringLiteral("vis.pendingTag")), [] { return T::semi(12, C::amber()); });
+        auto* tag =
+            new KitText(L::t(QStringLiteral("vis.pendingTag")), [] { return T::semi(12, C::amber()); });
         tag->setObjectName(QStringLiteral("pendTag-%1").arg(op.id));
         col->addWidget(tag);
     }
@@ -178,7 +181,8 @@ QCoro::Task<> PendingOpsPage::sync() {
     if (!self) co_return;
     --syncing_;
     redraw();
-    auto telling = dialogs::alert(this, L::t(ok ? QStringLiteral("main.sync") : QStringLiteral("main.syncFail")), message);
+    auto telling = dialogs::alert(
+        this, L::t(ok ? QStringLiteral("main.sync") : QStringLiteral("main.syncFail")), message);
     co_await telling;
     if (!self) co_return;
     auto reloading = load();

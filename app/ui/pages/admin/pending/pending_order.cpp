@@ -21,11 +21,13 @@ QList<PendingOp> sorted(QList<PendingOp> ops) {
 }
 
 QString typeName(const PendingOp& op) {
-    static const QHash<QString, QString> keys{
-        {QStringLiteral("patient"), QStringLiteral("med.kindPatient")}, {QStringLiteral("visit"), QStringLiteral("med.kindVisit")},
-        {QStringLiteral("rx"), QStringLiteral("med.kindRx")},           {QStringLiteral("appt"), QStringLiteral("med.kindAppt")},
-        {QStringLiteral("bill"), QStringLiteral("med.kindBill")},       {QStringLiteral("pay"), QStringLiteral("med.kindPay")},
-        {QStringLiteral("att"), QStringLiteral("med.kindAtt")}};
+    static const QHash<QString, QString> keys{{QStringLiteral("patient"), QStringLiteral("med.kindPatient")},
+                                              {QStringLiteral("visit"), QStringLiteral("med.kindVisit")},
+                                              {QStringLiteral("rx"), QStringLiteral("med.kindRx")},
+                                              {QStringLiteral("appt"), QStringLiteral("med.kindAppt")},
+                                              {QStringLiteral("bill"), QStringLiteral("med.kindBill")},
+                                              {QStringLiteral("pay"), QStringLiteral("med.kindPay")},
+                                              {QStringLiteral("att"), QStringLiteral("med.kindAtt")}};
     const auto key = keys.constFind(op.kind);
     return key == keys.cend() ? op.kind : L::t(*key);
 }

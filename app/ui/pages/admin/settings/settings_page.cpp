@@ -109,8 +109,8 @@ QString SettingsPage::joinDotHours(const QString& days, int from, int to, int sl
 }
 
 bool SettingsPage::hoursHere() {
-    return AppSession::isAdmin() && !AppSession::demo() && !AppSession::pendingReg() && AppSession::hasSession() &&
-           AppSession::med().serverBuild >= 13;
+    return AppSession::isAdmin() && !AppSession::demo() && !AppSession::pendingReg() &&
+           AppSession::hasSession() && AppSession::med().serverBuild >= 13;
 }
 
 QString SettingsPage::curName() const {
@@ -127,7 +127,8 @@ QString SettingsPage::curKind() const {
 
 QString SettingsPage::joinPaper() const {
     return L::t(widthDots_ == 576 ? QStringLiteral("prn.paper80") : QStringLiteral("prn.paper58")) +
-           QStringLiteral(" · ") + L::t(QStringLiteral("set.copies")) + QLatin1Char(' ') + QString::number(copies_);
+           QStringLiteral(" · ") + L::t(QStringLiteral("set.copies")) + QLatin1Char(' ') +
+           QString::number(copies_);
 }
 
 void SettingsPage::setDirty() {
@@ -140,7 +141,12 @@ void SettingsPage::edit(std::function<void()> change, bool hours) {
     if (hours) hoursDirty_ = true;
     setDirty();
     QPointer<SettingsPage> self(this);
-    QMetaObject::invokeMethod(this, [self] { if (self) self->redraw(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (self) self->redraw();
+        },
+        Qt::QueuedConnection);
 }
 
 void SettingsPage::updateBar() {
@@ -169,7 +175,8 @@ void SettingsPage::redraw() {
         }(self));
     });
     refresh->setObjectName(QStringLiteral("settingsRefresh"));
-    setHeader(new ClinicHeader(settingsTitle(), L::t(QStringLiteral("set.sub")), {new FoldAllButton(fold_), refresh}));
+    setHeader(new ClinicHeader(settingsTitle(), L::t(QStringLiteral("set.sub")),
+                               {new FoldAllButton(fold_), refresh}));
     setBody(column());
     updateBar();
 }
@@ -192,15 +199,22 @@ QWidget* SettingsPage::column() {
     };
     col->addWidget(section(
         QStringLiteral("way"), L::t(QStringLiteral("qk.way")), [self] { return self->wayBody(); }, true,
-        [self] { return std::optional<QString>(L::t(self->quick_ ? QStringLiteral("qk.mode") : QStringLiteral("qk.full"))); },
+        [self] {
+            return std::optional<QString>(
+                L::t(self->quick_ ? QStringLiteral("qk.mode") : QStringLiteral("qk.full")));
+        },
         59636, 3));
     if (hoursHere())
         col->addWidget(section(
-            QStringLiteral("hours"), L::t(QStringLiteral("qk.hours")), [self] { return self->hoursBody(); }, false,
-            [self] { return std::optional<QString>(joinDotHours(self->days_, self->from_, self->to_, self->slot_)); },
+            QStringLiteral("hours"), L::t(QStringLiteral("qk.hours")), [self] { return self->hoursBody(); },
+            false,
+            [self] {
+                return std::optional<QString>(joinDotHours(self->days_, self->from_, self->to_, self->slot_));
+            },
             59573, 0));
     col->addWidget(section(
-        QStringLiteral("current"), L::t(QStringLiteral("set.current")), [self] { return self->currentBody(); }, true,
+        QStringLiteral("current"), L::t(QStringLiteral("set.current")),
+        [self] { return self->currentBody(); }, true,
         [self] { return std::optional<QString>(self->curName()); }, 59565, 1));
     FoldCardArgs list;
     list.id = QStringLiteral("printers");
@@ -212,15 +226,16 @@ QWidget* SettingsPage::column() {
     list.iconCategory = 1;
     col->addWidget(new FoldCard(fold_, list));
     col->addWidget(section(
-        QStringLiteral("sheet"), L::t(QStringLiteral("win.a4Title")), [self] { return self->sheetBody(); }, true,
+        QStringLiteral("sheet"), L::t(QStringLiteral("win.a4Title")), [self] { return self->sheetBody(); },
+        true,
         [self] {
             return std::optional<QString>(self->sheetPrinter_.isEmpty() ? L::t(QStringLiteral("win.a4Dialog"))
-                                                                       : self->sheetPrinter_);
+                                                                        : self->sheetPrinter_);
         },
         59565, 2));
     col->addWidget(section(
-        QStringLiteral("options"), L::t(QStringLiteral("set.opts")), [self] { return self->optionsBody(); }, true,
-        [self] { return std::optional<QString>(self->joinPaper()); }, 57400, 4));
+        QStringLiteral("options"), L::t(QStringLiteral("set.opts")), [self] { return self->optionsBody(); },
+        true, [self] { return std::optional<QString>(self->joinPaper()); }, 57400, 4));
     col->addWidget(section(
         QStringLiteral("font"), L::t(QStringLiteral("set.font")), [self] { return self->fontBody(); }, true,
         [self] { return std::optional<QString>(self->font_.label); }, 57958, 6));

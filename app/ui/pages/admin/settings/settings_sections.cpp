@@ -61,7 +61,8 @@ QWidget* choiceCard(QWidget* content, bool chosen, const QString& key, std::func
 QString dayLabel(int index) {
     static const char* en[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
     static const char* fr[] = {"dimanche", "lundi", "mardi", "mercredi", "jeudi", "vendredi", "samedi"};
-    static const char16_t* ar[] = {u"الأحد", u"الإثنين", u"الثلاثاء", u"الأربعاء", u"الخميس", u"الجمعة", u"السبت"};
+    static const char16_t* ar[] = {u"الأحد",  u"الإثنين", u"الثلاثاء", u"الأربعاء",
+                                   u"الخميس", u"الجمعة",  u"السبت"};
     if (L::lang() == QLatin1String("en")) return QString::fromLatin1(en[index]);
     if (L::lang() == QLatin1String("fr")) return QString::fromLatin1(fr[index]);
     return QString::fromUtf16(ar[index]);
@@ -101,16 +102,17 @@ QWidget* SettingsPage::hoursBody() {
     for (int i = 0; i < 7; ++i) {
         const int day = order[i];
         const bool on = days_.size() == 7 && days_[day] == QLatin1Char('1');
-        auto* chip = admin_parts::choiceChip(dayLabel(day), on, QStringLiteral("hDay%1").arg(day), [self, day] {
-            if (!self) return;
-            self->edit(
-                [self, day] {
-                    QString d = self->days_.size() == 7 ? self->days_ : QStringLiteral("0000000");
-                    d[day] = d[day] == QLatin1Char('1') ? QLatin1Char('0') : QLatin1Char('1');
-                    self->days_ = d;
-                },
-                true);
-        });
+        auto* chip =
+            admin_parts::choiceChip(dayLabel(day), on, QStringLiteral("hDay%1").arg(day), [self, day] {
+                if (!self) return;
+                self->edit(
+                    [self, day] {
+                        QString d = self->days_.size() == 7 ? self->days_ : QStringLiteral("0000000");
+                        d[day] = d[day] == QLatin1Char('1') ? QLatin1Char('0') : QLatin1Char('1');
+                        self->days_ = d;
+                    },
+                    true);
+            });
         chip->setMinimumHeight(40);
         grid->addWidget(chip, i / 4, i % 4);
     }
@@ -127,7 +129,8 @@ QWidget* SettingsPage::hoursBody() {
         });
         box->setObjectName(opening ? QStringLiteral("hFrom") : QStringLiteral("hTo"));
         auto* pair = new QVBoxLayout;
-        pair->addWidget(admin_parts::muted(L::t(opening ? QStringLiteral("qk.from") : QStringLiteral("qk.to")), 12.5));
+        pair->addWidget(
+            admin_parts::muted(L::t(opening ? QStringLiteral("qk.from") : QStringLiteral("qk.to")), 12.5));
         pair->addWidget(box);
         times->addLayout(pair, 1);
     }
@@ -136,9 +139,10 @@ QWidget* SettingsPage::hoursBody() {
     auto* slotRow = new QHBoxLayout;
     slotRow->setSpacing(6);
     for (const int s : {10, 15, 20, 30, 45, 60}) {
-        auto* chip = admin_parts::choiceChip(QString::number(s), slot_ == s, QStringLiteral("hSlot%1").arg(s), [self, s] {
-            if (self) self->edit([self, s] { self->slot_ = s; }, true);
-        });
+        auto* chip = admin_parts::choiceChip(QString::number(s), slot_ == s, QStringLiteral("hSlot%1").arg(s),
+                                             [self, s] {
+                                                 if (self) self->edit([self, s] { self->slot_ = s; }, true);
+                                             });
         chip->setMinimumHeight(40);
         slotRow->addWidget(chip, 1);
     }
@@ -167,7 +171,8 @@ QWidget* SettingsPage::printerRow(const QString& title, const QString& subtitle,
     col->addWidget(admin_parts::ink(title, 14, 600));
     col->addWidget(admin_parts::muted(subtitle, 12));
     QPointer<SettingsPage> self(this);
-    return choiceCard(texts, id == rollPrinter_, QStringLiteral("printerRow-") + (id.isEmpty() ? QStringLiteral("none") : id),
+    return choiceCard(texts, id == rollPrinter_,
+                      QStringLiteral("printerRow-") + (id.isEmpty() ? QStringLiteral("none") : id),
                       [self, id, title] {
                           if (!self) return;
                           self->edit([self, id, title] {
@@ -180,8 +185,10 @@ QWidget* SettingsPage::printerRow(const QString& title, const QString& subtitle,
 QWidget* SettingsPage::printersBody() {
     QVBoxLayout* col = nullptr;
     QWidget* w = settingsColumn(&col);
-    for (const QString& name : printers_) col->addWidget(printerRow(name, L::t(QStringLiteral("win.kindRow")), name));
-    col->addWidget(printerRow(L::t(QStringLiteral("win.sysRow")), L::t(QStringLiteral("win.kindSys")), QString()));
+    for (const QString& name : printers_)
+        col->addWidget(printerRow(name, L::t(QStringLiteral("win.kindRow")), name));
+    col->addWidget(
+        printerRow(L::t(QStringLiteral("win.sysRow")), L::t(QStringLiteral("win.kindSys")), QString()));
     auto* hint = admin_parts::muted(printersHint_, 12);
     hint->setObjectName(QStringLiteral("printersHint"));
     col->addWidget(hint);
@@ -190,7 +197,8 @@ QWidget* SettingsPage::printersBody() {
 
 QWidget* SettingsPage::sheetBody() {
     QStringList names = printers_;
-    if (!sheetPrinter_.isEmpty() && !names.contains(sheetPrinter_, Qt::CaseInsensitive)) names << sheetPrinter_;
+    if (!sheetPrinter_.isEmpty() && !names.contains(sheetPrinter_, Qt::CaseInsensitive))
+        names << sheetPrinter_;
     QStringList items{L::t(QStringLiteral("win.a4Dialog"))};
     for (const QString& n : names)
         items << (printers_.contains(n, Qt::CaseInsensitive)
@@ -206,7 +214,9 @@ QWidget* SettingsPage::sheetBody() {
     QPointer<SettingsPage> self(this);
     auto* picker = new Picker(items, selected, [self, names](int i) {
         if (!self) return;
-        self->edit([self, names, i] { self->sheetPrinter_ = i <= 0 || i > names.size() ? QString() : names[i - 1]; });
+        self->edit([self, names, i] {
+            self->sheetPrinter_ = i <= 0 || i > names.size() ? QString() : names[i - 1];
+        });
     });
     picker->setObjectName(QStringLiteral("sheetPicker"));
     QVBoxLayout* col = nullptr;
@@ -216,7 +226,8 @@ QWidget* SettingsPage::sheetBody() {
     return w;
 }
 
-QWidget* SettingsPage::stepper(const QString& key, int value, int low, int high, std::function<void(int)> set) {
+QWidget* SettingsPage::stepper(const QString& key, int value, int low, int high,
+                               std::function<void(int)> set) {
     auto* w = new QWidget;
     auto* row = new QHBoxLayout(w);
     row->setContentsMargins(0, 0, 0, 0);
@@ -279,14 +290,16 @@ QWidget* SettingsPage::optionsBody() {
     line(L::t(QStringLiteral("set.cut")), toggle(QStringLiteral("cutSwitch"), cutPaper_, [self](bool v) {
              if (self) self->cutPaper_ = v;
          }));
-    auto* raster = new Picker({L::t(QStringLiteral("prn.rasterModern")), L::t(QStringLiteral("prn.rasterCompat"))},
-                              rasterMode_, [self](int i) {
-                                  if (self) self->edit([self, i] { self->rasterMode_ = i == 1 ? 1 : 0; });
-                              });
+    auto* raster =
+        new Picker({L::t(QStringLiteral("prn.rasterModern")), L::t(QStringLiteral("prn.rasterCompat"))},
+                   rasterMode_, [self](int i) {
+                       if (self) self->edit([self, i] { self->rasterMode_ = i == 1 ? 1 : 0; });
+                   });
     raster->setObjectName(QStringLiteral("rasterPicker"));
     raster->setFixedWidth(170);
     line(L::t(QStringLiteral("win.raster")), raster);
-    line(L::t(QStringLiteral("set.direct")), toggle(QStringLiteral("directSwitch"), printDirect_, [self](bool v) {
+    line(L::t(QStringLiteral("set.direct")),
+         toggle(QStringLiteral("directSwitch"), printDirect_, [self](bool v) {
              if (self) self->printDirect_ = v;
          }));
     col->addWidget(admin_parts::ink(L::t(QStringLiteral("set.footer")), 13.5));
@@ -340,9 +353,10 @@ QWidget* SettingsPage::fontBody() {
         sample->addWidget(new KitText(L::t(QStringLiteral("med.invTotal")) + QStringLiteral("  1,250.00"),
                                       styled(14, 700, false)));
         const FontChoice picked = choice;
-        col->addWidget(choiceCard(texts, font_.id == choice.id, QStringLiteral("font-") + choice.id, [self, picked] {
-            if (self) self->edit([self, picked] { self->font_ = picked; });
-        }));
+        col->addWidget(
+            choiceCard(texts, font_.id == choice.id, QStringLiteral("font-") + choice.id, [self, picked] {
+                if (self) self->edit([self, picked] { self->font_ = picked; });
+            }));
     }
     return w;
 }

@@ -89,7 +89,8 @@ UserAccessPage::UserAccessPage(Js user, QWidget* parent) : AdminPage(parent), us
 
 void UserAccessPage::changeEvent(QEvent* e) {
     if (e->type() == QEvent::LanguageChange && !closed_) {
-        setHeader(new ClinicHeader(L::t(QStringLiteral("acc.title")), user_.s(QStringLiteral("displayName"))));
+        setHeader(
+            new ClinicHeader(L::t(QStringLiteral("acc.title")), user_.s(QStringLiteral("displayName"))));
         redraw();
     }
     AdminPage::changeEvent(e);
@@ -132,24 +133,36 @@ QWidget* UserAccessPage::userCard() {
     if (mainUser()) {
         col->addWidget(admin_parts::muted(L::t(QStringLiteral("acc.mainNote")), 12.5));
     } else if (doctor()) {
-        col->addWidget(new HintText(QStringLiteral("acc.doctorNote"), [] { return T::reg(12.5, C::muted()); }));
+        col->addWidget(
+            new HintText(QStringLiteral("acc.doctorNote"), [] { return T::reg(12.5, C::muted()); }));
     } else {
         col->addWidget(admin_parts::ink(L::t(QStringLiteral("acc.role")), 14, 600));
         auto* group = new QButtonGroup(inner);
-        QRadioButton* reception = roleTile(col, L::t(QStringLiteral("acc.reception")),
-                                           QStringLiteral("acc.receptionHint"), QStringLiteral("accReception"),
-                                           !staff_, !busy_);
-        QRadioButton* staff = roleTile(col, L::t(QStringLiteral("acc.staff")), QStringLiteral("acc.staffHint"),
-                                       QStringLiteral("accStaff"), staff_, !busy_);
+        QRadioButton* reception =
+            roleTile(col, L::t(QStringLiteral("acc.reception")), QStringLiteral("acc.receptionHint"),
+                     QStringLiteral("accReception"), !staff_, !busy_);
+        QRadioButton* staff =
+            roleTile(col, L::t(QStringLiteral("acc.staff")), QStringLiteral("acc.staffHint"),
+                     QStringLiteral("accStaff"), staff_, !busy_);
         group->addButton(reception);
         group->addButton(staff);
         QPointer<UserAccessPage> self(this);
         // Redrawn after the click has finished, so the tile is not deleted under its own signal.
         connect(reception, &QRadioButton::clicked, this, [self] {
-            QMetaObject::invokeMethod(self, [self] { if (self) self->setRole(false); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                self,
+                [self] {
+                    if (self) self->setRole(false);
+                },
+                Qt::QueuedConnection);
         });
         connect(staff, &QRadioButton::clicked, this, [self] {
-            QMetaObject::invokeMethod(self, [self] { if (self) self->setRole(true); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                self,
+                [self] {
+                    if (self) self->setRole(true);
+                },
+                Qt::QueuedConnection);
         });
     }
     return accessCard(inner);
@@ -162,7 +175,8 @@ QWidget* UserAccessPage::deptsCard() {
     col->setSpacing(2);
     col->addWidget(admin_parts::ink(L::t(QStringLiteral("acc.depts")), 14, 600));
     col->addWidget(admin_parts::muted(
-        L::t(staff_ && !doctor() ? QStringLiteral("acc.deptsStaffHint") : QStringLiteral("acc.deptsHint")), 12.5));
+        L::t(staff_ && !doctor() ? QStringLiteral("acc.deptsStaffHint") : QStringLiteral("acc.deptsHint")),
+        12.5));
     const QList<MedDeptItem>& depts = AppSession::med().depts;
     if (depts.isEmpty()) {
         col->addSpacing(8);
@@ -191,7 +205,8 @@ QWidget* UserAccessPage::deptsCard() {
         texts->setSpacing(0);
         texts->addWidget(admin_parts::ink(d.name, 14));
         texts->addWidget(admin_parts::muted(
-            L::t(d.kind == 1 ? QStringLiteral("dept.kindServiceShort") : QStringLiteral("dept.kindClinical")), 12));
+            L::t(d.kind == 1 ? QStringLiteral("dept.kindServiceShort") : QStringLiteral("dept.kindClinical")),
+            12));
         row->addLayout(texts, 1);
         col->addLayout(row);
     }
@@ -226,9 +241,9 @@ QWidget* UserAccessPage::rightsCard() {
         const QString hint = manage && !signedInMain ? L::t(QStringLiteral("acc.rManageMainOnly"))
                                                      : L::t(QString::fromLatin1(s.hint));
         const long long bit = s.bit;
-        col->addWidget(admin_parts::switchTile(L::t(QString::fromLatin1(s.title)), hint, (rights_ & bit) == bit,
-                                               !busy_ && (!manage || signedInMain), QString::fromLatin1(s.key),
-                                               [self, bit](bool on) {
+        col->addWidget(admin_parts::switchTile(L::t(QString::fromLatin1(s.title)), hint,
+                                               (rights_ & bit) == bit, !busy_ && (!manage || signedInMain),
+                                               QString::fromLatin1(s.key), [self, bit](bool on) {
                                                    if (self) self->toggle(bit, on);
                                                }));
     }
@@ -240,7 +255,9 @@ void UserAccessPage::toggle(long long bit, bool on) {
     const bool wasCustom = custom_;
     custom_ = true;
     // Only the "Role defaults" button appears; the switches are already as they should be.
-    if (!wasCustom) QMetaObject::invokeMethod(this, [this] { redraw(); }, Qt::QueuedConnection);
+    if (!wasCustom)
+        QMetaObject::invokeMethod(
+            this, [this] { redraw(); }, Qt::QueuedConnection);
 }
 
 void UserAccessPage::setRole(bool staff) {
@@ -266,8 +283,8 @@ QCoro::Task<> UserAccessPage::save() {
         co_return;
     }
     setBusy(true);
-    const bool staffRole = (mainUser() || doctor()) ? user_.s(QStringLiteral("role")) == QLatin1String("staff")
-                                                    : staff_;
+    const bool staffRole =
+        (mainUser() || doctor()) ? user_.s(QStringLiteral("role")) == QLatin1String("staff") : staff_;
     QStringList depts;
     for (const MedDeptItem& d : AppSession::med().depts)
         if (depts_.contains(d.id)) depts << d.id;
@@ -276,8 +293,9 @@ QCoro::Task<> UserAccessPage::save() {
     Js reply;
     bool ok = false;
     try {
-        auto sending = ApiClient::userAccess(user_.s(QStringLiteral("userName")), user_.i(QStringLiteral("uid")),
-                                             staffRole ? 2 : 1, depts, rights.toLongLong());
+        auto sending =
+            ApiClient::userAccess(user_.s(QStringLiteral("userName")), user_.i(QStringLiteral("uid")),
+                                  staffRole ? 2 : 1, depts, rights.toLongLong());
         reply = co_await sending;
         ok = admin_step::accepted(reply);
         if (ok) {
@@ -290,7 +308,8 @@ QCoro::Task<> UserAccessPage::save() {
     if (!self) co_return;
     if (failure) {
         setBusy(false);
-        auto telling = dialogs::alert(this, title, admin_step::failureText(failure, QStringLiteral("med.needNet")));
+        auto telling =
+            dialogs::alert(this, title, admin_step::failureText(failure, QStringLiteral("med.needNet")));
         co_await telling;
         co_return;
     }

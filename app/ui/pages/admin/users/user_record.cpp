@@ -19,7 +19,7 @@ bool isDoctor(const Js& u) {
 constexpr int kShieldGlyph = 59455;   // "admin_panel_settings"
 constexpr int kEditGlyph = 57680;     // "edit"
 constexpr int kPhotoGlyph = 58386;    // "photo_camera"
-constexpr int kKeyGlyph = 57587;      // "vpn_key"
+constexpr int kKeyGlyph = 57562;      // "vpn_key"
 constexpr int kBlockGlyph = 57675;    // "block"
 constexpr int kRestartGlyph = 57410;  // "replay"
 constexpr int kDeleteGlyph = 59506;   // "delete"
@@ -84,7 +84,8 @@ QString meta(const Js& user) {
     QStringList parts{UserNames::isolate(user.s(QStringLiteral("userName")))};
     const QString depts = deptNames(user);
     if (!depts.isEmpty()) parts << depts;
-    if (!isMain(user) && user.b(QStringLiteral("rightsCustom"))) parts << L::t(QStringLiteral("users.customRights"));
+    if (!isMain(user) && user.b(QStringLiteral("rightsCustom")))
+        parts << L::t(QStringLiteral("users.customRights"));
     if (user.b(QStringLiteral("locked"))) parts << L::t(QStringLiteral("users.locked"));
     const QString last = user.s(QStringLiteral("lastLogin"));
     if (!last.isEmpty()) parts << L::f(QStringLiteral("users.lastLogin"), {last});
@@ -106,19 +107,19 @@ QList<ActionRow> actions(const Js& user, bool canPic) {
         rows.append({doctor ? Action::editDept : Action::edit, QStringLiteral("userEdit-") + uid,
                      L::t(QStringLiteral("users.edit")), kEditGlyph, 1, false});
     if (canPic)
-        rows.append({Action::picture, QStringLiteral("userPicAct-") + uid, L::t(QStringLiteral("pic.userTitle")),
-                     kPhotoGlyph, 3, false});
+        rows.append({Action::picture, QStringLiteral("userPicAct-") + uid,
+                     L::t(QStringLiteral("pic.userTitle")), kPhotoGlyph, 3, false});
     if (!main) {
-        rows.append({Action::password, QStringLiteral("userPass-") + uid, L::t(QStringLiteral("users.newPass")),
-                     kKeyGlyph, 7, false});
+        rows.append({Action::password, QStringLiteral("userPass-") + uid,
+                     L::t(QStringLiteral("users.newPass")), kKeyGlyph, 7, false});
         const bool active = !stopped(user);
         rows.append({Action::stop, QStringLiteral("userStop-") + uid,
                      L::t(active ? QStringLiteral("users.stop") : QStringLiteral("users.start")),
                      active ? kBlockGlyph : kRestartGlyph, active ? 5 : 8, active});
     }
     if (!main && !doctor)
-        rows.append({Action::remove, QStringLiteral("userDelete-") + uid, L::t(QStringLiteral("users.delete")),
-                     kDeleteGlyph, 5, true});
+        rows.append({Action::remove, QStringLiteral("userDelete-") + uid,
+                     L::t(QStringLiteral("users.delete")), kDeleteGlyph, 5, true});
     return rows;
 }
 

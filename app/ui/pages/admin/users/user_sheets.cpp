@@ -38,7 +38,8 @@ class UserActionRow : public KitTap {
         row->setSpacing(12);
         row->addWidget(new CatIcon(a.icon, a.cat, 36, 11, 19));
         const bool danger = a.danger;
-        auto* label = new KitText(a.label, [danger] { return T::semi(15, danger ? C::critText() : C::ink()); });
+        auto* label =
+            new KitText(a.label, [danger] { return T::semi(15, danger ? C::critText() : C::ink()); });
         label->setWrap(false);
         row->addWidget(label, 1);
         if (!danger) row->addWidget(new GlyphBox(endChevron(), 18, [] { return C::muted(); }));
@@ -68,7 +69,7 @@ Field* hiddenField(const QString& key, const QString& hint) {
 }  // namespace
 
 QCoro::Task<std::optional<user_record::Action>> actions(QWidget* context, Js user,
-                                                       QList<user_record::ActionRow> rows) {
+                                                        QList<user_record::ActionRow> rows) {
     if (rows.isEmpty()) co_return std::nullopt;
     const QString shown = user.s(QStringLiteral("displayName"));
     auto* dlg = new KitDialog(context, QStringLiteral("userSheet"), shown);
@@ -106,7 +107,8 @@ QCoro::Task<std::optional<user_record::Action>> actions(QWidget* context, Js use
 
 QCoro::Task<std::optional<QString>> newPassword(QWidget* context, QString shownName) {
     QPointer<QWidget> where(context);
-    auto* dlg = new KitDialog(context, QStringLiteral("userPassDialog"), L::t(QStringLiteral("users.newPass")));
+    auto* dlg =
+        new KitDialog(context, QStringLiteral("userPassDialog"), L::t(QStringLiteral("users.newPass")));
     auto* content = new QWidget;
     auto* col = new QVBoxLayout(content);
     col->setContentsMargins(0, 0, 0, 0);

@@ -12,7 +12,7 @@ namespace user_sheets {
 
 // The row the user tapped; none when the sheet was dismissed.
 NUV_APP_EXPORT QCoro::Task<std::optional<user_record::Action>> actions(QWidget* context, Js user,
-                                                                      QList<user_record::ActionRow> rows);
+                                                                       QList<user_record::ActionRow> rows);
 // The password typed in both hidden fields ("userNewPass", "userNewPass2"); none when cancelled or
 // left empty. Two different texts are refused with "reg.passMismatch" and nothing is returned.
 NUV_APP_EXPORT QCoro::Task<std::optional<QString>> newPassword(QWidget* context, QString shownName);

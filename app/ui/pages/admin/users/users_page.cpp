@@ -157,17 +157,18 @@ QWidget* UsersPage::listBody() {
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(8);
         const std::pair<Filter, const char*> filters[] = {{Filter::all, "users.fAll"},
-                                                           {Filter::doctors, "users.fDoctors"},
-                                                           {Filter::reception, "users.fReception"},
-                                                           {Filter::staff, "users.fStaff"},
-                                                           {Filter::stopped, "users.fStopped"}};
+                                                          {Filter::doctors, "users.fDoctors"},
+                                                          {Filter::reception, "users.fReception"},
+                                                          {Filter::staff, "users.fStaff"},
+                                                          {Filter::stopped, "users.fStopped"}};
         for (const auto& [filter, key] : filters) {
             if (filter == Filter::staff && AppSession::med().depts.isEmpty()) continue;
             int count = 0;
             for (const Js& u : live) count += user_record::shownBy(u, filter) ? 1 : 0;
             const Filter chosen = filter;
             row->addWidget(admin_parts::choiceChip(L::f(QString::fromLatin1(key), {count}), filter_ == filter,
-                                                   QStringLiteral("usersF-%1").arg(int(filter)), [self, chosen] {
+                                                   QStringLiteral("usersF-%1").arg(int(filter)),
+                                                   [self, chosen] {
                                                        if (!self) return;
                                                        self->filter_ = chosen;
                                                        self->redraw();
@@ -296,7 +297,8 @@ QCoro::Task<> UsersPage::load() {
     if (reply) {
         const bool ok = admin_step::accepted(*reply);
         users_ = ok ? reply->list(QStringLiteral("users")) : QList<Js>();
-        error_ = ok ? std::nullopt : std::optional<QString>(admin_step::refusalText(*reply, QStringLiteral("error")));
+        error_ = ok ? std::nullopt
+                    : std::optional<QString>(admin_step::refusalText(*reply, QStringLiteral("error")));
     } else {
         error_ = admin_step::failureText(failure, QStringLiteral("med.needNet"));
     }
@@ -461,10 +463,12 @@ QCoro::Task<> UsersPage::remove(Js user) {
     dialogs::ConfirmOptions o;
     o.yes = L::t(QStringLiteral("users.delete"));
     o.no = L::t(QStringLiteral("cancel"));
-    o.points = {Point{57675, L::t(QStringLiteral("users.ptStopped"))}, Point{59619, L::t(QStringLiteral("users.ptKept"))},
+    o.points = {Point{57675, L::t(QStringLiteral("users.ptStopped"))},
+                Point{59619, L::t(QStringLiteral("users.ptKept"))},
                 Point{59619, L::t(QStringLiteral("users.ptBack"))}};
-    auto asking = dialogs::confirm(this, L::t(QStringLiteral("users.delete")),
-                                   L::f(QStringLiteral("users.deleteAsk"), {user.s(QStringLiteral("displayName"))}), o);
+    auto asking =
+        dialogs::confirm(this, L::t(QStringLiteral("users.delete")),
+                         L::f(QStringLiteral("users.deleteAsk"), {user.s(QStringLiteral("displayName"))}), o);
     const bool yes = co_await asking;
     if (!self || !yes) co_return;
     const long long uid = user.i(QStringLiteral("uid"));
@@ -520,6 +524,8 @@ QCoro::Task<> UsersPage::openAdd() {
     });
     col->addWidget(adding);
     dlg->setContent(content);
+    // The wrapped hint does not ask for its height in a dialog's layout: room is made for it.
+    dlg->setMinimumHeight(500);
     dlg->addButton(QStringLiteral("usersAddClose"), L::t(QStringLiteral("close")), QDialog::Rejected);
     auto waiting = dialog_wait::openAndWait(dlg);
     co_await waiting;
