@@ -498,7 +498,8 @@ TEST_F(LoginPageTest, BackGoesWhereTheUserCameFrom) {
         if (QLatin1String(c.target) == QLatin1String("start-page"))
             ASSERT_TRUE(startPageOpened());
         else
-            ASSERT_TRUE(waitUntil([&] { return nav->top()->objectName() == c.target; }));
+            ASSERT_TRUE(waitUntil([&] { return nav->top()->objectName() == c.target; }))
+                << nav->top()->objectName().toStdString();
         EXPECT_EQ(nav->depth(), 1);
         if (auto* sw = qobject_cast<AccountSwitchPage*>(nav->top())) EXPECT_TRUE(sw->showAll());
     }
