@@ -23,6 +23,7 @@
 #include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/glyph.h"
 #include "nuv_ui/theme/text_styles.h"
+#include "sync/catalogues/pic_store.h"
 #include "sync/sync_service.h"
 #include "session/onboard.h"
 #include "ui/pages/main/main_glyph.h"
@@ -31,6 +32,7 @@
 #include "ui/pages/main/main_rules.h"
 #include "ui/pages/main/main_screens.h"
 #include "ui/pages/main/patient_list.h"
+#include "ui/start/error_notice.h"
 #include "ui/pages/main/main_grid.h"
 
 MainPage::MainPage(QWidget* parent) : QWidget(parent) {
@@ -104,6 +106,8 @@ MainPage::MainPage(QWidget* parent) : QWidget(parent) {
     connect(Onboard::changed(), &Notifier::changed, this, [this] { _onOnboardChanged(); });
     connect(main_quick::changed(), &Notifier::changed, this, [this] { _onQuickChanged(); });
     connect(main_quick::flowsChanged(), &Notifier::changed, this, [this] { _onQuickChanged(); });
+    // The user's photo on the band follows the picture store.
+    connect(&PicStore::changed(), &Notifier::changed, this, [this] { rebuildBand(); });
     connect(SyncService::pulled(), &PulledFeed::pulled, this, [this](const PullCounts& c) { _onPulled(c); });
 
     rebuild();
@@ -143,18 +147,20 @@ QString MainPage::layoutKey() const {
 void MainPage::start(std::function<QCoro::Task<>()> job, const QString& tag) {
     ++busy_;
     QPointer<MainPage> self(this);
-    Crash::run(
-        [job = std::move(job), self]() -> QCoro::Task<> {
-            struct Done {
-                QPointer<MainPage> page;
-                ~Done() {
-                    if (page) --page->busy_;
-                }
-            } done{self};
-            QCoro::Task<> running = job();
+    // A failure is logged under the tag and shown as the application's error notice.
+    [](std::function<QCoro::Task<>()> work, QPointer<MainPage> page, QString tagged) -> QCoro::Task<> {
+        std::exception_ptr failure;
+        try {
+            QCoro::Task<> running = work();
             co_await running;
-        },
-        tag);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (page) --page->busy_;
+        if (!failure) co_return;
+        Crash::log(failure, tagged);
+        ErrorNotice::show(failure);
+    }(std::move(job), self, tag);
 }
 
 std::function<void()> MainPage::opener(const QString& key, const QVariantMap& args) {

@@ -3,16 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 
 #include "nuv_ui/cards/square_tile.h"
 #include "nuv_ui/cards/stat_tile.h"
 #include "nuv_ui/controls/pill.h"
+#include "sync/catalogues/pic_store.h"
 #include "sync/sync_service.h"
+#include "core/log/crash.h"
 #include "core/text/format.h"
+#include "ui/start/error_notice.h"
 #include "nuv_ui/controls/kit_text.h"
 #include "ui/pages/main/patient_list.h"
 #include "ui/pages/main/main_page_fixture.h"
@@ -419,6 +425,72 @@ TEST_F(MainPageTest, ArabicPagesMirror) {
     run(main_quick::set(true));
     openPage(1000);
     savePng("quick-1000-ar");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainPageTest, ThePageStaysResponsiveAndShowsItsListWhileTheEssentialsAreSlow) {
+    SignIn::clearMemory();  // the essentials are no longer fresh: the page asks for them
+    server.inject("Med/Essentials", {ClinicFault::Kind::Delay, {}, true, 0, std::chrono::milliseconds(1500), 1});
+    addPatient("Rania Saleh");
+    nav_ = new Nav;
+    nav::setAppNav(nav_);
+    page_ = new MainPage;
+    nav_->replaceAll(page_);
+    nav_->resize(800, 900);
+    nav_->show();
+    int ticks = 0;
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, [&] { ++ticks; });
+    beat.start(20);
+    ASSERT_TRUE(testing_support::waitUntil([this] { return page_->listReady(); }));
+    EXPECT_GT(page_->busy(), 0);  // the essentials are still on their way
+    EXPECT_EQ(page_->patients().size(), 1);
+    settle();
+    EXPECT_GT(ticks, 20);  // the event loop kept running throughout
+    EXPECT_EQ(server.count("Med/Essentials"), 1);
+}
+
+TEST_F(MainPageTest, AFailedReloadShowsTheErrorNoticeAndIsLoggedUnderItsTag) {
+    MainPage* page = openPage(800);
+    ErrorNotice::resetForTests();
+    run(LocalStore::current()->exec("DROP TABLE MedPatientIdent"));
+    run(LocalStore::current()->exec("DROP TABLE MedPatient"));
+    const int gen = page->generation();
+    SyncService::pulled()->send(PullCounts{1, 0, 0, 0, 0});
+    ASSERT_TRUE(testing_support::waitUntil([this] { return nav_->window()->findChild<QWidget*>("error-notice") != nullptr; }));
+    settle();
+    EXPECT_GT(page->generation(), gen);
+    Crash::waitForWrites();
+    const QStringList log = run(Crash::tail());
+    EXPECT_TRUE(log.join('\n').contains("MainPage.Pulled")) << log.join('\n').toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainPageTest, TheUsersPhotoTakesThePlaceOfTheInitialsOnceThePictureStoreHasIt) {
+    openPage(800);
+    EXPECT_TRUE(find("whoAvatar"));
+    EXPECT_FALSE(find("whoPic"));
+    QImage photo(48, 48, QImage::Format_RGB32);
+    photo.fill(QColor(0xC0, 0x40, 0x30));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    photo.save(&buffer, "PNG");
+    MedPic mine;
+    mine.kind = "user";
+    mine.ref = "omar";
+    mine.tag = "v1";
+    run(PicStore::keepSaved(AppSession::clinicScope(), "user", "omar", {mine}, bytes));
+    settle();
+    EXPECT_TRUE(find("whoPic"));
+    EXPECT_FALSE(find("whoAvatar"));
+    savePng("photo-800-en");
 }
 
 }  // namespace
