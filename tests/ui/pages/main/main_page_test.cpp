@@ -14,6 +14,7 @@
 #include "nuv_ui/cards/square_tile.h"
 #include "nuv_ui/cards/stat_tile.h"
 #include "nuv_ui/controls/pill.h"
+#include "session/demo/demo.h"
 #include "sync/catalogues/pic_store.h"
 #include "sync/sync_service.h"
 #include "core/log/crash.h"
@@ -491,6 +492,115 @@ TEST_F(MainPageTest, TheUsersPhotoTakesThePlaceOfTheInitialsOnceThePictureStoreH
     EXPECT_TRUE(find("whoPic"));
     EXPECT_FALSE(find("whoAvatar"));
     savePng("photo-800-en");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainPageTest, FollowUpsDueCountThoseAlreadyOverdue) {
+    const QDateTime now = Clock::now();
+    const auto visitWithFollowUp = [this, now](const QString& name, int days) {
+        const MedPatient p = addPatient(name);
+        MedVisit v;
+        v.Id = MedStore::newId();
+        v.PatientId = p.Id;
+        v.VisitDate = now.addDays(-20);
+        v.FollowUp = now.addDays(days);
+        v.Status = 1;
+        run(MedStore::saveVisit(v));
+    };
+    visitWithFollowUp("Late Patient", -3);
+    visitWithFollowUp("Soon Patient", 2);
+    visitWithFollowUp("Far Patient", 30);
+    MainPage* page = openPage(800);
+    EXPECT_EQ(page->followDue(), 2);
+    EXPECT_EQ(page->followLate(), 1);
+    ASSERT_TRUE(find("tileFollowUps"));
+    QStringList texts;
+    for (Pill* p : find("tileFollowUps")->findChildren<Pill*>()) texts << p->text();
+    EXPECT_EQ(texts, QStringList{L::f("dash.overdue", {1})});
+}
+
+TEST_F(MainPageTest, TheNextPatientCardTagsAllergiesTheFirstTwoChronicDiseasesAndOffersTheFile) {
+    provideStub(main_screens::patientDash);
+    const QDateTime now = Clock::now();
+    MedPatient p;
+    p.Id = MedStore::newId();
+    p.Name = "Samir Aziz";
+    p.Safety = {{1, "Penicillin", {}}, {1, "Latex", {}}, {2, "Diabetes", {}}, {2, "Asthma", {}}, {2, "Gout", {}}};
+    run(MedStore::save(p));
+    addAppt(p, 2, now.addSecs(-1200), now.addSecs(-25 * 60));
+    MainPage* page = openPage(800);
+    ASSERT_TRUE(page->myNext());
+    EXPECT_EQ(find<KitText>("nextHead")->text(), L::t("dash.withDoctor"));
+    EXPECT_EQ(find<Pill>("nextState")->text(), L::t("med.apS2"));
+    EXPECT_EQ(find<Pill>("tagAllergy")->text(), QStringLiteral("Penicillin، Latex"));
+    QStringList chronic;
+    for (Pill* t : find("nextPatient")->findChildren<Pill*>("tagChronic")) chronic << t->text();
+    EXPECT_EQ(chronic, (QStringList{"Diabetes", "Asthma"}));
+    EXPECT_FALSE(find("nextVisit"));  // the visit screens are not provided
+    ASSERT_TRUE(find("nextFile"));
+    tap(find("nextFile"));
+    ASSERT_TRUE(testing_support::waitUntil([this] { return nav_->top()->objectName() == "stub-patientDash"; }));
+    EXPECT_EQ(nav_->top()->property("args").toMap().value("id").toString(), p.Id);
+    nav_->pop();
+    settle();
+    savePng("next-800-en");
+}
+
+TEST_F(MainPageTest, AnAppointmentWithoutAPatientFileShowsItsNameWithoutTagsOrButtons) {
+    provideStub(main_screens::patientDash);
+    const QDateTime now = Clock::now();
+    MedAppt a;
+    a.Id = MedStore::newId();
+    a.PatientId = QStringLiteral("gone-patient");
+    a.PatientName = "Booked By Phone";
+    a.Status = 1;
+    a.StartAt = now.addSecs(-600);
+    a.ArrivedAt = now.addSecs(-40);
+    run(MedStore::saveAppt(a));
+    openPage(800);
+    ASSERT_TRUE(find("nextPatient"));
+    EXPECT_EQ(find<KitText>("nextName")->text(), "Booked By Phone");
+    EXPECT_EQ(find<Pill>("nextState")->text(), L::t("med.apS1"));  // under a minute
+    EXPECT_FALSE(find("tagAllergy"));
+    EXPECT_FALSE(find("nextFile"));
+    EXPECT_FALSE(find("nextVisit"));
+}
+
+TEST_F(MainPageTest, TheDemoShowsItsChipBannerAndMenuWithoutTheLockAndChangesRole) {
+    main_screens::provideBuiltIns();
+    run(Demo::enter());
+    MainPage* page = openPage(800);
+    EXPECT_EQ(find<Pill>("syncChip")->text(), L::t("demo.chip"));
+    EXPECT_FALSE(find("bandLock"));
+    EXPECT_FALSE(find("whoSwitch"));
+    ASSERT_TRUE(find("mainBanner"));
+    EXPECT_TRUE(find("banner-exitDemo"));
+    QStringList keys;
+    for (const MenuEntry& e : page->menuEntries()) keys << e.key;
+    EXPECT_EQ(keys, (QStringList{"qk.toQuick", "demo.tryAs", "demo.exit"}));
+    savePng("demo-800-en");
+
+    const QString before = Demo::role();
+    auto job = page->menuEntries()[1].action();
+    QDialog* sheet = dialog("actionSheet");
+    ASSERT_TRUE(sheet);
+    answer(sheet, before == "reception" ? "sheet-item-0" : "sheet-item-1");
+    ASSERT_TRUE(testing_support::waitUntil([&] { return nav_->top() != page; }, 10000));
+    EXPECT_NE(Demo::role(), before);
+    page_ = qobject_cast<MainPage*>(nav_->top());
+    ASSERT_TRUE(page_);
+    settle();
+    run(Demo::leave());
+}
+
+TEST_F(MainPageTest, TheLockButtonLocksAtOnceOutsideTheDemo) {
+    main_screens::provideBuiltIns();
+    openPage(800);
+    EXPECT_TRUE(find("bandLock"));
+    EXPECT_TRUE(find("whoSwitch"));
 }
 
 }  // namespace
