@@ -604,3 +604,49 @@ TEST_F(MainPageTest, TheLockButtonLocksAtOnceOutsideTheDemo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainPageTest, NewResultsShowTheStripWithTheNamesOfCriticalPatientsAndMarkTheNextPatient) {
+    provideStub(main_screens::results);
+    const QDateTime now = Clock::now();
+    const MedPatient rania = addPatient("Rania Saleh");
+    const MedPatient karim = addPatient("Karim Nasser");
+    const MedAppt waiting = addAppt(rania, 1, now.addSecs(-900), now.addSecs(-300));
+    const MedAppt ticket = addAppt(karim, 3, now.addSecs(-3600), std::nullopt, {}, "lab");
+    MainPage* page = openPage(800);  // the first look marks every current result seen
+    EXPECT_FALSE(find("inboxStrip"));
+    const auto result = [&](const QString& id, const MedAppt& appt, const QString& lab) {
+        insertRow(*LocalStore::current(), "MedResult",
+                  {{"Id", id}, {"Scope", "clinic-a"}, {"ApptId", appt.Id}, {"PatientId", *appt.PatientId}, {"DeptId", "lab"},
+                   {"Text", "text"}, {"CreatedBy", "sara"}, {"CreatedByName", "Sara"}, {"Lab", lab},
+                   {"CreatedAt", format::iso(now.addSecs(-60))}});
+    };
+    result("r1", ticket, R"({"v":[{"n":"K","ne":"Potassium","f":"HH"}],"note":""})");
+    result("r2", waiting, R"({"v":[{"n":"Hb","f":"L"}],"note":""})");
+    const MedAppt orphan = [&] {
+        MedAppt a;
+        a.Id = "not-on-this-device";
+        a.PatientId = "nobody";
+        return a;
+    }();
+    result("r3", orphan, R"({"v":[{"n":"Na","f":"LL"}],"note":""})");
+    SyncService::pulled()->send(PullCounts{0, 0, 0, 0, 3});
+    settle();
+    ASSERT_EQ(page->unseen().size(), 3);
+    QWidget* strip = find("inboxStrip");
+    ASSERT_TRUE(strip);
+    EXPECT_TRUE(strip->property("critical").toBool());
+    // The result without its appointment on the device adds no name.
+    EXPECT_EQ(find<KitText>("inboxCritical")->text(), L::f("inbox.critical", {"Karim Nasser"}));
+    EXPECT_TRUE(find("tagResult"));  // the waiting patient has a new result
+    ASSERT_TRUE(find("tileResults"));
+    EXPECT_TRUE(find("tileResults")->findChild<Pill*>());  // the critical pill
+    savePng("results-800-en");
+    tap(strip);
+    ASSERT_TRUE(testing_support::waitUntil([this] { return nav_->top()->objectName() == "stub-results"; }));
+    nav_->pop();
+    settle();
+}
+
+}  // namespace
