@@ -56,7 +56,8 @@ NUV_APP_EXPORT QWidget* make(const QString& key, const QVariantMap& args = {});
 // dialog), "myPicture" (the picture editor of the signed-in user; true when it saved), "share"
 // (the platform's share sheet; args "text", "title"), "demoRole", "demoExit", "quickFlow" (args
 // "flow": "walkIn" | "book" | "refer" | "pay", "patientId"), "startVisit" (args "apptId", "patientId",
-// "visitId", "callIn").
+// "visitId", "callIn"), "apptActions" (args "id"; true when the entry changed), "tellResult" (args
+// "id"; true when the message was sent).
 using Action = std::function<QCoro::Task<bool>(QWidget* context, QVariantMap args)>;
 NUV_APP_EXPORT void provideAction(const QString& key, Action action);
 NUV_APP_EXPORT bool hasAction(const QString& key);

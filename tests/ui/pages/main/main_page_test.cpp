@@ -650,3 +650,53 @@ TEST_F(MainPageTest, NewResultsShowTheStripWithTheNamesOfCriticalPatientsAndMark
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainPageTest, AReceptionistTellsAReadyResultAndTheRowLeavesTheQueue) {
+    int told = 0;
+    main_screens::provideAction("tellResult", [&told](QWidget*, QVariantMap) -> QCoro::Task<bool> {
+        ++told;
+        co_return true;
+    });
+    int sheets = 0;
+    main_screens::provideAction("apptActions", [&sheets](QWidget*, QVariantMap) -> QCoro::Task<bool> {
+        ++sheets;
+        co_return true;
+    });
+    const QDateTime now = Clock::now();
+    const MedPatient karim = addPatient("Karim Nasser", "0944000222");
+    MedAppt ticket = addAppt(karim, 3, now.addSecs(-3600), std::nullopt, {}, "lab");
+    ticket.Phone = "0944000222";
+    run(MedStore::saveAppt(ticket));
+    run(LocalStore::current()->exec("UPDATE MedAppt SET HasResult = 1 WHERE Id = ?", {ticket.Id}));
+    MedEssentials med = AppSession::med();
+    med.access = "personal";
+    med.rights = 4;
+    med.doctor.isDoctor = false;
+    med.admin = false;
+    AppSession::setMed(med);
+    // A receptionist, not an administrator (who would get the clinic-today view instead of the queue).
+    OJson snapshot = AppSession::snapshot()->raw();
+    snapshot["user"]["isAdmin"] = false;
+    AppSession::setSnapshot(Js(snapshot));
+    run(main_quick::set(true));
+    MainPage* page = openPage(800);
+    ASSERT_TRUE(find(QStringLiteral("qkRow-") + ticket.Id));
+    EXPECT_TRUE(find("qkReady"));
+    EXPECT_TRUE(find("qkDept"));
+    EXPECT_EQ(page->queueAction(page->queueRows(page->queueSource()).first()).kind, QuickActionKind::tell);
+    const int gen = page->generation();
+    tap(find(QStringLiteral("qkMore-") + ticket.Id));
+    settle();
+    EXPECT_EQ(sheets, 1);
+    EXPECT_GT(page->generation(), gen);
+    savePng("quick-tell-800-en");
+    tap(find(QStringLiteral("qkAct-") + ticket.Id));
+    settle();
+    EXPECT_EQ(told, 1);
+    EXPECT_FALSE(find(QStringLiteral("qkRow-") + ticket.Id));
+    EXPECT_TRUE(find("qkQueueEmpty"));
+}
+
+}  // namespace
