@@ -281,8 +281,8 @@ void MainPage::rebuildBody() {
 void MainPage::showList() {
     const bool isSearching = searching();
     const bool quick = main_quick::on();
-    dash_->setVisible(!isSearching || quick);
-    if (quick && dash_) dash_->setVisible(true);
+    // While searching both homes give way to the list.
+    dash_->setVisible(!isSearching);
     listTitle_->setVisible(!quick || isSearching);
     list_->setVisible(!quick || isSearching);
     const bool listWide = contentWidth() >= main_rules::wideFrom;

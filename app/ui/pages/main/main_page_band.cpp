@@ -265,8 +265,9 @@ void MainPage::updateSearchLine() {
         delete item;
     }
     const std::function<void()> open = opener(main_screens::newPatient);
-    newPatientSlot_->setVisible(AppSession::med().canCards() && open);
-    if (!newPatientSlot_->isVisible() && !(AppSession::med().canCards() && open)) return;
+    const bool offered = AppSession::med().canCards() && open;
+    newPatientSlot_->setVisible(offered);
+    if (!offered) return;
     auto* btn = new Btn(isWide ? L::t(QStringLiteral("med.newPatient")) : QString(), BtnKind::primary);
     btn->setIcon(main_icons::personAdd);
     btn->setHeight(isWide ? 54 : 50);

@@ -118,10 +118,7 @@ QWidget* MainPage::_quickBuild() {
     auto* col = new QVBoxLayout(w);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(12);
-    if (searching()) {
-        w->setVisible(false);
-        return w;
-    }
+    if (searching()) return w;
     if (main_quick::wasQuick()) {
         auto* note = new Btn(L::t(QStringLiteral("qk.renamed")), BtnKind::ghost);
         note->setObjectName(QStringLiteral("modeNote"));

@@ -700,3 +700,23 @@ TEST_F(MainPageTest, AReceptionistTellsAReadyResultAndTheRowLeavesTheQueue) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainPageTest, SearchingOnTheQuickHomeShowsOnlyThePatients) {
+    addPatient("Rania Saleh");
+    addPatient("Karim Nasser");
+    run(main_quick::set(true));
+    MainPage* page = openPage(800);
+    EXPECT_FALSE(page->findChild<PatientList*>("patientList")->isVisible());
+    EXPECT_TRUE(find("qkQueue")->isVisible());
+    QTest::keyClick(find<QLineEdit>("patientSearch"), 'k');
+    EXPECT_EQ(mainPageNames(page->patients()), QStringList{"Karim Nasser"});
+    EXPECT_TRUE(page->findChild<PatientList*>("patientList")->isVisible());
+    EXPECT_FALSE(find("quickHome")->isVisible());
+    settle();
+    EXPECT_EQ(mainPageNames(page->patients()), QStringList{"Karim Nasser"});
+    savePng("quick-search-800-en");
+}
+
+}  // namespace
