@@ -2,15 +2,19 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
+#include <QEvent>
 #include <QPointer>
 #include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cstdio>
 
 #include "core/env/app_paths.h"
 #include "core/l10n/l10n.h"
 #include "core/log/crash.h"
 #include "core/log/uncaught.h"
+#include "data/local/local_store.h"
 #include "data/local/file_vault.h"
 #include "net/api_client.h"
 #include "net/device_ident.h"
@@ -68,8 +72,99 @@ void handRoot(QWidget* root) {
     }
 }
 
+// For the program's own start-up tests and benchmarks, with NUV_REPORT_PAGES set: each page that
+// comes on top of the root navigator is reported on stderr at its first painted frame ("page" and
+// its class), with the place on screen of the controls NUV_REPORT_CONTROLS names (comma-separated
+// keys); NUV_EXIT_AFTER_PAGE names the class of the page whose first frame ends the program;
+// NUV_SHOT_DIR keeps a picture of the window two seconds after each page, as "<class>.png".
+class PageReporter : public QObject {
+  public:
+    explicit PageReporter(Nav* nav) : QObject(nav), nav_(nav) {
+        keys_ = qEnvironmentVariable("NUV_REPORT_CONTROLS").split(u',', Qt::SkipEmptyParts);
+        exitAfter_ = qEnvironmentVariable("NUV_EXIT_AFTER_PAGE");
+        shotDir_ = qEnvironmentVariable("NUV_SHOT_DIR");
+        connect(nav, &Nav::stackChanged, this, [this] {
+            QWidget* top = nav_->top();
+            if (!top || top == reported_) return;
+            pending_ = top;
+            watchWindow();
+            nav_->window()->update();
+        });
+    }
+
+  protected:
+    // The window paints its dirty region on an update request: the page's first frame is out once
+    // that request has been handled.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // The root is built before the host puts it in its window.
+        if (event->type() == QEvent::ParentChange && watched == watchedWindow_) {
+            QTimer::singleShot(0, this, [this] { watchWindow(); });
+            return false;
+        }
+        if (event->type() == QEvent::UpdateRequest && watched == watchedWindow_ && pending_) {
+            reported_ = pending_;
+            pending_ = nullptr;
+            QTimer::singleShot(0, this, [this, page = reported_] { report(page); });
+        }
+        return false;
+    }
+
+  private:
+    void watchWindow() {
+        QWidget* window = nav_->window();
+        if (window == watchedWindow_) return;
+        if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+        watchedWindow_ = window;
+        window->installEventFilter(this);
+        window->update();
+    }
+
+    void report(const QPointer<QWidget>& page) {
+        if (!page) return;
+        const char* kind = page->metaObject()->className();
+        std::fprintf(stderr, "page %s\n", kind);
+        for (const QString& key : std::as_const(keys_)) {
+            const QWidget* w = page->findChild<QWidget*>(key);
+            if (!w || !w->isVisible()) continue;
+            const QPoint at = w->mapToGlobal(QPoint(0, 0));
+            std::fprintf(stderr, "control %s %d %d %d %d\n", qPrintable(key), at.x(), at.y(), w->width(), w->height());
+        }
+        std::fflush(stderr);
+        if (exitAfter_ == QLatin1String(kind)) QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        if (!shotDir_.isEmpty())
+            QTimer::singleShot(2000, this, [page, file = QDir(shotDir_).filePath(QLatin1String(kind) + ".png")] {
+                if (!page || !page->window()->grab().save(file)) return;
+                std::fprintf(stderr, "shot %s\n", page->metaObject()->className());
+                std::fflush(stderr);
+            });
+    }
+
+    Nav* nav_;
+    QPointer<QWidget> pending_;
+    QPointer<QWidget> reported_;
+    QPointer<QWidget> watchedWindow_;
+    QStringList keys_;
+    QString exitAfter_;
+    QString shotDir_;
+};
+
+// The palette of the signed-in owner lives among that owner's entries of the local database.
+class OwnerThemeStore : public ThemeUserStore {
+  public:
+    QString owner() const override { return LocalStore::owner(); }
+    QCoro::Task<OJson> getJson(QString key) override {
+        QCoro::Task<std::optional<OJson>> reading = LocalStore::getJson(key);
+        co_return (co_await reading).value_or(OJson());
+    }
+    QCoro::Task<> setJson(QString key, OJson value) override {
+        QCoro::Task<> writing = LocalStore::setJson(key, std::move(value));
+        co_await writing;
+    }
+};
+
 // The hooks the services call into the screens; a retried start installs them again.
 void wireServices() {
+    ThemeChoice::setUserStore(std::make_shared<OwnerThemeStore>());
     SyncService::setOnWarning([](QString message) {
         QPointer<QWidget> context = nav::appContext();
         if (!context) return;
@@ -113,6 +208,7 @@ ClinicApp::ClinicApp(QWidget* parent) : QWidget(parent) {
     box->addWidget(nav_);
     nav::setAppNav(nav_);
     fx::applyClinicTheme();
+    if (qEnvironmentVariableIsSet("NUV_REPORT_PAGES")) new PageReporter(nav_);
     nav_->replaceAll(buildGuarded([] { return new StartPage(); }));
     connect(AppFonts::changed(), &Notifier::changed, this, [this] { rebuild(false); });
     connect(NuvTheme::changed(), &Notifier::changed, this, [this] { rebuild(true); });

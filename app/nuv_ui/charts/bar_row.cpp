@@ -16,7 +16,7 @@ namespace {
 constexpr double kBarRowPad = 6;
 constexpr double kBarGap = 5;
 constexpr double kBarHeight = 9;
-constexpr double kGap = 8;
+constexpr double kBarRowGap = 8;
 
 TextStyle barRowBadgeStyle() {
     return T::semi(11.5, argb(NuvTheme::current().ink2));
@@ -97,7 +97,7 @@ void BarRow::paintEvent(QPaintEvent*) {
         const QRectF chip(chipRow.left(), chipRow.center().y() - (th + 2) / 2, tw + 12, th + 2);
         p.fillPath(roundPath(chip, 6), C::tone(0xFFEEF2F1));
         text_block::paint(p, chip.adjusted(6, 1, -6, -1), args_.badge, s, 1, false, Qt::AlignCenter, dir);
-        start += tw + 12 + kGap;
+        start += tw + 12 + kBarRowGap;
     }
 
     const QString value = shownValue();
@@ -106,7 +106,7 @@ void BarRow::paintEvent(QPaintEvent*) {
     double noteW = 0;
     if (!args_.note.isEmpty()) {
         noteW = text_block::naturalWidth(args_.note, noteStyle());
-        end += kGap + noteW;
+        end += kBarRowGap + noteW;
     }
     const double labelW = std::max(0.0, W - start - end);
     text_block::paint(p, visual(start, labelW), args_.label, labelStyle(), 1, false,

@@ -8,7 +8,7 @@
 #include "nuv_ui/theme/c.h"
 
 namespace {
-constexpr double kGap = 3;
+constexpr double kMiniColumnsGap = 3;
 }
 
 MiniColumns::MiniColumns(QList<double> values, QColor color, double width, double height,
@@ -23,11 +23,11 @@ QList<QRectF> MiniColumns::bars(const QList<double>& values, QSizeF box, bool ne
     const qsizetype n = values.size();
     if (n == 0) return out;
     const double max = *std::max_element(values.begin(), values.end());
-    const double w = (box.width() - kGap * double(n - 1)) / double(n);
+    const double w = (box.width() - kMiniColumnsGap * double(n - 1)) / double(n);
     for (qsizetype i = 0; i < n; ++i) {
         const double slot = double(newestLeft ? n - 1 - i : i);
         const double h = max > 0 ? std::max(2.0, values[i] / max * box.height()) : 2.0;
-        out.append(QRectF(slot * (w + kGap), box.height() - h, w, h));
+        out.append(QRectF(slot * (w + kMiniColumnsGap), box.height() - h, w, h));
     }
     return out;
 }

@@ -11,7 +11,7 @@
 #include "nuv_ui/theme/text_styles.h"
 
 namespace {
-constexpr double kPadX = 14, kPadY = 10, kAllergyStripIcon = 20, kAllergyStripGap = 8;
+constexpr double kAllergyPadX = 14, kAllergyPadY = 10, kAllergyStripIcon = 20, kAllergyStripGap = 8;
 
 QString joined(const QStringList& items) {
     return items.join(QStringLiteral("، "));
@@ -61,8 +61,8 @@ std::unique_ptr<QTextDocument> AllergyStrip::layoutFor(double textWidth) const {
 
 int AllergyStrip::heightForWidth(int w) const {
     if (shown_.isEmpty()) return 0;
-    const double h = layoutFor(w - 2 * kPadX - kAllergyStripIcon - kAllergyStripGap)->size().height();
-    return int(std::ceil(std::max(h, kAllergyStripIcon) + 2 * kPadY));
+    const double h = layoutFor(w - 2 * kAllergyPadX - kAllergyStripIcon - kAllergyStripGap)->size().height();
+    return int(std::ceil(std::max(h, kAllergyStripIcon) + 2 * kAllergyPadY));
 }
 
 QSize AllergyStrip::sizeHint() const {
@@ -80,14 +80,14 @@ void AllergyStrip::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), QColor::fromRgba(kFill));
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const double W = width();
-    const double textW = W - 2 * kPadX - kAllergyStripIcon - kAllergyStripGap;
+    const double textW = W - 2 * kAllergyPadX - kAllergyStripIcon - kAllergyStripGap;
     auto doc = layoutFor(textW);
     const double textH = doc->size().height();
     const double rowH = std::max(textH, kAllergyStripIcon);
-    const QRectF icon(rtl ? W - kPadX - kAllergyStripIcon : kPadX, kPadY + (rowH - kAllergyStripIcon) / 2, kAllergyStripIcon, kAllergyStripIcon);
+    const QRectF icon(rtl ? W - kAllergyPadX - kAllergyStripIcon : kAllergyPadX, kAllergyPadY + (rowH - kAllergyStripIcon) / 2, kAllergyStripIcon, kAllergyStripIcon);
     glyph::paint(p, icon, kWarningGlyph, kAllergyStripIcon, Qt::white);
     p.save();
-    p.translate(rtl ? kPadX : kPadX + kAllergyStripIcon + kAllergyStripGap, kPadY + (rowH - textH) / 2);
+    p.translate(rtl ? kAllergyPadX : kAllergyPadX + kAllergyStripIcon + kAllergyStripGap, kAllergyPadY + (rowH - textH) / 2);
     doc->drawContents(&p);
     p.restore();
 }

@@ -8,7 +8,7 @@
 #include "nuv_ui/theme/c.h"
 
 namespace {
-constexpr int kPadX = 16, kPadY = 14, kMargin = 12, kMaxW = 640;
+constexpr int kToastPadX = 16, kToastPadY = 14, kToastMargin = 12, kToastMaxW = 640;
 TextStyle toastStyle() {
     return T::reg(13, QColor(Qt::white));
 }
@@ -38,10 +38,10 @@ ToastBar::ToastBar(QWidget* window, QString text) : KitWidget(window), text_(std
 
 void ToastBar::place() {
     QWidget* host = parentWidget();
-    const int w = std::min(host->width() - 2 * kMargin, kMaxW);
+    const int w = std::min(host->width() - 2 * kToastMargin, kToastMaxW);
     const int h =
-        qCeil(text_block::measure(text_, toastStyle(), w - 2 * kPadX, 0, true).height()) + 2 * kPadY;
-    setGeometry((host->width() - w) / 2, host->height() - h - kMargin, w, h);
+        qCeil(text_block::measure(text_, toastStyle(), w - 2 * kToastPadX, 0, true).height()) + 2 * kToastPadY;
+    setGeometry((host->width() - w) / 2, host->height() - h - kToastMargin, w, h);
 }
 
 bool ToastBar::eventFilter(QObject* watched, QEvent* e) {
@@ -55,6 +55,6 @@ void ToastBar::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(C::toast());
     p.drawRoundedRect(QRectF(rect()), 4, 4);
-    text_block::paint(p, QRectF(rect()).adjusted(kPadX, kPadY, -kPadX, -kPadY), text_, toastStyle(), 0, true,
+    text_block::paint(p, QRectF(rect()).adjusted(kToastPadX, kToastPadY, -kToastPadX, -kToastPadY), text_, toastStyle(), 0, true,
                       Qt::AlignLeading | Qt::AlignVCenter, layoutDirection());
 }

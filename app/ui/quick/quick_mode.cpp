@@ -36,17 +36,17 @@ bool quickLoadedHere() {
     return s.loaded && s.loadedFor == quickOwner();
 }
 
-bool exactlyTrue(const OJson& entry, const char* key) {
+bool quickExactlyTrue(const OJson& entry, const char* key) {
     const auto it = entry.find(key);
     return it != entry.end() && it->is_boolean() && it->get<bool>();
 }
 
-bool exactlyFalse(const OJson& entry, const char* key) {
+bool quickExactlyFalse(const OJson& entry, const char* key) {
     const auto it = entry.find(key);
     return it != entry.end() && it->is_boolean() && !it->get<bool>();
 }
 
-bool noteDealtWith(const OJson& entry) {
+bool quickNoteDealtWith(const OJson& entry) {
     const auto it = entry.find("v");
     return it != entry.end() && it->is_number() && it->get<double>() == QuickMode::noteMark;
 }
@@ -95,10 +95,10 @@ QCoro::Task<> QuickMode::load() {
     const bool isObject = stored && stored->is_object();
     const OJson entry = isObject ? *stored : OJson::object();
     QuickState& s = quickState();
-    s.on = exactlyTrue(entry, "on");
-    s.print = !exactlyFalse(entry, "print");
-    s.pay = exactlyTrue(entry, "pay");
-    s.notePending = s.on && isObject && !noteDealtWith(entry);
+    s.on = quickExactlyTrue(entry, "on");
+    s.print = !quickExactlyFalse(entry, "print");
+    s.pay = quickExactlyTrue(entry, "pay");
+    s.notePending = s.on && isObject && !quickNoteDealtWith(entry);
     s.loadedFor = owner;
     s.loaded = true;
     applyQuickState();

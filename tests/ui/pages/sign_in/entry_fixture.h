@@ -23,6 +23,7 @@ class EntryScreenTest : public SessionTest {
   protected:
     void SetUp() override {
         SessionTest::SetUp();
+        directionBefore = QGuiApplication::layoutDirection();
         useLang("en");
         window = new QWidget;
         window->setObjectName("entry-window");
@@ -40,9 +41,13 @@ class EntryScreenTest : public SessionTest {
         delete window;
         QApplication::processEvents();
         useLang("ar");
+        // Later suites lay out and measure in the direction the process started with.
+        QGuiApplication::setLayoutDirection(directionBefore);
         testing_support::run(SyncService::waitIdle());
         SessionTest::TearDown();
     }
+
+    Qt::LayoutDirection directionBefore = Qt::LeftToRight;
 
     static void useLang(const char* code) {
         testing_support::run(L::setLang(QString::fromLatin1(code)));
@@ -73,8 +78,11 @@ class EntryScreenTest : public SessionTest {
     }
     // Taps the widget with the key; false when it is missing or hidden.
     bool press(const QString& key) {
+        // A widget just added is laid out by queued events: let them run before the tap.
+        QApplication::processEvents();
         QWidget* w = find(key);
         if (!w || !w->isVisible()) return false;
+        testing_support::waitUntil([&] { return !w->rect().isEmpty() && w->width() > 1; }, 1000);
         QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
         QApplication::processEvents();
         return true;

@@ -1,0 +1,180 @@
+// The real program started as a process: cold start to the first frame of the demo's main page
+// against cold start to the first frame of the empty start page, and the memory held on the demo's
+// main page after 10 s of idling against the memory held on the welcome page after the same time.
+// The program reports its pages on stderr (NUV_REPORT_PAGES); runs on the offscreen platform unless
+// QT_QPA_PLATFORM says otherwise. NUV_PROGRAM names the program, else it is beside this folder.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+struct DemoStartResults {
+    double startPageMs = 0, demoMainMs = 0;
+    double welcomeMb = 0, demoMainMb = 0;
+} results;
+
+QString programPath() {
+    const QString named = qEnvironmentVariable("NUV_PROGRAM");
+    if (!named.isEmpty()) return named;
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../NUVClinic"));
+}
+
+// A home of its own: configuration, data folder and runtime folder.
+QProcessEnvironment homeEnv(const QTemporaryDir& home) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!env.contains("QT_QPA_PLATFORM")) env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    env.insert("NUV_REPORT_PAGES", "1");
+    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    env.insert("LOCALAPPDATA", home.filePath("local"));
+    env.insert("XDG_RUNTIME_DIR", home.filePath("run"));
+    QDir().mkpath(home.filePath("run"));
+    QFile::setPermissions(home.filePath("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return env;
+}
+
+// The demo is on for the next start: its preference, as the welcome page's choice leaves it.
+void turnDemoOn(const QTemporaryDir& home) {
+    QSettings prefs(home.filePath("config/Tarvex Works/NUV Clinic.ini"), QSettings::IniFormat);
+    prefs.setValue("tm-demo", true);
+    prefs.sync();
+}
+
+// Starts the program and waits for the report of the page's first frame; milliseconds from the
+// start, -1 without a report within a minute. The process keeps running for the caller.
+double untilPage(QProcess& p, const QProcessEnvironment& env, const char* page) {
+    p.setProcessEnvironment(env);
+    const QByteArray line = QByteArray("page ") + page + '\n';
+    QElapsedTimer t;
+    t.start();
+    p.start(programPath(), {});
+    QByteArray err;
+    while (t.elapsed() < 60000 && p.state() != QProcess::NotRunning) {
+        p.waitForReadyRead(5);
+        err += p.readAllStandardError();
+        if (err.contains(line)) return static_cast<double>(t.nsecsElapsed()) / 1e6;
+    }
+    return -1;
+}
+
+void stop(QProcess& p) {
+    p.terminate();
+    if (!p.waitForFinished(10000)) {
+        p.kill();
+        p.waitForFinished(5000);
+    }
+}
+
+// Resident memory of the process in megabytes, from /proc; 0 when it cannot be read.
+double residentMb(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& l : status.readAll().split('\n'))
+        if (l.startsWith("VmRSS:")) return l.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+void coldStart(benchmark::State& state, bool demo, double& median) {
+    std::vector<double> runs;
+    QTemporaryDir demoHome;
+    if (demo) {
+        // The sample clinic is written at the first entry; the cold starts measured reopen it.
+        turnDemoOn(demoHome);
+        QProcess first;
+        const double seeded = untilPage(first, homeEnv(demoHome), "MainPage");
+        stop(first);
+        if (seeded < 0) {
+            state.SkipWithError("the program did not show the demo's main page");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        QTemporaryDir freshHome;
+        QProcess p;
+        const double ms = demo ? untilPage(p, homeEnv(demoHome), "MainPage")
+                               : untilPage(p, homeEnv(freshHome), "StartPage");
+        state.PauseTiming();
+        stop(p);
+        state.ResumeTiming();
+        if (ms < 0) {
+            state.SkipWithError("the program did not report the page");
+            return;
+        }
+        state.SetIterationTime(ms / 1000.0);
+        runs.push_back(ms);
+    }
+    std::sort(runs.begin(), runs.end());
+    median = runs[runs.size() / 2];
+    state.counters["median_ms"] = median;
+    state.counters["min_ms"] = runs.front();
+    state.counters["max_ms"] = runs.back();
+}
+
+void idleMemory(benchmark::State& state, bool demo, double& mb) {
+    for (auto _ : state) {
+        QTemporaryDir home;
+        if (demo) turnDemoOn(home);
+        QProcess p;
+        const double ms = untilPage(p, homeEnv(home), demo ? "MainPage" : "WelcomePage");
+        if (ms < 0) {
+            stop(p);
+            state.SkipWithError("the program did not report the page");
+            return;
+        }
+        QElapsedTimer since;
+        since.start();
+        while (since.elapsed() < 10000) {
+            p.waitForReadyRead(50);
+            p.readAllStandardError();
+        }
+        mb = residentMb(p.processId());
+        stop(p);
+        state.SetIterationTime(10);
+    }
+    state.counters["rss_mb"] = mb;
+}
+
+void BM_ColdStartToTheStartPage(benchmark::State& s) {
+    coldStart(s, false, results.startPageMs);
+}
+void BM_ColdStartToTheDemoMainPage(benchmark::State& s) {
+    coldStart(s, true, results.demoMainMs);
+}
+void BM_IdleMemoryOnTheWelcomePage(benchmark::State& s) {
+    idleMemory(s, false, results.welcomeMb);
+}
+void BM_IdleMemoryOnTheDemoMainPage(benchmark::State& s) {
+    idleMemory(s, true, results.demoMainMb);
+}
+
+}  // namespace
+
+BENCHMARK(BM_ColdStartToTheStartPage)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColdStartToTheDemoMainPage)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IdleMemoryOnTheWelcomePage)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IdleMemoryOnTheDemoMainPage)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    if (results.startPageMs > 0 && results.demoMainMs > 0)
+        std::printf("cold start to the first frame (medians): demo main page %.1f ms / start page %.1f ms = %.2fx\n",
+                    results.demoMainMs, results.startPageMs, results.demoMainMs / results.startPageMs);
+    if (results.welcomeMb > 0 && results.demoMainMb > 0)
+        std::printf("resident memory after 10 s idle: demo main page %.1f MB (goal below 150 MB) / welcome page "
+                    "%.1f MB = %.2fx\n",
+                    results.demoMainMb, results.welcomeMb, results.demoMainMb / results.welcomeMb);
+    benchmark::Shutdown();
+    return 0;
+}
