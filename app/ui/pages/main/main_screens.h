@@ -9,6 +9,10 @@
 #include <functional>
 
 #include "app_export.h"
+#include "session/onboard_state.h"
+
+// The registration screen receives its stored record as an argument.
+Q_DECLARE_METATYPE(OnboardState)
 
 namespace main_screens {
 
@@ -31,7 +35,7 @@ inline const QString mode = QStringLiteral("mode");
 inline const QString accounts = QStringLiteral("accounts");        // "showAll": bool
 inline const QString signIn = QStringLiteral("signIn");
 inline const QString welcome = QStringLiteral("welcome");
-inline const QString registration = QStringLiteral("registration");  // "kind", "record"
+inline const QString registration = QStringLiteral("registration");  // "kind", "record" (OnboardState)
 inline const QString doctorApply = QStringLiteral("doctorApply");
 inline const QString settings = QStringLiteral("settings");
 inline const QString materials = QStringLiteral("materials");

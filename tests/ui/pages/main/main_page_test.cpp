@@ -334,9 +334,12 @@ TEST_F(MainPageTest, SignOutWithNothingPendingAsksAndGivesWayToTheStartPage) {
     QDialog* asking = dialog("confirm");
     ASSERT_TRUE(asking);
     answer(asking, "confirm-yes");
-    ASSERT_TRUE(testing_support::waitUntil([this] { return nav_->top() && nav_->top()->objectName() == "start-page"; }, 10000));
-    EXPECT_FALSE(AppSession::hasSession());
+    // Without the account screens provided, a fresh start page routes the signed-out device.
+    QPointer<MainPage> gone(page);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return !gone; }, 10000));
     page_ = nullptr;
+    EXPECT_FALSE(AppSession::hasSession());
+    EXPECT_TRUE(nav_->top());
 }
 
 TEST_F(MainPageTest, TheQuickHomeOffersSquaresByRightsAndActsOnTheQueue) {
@@ -580,11 +583,13 @@ TEST_F(MainPageTest, TheDemoShowsItsChipBannerAndMenuWithoutTheLockAndChangesRol
     EXPECT_TRUE(find("banner-exitDemo"));
     QStringList keys;
     for (const MenuEntry& e : page->menuEntries()) keys << e.key;
-    EXPECT_EQ(keys, (QStringList{"qk.toQuick", "demo.tryAs", "demo.exit"}));
+    // Exactly the working mode, appearance, demo entries and the printers.
+    EXPECT_EQ(keys, (QStringList{"qk.toQuick", "theme.title", "qk.way", "demo.tryAs", "demo.register", "demo.exit",
+                                 "med.mnPrinters"}));
     savePng("demo-800-en");
 
     const QString before = Demo::role();
-    auto job = page->menuEntries()[1].action();
+    auto job = page->menuEntries()[3].action();
     QDialog* sheet = dialog("actionSheet");
     ASSERT_TRUE(sheet);
     answer(sheet, before == "reception" ? "sheet-item-0" : "sheet-item-1");
@@ -717,6 +722,52 @@ TEST_F(MainPageTest, SearchingOnTheQuickHomeShowsOnlyThePatients) {
     settle();
     EXPECT_EQ(mainPageNames(page->patients()), QStringList{"Karim Nasser"});
     savePng("quick-search-800-en");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainPageTest, AnAdministratorsMenuFollowsTheTableWithTheScreensThatExist) {
+    main_screens::provideBuiltIns();
+    MainPage* page = openPage(800);
+    QStringList keys;
+    for (const MenuEntry& e : page->menuEntries()) keys << e.key;
+    EXPECT_EQ(keys, (QStringList{"qk.toQuick", "theme.title", "qk.way", "sw.title", "join.menu", "med.mnApply",
+                                 "med.mnPrinters", "users.title", "dept.title", "med.mnPending", "rep.title", "pin.change",
+                                 "acct.signOut"}));
+    // A registration under review: no switching, no application, no administration.
+    AppSession::setPendingReg(true);
+    keys.clear();
+    for (const MenuEntry& e : page->menuEntries()) keys << e.key;
+    EXPECT_EQ(keys, (QStringList{"qk.toQuick", "theme.title", "qk.way", "join.menu", "med.mnPrinters", "med.mnPending",
+                                 "rep.title", "pin.change", "acct.signOut"}));
+    AppSession::setPendingReg(false);
+    // The working-mode entry switches the mode and the page turns into the quick home.
+    auto switching = page->menuEntries().first().action();
+    ASSERT_TRUE(testing_support::waitUntil([this] { return find("quickHome") != nullptr; }));
+    EXPECT_TRUE(main_quick::on());
+    EXPECT_EQ(page->menuEntries().first().key, "qk.toFull");
+}
+
+TEST_F(MainPageTest, TheSettingsEntryExplainsToAUserWhoIsNotAnAdministrator) {
+    main_screens::provideBuiltIns();
+    OJson snapshot = AppSession::snapshot()->raw();
+    snapshot["user"]["isAdmin"] = false;
+    AppSession::setSnapshot(Js(snapshot));
+    MedEssentials med = AppSession::med();
+    med.admin = false;
+    AppSession::setMed(med);
+    MainPage* page = openPage(800);
+    const QList<MenuEntry> entries = page->menuEntries();
+    const auto printers = std::find_if(entries.begin(), entries.end(), [](const MenuEntry& e) { return e.key == "med.mnPrinters"; });
+    ASSERT_NE(printers, entries.end());
+    auto job = printers->action();
+    QDialog* told = dialog("alert");
+    ASSERT_TRUE(told);
+    EXPECT_EQ(told->findChild<QWidget*>("dialog-message")->findChild<KitText*>()->text(), L::t("set.adminOnly"));
+    answer(told, "alert-ok");
+    EXPECT_EQ(nav_->top(), page);
 }
 
 }  // namespace
