@@ -358,19 +358,30 @@ QWidget* MainPage::_row(const MedPatient& patient) {
     col->addWidget(subLine);
     line->addWidget(texts, 1);
 
-    const int status = statusOf_.value(patient.Id, -1);
-    if (status == 1) line->addWidget(dash::catPill(L::t(QStringLiteral("med.apS1")), 2));
-    if (status == 2) line->addWidget(dash::catPill(L::t(QStringLiteral("med.apS2")), 0));
-    if (status == 0) line->addWidget(dash::plainPill(L::t(QStringLiteral("med.apS0"))));
-    const double owes = owed_.value(patient.Id, 0);
-    if (owes > 0 && med.canBill()) line->addWidget(dash::highPill(format::n0(owes), std::nullopt, QStringLiteral("owedPill")));
+    // The file number above the day's pills, so the name keeps the width.
+    auto* end = new QWidget;
+    auto* endCol = new QVBoxLayout(end);
+    endCol->setContentsMargins(0, 0, 0, 0);
+    endCol->setSpacing(4);
     const long long fileNo = patient.FileNo;
     auto* number = new KitText(fileNo >= 1 ? QStringLiteral("#") + QString::number(fileNo)
                                            : L::t(QStringLiteral("med.notUploaded")),
                                [] { return T::reg(12, C::muted()); });
     number->setWrap(false);
+    number->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
     number->setObjectName(QStringLiteral("fileNo"));
-    line->addWidget(number);
+    endCol->addWidget(number, 0, Qt::AlignTrailing);
+    auto* pills = new QHBoxLayout;
+    pills->setSpacing(4);
+    pills->addStretch(1);
+    const int status = statusOf_.value(patient.Id, -1);
+    if (status == 1) pills->addWidget(dash::catPill(L::t(QStringLiteral("med.apS1")), 2));
+    if (status == 2) pills->addWidget(dash::catPill(L::t(QStringLiteral("med.apS2")), 0));
+    if (status == 0) pills->addWidget(dash::plainPill(L::t(QStringLiteral("med.apS0"))));
+    const double owes = owed_.value(patient.Id, 0);
+    if (owes > 0 && med.canBill()) pills->addWidget(dash::highPill(format::n0(owes), std::nullopt, QStringLiteral("owedPill")));
+    endCol->addLayout(pills);
+    line->addWidget(end);
 
     auto* card = new CoatCard(body, CoatCardOptions{QMargins(12, 10, 12, 10), std::nullopt, std::nullopt, 1, 16,
                                                     QMargins(), false, patient.Name},
