@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QBuffer>
-#include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -602,7 +601,7 @@ TEST_F(MainPageTest, TheDemoShowsItsChipBannerAndMenuWithoutTheLockAndChangesRol
     run(Demo::leave());
 }
 
-TEST_F(MainPageTest, TheLockButtonLocksAtOnceOutsideTheDemo) {
+TEST_F(MainPageTest, TheLockButtonAndTheUserSwitchAreOfferedOutsideTheDemo) {
     main_screens::provideBuiltIns();
     openPage(800);
     EXPECT_TRUE(find("bandLock"));
