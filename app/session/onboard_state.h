@@ -1,6 +1,7 @@
 #pragma once
 // The registration record of a clinic or doctor waiting for the service's approval.
 #include <QDateTime>
+#include <QMetaType>
 #include <QString>
 
 #include "app_export.h"
@@ -34,3 +35,6 @@ struct NUV_APP_EXPORT OnboardState {
     // Keys in any letter case; numbers and texts accepted for both; an unreadable "SentAt" is now.
     static OnboardState fromJs(const Js& j);
 };
+
+// Screens pass a stored record to the registration page as an argument.
+Q_DECLARE_METATYPE(OnboardState)

@@ -23,6 +23,7 @@
 #include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/glyph.h"
 #include "nuv_ui/theme/text_styles.h"
+#include "sync/catalogues/pic_store.h"
 #include "sync/sync_service.h"
 #include "session/onboard.h"
 #include "ui/pages/main/main_glyph.h"
@@ -31,6 +32,7 @@
 #include "ui/pages/main/main_rules.h"
 #include "ui/pages/main/main_screens.h"
 #include "ui/pages/main/patient_list.h"
+#include "ui/start/error_notice.h"
 #include "ui/pages/main/main_grid.h"
 
 MainPage::MainPage(QWidget* parent) : QWidget(parent) {
@@ -104,6 +106,8 @@ MainPage::MainPage(QWidget* parent) : QWidget(parent) {
     connect(Onboard::changed(), &Notifier::changed, this, [this] { _onOnboardChanged(); });
     connect(main_quick::changed(), &Notifier::changed, this, [this] { _onQuickChanged(); });
     connect(main_quick::flowsChanged(), &Notifier::changed, this, [this] { _onQuickChanged(); });
+    // The user's photo on the band follows the picture store.
+    connect(&PicStore::changed(), &Notifier::changed, this, [this] { rebuildBand(); });
     connect(SyncService::pulled(), &PulledFeed::pulled, this, [this](const PullCounts& c) { _onPulled(c); });
 
     rebuild();
@@ -143,18 +147,20 @@ QString MainPage::layoutKey() const {
 void MainPage::start(std::function<QCoro::Task<>()> job, const QString& tag) {
     ++busy_;
     QPointer<MainPage> self(this);
-    Crash::run(
-        [job = std::move(job), self]() -> QCoro::Task<> {
-            struct Done {
-                QPointer<MainPage> page;
-                ~Done() {
-                    if (page) --page->busy_;
-                }
-            } done{self};
-            QCoro::Task<> running = job();
+    // A failure is logged under the tag and shown as the application's error notice.
+    [](std::function<QCoro::Task<>()> work, QPointer<MainPage> page, QString tagged) -> QCoro::Task<> {
+        std::exception_ptr failure;
+        try {
+            QCoro::Task<> running = work();
             co_await running;
-        },
-        tag);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (page) --page->busy_;
+        if (!failure) co_return;
+        Crash::log(failure, tagged);
+        ErrorNotice::show(failure);
+    }(std::move(job), self, tag);
 }
 
 std::function<void()> MainPage::opener(const QString& key, const QVariantMap& args) {
@@ -275,8 +281,8 @@ void MainPage::rebuildBody() {
 void MainPage::showList() {
     const bool isSearching = searching();
     const bool quick = main_quick::on();
-    dash_->setVisible(!isSearching || quick);
-    if (quick && dash_) dash_->setVisible(true);
+    // While searching both homes give way to the list.
+    dash_->setVisible(!isSearching);
     listTitle_->setVisible(!quick || isSearching);
     list_->setVisible(!quick || isSearching);
     const bool listWide = contentWidth() >= main_rules::wideFrom;
@@ -352,19 +358,30 @@ QWidget* MainPage::_row(const MedPatient& patient) {
     col->addWidget(subLine);
     line->addWidget(texts, 1);
 
-    const int status = statusOf_.value(patient.Id, -1);
-    if (status == 1) line->addWidget(dash::catPill(L::t(QStringLiteral("med.apS1")), 2));
-    if (status == 2) line->addWidget(dash::catPill(L::t(QStringLiteral("med.apS2")), 0));
-    if (status == 0) line->addWidget(dash::plainPill(L::t(QStringLiteral("med.apS0"))));
-    const double owes = owed_.value(patient.Id, 0);
-    if (owes > 0 && med.canBill()) line->addWidget(dash::highPill(format::n0(owes), std::nullopt, QStringLiteral("owedPill")));
+    // The file number above the day's pills, so the name keeps the width.
+    auto* end = new QWidget;
+    auto* endCol = new QVBoxLayout(end);
+    endCol->setContentsMargins(0, 0, 0, 0);
+    endCol->setSpacing(4);
     const long long fileNo = patient.FileNo;
     auto* number = new KitText(fileNo >= 1 ? QStringLiteral("#") + QString::number(fileNo)
                                            : L::t(QStringLiteral("med.notUploaded")),
                                [] { return T::reg(12, C::muted()); });
     number->setWrap(false);
+    number->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
     number->setObjectName(QStringLiteral("fileNo"));
-    line->addWidget(number);
+    endCol->addWidget(number, 0, Qt::AlignTrailing);
+    auto* pills = new QHBoxLayout;
+    pills->setSpacing(4);
+    pills->addStretch(1);
+    const int status = statusOf_.value(patient.Id, -1);
+    if (status == 1) pills->addWidget(dash::catPill(L::t(QStringLiteral("med.apS1")), 2));
+    if (status == 2) pills->addWidget(dash::catPill(L::t(QStringLiteral("med.apS2")), 0));
+    if (status == 0) pills->addWidget(dash::plainPill(L::t(QStringLiteral("med.apS0"))));
+    const double owes = owed_.value(patient.Id, 0);
+    if (owes > 0 && med.canBill()) pills->addWidget(dash::highPill(format::n0(owes), std::nullopt, QStringLiteral("owedPill")));
+    endCol->addLayout(pills);
+    line->addWidget(end);
 
     auto* card = new CoatCard(body, CoatCardOptions{QMargins(12, 10, 12, 10), std::nullopt, std::nullopt, 1, 16,
                                                     QMargins(), false, patient.Name},

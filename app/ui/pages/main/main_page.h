@@ -68,8 +68,9 @@ class NUV_APP_EXPORT MainPage : public QWidget {
     int referralsOpen() const { return referralsOpen_; }
     const std::optional<QDateTime>& firstFree() const { return firstFree_; }
     const QList<MedDebtor>& debtors() const { return debtors_; }
-    // The entries the menu would list now, in order.
-    QList<MenuEntry> menuEntries();
+    // The entries the menu would list now, in order; `registrationStored` says whether a registration
+    // record is kept (the menu reads it when it opens).
+    QList<MenuEntry> menuEntries(bool registrationStored = false);
     // The entries of today that concern the user on the quick home, and the rows it shows.
     QList<MedAppt> queueSource() const;
     QList<MedAppt> queueRows(const QList<MedAppt>& source) const;

@@ -18,12 +18,14 @@
 #include "nuv_ui/controls/round_btn.h"
 #include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/text_styles.h"
+#include "sync/catalogues/pic_store.h"
 #include "sync/sync_service.h"
 #include "ui/fields/date_names.h"
 #include "ui/nav/dialogs.h"
 #include "ui/pages/main/main_glyph.h"
 #include "ui/pages/main/main_icons.h"
 #include "ui/pages/main/main_page.h"
+#include "ui/pages/main/main_photo_avatar.h"
 #include "ui/pages/main/main_quick.h"
 #include "ui/pages/main/main_rules.h"
 #include "ui/pages/main/main_screens.h"
@@ -128,8 +130,16 @@ QWidget* MainPage::_who(bool isWide) {
     auto* row = new QHBoxLayout(body);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    auto* avatar = new InitialsAvatar(shown, AppSession::userName(), 46, true);
-    avatar->setObjectName(QStringLiteral("whoAvatar"));
+    QWidget* avatar = nullptr;
+    if (const std::optional<MedPic> pic = PicStore::of(clinicScope(), QStringLiteral("user"), AppSession::userName()))
+        if (const std::optional<QByteArray> bytes = PicStore::photo(clinicScope(), *pic)) {
+            avatar = MainPhotoAvatar::from(*bytes, 42);
+            if (avatar) avatar->setObjectName(QStringLiteral("whoPic"));
+        }
+    if (!avatar) {
+        avatar = new InitialsAvatar(shown, AppSession::userName(), 46, true);
+        avatar->setObjectName(QStringLiteral("whoAvatar"));
+    }
     row->addWidget(avatar, 0, Qt::AlignTop);
     auto* texts = new QWidget;
     auto* col = new QVBoxLayout(texts);
@@ -255,8 +265,9 @@ void MainPage::updateSearchLine() {
         delete item;
     }
     const std::function<void()> open = opener(main_screens::newPatient);
-    newPatientSlot_->setVisible(AppSession::med().canCards() && open);
-    if (!newPatientSlot_->isVisible() && !(AppSession::med().canCards() && open)) return;
+    const bool offered = AppSession::med().canCards() && open;
+    newPatientSlot_->setVisible(offered);
+    if (!offered) return;
     auto* btn = new Btn(isWide ? L::t(QStringLiteral("med.newPatient")) : QString(), BtnKind::primary);
     btn->setIcon(main_icons::personAdd);
     btn->setHeight(isWide ? 54 : 50);

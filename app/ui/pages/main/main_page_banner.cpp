@@ -95,7 +95,8 @@ QCoro::Task<> MainPage::_bannerAction(QString action) {
         QCoro::Task<std::optional<OnboardState>> reading = Onboard::get();
         const std::optional<OnboardState> record = co_await reading;
         if (!self || !record) co_return;
-        QWidget* page = main_screens::make(main_screens::registration, {{QStringLiteral("kind"), record->kind}});
+        QWidget* page = main_screens::make(main_screens::registration, {{QStringLiteral("kind"), record->kind},
+                                                                         {QStringLiteral("record"), QVariant::fromValue(*record)}});
         if (!page) co_return;
         QCoro::Task<> opening = _open(page);
         co_await opening;

@@ -28,7 +28,7 @@ struct MainMenuDef {
     QString action;  // a provided action, or one the page runs itself ("quick", "switch", "join", "signOut")
 };
 
-QList<MainMenuDef> mainMenuTable() {
+QList<MainMenuDef> mainMenuTable(bool registrationStored) {
     const auto med = [] { return AppSession::med(); };
     const auto demo = [] { return AppSession::demo(); };
     const auto pending = [] { return AppSession::pendingReg(); };
@@ -51,7 +51,8 @@ QList<MainMenuDef> mainMenuTable() {
          {}, {}},
         {QStringLiteral("clm.title"), [=] { return notDP() && med().canClaims(demo()); }, main_screens::claims, {}, {}},
         {QStringLiteral("join.menu"), [=] { return notD() && !med().clinic.joinCode.isEmpty(); }, {}, {}, QStringLiteral("join")},
-        {QStringLiteral("reg.details"), [=] { return notD() && pending(); }, main_screens::registration, {}, {}},
+        {QStringLiteral("reg.details"), [=] { return notD() && pending() && registrationStored && main_screens::has(main_screens::registration); }, {},
+         {}, QStringLiteral("editReg")},
         {QStringLiteral("med.mnApply"), notDP, main_screens::doctorApply, {}, {}},
         {QStringLiteral("pic.mine"), [=] { return notDP() && med().clinic.state > 0 && med().picsSent; }, {}, {},
          QStringLiteral("myPicture")},
@@ -80,11 +81,12 @@ QList<MainMenuDef> mainMenuTable() {
 
 }  // namespace
 
-QList<MenuEntry> MainPage::menuEntries() {
+QList<MenuEntry> MainPage::menuEntries(bool registrationStored) {
     QList<MenuEntry> out;
     const QSet<QString> ownActions{QStringLiteral("quick"), QStringLiteral("join"), QStringLiteral("signOut"),
-                                   QStringLiteral("demoRole"), QStringLiteral("demoExit"), QStringLiteral("register")};
-    for (const MainMenuDef& def : mainMenuTable()) {
+                                   QStringLiteral("demoRole"), QStringLiteral("demoExit"), QStringLiteral("register"),
+                                   QStringLiteral("editReg")};
+    for (const MainMenuDef& def : mainMenuTable(registrationStored)) {
         if (!def.shown()) continue;
         QPointer<MainPage> self(this);
         if (!def.screen.isEmpty()) {
@@ -126,10 +128,12 @@ QList<MenuEntry> MainPage::menuEntries() {
                             QCoro::Task<> choosing = self->_demoRole();
                             co_await choosing;
                         }});
-        } else if (def.action == QLatin1String("register")) {
-            out.append({def.key, [self]() -> QCoro::Task<> {
+        } else if (def.action == QLatin1String("register") || def.action == QLatin1String("editReg")) {
+            // The same flows as the banner's buttons.
+            const QString action = def.action;
+            out.append({def.key, [self, action]() -> QCoro::Task<> {
                             if (!self) co_return;
-                            QCoro::Task<> registering = self->_bannerAction(QStringLiteral("register"));
+                            QCoro::Task<> registering = self->_bannerAction(action);
                             co_await registering;
                         }});
         } else if (def.action == QLatin1String("demoExit")) {
@@ -160,7 +164,13 @@ QList<MenuEntry> MainPage::menuEntries() {
 
 QCoro::Task<> MainPage::_menu() {
     QPointer<MainPage> self(this);
-    const QList<MenuEntry> entries = menuEntries();
+    bool stored = false;
+    if (AppSession::pendingReg()) {
+        QCoro::Task<std::optional<OnboardState>> reading = Onboard::get();
+        stored = (co_await reading).has_value();
+        if (!self) co_return;
+    }
+    const QList<MenuEntry> entries = menuEntries(stored);
     QStringList labels;
     for (const MenuEntry& e : entries) labels << L::t(e.key);
     QCoro::Task<std::optional<int>> asking = dialogs::actionSheet(this, L::t(QStringLiteral("med.menu")), labels);

@@ -125,6 +125,7 @@ QWidget* MainPage::_nextCard() {
             visit->setIcon(main_icons::visit);
             visit->setHeight(46);
             visit->setObjectName(QStringLiteral("nextVisit"));
+            visit->setFullWidth(true);
             const MedPatient p = *patient;
             visit->setOnPressed([this, appt, p] { start([=, this]() { return _startNext(appt, p); }, QStringLiteral("MainPage.StartNext")); });
             row->addWidget(visit, 13);
@@ -134,6 +135,7 @@ QWidget* MainPage::_nextCard() {
             file->setIcon(main_icons::file);
             file->setHeight(46);
             file->setObjectName(QStringLiteral("nextFile"));
+            file->setFullWidth(true);
             file->setOnPressed(opener(main_screens::patientDash, {{QStringLiteral("id"), patient->Id}}));
             row->addWidget(file, 10);
         }

@@ -8,6 +8,7 @@
 #include "core/log/crash.h"
 #include "core/text/format.h"
 #include "data/local/app_session.h"
+#include "data/local/local_store.h"
 #include "data/store/med_store.h"
 #include "nuv_ui/cards/cat_icon.h"
 #include "nuv_ui/cards/coat_card.h"
@@ -225,8 +226,40 @@ QWidget* MainPage::_quickRow(const MedAppt& e, bool isWide) {
                 run = [this, e] { start([this, e]() { return _qStart(e); }, QStringLiteral("QuickHome.Start")); };
             break;
         case QuickActionKind::openTicket: run = opener(main_screens::ticket, {{QStringLiteral("id"), e.Id}}); break;
-        case QuickActionKind::pay:
         case QuickActionKind::tell:
+            if (main_screens::hasAction(QStringLiteral("tellResult")))
+                run = [this, e] {
+                    start(
+                        [this, e]() -> QCoro::Task<> {
+                            QPointer<MainPage> self(this);
+                            QCoro::Task<bool> telling = main_screens::run(QStringLiteral("tellResult"), this, {{QStringLiteral("id"), e.Id}});
+                            const bool sent = co_await telling;
+                            // A told result leaves the results-ready rows.
+                            if (!self || !sent) co_return;
+                            told_.insert(e.Id);
+                            rebuild();
+                        },
+                        QStringLiteral("QuickHome.Tell"));
+                };
+            break;
+        case QuickActionKind::pay:
+            if (main_screens::hasAction(QStringLiteral("quickFlow")) && e.PatientId)
+                run = [this, e] {
+                    start(
+                        [this, e]() -> QCoro::Task<> {
+                            QPointer<MainPage> self(this);
+                            const QString owner = LocalStore::owner();
+                            QCoro::Task<bool> paying = main_screens::run(
+                                QStringLiteral("quickFlow"), this,
+                                {{QStringLiteral("flow"), QStringLiteral("pay")}, {QStringLiteral("patientId"), *e.PatientId}});
+                            co_await paying;
+                            if (!self || _left(owner)) co_return;
+                            QCoro::Task<> loading = _load();
+                            co_await loading;
+                        },
+                        QStringLiteral("QuickHome.Pay"));
+                };
+            break;
         case QuickActionKind::none: break;
     }
     if (run) {
@@ -236,9 +269,25 @@ QWidget* MainPage::_quickRow(const MedAppt& e, bool isWide) {
         button->setOnPressed(run);
         if (isWide) button->setFixedWidth(176);
     }
-    auto* more = new RoundBtn(main_icons::more, {}, 34, 18);
-    more->setTip(L::t(QStringLiteral("med.menu")));
-    more->setObjectName(QStringLiteral("qkMore-") + e.Id);
+    // The appointment's own sheet of moves; its changes reload the page while the user is the same.
+    RoundBtn* more = nullptr;
+    if (main_screens::hasAction(QStringLiteral("apptActions"))) {
+        more = new RoundBtn(main_icons::more, [this, e] {
+            start(
+                [this, e]() -> QCoro::Task<> {
+                    QPointer<MainPage> self(this);
+                    const QString owner = LocalStore::owner();
+                    QCoro::Task<bool> acting = main_screens::run(QStringLiteral("apptActions"), this, {{QStringLiteral("id"), e.Id}});
+                    const bool changed = co_await acting;
+                    if (!self || !changed || _left(owner)) co_return;
+                    QCoro::Task<> loading = _load();
+                    co_await loading;
+                },
+                QStringLiteral("QuickHome.Actions"));
+        }, 34, 18);
+        more->setTip(L::t(QStringLiteral("med.menu")));
+        more->setObjectName(QStringLiteral("qkMore-") + e.Id);
+    }
 
     auto* row = new QWidget;
     row->setObjectName(QStringLiteral("qkRow-") + e.Id);
@@ -255,11 +304,11 @@ QWidget* MainPage::_quickRow(const MedAppt& e, bool isWide) {
         texts->addWidget(pillBox);
         first->addLayout(texts, 1);
         if (button) first->addWidget(button);
-        first->addWidget(more);
+        if (more) first->addWidget(more);
         outer->addLayout(first);
     } else {
         first->addWidget(nameText, 1);
-        first->addWidget(more);
+        if (more) first->addWidget(more);
         outer->addLayout(first);
         auto* second = new QHBoxLayout;
         second->setContentsMargins(66, 0, 0, 0);

@@ -21,6 +21,7 @@
 #include "ui/pages/main/main_quick.h"
 #include "ui/pages/main/main_rules.h"
 #include "ui/pages/main/main_screens.h"
+#include "ui/pages/mode/mode_note.h"
 #include "ui/parts/big_square.h"
 #include "ui/pages/main/main_grid.h"
 
@@ -118,16 +119,9 @@ QWidget* MainPage::_quickBuild() {
     auto* col = new QVBoxLayout(w);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(12);
-    if (searching()) {
-        w->setVisible(false);
-        return w;
-    }
-    if (main_quick::wasQuick()) {
-        auto* note = new Btn(L::t(QStringLiteral("qk.renamed")), BtnKind::ghost);
-        note->setObjectName(QStringLiteral("modeNote"));
-        note->setOnPressed([this] { start([]() { return main_quick::noteSeen(); }, QStringLiteral("QuickHome.Note")); });
-        col->addWidget(note);
-    }
+    if (searching()) return w;
+    if (main_quick::wasQuick())
+        col->addWidget(new ModeNote([this] { start([]() { return main_quick::noteSeen(); }, QStringLiteral("QuickHome.Note")); }));
     if (const std::optional<Banner> banner = main_banner::now()) col->addWidget(_bannerCard(*banner));
     const bool critical = std::any_of(unseen_.begin(), unseen_.end(), [](const InboxItem& i) { return !i.critical().isEmpty(); });
     if (critical) col->addWidget(_inboxStrip());

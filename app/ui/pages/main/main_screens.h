@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "app_export.h"
+#include "session/onboard_state.h"
 
 namespace main_screens {
 
@@ -31,7 +32,7 @@ inline const QString mode = QStringLiteral("mode");
 inline const QString accounts = QStringLiteral("accounts");        // "showAll": bool
 inline const QString signIn = QStringLiteral("signIn");
 inline const QString welcome = QStringLiteral("welcome");
-inline const QString registration = QStringLiteral("registration");  // "kind", "record"
+inline const QString registration = QStringLiteral("registration");  // "kind", "record" (OnboardState)
 inline const QString doctorApply = QStringLiteral("doctorApply");
 inline const QString settings = QStringLiteral("settings");
 inline const QString materials = QStringLiteral("materials");
@@ -56,7 +57,8 @@ NUV_APP_EXPORT QWidget* make(const QString& key, const QVariantMap& args = {});
 // dialog), "myPicture" (the picture editor of the signed-in user; true when it saved), "share"
 // (the platform's share sheet; args "text", "title"), "demoRole", "demoExit", "quickFlow" (args
 // "flow": "walkIn" | "book" | "refer" | "pay", "patientId"), "startVisit" (args "apptId", "patientId",
-// "visitId", "callIn").
+// "visitId", "callIn"), "apptActions" (args "id"; true when the entry changed), "tellResult" (args
+// "id"; true when the message was sent).
 using Action = std::function<QCoro::Task<bool>(QWidget* context, QVariantMap args)>;
 NUV_APP_EXPORT void provideAction(const QString& key, Action action);
 NUV_APP_EXPORT bool hasAction(const QString& key);

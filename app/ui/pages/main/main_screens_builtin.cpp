@@ -2,18 +2,34 @@
 // built later is provided by adding its line here.
 #include "session/pin_lock.h"
 #include "ui/pages/accounts/account_switch_page.h"
+#include "ui/pages/admin/departments/depts_editor.h"
+#include "ui/pages/admin/doctor_application/doctor_apply_page.h"
+#include "ui/pages/admin/pending/pending_ops_page.h"
+#include "ui/pages/admin/settings/settings_page.h"
+#include "ui/pages/admin/users/users_page.h"
+#include "ui/pages/mode/mode_page.h"
+#include "ui/pages/mode/theme_page.h"
 #include "ui/pages/main/main_screens.h"
 #include "ui/pages/pin/pin_page.h"
 #include "ui/pages/register/registration_page.h"
 #include "ui/pages/repair/data_repair_dialog.h"
 #include "ui/pages/sign_in/login_page.h"
+#include "ui/pages/welcome_page.h"
 
 namespace main_screens {
 
 void provideBuiltIns() {
     provide(accounts, [](const QVariantMap& args) { return new AccountSwitchPage(args.value(QStringLiteral("showAll")).toBool()); });
     provide(signIn, [](const QVariantMap&) { return new LoginPage(QString(), false, nullptr); });
+    provide(welcome, [](const QVariantMap&) { return new WelcomePage; });
+    provide(theme, [](const QVariantMap&) { return new ThemePage; });
+    provide(mode, [](const QVariantMap&) { return new ModePage; });
     provide(registration, [](const QVariantMap& args) { return RegistrationPage::fromArgs(args); });
+    provide(doctorApply, [](const QVariantMap&) { return new DoctorApplyPage; });
+    provide(settings, [](const QVariantMap&) { return new SettingsPage; });
+    provide(users, [](const QVariantMap&) { return new UsersPage; });
+    provide(depts, [](const QVariantMap&) { return new DeptsPage; });
+    provide(pending, [](const QVariantMap&) { return new PendingOpsPage; });
     provideAction(QStringLiteral("lockNow"), [](QWidget*, QVariantMap) -> QCoro::Task<bool> {
         QCoro::Task<> locking = PinPage::lockNow();
         co_await locking;

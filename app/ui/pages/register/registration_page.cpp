@@ -92,8 +92,11 @@ RegistrationPage::RegistrationPage(int kind, std::optional<OnboardState> record,
 
 RegistrationPage* RegistrationPage::fromArgs(const QVariantMap& args) {
     std::optional<OnboardState> record;
-    const QString json = args.value(QStringLiteral("record")).toString();
-    if (!json.isEmpty()) {
+    const QVariant given = args.value(QStringLiteral("record"));
+    const QString json = given.toString();
+    if (given.metaType() == QMetaType::fromType<OnboardState>()) {
+        record = given.value<OnboardState>();
+    } else if (!json.isEmpty()) {
         const OJson parsed = OJson::parse(json.toStdString(), nullptr, false);
         if (parsed.is_object()) record = OnboardState::fromJs(Js(parsed));
     }

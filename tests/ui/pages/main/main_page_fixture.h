@@ -31,6 +31,8 @@ class MainPageTest : public SessionTest {
         ASSERT_EQ(r.outcome, SignInOutcome::ok) << r.message.value_or("").toStdString();
         settleAfterLogin();
         clearLog();
+        // A note of a file set aside by an earlier test would greet the page with its alert.
+        LocalStore::takeSetAsideFile();
     }
     void TearDown() override {
         closePage();

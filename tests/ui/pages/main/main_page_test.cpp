@@ -3,16 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 
 #include "nuv_ui/cards/square_tile.h"
 #include "nuv_ui/cards/stat_tile.h"
 #include "nuv_ui/controls/pill.h"
+#include "session/demo/demo.h"
+#include "sync/catalogues/pic_store.h"
 #include "sync/sync_service.h"
+#include "core/log/crash.h"
 #include "core/text/format.h"
+#include "ui/start/error_notice.h"
 #include "nuv_ui/controls/kit_text.h"
 #include "ui/pages/main/patient_list.h"
 #include "ui/pages/main/main_page_fixture.h"
@@ -327,9 +334,12 @@ TEST_F(MainPageTest, SignOutWithNothingPendingAsksAndGivesWayToTheStartPage) {
     QDialog* asking = dialog("confirm");
     ASSERT_TRUE(asking);
     answer(asking, "confirm-yes");
-    ASSERT_TRUE(testing_support::waitUntil([this] { return nav_->top() && nav_->top()->objectName() == "start-page"; }, 10000));
-    EXPECT_FALSE(AppSession::hasSession());
+    // Without the account screens provided, a fresh start page routes the signed-out device.
+    QPointer<MainPage> gone(page);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return !gone; }, 10000));
     page_ = nullptr;
+    EXPECT_FALSE(AppSession::hasSession());
+    EXPECT_TRUE(nav_->top());
 }
 
 TEST_F(MainPageTest, TheQuickHomeOffersSquaresByRightsAndActsOnTheQueue) {
@@ -422,3 +432,343 @@ TEST_F(MainPageTest, ArabicPagesMirror) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainPageTest, ThePageStaysResponsiveAndShowsItsListWhileTheEssentialsAreSlow) {
+    SignIn::clearMemory();  // the essentials are no longer fresh: the page asks for them
+    server.inject("Med/Essentials", {ClinicFault::Kind::Delay, {}, true, 0, std::chrono::milliseconds(1500), 1});
+    addPatient("Rania Saleh");
+    nav_ = new Nav;
+    nav::setAppNav(nav_);
+    page_ = new MainPage;
+    nav_->replaceAll(page_);
+    nav_->resize(800, 900);
+    nav_->show();
+    int ticks = 0;
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, [&] { ++ticks; });
+    beat.start(20);
+    ASSERT_TRUE(testing_support::waitUntil([this] { return page_->listReady(); }));
+    EXPECT_GT(page_->busy(), 0);  // the essentials are still on their way
+    EXPECT_EQ(page_->patients().size(), 1);
+    settle();
+    EXPECT_GT(ticks, 20);  // the event loop kept running throughout
+    EXPECT_EQ(server.count("Med/Essentials"), 1);
+}
+
+TEST_F(MainPageTest, AFailedReloadShowsTheErrorNoticeAndIsLoggedUnderItsTag) {
+    MainPage* page = openPage(800);
+    ErrorNotice::resetForTests();
+    run(LocalStore::current()->exec("DROP TABLE MedPatientIdent"));
+    run(LocalStore::current()->exec("DROP TABLE MedPatient"));
+    const int gen = page->generation();
+    SyncService::pulled()->send(PullCounts{1, 0, 0, 0, 0});
+    ASSERT_TRUE(testing_support::waitUntil([this] { return nav_->window()->findChild<QWidget*>("error-notice") != nullptr; }));
+    settle();
+    EXPECT_GT(page->generation(), gen);
+    Crash::waitForWrites();
+    const QStringList log = run(Crash::tail());
+    EXPECT_TRUE(log.join('\n').contains("MainPage.Pulled")) << log.join('\n').toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainPageTest, TheUsersPhotoTakesThePlaceOfTheInitialsOnceThePictureStoreHasIt) {
+    openPage(800);
+    EXPECT_TRUE(find("whoAvatar"));
+    EXPECT_FALSE(find("whoPic"));
+    QImage photo(48, 48, QImage::Format_RGB32);
+    photo.fill(QColor(0xC0, 0x40, 0x30));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    photo.save(&buffer, "PNG");
+    MedPic mine;
+    mine.kind = "user";
+    mine.ref = "omar";
+    mine.tag = "v1";
+    run(PicStore::keepSaved(AppSession::clinicScope(), "user", "omar", {mine}, bytes));
+    settle();
+    EXPECT_TRUE(find("whoPic"));
+    EXPECT_FALSE(find("whoAvatar"));
+    savePng("photo-800-en");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainPageTest, FollowUpsDueCountThoseAlreadyOverdue) {
+    const QDateTime now = Clock::now();
+    const auto visitWithFollowUp = [this, now](const QString& name, int days) {
+        const MedPatient p = addPatient(name);
+        MedVisit v;
+        v.Id = MedStore::newId();
+        v.PatientId = p.Id;
+        v.VisitDate = now.addDays(-20);
+        v.FollowUp = now.addDays(days);
+        v.Status = 1;
+        run(MedStore::saveVisit(v));
+    };
+    visitWithFollowUp("Late Patient", -3);
+    visitWithFollowUp("Soon Patient", 2);
+    visitWithFollowUp("Far Patient", 30);
+    MainPage* page = openPage(800);
+    EXPECT_EQ(page->followDue(), 2);
+    EXPECT_EQ(page->followLate(), 1);
+    ASSERT_TRUE(find("tileFollowUps"));
+    QStringList texts;
+    for (Pill* p : find("tileFollowUps")->findChildren<Pill*>()) texts << p->text();
+    EXPECT_EQ(texts, QStringList{L::f("dash.overdue", {1})});
+}
+
+TEST_F(MainPageTest, TheNextPatientCardTagsAllergiesTheFirstTwoChronicDiseasesAndOffersTheFile) {
+    provideStub(main_screens::patientDash);
+    const QDateTime now = Clock::now();
+    MedPatient p;
+    p.Id = MedStore::newId();
+    p.Name = "Samir Aziz";
+    p.Safety = {{1, "Penicillin", {}}, {1, "Latex", {}}, {2, "Diabetes", {}}, {2, "Asthma", {}}, {2, "Gout", {}}};
+    run(MedStore::save(p));
+    addAppt(p, 2, now.addSecs(-1200), now.addSecs(-25 * 60));
+    MainPage* page = openPage(800);
+    ASSERT_TRUE(page->myNext());
+    EXPECT_EQ(find<KitText>("nextHead")->text(), L::t("dash.withDoctor"));
+    EXPECT_EQ(find<Pill>("nextState")->text(), L::t("med.apS2"));
+    EXPECT_EQ(find<Pill>("tagAllergy")->text(), QStringLiteral("Penicillin، Latex"));
+    QStringList chronic;
+    for (Pill* t : find("nextPatient")->findChildren<Pill*>("tagChronic")) chronic << t->text();
+    EXPECT_EQ(chronic, (QStringList{"Diabetes", "Asthma"}));
+    EXPECT_FALSE(find("nextVisit"));  // the visit screens are not provided
+    ASSERT_TRUE(find("nextFile"));
+    tap(find("nextFile"));
+    ASSERT_TRUE(testing_support::waitUntil([this] { return nav_->top()->objectName() == "stub-patientDash"; }));
+    EXPECT_EQ(nav_->top()->property("args").toMap().value("id").toString(), p.Id);
+    nav_->pop();
+    settle();
+    savePng("next-800-en");
+}
+
+TEST_F(MainPageTest, AnAppointmentWithoutAPatientFileShowsItsNameWithoutTagsOrButtons) {
+    provideStub(main_screens::patientDash);
+    const QDateTime now = Clock::now();
+    MedAppt a;
+    a.Id = MedStore::newId();
+    a.PatientId = QStringLiteral("gone-patient");
+    a.PatientName = "Booked By Phone";
+    a.Status = 1;
+    a.StartAt = now.addSecs(-600);
+    a.ArrivedAt = now.addSecs(-40);
+    run(MedStore::saveAppt(a));
+    openPage(800);
+    ASSERT_TRUE(find("nextPatient"));
+    EXPECT_EQ(find<KitText>("nextName")->text(), "Booked By Phone");
+    EXPECT_EQ(find<Pill>("nextState")->text(), L::t("med.apS1"));  // under a minute
+    EXPECT_FALSE(find("tagAllergy"));
+    EXPECT_FALSE(find("nextFile"));
+    EXPECT_FALSE(find("nextVisit"));
+}
+
+TEST_F(MainPageTest, TheDemoShowsItsChipBannerAndMenuWithoutTheLockAndChangesRole) {
+    main_screens::provideBuiltIns();
+    run(Demo::enter());
+    MainPage* page = openPage(800);
+    EXPECT_EQ(find<Pill>("syncChip")->text(), L::t("demo.chip"));
+    EXPECT_FALSE(find("bandLock"));
+    EXPECT_FALSE(find("whoSwitch"));
+    ASSERT_TRUE(find("mainBanner"));
+    EXPECT_TRUE(find("banner-exitDemo"));
+    QStringList keys;
+    for (const MenuEntry& e : page->menuEntries()) keys << e.key;
+    // Exactly the working mode, appearance, demo entries and the printers.
+    EXPECT_EQ(keys, (QStringList{"qk.toQuick", "theme.title", "qk.way", "demo.tryAs", "demo.register", "demo.exit",
+                                 "med.mnPrinters"}));
+    savePng("demo-800-en");
+
+    const QString before = Demo::role();
+    auto job = page->menuEntries()[3].action();
+    QDialog* sheet = dialog("actionSheet");
+    ASSERT_TRUE(sheet);
+    answer(sheet, before == "reception" ? "sheet-item-0" : "sheet-item-1");
+    ASSERT_TRUE(testing_support::waitUntil([&] { return nav_->top() != page; }, 10000));
+    EXPECT_NE(Demo::role(), before);
+    page_ = qobject_cast<MainPage*>(nav_->top());
+    ASSERT_TRUE(page_);
+    settle();
+    run(Demo::leave());
+}
+
+TEST_F(MainPageTest, TheLockButtonAndTheUserSwitchAreOfferedOutsideTheDemo) {
+    main_screens::provideBuiltIns();
+    openPage(800);
+    EXPECT_TRUE(find("bandLock"));
+    EXPECT_TRUE(find("whoSwitch"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainPageTest, NewResultsShowTheStripWithTheNamesOfCriticalPatientsAndMarkTheNextPatient) {
+    provideStub(main_screens::results);
+    const QDateTime now = Clock::now();
+    const MedPatient rania = addPatient("Rania Saleh");
+    const MedPatient karim = addPatient("Karim Nasser");
+    const MedAppt waiting = addAppt(rania, 1, now.addSecs(-900), now.addSecs(-300));
+    const MedAppt ticket = addAppt(karim, 3, now.addSecs(-3600), std::nullopt, {}, "lab");
+    MainPage* page = openPage(800);  // the first look marks every current result seen
+    EXPECT_FALSE(find("inboxStrip"));
+    const auto result = [&](const QString& id, const MedAppt& appt, const QString& lab) {
+        insertRow(*LocalStore::current(), "MedResult",
+                  {{"Id", id}, {"Scope", "clinic-a"}, {"ApptId", appt.Id}, {"PatientId", *appt.PatientId}, {"DeptId", "lab"},
+                   {"Text", "text"}, {"CreatedBy", "sara"}, {"CreatedByName", "Sara"}, {"Lab", lab},
+                   {"CreatedAt", format::iso(now.addSecs(-60))}});
+    };
+    result("r1", ticket, R"({"v":[{"n":"K","ne":"Potassium","f":"HH"}],"note":""})");
+    result("r2", waiting, R"({"v":[{"n":"Hb","f":"L"}],"note":""})");
+    const MedAppt orphan = [&] {
+        MedAppt a;
+        a.Id = "not-on-this-device";
+        a.PatientId = "nobody";
+        return a;
+    }();
+    result("r3", orphan, R"({"v":[{"n":"Na","f":"LL"}],"note":""})");
+    SyncService::pulled()->send(PullCounts{0, 0, 0, 0, 3});
+    settle();
+    ASSERT_EQ(page->unseen().size(), 3);
+    QWidget* strip = find("inboxStrip");
+    ASSERT_TRUE(strip);
+    EXPECT_TRUE(strip->property("critical").toBool());
+    // The result without its appointment on the device adds no name.
+    EXPECT_EQ(find<KitText>("inboxCritical")->text(), L::f("inbox.critical", {"Karim Nasser"}));
+    EXPECT_TRUE(find("tagResult"));  // the waiting patient has a new result
+    ASSERT_TRUE(find("tileResults"));
+    EXPECT_TRUE(find("tileResults")->findChild<Pill*>());  // the critical pill
+    savePng("results-800-en");
+    tap(strip);
+    ASSERT_TRUE(testing_support::waitUntil([this] { return nav_->top()->objectName() == "stub-results"; }));
+    nav_->pop();
+    settle();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainPageTest, AReceptionistTellsAReadyResultAndTheRowLeavesTheQueue) {
+    int told = 0;
+    main_screens::provideAction("tellResult", [&told](QWidget*, QVariantMap) -> QCoro::Task<bool> {
+        ++told;
+        co_return true;
+    });
+    int sheets = 0;
+    main_screens::provideAction("apptActions", [&sheets](QWidget*, QVariantMap) -> QCoro::Task<bool> {
+        ++sheets;
+        co_return true;
+    });
+    const QDateTime now = Clock::now();
+    const MedPatient karim = addPatient("Karim Nasser", "0944000222");
+    MedAppt ticket = addAppt(karim, 3, now.addSecs(-3600), std::nullopt, {}, "lab");
+    ticket.Phone = "0944000222";
+    run(MedStore::saveAppt(ticket));
+    run(LocalStore::current()->exec("UPDATE MedAppt SET HasResult = 1 WHERE Id = ?", {ticket.Id}));
+    MedEssentials med = AppSession::med();
+    med.access = "personal";
+    med.rights = 4;
+    med.doctor.isDoctor = false;
+    med.admin = false;
+    AppSession::setMed(med);
+    // A receptionist, not an administrator (who would get the clinic-today view instead of the queue).
+    OJson snapshot = AppSession::snapshot()->raw();
+    snapshot["user"]["isAdmin"] = false;
+    AppSession::setSnapshot(Js(snapshot));
+    run(main_quick::set(true));
+    MainPage* page = openPage(800);
+    ASSERT_TRUE(find(QStringLiteral("qkRow-") + ticket.Id));
+    EXPECT_TRUE(find("qkReady"));
+    EXPECT_TRUE(find("qkDept"));
+    EXPECT_EQ(page->queueAction(page->queueRows(page->queueSource()).first()).kind, QuickActionKind::tell);
+    const int gen = page->generation();
+    tap(find(QStringLiteral("qkMore-") + ticket.Id));
+    settle();
+    EXPECT_EQ(sheets, 1);
+    EXPECT_GT(page->generation(), gen);
+    savePng("quick-tell-800-en");
+    tap(find(QStringLiteral("qkAct-") + ticket.Id));
+    settle();
+    EXPECT_EQ(told, 1);
+    EXPECT_FALSE(find(QStringLiteral("qkRow-") + ticket.Id));
+    EXPECT_TRUE(find("qkQueueEmpty"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainPageTest, SearchingOnTheQuickHomeShowsOnlyThePatients) {
+    addPatient("Rania Saleh");
+    addPatient("Karim Nasser");
+    run(main_quick::set(true));
+    MainPage* page = openPage(800);
+    EXPECT_FALSE(page->findChild<PatientList*>("patientList")->isVisible());
+    EXPECT_TRUE(find("qkQueue")->isVisible());
+    QTest::keyClick(find<QLineEdit>("patientSearch"), 'k');
+    EXPECT_EQ(mainPageNames(page->patients()), QStringList{"Karim Nasser"});
+    EXPECT_TRUE(page->findChild<PatientList*>("patientList")->isVisible());
+    EXPECT_FALSE(find("quickHome")->isVisible());
+    settle();
+    EXPECT_EQ(mainPageNames(page->patients()), QStringList{"Karim Nasser"});
+    savePng("quick-search-800-en");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainPageTest, AnAdministratorsMenuFollowsTheTableWithTheScreensThatExist) {
+    main_screens::provideBuiltIns();
+    MainPage* page = openPage(800);
+    QStringList keys;
+    for (const MenuEntry& e : page->menuEntries()) keys << e.key;
+    EXPECT_EQ(keys, (QStringList{"qk.toQuick", "theme.title", "qk.way", "sw.title", "join.menu", "med.mnApply",
+                                 "med.mnPrinters", "users.title", "dept.title", "med.mnPending", "rep.title", "pin.change",
+                                 "acct.signOut"}));
+    // A registration under review: no switching, no application, no administration.
+    AppSession::setPendingReg(true);
+    keys.clear();
+    for (const MenuEntry& e : page->menuEntries()) keys << e.key;
+    EXPECT_EQ(keys, (QStringList{"qk.toQuick", "theme.title", "qk.way", "join.menu", "med.mnPrinters", "med.mnPending",
+                                 "rep.title", "pin.change", "acct.signOut"}));
+    AppSession::setPendingReg(false);
+    // The working-mode entry switches the mode and the page turns into the quick home.
+    auto switching = page->menuEntries().first().action();
+    ASSERT_TRUE(testing_support::waitUntil([this] { return find("quickHome") != nullptr; }));
+    EXPECT_TRUE(main_quick::on());
+    EXPECT_EQ(page->menuEntries().first().key, "qk.toFull");
+}
+
+TEST_F(MainPageTest, TheSettingsEntryExplainsToAUserWhoIsNotAnAdministrator) {
+    main_screens::provideBuiltIns();
+    OJson snapshot = AppSession::snapshot()->raw();
+    snapshot["user"]["isAdmin"] = false;
+    AppSession::setSnapshot(Js(snapshot));
+    MedEssentials med = AppSession::med();
+    med.admin = false;
+    AppSession::setMed(med);
+    MainPage* page = openPage(800);
+    const QList<MenuEntry> entries = page->menuEntries();
+    const auto printers = std::find_if(entries.begin(), entries.end(), [](const MenuEntry& e) { return e.key == "med.mnPrinters"; });
+    ASSERT_NE(printers, entries.end());
+    auto job = printers->action();
+    QDialog* told = dialog("alert");
+    ASSERT_TRUE(told);
+    EXPECT_EQ(told->findChild<QWidget*>("dialog-message")->findChild<KitText*>()->text(), L::t("set.adminOnly"));
+    answer(told, "alert-ok");
+    EXPECT_EQ(nav_->top(), page);
+}
+
+}  // namespace
+
