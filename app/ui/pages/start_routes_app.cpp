@@ -1,10 +1,21 @@
-// The application's table of start routes. Pages not yet part of this build stay unwired; the
-// routing then logs the missing route and shows the welcome page.
+// The application's table of start routes. A page not yet part of this build (the registration
+// page) stays unwired: choosing it is logged and nothing opens.
+#include "ui/pages/accounts/account_switch_page.h"
+#include "ui/pages/main/main_page.h"
+#include "ui/pages/pin/pin_page.h"
+#include "ui/pages/sign_in/login_page.h"
 #include "ui/pages/start_routes.h"
 #include "ui/pages/welcome_page.h"
 
 StartRoutes appStartRoutes() {
     StartRoutes routes;
+    routes.main = [] { return new MainPage(); };
+    routes.login = [](QString message, std::exception_ptr error) {
+        return new LoginPage(std::move(message), false, std::move(error));
+    };
+    routes.accountSwitch = [](bool showAll) { return new AccountSwitchPage(showAll); };
     routes.welcome = [] { return new WelcomePage(); };
+    routes.requirePin = [] { return PinPage::require(); };
+    routes.ensurePin = [] { return PinPage::ensureSet(); };
     return routes;
 }
