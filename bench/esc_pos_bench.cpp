@@ -33,7 +33,8 @@ const QByteArray& receiptPixels() {
         painter.fillRect(0, kRows - 30, kDots, 3, QColor(120, 120, 120));
         painter.end();
         QByteArray out;
-        for (int y = 0; y < kRows; ++y) out.append(reinterpret_cast<const char*>(image.constScanLine(y)), kDots * 4);
+        for (int y = 0; y < kRows; ++y)
+            out.append(reinterpret_cast<const char*>(image.constScanLine(y)), kDots * 4);
         return out;
     }();
     return pixels;
@@ -92,11 +93,11 @@ class EscRatioReporter : public benchmark::ConsoleReporter {
         std::printf("  %-32s %9s %8s %10s %10s\n", "", "ms", "goal", "/memcpy", "/threshold");
         for (const auto& [name, s] : seconds_) {
             if (name.rfind("baseline/", 0) == 0) continue;
-            std::printf("  %-32s %9.3f %8s %10.1f %10.2f\n", name.c_str(), s * 1e3, s < 0.050 ? "met" : "MISSED",
-                        s / copy->second, s / threshold->second);
+            std::printf("  %-32s %9.3f %8s %10.1f %10.2f\n", name.c_str(), s * 1e3,
+                        s < 0.050 ? "met" : "MISSED", s / copy->second, s / threshold->second);
         }
-        std::printf("  %-32s %9.3f\n  %-32s %9.3f\n", "baseline/memcpy", copy->second * 1e3, "baseline/threshold",
-                    threshold->second * 1e3);
+        std::printf("  %-32s %9.3f\n  %-32s %9.3f\n", "baseline/memcpy", copy->second * 1e3,
+                    "baseline/threshold", threshold->second * 1e3);
     }
 
   private:

@@ -4,13 +4,18 @@
 #include <cstdio>
 
 #include "app_loader.h"
+#include "debug_port_guard.h"
 #include "host_application.h"
 #include "host_window.h"
+#include "print_origin.h"
 #include "single_instance.h"
 
 int main(int argc, char** argv) {
     QElapsedTimer sinceStart;
     sinceStart.start();
+    // The print view's scheme is read by the web engine once, before the application object exists.
+    print_origin::registerScheme();
+    debug_port_guard::apply(argc, argv);
     HostApplication application(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Tarvex Works"));
     QCoreApplication::setApplicationName(QStringLiteral("NUV Clinic"));

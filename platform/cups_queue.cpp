@@ -79,7 +79,8 @@ CupsQueue::Sent CupsQueue::sendRaw(const QString& title, const QByteArray& bytes
 
     Sent out;
     int jobId = 0;
-    if (!ippSucceeded(cupsCreateDestJob(http, dest_, info, &jobId, name.constData(), 0, nullptr)) || jobId <= 0) {
+    if (!ippSucceeded(cupsCreateDestJob(http, dest_, info, &jobId, name.constData(), 0, nullptr)) ||
+        jobId <= 0) {
         out = {Sent::Step::StartDoc, static_cast<int>(cupsLastError())};
     } else {
         const http_status_t started =

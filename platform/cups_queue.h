@@ -30,7 +30,7 @@ class CupsQueue {
         bool known = false;
         int printerState = 3;  // IPP printer-state: 3 idle, 4 processing, 5 stopped
         bool acceptingJobs = true;
-        QStringList reasons;   // printer-state-reasons keywords, "none" left out
+        QStringList reasons;  // printer-state-reasons keywords, "none" left out
     };
     State state() const;
 

@@ -186,6 +186,8 @@ class NUV_APP_EXPORT ApiClient {
     static QCoro::Task<Js> materialDelete(QString id);
     // "data" "1" only when `withData`.
     static QCoro::Task<Js> stats(QDate from, QDate to, QString q, QString view, bool withData);
+    // Print designs within a time-out of the caller's (api_client_ops_print.cpp).
+    static QCoro::Task<Js> printDesigns(Timeout timeout);
     // ---- end of named server operations
 
   private:

@@ -47,6 +47,7 @@ OJson OnboardState::toJson() const {
     o["City"] = city.toStdString();
     o["Address"] = address.toStdString();
     o["SentAt"] = sentAt.toString(Qt::ISODateWithMs).toStdString();
+    o["SpecialtyKey"] = specialtyKey.toStdString();
     return o;
 }
 
@@ -61,6 +62,7 @@ OnboardState OnboardState::fromJs(const Js& j) {
     s.userName = onboardText(j, QStringLiteral("UserName"));
     s.fullName = onboardText(j, QStringLiteral("FullName"));
     s.specialty = onboardText(j, QStringLiteral("Specialty"));
+    s.specialtyKey = onboardText(j, QStringLiteral("SpecialtyKey"));
     s.licenseNo = onboardText(j, QStringLiteral("LicenseNo"));
     s.syndicate = onboardText(j, QStringLiteral("Syndicate"));
     s.clinicName = onboardText(j, QStringLiteral("ClinicName"));

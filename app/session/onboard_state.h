@@ -15,7 +15,8 @@ struct NUV_APP_EXPORT OnboardState {
     QString slug;
     QString userName;
     QString fullName;
-    QString specialty;
+    QString specialty;     // the text the server was sent, in the language of that moment
+    QString specialtyKey;  // the localisation key it was chosen by; "" for a clinic or an old record
     QString licenseNo;
     QString syndicate;
     QString clinicName;

@@ -25,9 +25,11 @@ AutoTicking& autoTicking() {
     return t;
 }
 
-Prefs*& autoSyncPrefs() {
-    static Prefs* p = nullptr;
-    return p;
+QCoro::Task<> storeSeconds(QString tenant, int value) {
+    Prefs* store = Prefs::opened();
+    if (!store) co_return;
+    QCoro::Task<> saving = store->setString(AutoSync::key(tenant), QString::number(value));
+    co_await saving;
 }
 
 void startTick() {
@@ -41,9 +43,8 @@ QString AutoSync::key(const QString& tenant) {
 }
 
 QCoro::Task<> AutoSync::start() {
-    // Taken at every start: a retried start may follow a new opening of the store.
     QCoro::Task<Prefs*> opening = Prefs::instance();
-    autoSyncPrefs() = co_await opening;
+    co_await opening;
     autoTicking().enabled = true;
     static QTimer* timer = nullptr;
     if (!timer) {
@@ -71,9 +72,9 @@ int AutoSync::secondsFor(const QString& tenant) {
     const auto it = autoTicking().seconds.constFind(tenant);
     if (it != autoTicking().seconds.constEnd()) return *it;
     int value = defaultSeconds;
-    if (autoSyncPrefs()) {
+    if (const Prefs* store = Prefs::opened()) {
         bool ok = false;
-        const int stored = autoSyncPrefs()->getString(key(tenant)).value_or(QString()).toInt(&ok);
+        const int stored = store->getString(key(tenant)).value_or(QString()).toInt(&ok);
         if (ok) value = stored;
     }
     autoTicking().seconds.insert(tenant, value);
@@ -86,13 +87,9 @@ void AutoSync::remember(const QString& tenant, std::optional<long long> seconds)
     const auto it = autoTicking().seconds.constFind(tenant);
     if (it != autoTicking().seconds.constEnd() && *it == value) return;
     autoTicking().seconds.insert(tenant, value);
-    if (Prefs* store = autoSyncPrefs()) {
-        Crash::run(
-            [store, tenant, value]() -> QCoro::Task<> {
-                return store->setString(key(tenant), QString::number(value));
-            },
-            QStringLiteral("AutoSync.Remember"));
-    }
+    if (Prefs::opened())
+        Crash::run([tenant, value]() -> QCoro::Task<> { return storeSeconds(tenant, value); },
+                   QStringLiteral("AutoSync.Remember"));
 }
 
 QCoro::Task<> AutoSync::tick() {

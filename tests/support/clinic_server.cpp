@@ -185,7 +185,17 @@ void ClinicServer::start() {
     s.http.set_keep_alive_timeout(120);
     s.http.set_tcp_nodelay(true);
     s.http.set_payload_max_length(64 * 1024 * 1024);
-    s.http.Post(R"(/.*)", [&s](const httplib::Request& in, httplib::Response& out) { s.serve(in, out); });
+    // The body is read through a content reader: httplib refuses plain form bodies over 8 KB, and
+    // forms carry pictures as data URLs.
+    s.http.Post(R"(/.*)",
+                [&s](const httplib::Request& in, httplib::Response& out, const httplib::ContentReader& read) {
+                    httplib::Request whole = in;
+                    read([&whole](const char* data, size_t size) {
+                        whole.body.append(data, size);
+                        return true;
+                    });
+                    s.serve(whole, out);
+                });
     // Files the application fetches (the update description) go through the same handlers.
     s.http.Get(R"(/.*)", [&s](const httplib::Request& in, httplib::Response& out) { s.serve(in, out); });
     s.innerPort = s.http.bind_to_any_port("127.0.0.1");

@@ -55,6 +55,8 @@ TEST_F(AutoSyncTick, TheIntervalFollowsTheServerAndTheOfflineFloor) {
     for (const IntervalCase& c : cases) {
         SCOPED_TRACE(c.name);
         AutoSync::clearMemory();
+        // Each case is a device that has never heard an interval: none in memory, none kept.
+        run(run(Prefs::instance())->remove(AutoSync::key(slug)));
         AutoSync::setEnabled(true);
         records.setSyncSeconds(c.server);
         run(AutoSync::tick());  // the first run after start brings the server's interval

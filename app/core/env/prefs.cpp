@@ -20,6 +20,10 @@ void Prefs::forget() {
     current().reset();
 }
 
+Prefs* Prefs::opened() {
+    return current().get();
+}
+
 Prefs::Prefs(std::unique_ptr<QSettings> settings) : settings_(std::move(settings)) {}
 
 QCoro::Task<Prefs*> Prefs::instance() {

@@ -23,6 +23,9 @@ class NUV_APP_EXPORT Prefs {
     static QString filePath();
     // Drops the open instance, so that the next call opens the file again (tests, retried starts).
     static void forget();
+    // The instance open now (opened by instance() and not dropped since), else null. Callers that keep
+    // the store across a wait ask again instead of keeping the pointer.
+    static Prefs* opened();
 
     std::optional<QString> getString(const QString& key) const;
     std::optional<bool> getBool(const QString& key) const;

@@ -80,6 +80,11 @@ class NUV_APP_EXPORT MedStore {
                                     double gross, double moved, QString compId,
                                     std::optional<QString> approvalNo, long long claim);
 
+    // Removes one outbox entry for good, with its change: in one transaction the entry goes and, when
+    // no other entry of the same record waits, the record's row is no longer marked dirty, so the
+    // server's copy may replace it again. Bills and payments mark no row.
+    static QCoro::Task<> dropPending(PendingOp op);
+
     // ---- Patient and visit writes (med_store_save.cpp)
 
     static QCoro::Task<> save(MedPatient& patient);

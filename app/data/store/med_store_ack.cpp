@@ -187,3 +187,27 @@ QCoro::Task<> MedStore::markBilled(QString id, long long iid, double total, doub
         {iid, total, paid, ins, gross, moved, compId, approval, claim, id});
     co_await writing;
 }
+
+QCoro::Task<> MedStore::dropPending(PendingOp op) {
+    static const QHash<QString, QString> tableOf{{QStringLiteral("patient"), QStringLiteral("MedPatient")},
+                                                 {QStringLiteral("visit"), QStringLiteral("MedVisit")},
+                                                 {QStringLiteral("appt"), QStringLiteral("MedAppt")},
+                                                 {QStringLiteral("result"), QStringLiteral("MedResult")},
+                                                 {QStringLiteral("att"), QStringLiteral("MedAttachment")}};
+    QCoro::Task<std::shared_ptr<ClinicDb>> opening = LocalStore::db();
+    const std::shared_ptr<ClinicDb> db = co_await opening;
+    QCoro::Task<> dropping = db->transaction([&](ClinicTx& tx) -> QCoro::Task<> {
+        QCoro::Task<> removing = tx.exec(QStringLiteral("DELETE FROM PendingOp WHERE Id = ?"), {op.id});
+        co_await removing;
+        const QString table = tableOf.value(op.kind);
+        if (table.isEmpty()) co_return;
+        QCoro::Task<qint64> counting = tx.scalarInt(
+            QStringLiteral("SELECT COUNT(*) FROM PendingOp WHERE Scope = ? AND Kind = ? AND RecordId = ?"),
+            {op.scope, op.kind, op.recordId});
+        if (co_await counting > 0) co_return;
+        QCoro::Task<> marking =
+            tx.exec(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET Dirty = 0 WHERE Id = ?"), {op.recordId});
+        co_await marking;
+    });
+    co_await dropping;
+}

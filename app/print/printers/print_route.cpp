@@ -3,7 +3,8 @@
 #include "print/printers/printer_settings.h"
 
 PrintRoute PrintRoute::forSheetWidth(double widthMm) {
-    if (PrinterSettings::hasDefault() && widthMm <= rollMaxWidthMm) return {Way::Roll, PrinterSettings::defaultMac()};
+    if (PrinterSettings::hasDefault() && widthMm <= rollMaxWidthMm)
+        return {Way::Roll, PrinterSettings::defaultMac()};
     const QString sheet = PrinterSettings::sheetPrinter();
     if (sheet.isEmpty()) return {Way::Dialog, {}};
     return {Way::Sheet, sheet};

@@ -32,10 +32,10 @@ class NUV_APP_EXPORT PrinterSettings {
     // Dots per printed line ("EscPrinterWidth", 384), read within 8 to 2048 so that no stored value
     // makes an empty job or a giant picture.
     static int widthDots();
-    static int copies();      // "EscPrinterCopies", 1, within 1 to 5
-    static int feedLines();   // "EscPrinterFeed", 4, within 0 to 8: lines fed after each copy
-    static bool cutPaper();   // "EscPrinterCut", true: cut after each copy
-    static int rasterMode();  // "EscPrinterRaster", 0, within 0 to 1: 0 raster blocks, 1 column images
+    static int copies();          // "EscPrinterCopies", 1, within 1 to 5
+    static int feedLines();       // "EscPrinterFeed", 4, within 0 to 8: lines fed after each copy
+    static bool cutPaper();       // "EscPrinterCut", true: cut after each copy
+    static int rasterMode();      // "EscPrinterRaster", 0, within 0 to 1: 0 raster blocks, 1 column images
     static bool printDirect();    // "EscPrinterDirect", false: print once the first preview is ready
     static QString footerText();  // "EscPrinterFooter": printed under every roll document
     // The printer for sheet documents ("WinSheetPrinter"); empty means the system print dialog.

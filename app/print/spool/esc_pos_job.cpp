@@ -17,7 +17,9 @@ struct EscDarkBits {
     int height = 0;
     std::vector<uint8_t> bytes;
 
-    uint8_t at(int row, int byteColumn) const { return bytes[size_t(row) * size_t(stride) + size_t(byteColumn)]; }
+    uint8_t at(int row, int byteColumn) const {
+        return bytes[size_t(row) * size_t(stride) + size_t(byteColumn)];
+    }
 };
 
 EscDarkBits escThreshold(const uint8_t* rgba, int width, int height) {
@@ -86,8 +88,8 @@ void escBitImage(QByteArray& out, const EscDarkBits& bits, int width) {
 
 }  // namespace
 
-QByteArray EscPosJob::build(const QByteArray& rgba, int width, int height, int copies, bool cut, int feedLines,
-                            int rasterMode) {
+QByteArray EscPosJob::build(const QByteArray& rgba, int width, int height, int copies, bool cut,
+                            int feedLines, int rasterMode) {
     if (width <= 0 || height <= 0) throw std::runtime_error("ESC/POS job: the picture is empty");
     if (width > 0xFFFF) throw std::runtime_error("ESC/POS job: the picture is wider than 65535 dots");
     if (rgba.size() / 4 / width < height)

@@ -13,6 +13,6 @@ class NUV_APP_EXPORT EscPosJob {
     // GS v 0 raster blocks of at most 96 rows. Each copy starts with ESC @, then comes ESC d feedLines
     // when feedLines > 0, and GS V 66 0 when cut. Throws std::runtime_error when the picture is
     // empty, wider than 65535 dots, or rgba holds fewer bytes than width × height × 4.
-    static QByteArray build(const QByteArray& rgba, int width, int height, int copies, bool cut, int feedLines,
-                            int rasterMode);
+    static QByteArray build(const QByteArray& rgba, int width, int height, int copies, bool cut,
+                            int feedLines, int rasterMode);
 };

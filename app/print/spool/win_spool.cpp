@@ -31,7 +31,8 @@ QString spoolFailureDetail(const CupsQueue::Sent& sent) {
 // The send itself, on the worker: the printer must be listed and open, its state must allow the job,
 // then the whole job goes in one write. The queue closes itself when it goes out of scope.
 void spoolSend(const QString& printer, const QByteArray& bytes) {
-    if (!WinSpool::printers().contains(printer, Qt::CaseInsensitive)) throw SpoolError(QStringLiteral("missing"), printer);
+    if (!WinSpool::printers().contains(printer, Qt::CaseInsensitive))
+        throw SpoolError(QStringLiteral("missing"), printer);
     const std::unique_ptr<CupsQueue> queue = CupsQueue::open(printer);
     if (!queue) throw SpoolError(QStringLiteral("missing"), printer);
     spoolCheckStatus(*queue, printer);
@@ -42,8 +43,12 @@ void spoolSend(const QString& printer, const QByteArray& bytes) {
 }  // namespace
 
 QStringList WinSpool::printers() {
+    return listOnce(CupsQueue::names());
+}
+
+QStringList WinSpool::listOnce(const QStringList& systemNames) {
     QStringList out;
-    for (const QString& name : CupsQueue::names()) {
+    for (const QString& name : systemNames) {
         if (name.trimmed().isEmpty() || out.contains(name, Qt::CaseInsensitive)) continue;
         out << name;
     }

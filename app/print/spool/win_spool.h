@@ -14,6 +14,8 @@ class NUV_APP_EXPORT WinSpool {
     // case the first the system gives is kept, as given. Empty when there is none or the spooler
     // cannot be asked; never fails. Runs on the calling thread.
     static QStringList printers();
+    // The listing rule of `printers` applied to the names as the system gives them.
+    static QStringList listOnce(const QStringList& systemNames);
 
     // Sends the job bytes, unchanged, as one raw document named "NUV Clinic" to the printer, on a
     // background worker that gets its own copies of both. Completes once the spooler has the whole

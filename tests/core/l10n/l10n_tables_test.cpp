@@ -97,7 +97,7 @@ TEST(L10nTables, ShortKeysHaveLongWordings) {
 }
 
 TEST(L10nTables, MainTableHasEveryKey) {
-    EXPECT_EQ(L::mainKeys().size(), 1755);
+    EXPECT_EQ(L::mainKeys().size(), 1757);
 }
 
 TEST(L10nTables, CountedFamiliesHaveAllSixForms) {

@@ -22,7 +22,8 @@ class PrintMessages : public testing::Test {
 };
 
 std::exception_ptr spoolFailure(const char* kind, const char* detail = "") {
-    return std::make_exception_ptr(SpoolError(QString::fromLatin1(kind), QStringLiteral("POS-58"), QString::fromLatin1(detail)));
+    return std::make_exception_ptr(
+        SpoolError(QString::fromLatin1(kind), QStringLiteral("POS-58"), QString::fromLatin1(detail)));
 }
 
 struct SpoolTextCase {
@@ -46,12 +47,15 @@ INSTANTIATE_TEST_SUITE_P(
         SpoolTextCase{"missing", "", false, "The printer \"POS-58\" is not installed in Windows now"},
         SpoolTextCase{"paper", "", false, "The printer \"POS-58\" is out of paper"},
         SpoolTextCase{"offline", "", false, "The printer \"POS-58\" is offline or paused in Windows"},
-        SpoolTextCase{"error", "", false, "The printer \"POS-58\" reports an error (cover, paper or connection)"},
+        SpoolTextCase{"error", "", false,
+                      "The printer \"POS-58\" reports an error (cover, paper or connection)"},
         SpoolTextCase{"error", "", true, "The printer \"POS-58\" reports an error"},
-        SpoolTextCase{"raw", "StartDoc 0x40a", false,
-                      "The printer \"POS-58\" refused the direct send (StartDoc 0x40a). Its driver does not accept raw "
-                      "data: install it in Windows with the maker's driver or \"Generic / Text Only\""},
-        SpoolTextCase{"raw", "Write 500", true, "The printer \"POS-58\" refused the direct send (Write 500)"}));
+        SpoolTextCase{
+            "raw", "StartDoc 0x40a", false,
+            "The printer \"POS-58\" refused the direct send (StartDoc 0x40a). Its driver does not accept raw "
+            "data: install it in Windows with the maker's driver or \"Generic / Text Only\""},
+        SpoolTextCase{"raw", "Write 500", true,
+                      "The printer \"POS-58\" refused the direct send (Write 500)"}));
 
 TEST_F(PrintMessages, AnyOtherFailureReadsAsItsOwnText) {
     EXPECT_EQ(spoolMessage(std::make_exception_ptr(std::runtime_error("Bad state: empty page"))),
@@ -59,28 +63,34 @@ TEST_F(PrintMessages, AnyOtherFailureReadsAsItsOwnText) {
 }
 
 TEST_F(PrintMessages, SpoolErrorTextFormNamesKindPrinterAndDetail) {
-    EXPECT_STREQ(SpoolError("raw", "POS-58", "StartPage 417").what(), "SpoolError(raw, POS-58, StartPage 417)");
+    EXPECT_STREQ(SpoolError("raw", "POS-58", "StartPage 417").what(),
+                 "SpoolError(raw, POS-58, StartPage 417)");
     EXPECT_STREQ(SpoolError("offline", "Bar").what(), "SpoolError(offline, Bar, )");
 }
 
 TEST_F(PrintMessages, RollFailureNamesTheDisplayNameAndTheSpoolText) {
-    const PrintOutcome outcome = PrintOutcome::rollFailed(QStringLiteral("Desk receipts"), spoolFailure("offline"));
+    const PrintOutcome outcome =
+        PrintOutcome::rollFailed(QStringLiteral("Desk receipts"), spoolFailure("offline"));
     EXPECT_FALSE(outcome.sentTo);
     ASSERT_TRUE(outcome.error);
-    EXPECT_EQ(*outcome.error,
-              "Printing on Desk receipts failed: The printer \"POS-58\" is offline or paused in Windows. Open the "
-              "system print dialog instead?");
+    EXPECT_EQ(
+        *outcome.error,
+        "Printing on Desk receipts failed: The printer \"POS-58\" is offline or paused in Windows. Open the "
+        "system print dialog instead?");
     L::setQuick(true);
-    EXPECT_EQ(*PrintOutcome::rollFailed(QStringLiteral("Desk receipts"), spoolFailure("paper")).error,
-              "Printing on Desk receipts failed: The printer \"POS-58\" is out of paper. Open the print dialog?");
+    EXPECT_EQ(
+        *PrintOutcome::rollFailed(QStringLiteral("Desk receipts"), spoolFailure("paper")).error,
+        "Printing on Desk receipts failed: The printer \"POS-58\" is out of paper. Open the print dialog?");
 }
 
 TEST_F(PrintMessages, UnavailableSheetPrinterReadsAsNotInstalled) {
-    const PrintOutcome outcome = PrintOutcome::sheetFailed(QStringLiteral("HP A4"), QStringLiteral("unavailable"));
+    const PrintOutcome outcome =
+        PrintOutcome::sheetFailed(QStringLiteral("HP A4"), QStringLiteral("unavailable"));
     EXPECT_FALSE(outcome.sentTo);
     ASSERT_TRUE(outcome.error);
     EXPECT_EQ(*outcome.error,
-              "Printing on \"HP A4\" failed (The printer \"HP A4\" is not installed in Windows now). Open the print "
+              "Printing on \"HP A4\" failed (The printer \"HP A4\" is not installed in Windows now). Open "
+              "the print "
               "dialog instead?");
 }
 

@@ -10,9 +10,9 @@ namespace {
 
 using testing_support::run;
 
-const QStringList kPrinterKeys = {"EscPrinterMac",    "EscPrinterName", "EscPrinterWidth", "EscPrinterCopies",
-                                  "EscPrinterFeed",   "EscPrinterCut",  "EscPrinterRaster", "EscPrinterDirect",
-                                  "EscPrinterFooter", "WinSheetPrinter"};
+const QStringList kPrinterKeys = {
+    "EscPrinterMac", "EscPrinterName",   "EscPrinterWidth",  "EscPrinterCopies", "EscPrinterFeed",
+    "EscPrinterCut", "EscPrinterRaster", "EscPrinterDirect", "EscPrinterFooter", "WinSheetPrinter"};
 
 class PrinterSettingsTest : public testing::Test {
   protected:
@@ -23,7 +23,9 @@ class PrinterSettingsTest : public testing::Test {
         for (const QString& key : kPrinterKeys) run(prefs_->remove(key));
     }
     void stored(const QString& key, const QString& text) { run(prefs_->setString(key, text)); }
-    QString storedText(const QString& key) { return prefs_->getString(key).value_or(QStringLiteral("<unset>")); }
+    QString storedText(const QString& key) {
+        return prefs_->getString(key).value_or(QStringLiteral("<unset>"));
+    }
 
     Prefs* prefs_ = nullptr;
 };
@@ -49,13 +51,15 @@ struct StoredIntCase {
     int expected;
 };
 
-class PrinterSettingsStoredInt : public PrinterSettingsTest, public testing::WithParamInterface<StoredIntCase> {};
+class PrinterSettingsStoredInt : public PrinterSettingsTest,
+                                 public testing::WithParamInterface<StoredIntCase> {};
 
 TEST_P(PrinterSettingsStoredInt, ClampsTheStoredValueOnEveryRead) {
     const StoredIntCase& c = GetParam();
     stored(QString::fromLatin1(c.key), QString::fromLatin1(c.stored));
     EXPECT_EQ(c.read(), c.expected);
-    EXPECT_EQ(storedText(QString::fromLatin1(c.key)), QString::fromLatin1(c.stored)) << "a read never rewrites";
+    EXPECT_EQ(storedText(QString::fromLatin1(c.key)), QString::fromLatin1(c.stored))
+        << "a read never rewrites";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -92,17 +96,18 @@ TEST_P(PrinterSettingsSetter, StoresTheValueAfterItsClamp) {
     EXPECT_EQ(storedText(QString::fromLatin1(c.key)), QString::fromLatin1(c.stored));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PrinterSettingsSetter,
-                         testing::Values(SetterCase{"EscPrinterCopies", &PrinterSettings::setCopies, 9, "5"},
-                                         SetterCase{"EscPrinterCopies", &PrinterSettings::setCopies, 0, "1"},
-                                         SetterCase{"EscPrinterCopies", &PrinterSettings::setCopies, 2, "2"},
-                                         SetterCase{"EscPrinterFeed", &PrinterSettings::setFeedLines, -1, "0"},
-                                         SetterCase{"EscPrinterFeed", &PrinterSettings::setFeedLines, 9, "8"},
-                                         SetterCase{"EscPrinterFeed", &PrinterSettings::setFeedLines, 6, "6"},
-                                         SetterCase{"EscPrinterRaster", &PrinterSettings::setRasterMode, 3, "1"},
-                                         SetterCase{"EscPrinterRaster", &PrinterSettings::setRasterMode, -2, "0"},
-                                         SetterCase{"EscPrinterWidth", &PrinterSettings::setWidthDots, 100, "100"},
-                                         SetterCase{"EscPrinterWidth", &PrinterSettings::setWidthDots, 5000, "5000"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, PrinterSettingsSetter,
+    testing::Values(SetterCase{"EscPrinterCopies", &PrinterSettings::setCopies, 9, "5"},
+                    SetterCase{"EscPrinterCopies", &PrinterSettings::setCopies, 0, "1"},
+                    SetterCase{"EscPrinterCopies", &PrinterSettings::setCopies, 2, "2"},
+                    SetterCase{"EscPrinterFeed", &PrinterSettings::setFeedLines, -1, "0"},
+                    SetterCase{"EscPrinterFeed", &PrinterSettings::setFeedLines, 9, "8"},
+                    SetterCase{"EscPrinterFeed", &PrinterSettings::setFeedLines, 6, "6"},
+                    SetterCase{"EscPrinterRaster", &PrinterSettings::setRasterMode, 3, "1"},
+                    SetterCase{"EscPrinterRaster", &PrinterSettings::setRasterMode, -2, "0"},
+                    SetterCase{"EscPrinterWidth", &PrinterSettings::setWidthDots, 100, "100"},
+                    SetterCase{"EscPrinterWidth", &PrinterSettings::setWidthDots, 5000, "5000"}));
 
 TEST_F(PrinterSettingsTest, TextAndSwitchSettersStoreTheirValueUnchanged) {
     run(PrinterSettings::setDefaultMac(QStringLiteral("POS-80 (USB)")));

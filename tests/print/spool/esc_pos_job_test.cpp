@@ -39,13 +39,13 @@ TEST_P(EscPosReceipt, GivesTheBytesOfEveryCopyInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, EscPosReceipt,
-    testing::Values(ReceiptCase{384, 200, 1, true, 4, 0},    // 58 mm, three raster blocks
-                    ReceiptCase{384, 200, 1, true, 4, 1},    // 58 mm, nine bands, the last of 8 rows
-                    ReceiptCase{384, 96, 2, false, 0, 0},    // exactly one block, two copies
-                    ReceiptCase{384, 48, 3, true, 8, 1},     // exactly two bands, three copies
-                    ReceiptCase{576, 1080, 1, true, 4, 0},   // 80 mm × 150 mm
+    testing::Values(ReceiptCase{384, 200, 1, true, 4, 0},   // 58 mm, three raster blocks
+                    ReceiptCase{384, 200, 1, true, 4, 1},   // 58 mm, nine bands, the last of 8 rows
+                    ReceiptCase{384, 96, 2, false, 0, 0},   // exactly one block, two copies
+                    ReceiptCase{384, 48, 3, true, 8, 1},    // exactly two bands, three copies
+                    ReceiptCase{576, 1080, 1, true, 4, 0},  // 80 mm × 150 mm
                     ReceiptCase{576, 1080, 5, true, 4, 1},
-                    ReceiptCase{380, 97, 1, true, 1, 0},     // width not a multiple of 8
+                    ReceiptCase{380, 97, 1, true, 1, 0},  // width not a multiple of 8
                     ReceiptCase{381, 25, 1, false, 2, 1},
                     ReceiptCase{384, 200, 1, true, 4, 7}));  // any mode but 1 sends raster blocks
 
@@ -117,7 +117,8 @@ TEST_P(EscPosPixel, PrintsOnlyPixelsDarkerThan160) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, EscPosPixel,
-                         testing::Values(PixelCase{160, 160, 160, 255, false}, PixelCase{159, 159, 159, 255, true},
+                         testing::Values(PixelCase{160, 160, 160, 255, false},
+                                         PixelCase{159, 159, 159, 255, true},
                                          PixelCase{0, 0, 0, 0, true},           // transparent black
                                          PixelCase{255, 255, 255, 0, false},    // transparent white
                                          PixelCase{255, 0, 0, 255, true},       // 76.245
@@ -155,12 +156,14 @@ class EscPosBadPicture : public testing::TestWithParam<BadPictureCase> {};
 
 TEST_P(EscPosBadPicture, IsRefusedRatherThanSentEmptyOrReadPastItsEnd) {
     const BadPictureCase& c = GetParam();
-    EXPECT_THROW(EscPosJob::build(QByteArray(c.bytes, '\0'), c.width, c.height, 1, true, 4, 0), std::runtime_error);
+    EXPECT_THROW(EscPosJob::build(QByteArray(c.bytes, '\0'), c.width, c.height, 1, true, 4, 0),
+                 std::runtime_error);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, EscPosBadPicture,
                          testing::Values(BadPictureCase{0, 10, 0}, BadPictureCase{384, 0, 0},
-                                         BadPictureCase{-8, 10, 320}, BadPictureCase{384, 10, 384 * 10 * 4 - 1},
+                                         BadPictureCase{-8, 10, 320},
+                                         BadPictureCase{384, 10, 384 * 10 * 4 - 1},
                                          BadPictureCase{70000, 1, 70000 * 4}));
 
 }  // namespace

@@ -28,8 +28,7 @@ TEST_P(SpoolStatus, NamesWhatStandsInTheWayOfAJob) {
 INSTANTIATE_TEST_SUITE_P(
     Table, SpoolStatus,
     testing::Values(
-        StatusCase{"idle", true, 3, true, {}, ""},
-        StatusCase{"printing", true, 4, true, {}, ""},
+        StatusCase{"idle", true, 3, true, {}, ""}, StatusCase{"printing", true, 4, true, {}, ""},
         StatusCase{"unreadable", false, 5, false, {"paused"}, ""},
         StatusCase{"outOfPaper", true, 3, true, {"media-empty-error"}, "paper"},
         StatusCase{"paperNeeded", true, 4, true, {"media-needed"}, "paper"},

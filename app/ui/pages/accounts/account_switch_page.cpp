@@ -29,7 +29,7 @@
 #include "ui/parts/hint_text.h"
 
 namespace {
-constexpr int kAddUserGlyph = 59390;  // person_add
+constexpr int kSwitchAddGlyph = 59390;  // person_add
 }
 
 AccountSwitchPage::AccountSwitchPage(bool showAll, QWidget* parent) : QWidget(parent), showAll_(showAll) {
@@ -53,9 +53,8 @@ AccountSwitchPage::AccountSwitchPage(bool showAll, QWidget* parent) : QWidget(pa
     list_ = new QVBoxLayout(column);
     list_->setContentsMargins(0, 0, 0, 0);
     list_->setSpacing(10);
-    auto* hint = new HintText(QStringLiteral("sw.hint"), [] { return T::reg(13, C::muted()); });
-    hint->setObjectName(QStringLiteral("sw-hint"));
-    list_->addWidget(hint);
+    hint_ = makeHint();
+    list_->addWidget(hint_);
     tiles_ = new QWidget(column);
     auto* tileBox = new QVBoxLayout(tiles_);
     tileBox->setContentsMargins(0, 0, 0, 0);
@@ -63,7 +62,7 @@ AccountSwitchPage::AccountSwitchPage(bool showAll, QWidget* parent) : QWidget(pa
     list_->addWidget(tiles_);
     add_ = new Btn(L::t(QStringLiteral("sw.add")), BtnKind::ghost, column);
     add_->setObjectName(QStringLiteral("sw-add"));
-    add_->setIcon(kAddUserGlyph);
+    add_->setIcon(kSwitchAddGlyph);
     add_->setFullWidth(true);
     add_->setOnPressed([this] { add(); });
     list_->addWidget(add_);
@@ -77,6 +76,12 @@ AccountSwitchPage::AccountSwitchPage(bool showAll, QWidget* parent) : QWidget(pa
         QCoro::Task<> loading = page->load();
         co_await loading;
     }(self));
+}
+
+QWidget* AccountSwitchPage::makeHint() {
+    auto* hint = new HintText(QStringLiteral("sw.hint"), [] { return T::reg(13, C::muted()); });
+    hint->setObjectName(QStringLiteral("sw-hint"));
+    return hint;
 }
 
 void AccountSwitchPage::buildHeader() {
@@ -217,6 +222,11 @@ void AccountSwitchPage::resizeEvent(QResizeEvent* event) {
 void AccountSwitchPage::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) {
         buildHeader();
+        QWidget* hint = makeHint();
+        list_->replaceWidget(hint_, hint);
+        hint_->setObjectName(QString());
+        hint_->deleteLater();
+        hint_ = hint;
         add_->setLabel(L::t(QStringLiteral("sw.add")));
         fill();
         if (waiting_) veil_->setText(*waiting_);

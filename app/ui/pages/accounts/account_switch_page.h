@@ -38,6 +38,7 @@ class NUV_APP_EXPORT AccountSwitchPage : public QWidget, public PopGuard {
     QCoro::Task<> load();
     void fill();
     void buildHeader();
+    static QWidget* makeHint();
     void setWaiting(std::optional<QString> text);
     void pick(const SavedCred& account);
     QCoro::Task<> pickCore(SavedCred account);
@@ -51,6 +52,7 @@ class NUV_APP_EXPORT AccountSwitchPage : public QWidget, public PopGuard {
 
     QVBoxLayout* outer_ = nullptr;
     QWidget* header_ = nullptr;
+    QWidget* hint_ = nullptr;
     QVBoxLayout* list_ = nullptr;
     QWidget* tiles_ = nullptr;
     Btn* add_ = nullptr;

@@ -15,13 +15,13 @@
 
 namespace {
 
-constexpr int kTileAvatar = 40;
+constexpr int kSwitchTileAvatar = 40;
 
 // The user's picture from the clinic's picture store, cut to a circle.
 class AccountPhoto : public KitWidget {
   public:
     AccountPhoto(QImage image, QWidget* parent) : KitWidget(parent), image_(std::move(image)) {
-        setFixedSize(kTileAvatar, kTileAvatar);
+        setFixedSize(kSwitchTileAvatar, kSwitchTileAvatar);
     }
 
   protected:
@@ -47,7 +47,7 @@ QWidget* accountAvatar(const SavedCred& account, QWidget* parent) {
             if (image.loadFromData(*bytes) && !image.isNull()) return new AccountPhoto(image, parent);
         }
     }
-    return new InitialsAvatar(account.shown(), account.userName, kTileAvatar, false, parent);
+    return new InitialsAvatar(account.shown(), account.userName, kSwitchTileAvatar, false, parent);
 }
 
 }  // namespace

@@ -8,6 +8,10 @@
 #include "nuv_ui/theme/c.h"
 #include "ui/pages/sign_in/busy_spinner.h"
 
+namespace {
+constexpr int kVeilCardWidth = 300;
+}
+
 BusyVeil::BusyVeil(QWidget* page) : KitWidget(page) {
     setObjectName(QStringLiteral("busy-veil"));
     // Taps on the veil stop here instead of reaching the cards below.
@@ -24,7 +28,7 @@ BusyVeil::BusyVeil(QWidget* page) : KitWidget(page) {
     CoatCardOptions card;
     card.padding = QMargins(24, 20, 24, 20);
     auto* coat = new CoatCard(inner, card);
-    coat->setMaximumWidth(320);
+    coat->setFixedWidth(kVeilCardWidth);
     centre->addStretch(1);
     centre->addWidget(coat, 0, Qt::AlignHCenter);
     centre->addStretch(1);
@@ -33,6 +37,8 @@ BusyVeil::BusyVeil(QWidget* page) : KitWidget(page) {
 
 void BusyVeil::setText(const QString& text) {
     text_->setText(text);
+    // The card takes the height of the wrapped text; the layout does not ask the text for it.
+    text_->setMinimumHeight(text_->heightForWidth(kVeilCardWidth - 48));
 }
 
 QString BusyVeil::text() const {

@@ -34,7 +34,8 @@ bool opensTicket(const MedAppt& entry, const MedEssentials& med) {
 
 QString statusText(const MedAppt& entry, const MedEssentials& med) {
     if (entry.Status == 2 && isReferral(entry, med)) return L::t(QStringLiteral("tk.s2"));
-    return L::t(QStringLiteral("med.apS") + QString::number(entry.Status));
+    const QString statusKey = QStringLiteral("med.apS") + QString::number(entry.Status);
+    return L::t(statusKey);
 }
 
 }  // namespace appt_rights

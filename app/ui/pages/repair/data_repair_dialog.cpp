@@ -7,7 +7,6 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/async/settled.h"
@@ -18,6 +17,7 @@
 #include "data/local/local_store.h"
 #include "nuv_ui/controls/btn.h"
 #include "nuv_ui/controls/icon_line.h"
+#include "nuv_ui/controls/kit_tap.h"
 #include "nuv_ui/controls/kit_text.h"
 #include "nuv_ui/controls/rebuild.h"
 #include "nuv_ui/theme/c.h"
@@ -150,18 +150,19 @@ QWidget* DataRepairDialog::buildContent() {
     const std::optional<QString>& shown = detail();
     if (shown && !shown->isEmpty()) {
         col->addSpacing(8);
-        auto* toggle = new QToolButton(page);
+        // The expander: its arrow and caption, in the reading direction.
+        auto* toggle = new KitTap(page);
         toggle->setObjectName(QStringLiteral("repair-details"));
-        toggle->setText(L::t(QStringLiteral("rep.details")));
-        toggle->setCheckable(true);
-        toggle->setChecked(detailOpen_);
-        toggle->setAutoRaise(true);
-        toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        toggle->setArrowType(detailOpen_ ? Qt::DownArrow : (isRightToLeft() ? Qt::LeftArrow : Qt::RightArrow));
-        toggle->setFont(T::semi(13).font());
-        toggle->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; padding: 2px 0; }")
-                                  .arg(C::muted().name(QColor::HexArgb)));
-        col->addWidget(toggle, 0, Qt::AlignLeading);
+        toggle->setCursor(Qt::PointingHandCursor);
+        auto* toggleRow = new QHBoxLayout(toggle);
+        toggleRow->setContentsMargins(0, 2, 0, 2);
+        toggleRow->setSpacing(4);
+        toggleRow->addWidget(new GlyphBox(
+            detailOpen_ ? glyph::kExpandLess : glyph::kExpandMore, 18, [] { return C::muted(); }, toggle));
+        toggleRow->addWidget(new KitText(L::t(QStringLiteral("rep.details")), [] { return T::semi(13, C::muted()); },
+                                         toggle));
+        toggleRow->addStretch(1);
+        col->addWidget(toggle);
         auto* text = new QLabel(*shown, page);
         text->setObjectName(QStringLiteral("repair-details-text"));
         text->setTextFormat(Qt::PlainText);
@@ -174,11 +175,9 @@ QWidget* DataRepairDialog::buildContent() {
         text->setStyleSheet(QStringLiteral("color: %1").arg(C::muted().name(QColor::HexArgb)));
         text->setVisible(detailOpen_);
         col->addWidget(text);
-        connect(toggle, &QToolButton::toggled, this, [this, toggle, text](bool open) {
-            detailOpen_ = open;
-            text->setVisible(open);
-            toggle->setArrowType(open ? Qt::DownArrow : (isRightToLeft() ? Qt::LeftArrow : Qt::RightArrow));
-            QTimer::singleShot(0, this, [this] { render(); });
+        toggle->setOnTap([this] {
+            detailOpen_ = !detailOpen_;
+            render();
         });
     }
 

@@ -10,6 +10,7 @@
 #include "data/local/local_store.h"
 #include "net/api_client.h"
 #include "session/creds.h"
+#include "session/pin_lock.h"
 #include "session/sign_in.h"
 #include "sync/sync_service.h"
 #include "ui/nav/dialogs.h"
@@ -25,7 +26,7 @@ namespace {
 
 constexpr std::chrono::seconds kLoginOnlineLimit{20};
 
-std::function<void()>& appEnder() {
+std::function<void()>& loginAppEnder() {
     static std::function<void()> end = [] {
         if (QWidget* window = QApplication::activeWindow()) window->close();
         for (QWidget* top : QApplication::topLevelWidgets()) top->close();
@@ -37,7 +38,7 @@ std::function<void()>& appEnder() {
 }  // namespace
 
 void LoginPage::setAppEnder(std::function<void()> ender) {
-    appEnder() = std::move(ender);
+    loginAppEnder() = std::move(ender);
 }
 
 QCoro::Task<> LoginPage::login() {
@@ -157,7 +158,9 @@ QCoro::Task<bool> LoginPage::tryOffline(bool quiet) {
     std::optional<SavedCred> match;
     for (const SavedCred& account : accounts) {
         if (selected_ && account.slug.toLower() != selected_->slug.toLower()) continue;
-        if (!UserNames::same(account.userName, typed) || account.password != password) continue;
+        // Exactly as typed, compared in constant time like every other secret.
+        if (!UserNames::same(account.userName, typed) || !PinLock::_same(account.password.toUtf8(), password.toUtf8()))
+            continue;
         match = account;
         break;
     }
@@ -289,7 +292,7 @@ QCoro::Task<> LoginPage::closeApp() {
     const Settled<> closed = co_await closing;
     if (!closed) Crash::log(closed.failure, QStringLiteral("Login.Close"));
     Crash::waitForWrites();
-    appEnder()();
+    loginAppEnder()();
 }
 
 QCoro::Task<> LoginPage::lang() {

@@ -30,7 +30,7 @@
 #include "ui/pages/sign_in/shade_box.h"
 #include "ui/pages/start_page.h"
 #include "ui/parts/back_icon.h"
-#include "ui/start/error_notice.h"
+#include "ui/pages/repair/data_repair_dialog.h"
 
 namespace {
 
@@ -317,7 +317,9 @@ void LoginPage::rebuildPicker() {
     next->setObjectName(QStringLiteral("login-store-picker"));
     if (picker_) {
         pickerRow_->replaceWidget(picker_, next);
+        // Gone from lookups at once: it may still be running its own signal.
         picker_->hide();
+        picker_->setObjectName(QString());
         picker_->deleteLater();
     } else {
         pickerRow_->insertWidget(0, next, 1);
@@ -462,10 +464,18 @@ void LoginPage::toStart() {
 }
 
 void LoginPage::openRepair(std::exception_ptr error) {
-    ErrorNotice::openRepair(std::move(error));
+    if (!entry_nav::shown(this)) return;
+    Uncaught::spawn(showDataRepair(this, std::move(error)));
 }
 
 QCoro::Task<> LoginPage::appearing() {
+    QPointer<LoginPage> self(this);
+    QCoro::Task<> starting = appearingSteps();
+    co_await starting;
+    if (self) appearedDone_ = true;
+}
+
+QCoro::Task<> LoginPage::appearingSteps() {
     QPointer<LoginPage> self(this);
     Crash::run([] { return UpdateService::checkOnce(); }, QStringLiteral("Login.Update"));
     QCoro::Task<std::optional<SavedCred>> readingCred = Creds::get();

@@ -47,6 +47,8 @@ class NUV_APP_EXPORT LoginPage : public QWidget {
     bool accountsRemembered() const { return remembered_; }
     std::optional<QString> errorText() const { return error_; }
     QString versionLine() const { return version_; }
+    // The page's start after its first frame has run to its end.
+    bool appeared() const { return appearedDone_; }
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -71,6 +73,7 @@ class NUV_APP_EXPORT LoginPage : public QWidget {
     void openRepair(std::exception_ptr error);
 
     QCoro::Task<> appearing();
+    QCoro::Task<> appearingSteps();
     QCoro::Task<> loadStores();
     QCoro::Task<> serverDown(std::exception_ptr failure);
     QCoro::Task<> saveUrl();
@@ -105,6 +108,7 @@ class NUV_APP_EXPORT LoginPage : public QWidget {
     std::optional<QString> error_;
     QString version_;
     bool appeared_ = false;
+    bool appearedDone_ = false;
     std::optional<bool> lastConnectivity_;
     // Only the latest clinic load applies its answer.
     int loadGeneration_ = 0;

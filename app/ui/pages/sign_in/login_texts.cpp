@@ -18,8 +18,8 @@ QString login_texts::netMsg(std::exception_ptr failure) {
     try {
         if (failure) std::rethrow_exception(failure);
     } catch (const NetFault& fault) {
-        return L::t(fault.message == QLatin1String("timeout") ? QStringLiteral("login.timeout")
-                                                               : QStringLiteral("login.unreachable"));
+        const bool timedOut = fault.message == QLatin1String("timeout");
+        return L::t(timedOut ? QStringLiteral("login.timeout") : QStringLiteral("login.unreachable"));
     } catch (...) {
     }
     return L::t(QStringLiteral("login.connectFail")) + Crash::describe(failure);

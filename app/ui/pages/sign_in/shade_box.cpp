@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr int kEyeOpen = 59636;    // visibility
-constexpr int kEyeClosed = 59637;  // visibility_off
+constexpr int kShadeEyeOpen = 59636;    // visibility
+constexpr int kShadeEyeClosed = 59637;  // visibility_off
 
 // Hidden characters show as "•", as everywhere else in the kit.
 class ShadeBulletStyle : public QProxyStyle {
@@ -37,7 +37,7 @@ class RevealTap : public KitTap {
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         paintHighlight(p);
-        glyph::paint(p, rect(), shown_() ? kEyeClosed : kEyeOpen, 20, C::muted());
+        glyph::paint(p, rect(), shown_() ? kShadeEyeClosed : kShadeEyeOpen, 20, C::muted());
     }
 
   private:

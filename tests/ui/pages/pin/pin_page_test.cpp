@@ -2,6 +2,9 @@
 // password, one page at a time, no way back from a required PIN, and the check of another account.
 #include <gtest/gtest.h>
 
+#include <QFile>
+
+#include "core/log/crash.h"
 #include "core/log/uncaught.h"
 #include "ui/event_loop.h"
 #include "ui/nav/pop_guard.h"
@@ -353,6 +356,28 @@ TEST_F(PinPageTest, RendersEachModeInBothDirections) {
         ASSERT_TRUE(waitUntil([&] { return *done; }));
         PinLock::setUnlocked(false);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PinPageTest, AFailureWhileStoringIsLoggedAndShownAndTheModeStays) {
+    // No account is saved: choosing a PIN cannot be stored for anyone.
+    start(PinPage::ensureSet());
+    ASSERT_TRUE(showsMode(PinMode::set));
+    submitPin("1234");
+    ASSERT_EQ(page()->mode(), PinMode::confirm);
+    keys("1234");
+    ASSERT_TRUE(press("pin-ok"));
+    ASSERT_TRUE(waitUntil([&] { return !page()->message().isEmpty(); }));
+    EXPECT_EQ(page()->mode(), PinMode::confirm);
+    EXPECT_EQ(page()->message(), Crash::describe(std::make_exception_ptr(std::logic_error("no account for the PIN"))));
+    Crash::waitForWrites();
+    QFile log(Crash::filePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("] PinPage.Submit: no account for the PIN"));
+    EXPECT_FALSE(*done);
 }
 
 }  // namespace

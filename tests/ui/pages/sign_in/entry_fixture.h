@@ -78,8 +78,11 @@ class EntryScreenTest : public SessionTest {
     }
     // Taps the widget with the key; false when it is missing or hidden.
     bool press(const QString& key) {
+        // A widget just added is laid out by queued events: let them run before the tap.
+        QApplication::processEvents();
         QWidget* w = find(key);
         if (!w || !w->isVisible()) return false;
+        testing_support::waitUntil([&] { return !w->rect().isEmpty() && w->width() > 1; }, 1000);
         QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
         QApplication::processEvents();
         return true;

@@ -1,0 +1,93 @@
+#include "ui/pages/admin/admin_parts.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "nuv_ui/controls/kit_text.h"
+#include "nuv_ui/controls/tag_chip.h"
+#include "nuv_ui/theme/c.h"
+#include "nuv_ui/theme/glyph.h"
+#include "nuv_ui/theme/text_styles.h"
+
+namespace admin_parts {
+
+KitText* muted(const QString& text, double size) {
+    return new KitText(text, [size] { return T::reg(size, C::muted()); });
+}
+
+KitText* ink(const QString& text, double size, int weight) {
+    return new KitText(text, [size, weight] {
+        TextStyle s = T::reg(size, C::ink());
+        s.weight = weight;
+        return s;
+    });
+}
+
+QWidget* switchTile(const QString& title, const QString& hint, bool on, bool enabled, const QString& key,
+                    std::function<void(bool)> onToggled) {
+    auto* tile = new QWidget;
+    auto* row = new QHBoxLayout(tile);
+    row->setContentsMargins(0, 4, 0, 4);
+    row->setSpacing(10);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(ink(title, 14, 600));
+    if (!hint.isEmpty()) texts->addWidget(muted(hint, 12));
+    row->addLayout(texts, 1);
+    auto* box = new QCheckBox(tile);
+    box->setObjectName(key);
+    box->setChecked(on);
+    box->setEnabled(enabled);
+    box->setAccessibleName(title);
+    QObject::connect(box, &QCheckBox::toggled, tile, [onToggled = std::move(onToggled)](bool value) {
+        if (onToggled) onToggled(value);
+    });
+    row->addWidget(box, 0, Qt::AlignVCenter);
+    return tile;
+}
+
+ChipFace* choiceChip(const QString& text, bool chosen, const QString& key, std::function<void()> onTap) {
+    TagChipOptions o;
+    if (chosen) {
+        o.icon = glyph::kTick;
+        o.iconColor = C::accentDeep();
+        o.textColor = C::accentDeep();
+        o.fill = C::accentSoft();
+        o.border = C::accent();
+    } else {
+        o.textColor = C::ink();
+        o.border = C::lineStrong();
+    }
+    auto* chip = new TagChip(text, o);
+    chip->setObjectName(key);
+    chip->setOnTap(std::move(onTap));
+    return chip;
+}
+
+QWidget* busyBar(const QString& key) {
+    auto* bar = new QProgressBar;
+    bar->setObjectName(key);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setMaximumHeight(6);
+    return bar;
+}
+
+QScrollArea* scrollColumn(QVBoxLayout** column, int spacing) {
+    auto* area = new QScrollArea;
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* page = new QWidget;
+    auto* col = new QVBoxLayout(page);
+    col->setContentsMargins(12, 12, 12, 16);
+    col->setSpacing(spacing);
+    area->setWidget(page);
+    *column = col;
+    return area;
+}
+
+}  // namespace admin_parts

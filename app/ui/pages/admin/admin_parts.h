@@ -1,0 +1,32 @@
+#pragma once
+// Small pieces the administration screens are laid out with: texts in the kit's styles, a switch
+// tile, a selectable chip, a busy bar and the scrolling column of a page's body.
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+#include "app_export.h"
+
+class QCheckBox;
+class QScrollArea;
+class QVBoxLayout;
+class KitText;
+class ChipFace;
+
+namespace admin_parts {
+
+// A wrapping plain text at `size`, in the muted colour or the ink colour, semi-bold when `semi`.
+NUV_APP_EXPORT KitText* muted(const QString& text, double size);
+NUV_APP_EXPORT KitText* ink(const QString& text, double size, int weight = 400);
+// A title (semi-bold 14) over a muted hint (12) beside a switch; the switch carries `key`.
+NUV_APP_EXPORT QWidget* switchTile(const QString& title, const QString& hint, bool on, bool enabled,
+                                   const QString& key, std::function<void(bool)> onToggled);
+// A chip that shows a check mark and the accent when chosen.
+NUV_APP_EXPORT ChipFace* choiceChip(const QString& text, bool chosen, const QString& key,
+                                    std::function<void()> onTap);
+// An endless progress bar.
+NUV_APP_EXPORT QWidget* busyBar(const QString& key);
+// A scroll area over a column padded as the pages' bodies are; the column's layout is returned.
+NUV_APP_EXPORT QScrollArea* scrollColumn(QVBoxLayout** column, int spacing = 10);
+
+}  // namespace admin_parts

@@ -1,0 +1,21 @@
+#pragma once
+// What the administration screens show for the outcome of one server request: a network failure in
+// the screen's own words, any other failure as described, a refusal by the server's message.
+#include <QString>
+#include <exception>
+
+#include "app_export.h"
+#include "core/text/js.h"
+
+namespace admin_step {
+
+// The server was not reached or the exchange broke off (the client's network fault).
+NUV_APP_EXPORT bool isNetwork(std::exception_ptr error);
+// The text of `netKey` for a network failure, else the described failure.
+NUV_APP_EXPORT QString failureText(std::exception_ptr error, const QString& netKey);
+// The reply's "message" when it has one that is not empty, else the text of `fallbackKey`.
+NUV_APP_EXPORT QString refusalText(const Js& reply, const QString& fallbackKey);
+// Whether the reply's "ok" is true.
+NUV_APP_EXPORT bool accepted(const Js& reply);
+
+}  // namespace admin_step

@@ -1,0 +1,331 @@
+#include "ui/pages/admin/departments/depts_editor.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "core/l10n/l10n.h"
+#include "core/log/uncaught.h"
+#include "data/local/app_session.h"
+#include "data/store/med_store.h"
+#include "net/api_client.h"
+#include "nuv_ui/cards/coat_card.h"
+#include "nuv_ui/controls/btn.h"
+#include "nuv_ui/controls/field.h"
+#include "nuv_ui/controls/icon_btn.h"
+#include "nuv_ui/controls/initials_avatar.h"
+#include "nuv_ui/controls/kit_text.h"
+#include "nuv_ui/controls/labeled.h"
+#include "nuv_ui/controls/picker.h"
+#include "nuv_ui/theme/c.h"
+#include "session/sign_in.h"
+#include "ui/nav/dialogs.h"
+#include "ui/pages/admin/admin_gate.h"
+#include "ui/pages/admin/admin_parts.h"
+#include "ui/pages/admin/admin_step.h"
+#include "ui/parts/clinic_header.h"
+#include "ui/parts/hint_text.h"
+
+namespace {
+
+constexpr int kDeptEditGlyph = 57680;    // "edit"
+constexpr int kDeptDeleteGlyph = 59506;  // "delete"
+
+QString deptTitle() {
+    return L::t(QStringLiteral("dept.title"));
+}
+
+Field* deptField(const QString& key) {
+    auto* f = new Field;
+    f->setObjectName(key);
+    return f;
+}
+
+}  // namespace
+
+DeptsEditor::DeptsEditor(QWidget* parent)
+    : KitWidget(parent),
+      name_(deptField(QStringLiteral("deptName"))),
+      place_(deptField(QStringLiteral("deptPlace"))),
+      box_(new QVBoxLayout(this)) {
+    setObjectName(QStringLiteral("deptsEditor"));
+    box_->setContentsMargins(0, 0, 0, 0);
+    redraw();
+}
+
+void DeptsEditor::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::LanguageChange) redraw();
+    KitWidget::changeEvent(e);
+}
+
+QStringList DeptsEditor::linked(const MedDeptItem& d, bool devices) {
+    const MedEssentials& med = AppSession::med();
+    QStringList names;
+    for (const MedDoctorItem& doc : med.doctors)
+        if (doc.inDept(d.id)) names << (doc.fullName.isEmpty() ? doc.userName : doc.fullName);
+    if (devices)
+        for (const MedDeviceItem& dev : med.devices)
+            if (dev.deptId == d.id) names << dev.name;
+    return names;
+}
+
+void DeptsEditor::redraw() {
+    // Everything is made anew but the two fields, which keep what is typed in them.
+    name_->setParent(this);
+    place_->setParent(this);
+    if (content_) {
+        box_->removeWidget(content_);
+        content_->hide();
+        content_->setParent(nullptr);
+        content_->deleteLater();
+    }
+    content_ = new QWidget;
+    auto* col = new QVBoxLayout(content_);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(10);
+    col->addWidget(new HintText(QStringLiteral("dept.hint"), [] { return T::reg(12.5, C::muted()); }));
+    col->addWidget(listPart());
+    col->addWidget(new Labeled(L::t(QStringLiteral("dept.name")), name_));
+    col->addWidget(new Labeled(L::t(QStringLiteral("dept.place")), place_));
+    col->addWidget(formTail());
+    name_->show();
+    place_->show();
+    name_->setEnabled(!busy_);
+    place_->setEnabled(!busy_);
+    box_->addWidget(content_);
+}
+
+QWidget* DeptsEditor::listPart() {
+    const MedEssentials& med = AppSession::med();
+    auto* part = new QWidget;
+    auto* col = new QVBoxLayout(part);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(8);
+    QPointer<DeptsEditor> self(this);
+    if (!med.depts.isEmpty() && med.hasRoles())
+        col->addWidget(admin_parts::switchTile(L::t(QStringLiteral("dept.queuePer")),
+                                               L::t(QStringLiteral("dept.queuePerHint")), med.queuePerDept, !busy_,
+                                               QStringLiteral("deptQueuePer"), [self](bool on) {
+                                                   if (self) Uncaught::spawn(self->setQueuePerDept(on));
+                                               }));
+    if (med.depts.isEmpty()) {
+        auto* none = new HintText(QStringLiteral("dept.noneYet"), [] { return T::reg(13.5, C::muted()); });
+        none->setObjectName(QStringLiteral("deptNoneYet"));
+        col->addWidget(none);
+    }
+    for (const MedDeptItem& d : med.depts) col->addWidget(card(d));
+    return part;
+}
+
+QWidget* DeptsEditor::card(const MedDeptItem& d) {
+    auto* inner = new QWidget;
+    auto* row = new QHBoxLayout(inner);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    row->addWidget(new InitialsAvatar(d.name, d.id, 42));
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(new KitText(d.name, [] {
+        TextStyle s = T::bold(14.5, C::ink());
+        return s;
+    }));
+    QStringList parts{L::t(d.kind == 1 ? QStringLiteral("dept.kindServiceShort") : QStringLiteral("dept.kindClinical")),
+                      d.place};
+    parts += linked(d, true);
+    QStringList kept;
+    for (const QString& p : parts)
+        if (!p.trimmed().isEmpty()) kept << p;
+    auto* line = admin_parts::muted(kept.join(QStringLiteral(" · ")), 12);
+    line->setObjectName(QStringLiteral("deptLine-") + d.name);
+    texts->addWidget(line);
+    row->addLayout(texts, 1);
+    QPointer<DeptsEditor> self(this);
+    auto* edit = new IconBtn(kDeptEditGlyph);
+    edit->setObjectName(QStringLiteral("deptEdit-") + d.name);
+    edit->setTip(L::t(QStringLiteral("users.edit")));
+    auto* del = new IconBtn(kDeptDeleteGlyph);
+    del->setObjectName(QStringLiteral("deptDelete-") + d.name);
+    del->setTip(L::t(QStringLiteral("users.delete")));
+    if (!busy_) {
+        edit->setOnTap([self, d] {
+            if (self) self->edit(d);
+        });
+        del->setOnTap([self, d] {
+            if (self) Uncaught::spawn(self->remove(d));
+        });
+    }
+    row->addWidget(edit);
+    row->addWidget(del);
+    const bool current = editing_ && editing_->id == d.id;
+    CoatCardOptions o;
+    o.radius = 16;
+    o.shadow = false;
+    o.border = current ? C::accent() : C::line();
+    o.fill = current ? C::coatShade() : C::coat();
+    auto* c = new CoatCard(inner, o);
+    c->setObjectName(QStringLiteral("deptCard-") + d.name);
+    return c;
+}
+
+QWidget* DeptsEditor::formTail() {
+    auto* part = new QWidget;
+    auto* col = new QVBoxLayout(part);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(8);
+    QPointer<DeptsEditor> self(this);
+    if (AppSession::med().hasRoles()) {
+        auto* kind = new Picker({L::t(QStringLiteral("dept.kindClinical")), L::t(QStringLiteral("dept.kindService"))},
+                                kind_ == 1 ? 1 : 0,
+                                [self](int i) {
+                                    if (!self) return;
+                                    self->kind_ = i == 1 ? 1 : 0;
+                                    QMetaObject::invokeMethod(self, [self] { if (self) self->redraw(); },
+                                                              Qt::QueuedConnection);
+                                },
+                                !busy_);
+        kind->setObjectName(QStringLiteral("deptKind"));
+        col->addWidget(new Labeled(L::t(QStringLiteral("dept.kind")), kind));
+        col->addWidget(admin_parts::muted(
+            L::t(kind_ == 1 ? QStringLiteral("dept.kindServiceHint") : QStringLiteral("dept.kindClinicalHint")), 12.5));
+    }
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    auto* saving = new Btn(editing_ ? L::t(QStringLiteral("med.save"))
+                                    : QStringLiteral("+ ") + L::t(QStringLiteral("dept.add")),
+                           BtnKind::success);
+    saving->setObjectName(editing_ ? QStringLiteral("deptSave") : QStringLiteral("deptAdd"));
+    saving->setFullWidth(true);
+    if (!busy_)
+        saving->setOnPressed([self] {
+            if (self) Uncaught::spawn(self->save());
+        });
+    buttons->addWidget(saving, 1);
+    if (editing_) {
+        auto* cancel = new Btn(L::t(QStringLiteral("cancel")), BtnKind::ghost);
+        cancel->setObjectName(QStringLiteral("deptCancel"));
+        if (!busy_)
+            cancel->setOnPressed([self] {
+                if (!self) return;
+                self->clear();
+                QMetaObject::invokeMethod(self, [self] { if (self) self->redraw(); }, Qt::QueuedConnection);
+            });
+        buttons->addWidget(cancel);
+    }
+    col->addLayout(buttons);
+    if (busy_) col->addWidget(admin_parts::busyBar(QStringLiteral("deptBusy")));
+    return part;
+}
+
+void DeptsEditor::edit(const MedDeptItem& dept) {
+    editing_ = dept;
+    name_->setText(dept.name);
+    place_->setText(dept.place);
+    kind_ = dept.kind;
+    redraw();
+}
+
+void DeptsEditor::clear() {
+    name_->setText({});
+    place_->setText({});
+    editing_.reset();
+    kind_ = 0;
+}
+
+QCoro::Task<> DeptsEditor::save() {
+    const QString name = name_->text().trimmed();
+    if (name.isEmpty()) {
+        auto telling = dialogs::alert(this, deptTitle(), L::t(QStringLiteral("dept.needName")));
+        co_await telling;
+        co_return;
+    }
+    MedDeptItem d;
+    d.id = editing_ ? editing_->id : MedStore::newId();
+    d.name = name;
+    d.place = place_->text().trimmed();
+    // Without roles the kind cannot be chosen: a new department is clinical, an edited one keeps its own.
+    d.kind = AppSession::med().hasRoles() ? kind_ : (editing_ ? editing_->kind : 0);
+    const QString json = QString::fromStdString(d.toJson().dump());
+    QPointer<DeptsEditor> self(this);
+    auto running = run([json] { return ApiClient::deptSave(json); }, [self] {
+        if (self) self->clear();
+    });
+    co_await running;
+}
+
+QCoro::Task<> DeptsEditor::remove(MedDeptItem dept) {
+    QPointer<DeptsEditor> self(this);
+    const QString names = linked(dept, true).join(QStringLiteral("، "));
+    const QString message = names.isEmpty() ? L::f(QStringLiteral("dept.removeAsk"), {dept.name})
+                                            : L::f(QStringLiteral("dept.removeLinked"), {dept.name, names});
+    dialogs::ConfirmOptions o;
+    o.yes = L::t(QStringLiteral("users.delete"));
+    o.no = L::t(QStringLiteral("cancel"));
+    auto asking = dialogs::confirm(this, L::t(QStringLiteral("users.delete")), message, o);
+    const bool yes = co_await asking;
+    if (!self || !yes) co_return;
+    const QString id = dept.id;
+    const bool wasEditing = editing_ && editing_->id == id;
+    auto running = run([id] { return ApiClient::deptDelete(id); }, [self, wasEditing] {
+        if (self && wasEditing) self->clear();
+    });
+    co_await running;
+}
+
+QCoro::Task<> DeptsEditor::setQueuePerDept(bool on) {
+    auto running = run([on] { return ApiClient::deptSettings(on); });
+    co_await running;
+}
+
+QCoro::Task<> DeptsEditor::run(Job job, std::function<void()> onOk) {
+    if (busy_) co_return;
+    QPointer<DeptsEditor> self(this);
+    busy_ = true;
+    // Redrawn once the tap that started the request has finished.
+    QMetaObject::invokeMethod(this, [self] { if (self) self->redraw(); }, Qt::QueuedConnection);
+    std::optional<QString> error;
+    std::exception_ptr failure;
+    try {
+        auto asking = job();
+        const Js reply = co_await asking;
+        if (admin_step::accepted(reply)) {
+            if (onOk) onOk();
+            auto reloading = SignIn::loadEssentials();
+            co_await reloading;
+        } else {
+            error = admin_step::refusalText(reply, QStringLiteral("error"));
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) error = admin_step::failureText(failure, QStringLiteral("mat.online"));
+    if (!self) co_return;
+    busy_ = false;
+    redraw();
+    if (error) {
+        auto telling = dialogs::alert(this, deptTitle(), *error);
+        co_await telling;
+    }
+}
+
+DeptsPage::DeptsPage(QWidget* parent) : AdminPage(parent) {
+    setObjectName(QStringLiteral("deptsPage"));
+    setHeader(new ClinicHeader(deptTitle()));
+    if (const auto refused = admin_gate::refusal(AdminNeed::admin)) {
+        setBody(admin_gate::closedPanel(deptTitle(), *refused));
+        return;
+    }
+    QVBoxLayout* col = nullptr;
+    QScrollArea* area = admin_parts::scrollColumn(&col);
+    editor_ = new DeptsEditor;
+    col->addWidget(new CoatCard(editor_));
+    col->addStretch();
+    setBody(area);
+}
+
+void DeptsPage::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::LanguageChange) setHeader(new ClinicHeader(deptTitle()));
+    AdminPage::changeEvent(e);
+}

@@ -1,0 +1,228 @@
+// The settings page: its start values, Save writing the printer settings, the font, the way of
+// working and the working hours, the leave guard, and a failed write keeping the page changed.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+
+#include "core/env/prefs.h"
+#include "nuv_ui/theme/app_fonts.h"
+#include "nuv_ui/theme/text_styles.h"
+#include "print/printers/printer_settings.h"
+#include "ui/nav/pop_guard.h"
+#include "ui/pages/admin/admin_fixture.h"
+#include "ui/pages/admin/settings/settings_page.h"
+#include "ui/quick/quick_mode.h"
+
+using testing_support::ClinicFault;
+
+class SettingsPageTest : public AdminUiTest {
+  protected:
+    void SetUp() override {
+        AdminUiTest::SetUp();
+        run(PrinterSettings::load());
+    }
+    void TearDown() override {
+        run(AppFonts::choose(AppFonts::byId(QStringLiteral("plex"))));
+        AdminUiTest::TearDown();
+    }
+    SettingsPage* openSettings(QStringList printers = {"Zebra ZD220", "EPSON TM-T20"}) {
+        auto* page = open(new SettingsPage([printers] { return printers; }));
+        EXPECT_TRUE(waitFor([page] { return !page->printersHint().isEmpty(); }));
+        QCoreApplication::processEvents();
+        return page;
+    }
+    void pick(const QString& key, int index) {
+        QComboBox* box = find<Picker>(key)->combo();
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+        QCoreApplication::processEvents();
+    }
+    // Save, and what it told.
+    QString saveAndTell() {
+        tapKey("settingsSave");
+        return answerAlert();
+    }
+};
+
+TEST_F(SettingsPageTest, StartsFromTheStoredPrinterSettingsAndTheClinicsHours) {
+    run(PrinterSettings::setDefaultMac("Zebra ZD220"));
+    run(PrinterSettings::setDefaultName("Zebra ZD220"));
+    run(PrinterSettings::setWidthDots(512));
+    run(PrinterSettings::setCopies(3));
+    run(PrinterSettings::setFooterText("Thank you"));
+    signIn();
+    SettingsPage* page = openSettings();
+    EXPECT_FALSE(page->dirty());
+    EXPECT_EQ(find<KitText>("setCurName")->text(), "Zebra ZD220");
+    EXPECT_EQ(find<QWidget>("copiesValue") ? find<KitText>("copiesValue")->text() : QString(), "3");
+    EXPECT_EQ(find<Picker>("paperPicker")->combo()->currentIndex(), 0);  // 512 dots reads as 58 mm
+    EXPECT_EQ(find<Field>("footerField")->text(), "Thank you");
+    EXPECT_EQ(page->printers(), (QStringList{"Zebra ZD220", "EPSON TM-T20"}));
+    EXPECT_EQ(page->printersHint(), L::t("win.listHint"));
+    EXPECT_EQ(page->days(), "0111111");
+    EXPECT_EQ(SettingsPage::joinDotHours(page->days(), page->from(), page->to(), page->slot()),
+              QString("6 · 09:00") + QChar(0x2013) + "17:00 · 20");
+    picture("settings");
+}
+
+TEST_F(SettingsPageTest, AClinicWithoutHoursStartsFromTheCountrysDaysAndNineToFive) {
+    signIn([](OJson& e) { e.erase("hours"); });
+    SettingsPage* page = openSettings({});
+    EXPECT_EQ(page->days(), WorkHours::defaultDays("SY"));
+    EXPECT_EQ(page->from(), 540);
+    EXPECT_EQ(page->to(), 1020);
+    EXPECT_EQ(page->slot(), 20);
+    EXPECT_EQ(page->printersHint(), L::t("win.noPrinters"));
+    find<QWidget>("fold-hours") ? tapKey("fold-hours") : void();
+    EXPECT_NE(find("hoursGuess"), nullptr);
+}
+
+TEST_F(SettingsPageTest, SaveWritesTheTenPrinterSettingsAndSaysSo) {
+    signIn();
+    SettingsPage* page = openSettings();
+    tapKey("printerRow-EPSON TM-T20");
+    pick("paperPicker", 1);
+    tapKey("copiesPlus");
+    tapKey("feedMinus");
+    find<QCheckBox>("cutSwitch")->click();
+    pick("rasterPicker", 1);
+    find<QCheckBox>("directSwitch")->click();
+    typeInto(nav->top(), "footerField", "Get well soon");
+    pick("sheetPicker", 1);
+    EXPECT_TRUE(page->dirty());
+    EXPECT_EQ(find<KitText>("settingsDirty")->text(), L::t("set.dirty"));
+    EXPECT_EQ(saveAndTell(), L::t("set.saved"));
+    EXPECT_FALSE(page->dirty());
+    EXPECT_EQ(PrinterSettings::defaultMac(), "EPSON TM-T20");
+    EXPECT_EQ(PrinterSettings::defaultName(), "EPSON TM-T20");
+    EXPECT_EQ(PrinterSettings::widthDots(), 576);
+    EXPECT_EQ(PrinterSettings::copies(), 2);
+    EXPECT_EQ(PrinterSettings::feedLines(), 3);
+    EXPECT_FALSE(PrinterSettings::cutPaper());
+    EXPECT_EQ(PrinterSettings::rasterMode(), 1);
+    EXPECT_TRUE(PrinterSettings::printDirect());
+    EXPECT_EQ(PrinterSettings::footerText(), "Get well soon");
+    EXPECT_EQ(PrinterSettings::sheetPrinter(), "Zebra ZD220");
+    EXPECT_TRUE(server.requests("Med/HoursSave").isEmpty());  // the hours were not touched
+
+    // The row without a roll printer clears both the printer and its name.
+    tapKey("printerRow-none");
+    saveAndTell();
+    EXPECT_TRUE(PrinterSettings::defaultMac().isEmpty());
+    EXPECT_TRUE(PrinterSettings::defaultName().isEmpty());
+}
+
+TEST_F(SettingsPageTest, TheCopiesStepperStopsAtItsBounds) {
+    run(PrinterSettings::setCopies(5));
+    signIn();
+    openSettings();
+    tapKey("copiesPlus");
+    EXPECT_EQ(find<KitText>("copiesValue")->text(), "5");
+    for (int i = 0; i < 6; ++i) tapKey("copiesMinus");
+    EXPECT_EQ(find<KitText>("copiesValue")->text(), "1");
+}
+
+TEST_F(SettingsPageTest, AFailedWriteKeepsThePageChangedAndSaysSo) {
+    signIn();
+    SettingsPage* page = openSettings();
+    tapKey("printerRow-Zebra ZD220");
+    // The store's file becomes a folder: the next write cannot be flushed.
+    const QString file = Prefs::filePath();
+    QFile::remove(file);
+    ASSERT_TRUE(QDir().mkpath(file));
+    const QString told = saveAndTell();
+    EXPECT_TRUE(told.startsWith(L::f("set.saveFail", {""}).trimmed())) << told.toStdString();
+    EXPECT_TRUE(page->dirty());
+    EXPECT_EQ(find<KitText>("settingsDirty")->text(), L::t("set.dirty"));
+    // A store that failed stays failed until it is opened again, which the page's parts outlive.
+    nav->pop();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QDir(file).removeRecursively();
+    Prefs::forget();
+    run(PrinterSettings::load());
+}
+
+TEST_F(SettingsPageTest, LeavingWithUnsavedChangesAsksFirst) {
+    signIn();
+    SettingsPage* page = openSettings();
+    tapKey("wayQuick");
+    ASSERT_TRUE(page->dirty());
+    tapKey("header-back");
+    EXPECT_EQ(answerConfirm(false), L::t("set.leaveDirty"));
+    EXPECT_EQ(nav->top(), page);
+    tapKey("header-back");
+    answerConfirm(true);
+    ASSERT_TRUE(waitFor([&] { return nav->top()->objectName() == "home"; }));
+    EXPECT_FALSE(QuickMode::on());  // left without saving: the old way stays
+}
+
+TEST_F(SettingsPageTest, TheChosenFontAndWayApplyAtOnceWhenSaved) {
+    signIn();
+    SettingsPage* page = openSettings();
+    tapKey("font-noto-sans");
+    EXPECT_EQ(AppFonts::current().id, "plex");  // nothing applies before Save
+    tapKey("wayQuick");
+    picture("settings-font");
+    EXPECT_EQ(saveAndTell(), L::t("set.saved"));
+    EXPECT_EQ(AppFonts::current().id, "noto-sans");
+    EXPECT_EQ(T::family().value_or(""), AppFonts::byId(QStringLiteral("noto-sans")).family);
+    EXPECT_TRUE(QuickMode::on());
+    EXPECT_FALSE(page->dirty());
+    run(QuickMode::set(false));
+}
+
+TEST_F(SettingsPageTest, WorkingHoursAreSavedThroughTheServerAndTakenFromItsReply) {
+    signIn();
+    SettingsPage* page = openSettings();
+    tapKey("fold-hours");
+    tapKey("hDay1");  // Monday off
+    tapKey("hSlot30");
+    EXPECT_TRUE(page->hoursDirty());
+    EXPECT_EQ(saveAndTell(), L::t("set.saved"));
+    ASSERT_EQ(server.requests("Med/HoursSave").size(), 1);
+    EXPECT_EQ(sentFields(server.requests("Med/HoursSave")[0]),
+              (QStringList{"days=0011111", "from=540", "to=1020", "slot=30"}));
+    ASSERT_TRUE(AppSession::med().hours);
+    EXPECT_EQ(AppSession::med().hours->days, "0011111");
+    EXPECT_EQ(AppSession::med().hours->slot, 30);
+    EXPECT_FALSE(page->hoursDirty());
+}
+
+TEST_F(SettingsPageTest, AnOkWithoutHoursKeepsTheHoursJustSent) {
+    admin.setHoursEcho(false);
+    signIn();
+    SettingsPage* page = openSettings();
+    tapKey("fold-hours");
+    tapKey("hSlot15");
+    EXPECT_EQ(saveAndTell(), L::t("set.saved"));
+    ASSERT_TRUE(AppSession::med().hours);
+    EXPECT_EQ(AppSession::med().hours->slot, 15);
+    EXPECT_EQ(AppSession::med().hours->days, "0111111");
+    EXPECT_FALSE(page->dirty());
+}
+
+TEST_F(SettingsPageTest, RefusedOrInvalidHoursStopTheSaveWithThePrinterSettingsStored) {
+    signIn();
+    SettingsPage* page = openSettings();
+    tapKey("printerRow-Zebra ZD220");
+    tapKey("fold-hours");
+    tapKey("hSlot45");
+    server.inject("Med/HoursSave", ClinicFault{ClinicFault::Kind::Refuse, {}, false, 0, {}, 1});
+    tapKey("settingsSave");
+    EXPECT_EQ(answerAlert(), L::t("svc.unexpected"));
+    EXPECT_FALSE(dialogOpen("alert"));  // no "Settings saved"
+    EXPECT_TRUE(page->dirty());
+    EXPECT_EQ(PrinterSettings::defaultMac(), "Zebra ZD220");
+    for (int day : {1, 2, 3, 4, 5, 6}) tapKey(QStringLiteral("hDay%1").arg(day));  // no working day left
+    tapKey("settingsSave");
+    EXPECT_EQ(answerAlert(), L::t("qk.hoursBad"));
+    EXPECT_EQ(server.requests("Med/HoursSave").size(), 1);
+    EXPECT_TRUE(page->dirty());
+}
+
+TEST_F(SettingsPageTest, TheHoursSectionIsOnlyForAnAdministratorOfANewEnoughServer) {
+    signIn([](OJson& e) { e["serverBuild"] = 12; });
+    EXPECT_FALSE(SettingsPage::hoursHere());
+    openSettings();
+    EXPECT_EQ(nav->top()->findChild<QWidget*>("fold-hours"), nullptr);
+}

@@ -1,0 +1,97 @@
+// The sign-in page's rules without the page: the clinic filter and choice, the failure wording and
+// the version line.
+#include <gtest/gtest.h>
+
+#include "core/l10n/l10n.h"
+#include "core/log/crash.h"
+#include "data/db/sqlite_error.h"
+#include "net/server_message.h"
+#include "support/async.h"
+#include "ui/pages/sign_in/login_store.h"
+#include "ui/pages/sign_in/login_texts.h"
+
+namespace {
+
+const QList<LoginStore> kLoginClinics{
+    {"noor", "Al Noor Clinic"}, {"noor-dental", "Noor Dental"}, {"sham", "Sham Clinic"}, {"SAHA", "Saha"}};
+
+QStringList loginSlugs(const QList<LoginStore>& list) {
+    QStringList out;
+    for (const LoginStore& s : list) out << s.slug;
+    return out;
+}
+
+TEST(LoginStores, TheSearchFiltersByNameAndKeepsOrPicksTheSelection) {
+    struct Case {
+        const char* query;
+        const char* selected;  // before filtering; "" none
+        QStringList shown;
+        const char* after;  // "" none
+    };
+    const QList<Case> cases{
+        {"", "", {"noor", "noor-dental", "sham", "SAHA"}, ""},
+        {"  NOOR ", "", {"noor", "noor-dental"}, ""},            // several, none chosen: none
+        {"noor", "noor-dental", {"noor", "noor-dental"}, "noor-dental"},  // the chosen one stays
+        {"dental", "", {"noor-dental"}, "noor-dental"},          // exactly one: chosen
+        {"clinic", "saha", {"noor", "sham"}, ""},                // the chosen one filtered out
+        {"sah", "saha", {"SAHA"}, "SAHA"},                       // codes compare in any case
+        {"zzz", "noor", {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        const QList<LoginStore> shown = login_stores::filter(kLoginClinics, QString::fromUtf8(c.query));
+        EXPECT_EQ(loginSlugs(shown), c.shown);
+        std::optional<LoginStore> selected;
+        if (*c.selected) selected = LoginStore{QString::fromUtf8(c.selected), QString()};
+        const auto kept = login_stores::keep(shown, selected);
+        EXPECT_EQ(kept ? kept->slug : QString(), QString::fromUtf8(c.after));
+    }
+}
+
+TEST(LoginStores, TheReplyGivesTheClinicsInItsOrderWithEmptyTextsForMissingValues) {
+    const Js reply(OJson::parse(R"({"ok": true, "stores": [{"slug": "b", "name": "B"}, {"Slug": "a"},
+        {"name": "No code"}]})"));
+    const QList<LoginStore> stores = login_stores::fromReply(reply);
+    ASSERT_EQ(stores.size(), 3);
+    EXPECT_EQ(stores[0], (LoginStore{"b", "B"}));
+    EXPECT_EQ(stores[1], (LoginStore{"a", ""}));
+    EXPECT_EQ(stores[2], (LoginStore{"", "No code"}));
+    EXPECT_TRUE(login_stores::fromReply(Js(OJson::parse(R"({"ok": true})"))).isEmpty());
+}
+
+TEST(LoginTexts, FailuresAreWordedByKind) {
+    testing_support::run(L::setLang("en"));
+    EXPECT_EQ(login_texts::netMsg(std::make_exception_ptr(NetFault("timeout"))), L::t("login.timeout"));
+    EXPECT_EQ(login_texts::netMsg(std::make_exception_ptr(NetFault("Connection refused"))),
+              L::t("login.unreachable"));
+    const auto status = std::make_exception_ptr(HttpStatusException(500, "boom"));
+    EXPECT_EQ(login_texts::netMsg(status), L::t("login.connectFail") + Crash::describe(status));
+    EXPECT_TRUE(login_texts::isNetwork(std::make_exception_ptr(NetFault("x"))));
+    EXPECT_FALSE(login_texts::isNetwork(status));
+    EXPECT_FALSE(login_texts::isNetwork(std::make_exception_ptr(SqliteError(26, "not a database"))));
+    testing_support::run(L::setLang("ar"));
+}
+
+TEST(LoginTexts, TheDeviceLineNamesSystemProcessorAndDevice) {
+    struct Case {
+        const char* os;
+        const char* abi;
+        const char* device;
+        const char* line;
+    };
+    const QList<Case> cases{
+        {"\"Windows 10 Pro\" 10.0 (Build 22631)", "windows_x64", "DESK-7 (Windows)", "Windows 10.0.22631 · X64 · DESK-7"},
+        {"Windows 11 Home 10.0  (Build 26100)", "windows_arm64", "Front desk  (Windows)",
+         "Windows 10.0.26100 · Arm64 · Front desk"},
+        {"Debian GNU/Linux 12 (bookworm) 6.1.0", "windows_x64", "host (Windows)", "Windows · X64 · host"},
+        {"", "", "Windows", "Windows · Windows"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(login_texts::deviceLine(c.os, c.abi, QString::fromUtf8(c.device)), QString::fromUtf8(c.line))
+            << c.os;
+    EXPECT_EQ(login_texts::versionLine("2.14.3", "57", "Windows · X64 · host"),
+              "Ver:2.14 (57)  ·  Windows · X64 · host");
+    EXPECT_EQ(login_texts::versionLine("3", "1", ""), "Ver:3 (1)  ·  ");
+}
+
+}  // namespace
