@@ -1,8 +1,8 @@
-// The application's table of start routes. A page not yet part of this build (the registration
-// page) stays unwired: choosing it is logged and nothing opens.
+// The application's table of start routes: the pages the start routing and the welcome page open.
 #include "ui/pages/accounts/account_switch_page.h"
 #include "ui/pages/main/main_page.h"
 #include "ui/pages/pin/pin_page.h"
+#include "ui/pages/register/registration_page.h"
 #include "ui/pages/sign_in/login_page.h"
 #include "ui/pages/start_routes.h"
 #include "ui/pages/welcome_page.h"
@@ -15,6 +15,7 @@ StartRoutes appStartRoutes() {
     };
     routes.accountSwitch = [](bool showAll) { return new AccountSwitchPage(showAll); };
     routes.welcome = [] { return new WelcomePage(); };
+    routes.registration = [](int kind) { return new RegistrationPage(kind); };
     routes.requirePin = [] { return PinPage::require(); };
     routes.ensurePin = [] { return PinPage::ensureSet(); };
     return routes;

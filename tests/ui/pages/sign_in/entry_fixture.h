@@ -17,12 +17,15 @@
 #include "session/session_fixture.h"
 #include "ui/nav/nav.h"
 #include "ui/pages/sign_in/shade_box.h"
+#include "ui/pages/start_routes.h"
 #include "ui/theme/clinic_theme.h"
 
 class EntryScreenTest : public SessionTest {
   protected:
     void SetUp() override {
         SessionTest::SetUp();
+        // The start page these screens open stays on screen: with no route wired it decides nothing.
+        start_routes::replace(StartRoutes{});
         directionBefore = QGuiApplication::layoutDirection();
         useLang("en");
         window = new QWidget;
@@ -44,6 +47,7 @@ class EntryScreenTest : public SessionTest {
         // Later suites lay out and measure in the direction the process started with.
         QGuiApplication::setLayoutDirection(directionBefore);
         testing_support::run(SyncService::waitIdle());
+        start_routes::replace(std::nullopt);
         SessionTest::TearDown();
     }
 
