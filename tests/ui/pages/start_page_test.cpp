@@ -11,7 +11,6 @@
 #include "data/db/sqlite_error.h"
 #include "session/demo/demo.h"
 #include "session/session_fixture.h"
-#include "sync/auto_sync.h"
 #include "sync/catalogues/pic_store.h"
 #include "nuv_ui/controls/kit_text.h"
 #include "ui/nav/nav.h"
@@ -45,10 +44,6 @@ class StartRouting : public SessionTest {
   protected:
     void SetUp() override {
         SessionTest::SetUp();
-        // An earlier start of the whole application left the automatic sync holding the preferences
-        // store that SetUp has just dropped: it takes the new one, and does not tick.
-        run(AutoSync::start());
-        AutoSync::clearMemory();
         PicStore::_reset();
         QuickMode::_reset();
         server.handle("MedAccount/Status", [this](const ClinicRequest&) {

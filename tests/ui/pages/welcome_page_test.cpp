@@ -13,7 +13,6 @@
 #include "nuv_ui/controls/kit_text.h"
 #include "session/demo/demo.h"
 #include "session/session_fixture.h"
-#include "sync/auto_sync.h"
 #include "sync/catalogues/pic_store.h"
 #include "ui/nav/nav.h"
 #include "ui/pages/page_shots.h"
@@ -29,10 +28,6 @@ class WelcomeTest : public SessionTest {
   protected:
     void SetUp() override {
         SessionTest::SetUp();
-        // An earlier start of the whole application left the automatic sync holding the preferences
-        // store that SetUp has just dropped: it takes the new one, and does not tick.
-        run(AutoSync::start());
-        AutoSync::clearMemory();
         PicStore::_reset();
         QuickMode::_reset();
         L::setQuick(false);
