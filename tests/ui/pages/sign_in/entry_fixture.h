@@ -58,7 +58,6 @@ class EntryScreenTest : public SessionTest {
         // Later suites lay out and measure in the direction the process started with.
         QGuiApplication::setLayoutDirection(directionBefore);
         testing_support::run(SyncService::waitIdle());
-        start_routes::replace(std::nullopt);
         SessionTest::TearDown();
     }
 
