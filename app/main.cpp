@@ -22,6 +22,8 @@
 #include "nuv_ui/theme/app_fonts.h"
 #include "nuv_ui/theme/nuv_mark_painter.h"
 #include "nuv_ui/theme/nuv_theme.h"
+#include "print/engine/print_font.h"
+#include "print/printers/print_router.h"
 #include "print/printers/printer_settings.h"
 #include "session/creds.h"
 #include "session/pin_lock.h"
@@ -31,6 +33,8 @@
 #include "sync/sync_service.h"
 #include "ui/nav/dialogs.h"
 #include "ui/nav/nav.h"
+#include "ui/pages/pin/pin_page.h"
+#include "ui/pages/repair/data_repair_dialog.h"
 #include "ui/pages/sign_in/login_page.h"
 #include "ui/pages/start_page.h"
 #include "ui/quick/quick_mode.h"
@@ -162,8 +166,15 @@ class OwnerThemeStore : public ThemeUserStore {
     }
 };
 
+// Printed documents use the typeface chosen for the screens; the print layer cannot see the kit.
+void handFontToPrinting() {
+    const FontChoice& c = AppFonts::current();
+    PrintFont::setCurrent({c.files, c.arabicFiles, c.arabicFamily.has_value(), c.looseLines});
+}
+
 // The hooks the services call into the screens; a retried start installs them again.
 void wireServices() {
+    ErrorNotice::setRepairAction([](std::exception_ptr e) { Uncaught::spawn(showDataRepair(nav::appContext(), e)); });
     ThemeChoice::setUserStore(std::make_shared<OwnerThemeStore>());
     SyncService::setOnWarning([](QString message) {
         QPointer<QWidget> context = nav::appContext();
@@ -210,7 +221,10 @@ ClinicApp::ClinicApp(QWidget* parent) : QWidget(parent) {
     fx::applyClinicTheme();
     if (qEnvironmentVariableIsSet("NUV_REPORT_PAGES")) new PageReporter(nav_);
     nav_->replaceAll(buildGuarded([] { return new StartPage(); }));
-    connect(AppFonts::changed(), &Notifier::changed, this, [this] { rebuild(false); });
+    connect(AppFonts::changed(), &Notifier::changed, this, [this] {
+        handFontToPrinting();
+        rebuild(false);
+    });
     connect(NuvTheme::changed(), &Notifier::changed, this, [this] { rebuild(true); });
     followLanguage(this);
     // Hidden: the automatic sync stops ticking; shown again: a quiet cycle starts at once.
@@ -220,7 +234,10 @@ ClinicApp::ClinicApp(QWidget* parent) : QWidget(parent) {
             AutoSync::setEnabled(false);
             PinLock::wentToBackground();
         },
-        [] { AutoSync::returned(); });
+        [] {
+            AutoSync::returned();
+            Crash::run([] { return PinPage::lockIfDue(); }, QStringLiteral("App.Resumed"));
+        });
     Crash::run([] { return AutoSync::start(); }, QStringLiteral("AutoSync.Start"));
 }
 
@@ -284,6 +301,7 @@ QCoro::Task<> start() {
         co_await loadingTexts;
         auto loadingFonts = AppFonts::load();
         co_await loadingFonts;
+        handFontToPrinting();
         auto loadingTheme = ThemeChoice::loadDevice();
         co_await loadingTheme;
         auto loadingMode = QuickMode::loadDevice();
@@ -307,6 +325,8 @@ QCoro::Task<> start() {
 
 void run(nuv::HostContext* context) {
     setHost(context);
+    PrintRouter::useChannel(context && context->channels ? context->channels->find(nuv::printChannelName())
+                                                         : nullptr);
     if (context) context->reportError = [](std::exception_ptr e) { reportFrameworkError(e); };
     AppFonts::registerAll();
     NuvMarkPainter::installOnBands();

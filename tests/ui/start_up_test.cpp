@@ -18,6 +18,7 @@
 #include "support/async.h"
 #include "ui/nav/nav.h"
 #include "ui/pages/start_page.h"
+#include "ui/pages/welcome_page.h"
 #include "ui/start/error_notice.h"
 #include "ui/start/start_failed_page.h"
 
@@ -90,7 +91,11 @@ TEST_F(StartUp, UnreadablePreferencesShowTheFailureScreenAndRetryRecovers) {
 
     QDir(Prefs::filePath()).removeRecursively();  // the cause is gone
     retry->click();
-    ASSERT_TRUE(waitUntil([&] { return host.root && host.root->findChild<StartPage*>("start-page"); }));
+    // The start page appears and, on a device with nothing saved, soon gives way to the welcome page.
+    ASSERT_TRUE(waitUntil([&] {
+        return host.root && (host.root->findChild<StartPage*>("start-page") ||
+                             host.root->findChild<WelcomePage*>("welcome-page"));
+    }));
     EXPECT_NE(qobject_cast<ClinicApp*>(host.root.data()), nullptr);
     EXPECT_EQ(countEntries("Start"), 1);
 }

@@ -100,7 +100,8 @@ TEST_F(ModePages, APendingNoteShowsWithoutCloseAndEitherChoiceDismissesIt) {
         EXPECT_EQ(entry(), quick ? R"({"on":true,"print":true,"pay":false,"v":17})"
                                  : R"({"on":false,"print":true,"pay":false,"v":17})");
         window.window()->findChild<ToastBar*>("toast")->deleteLater();
-        QCoreApplication::processEvents();
+        // Gone before the next choice shows its own toast (a plain processEvents leaves deferred deletes).
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 
