@@ -86,6 +86,10 @@ TEST(HostProgram, SecondStartBringsTheFirstToTheFrontAndExitsWithZero) {
     env.insert("XDG_CONFIG_HOME", home.filePath("config"));
     env.insert("XDG_RUNTIME_DIR", home.filePath("run"));
     env.insert("LOCALAPPDATA", home.filePath("local"));
+    // The instance socket and the global lock live in the temporary folder: one of its own keeps
+    // other tests' programs, started at the same time, from answering for this one.
+    env.insert("TMPDIR", home.filePath("tmp"));
+    QDir().mkpath(home.filePath("tmp"));
     QDir().mkpath(home.filePath("run"));
     QFile::setPermissions(home.filePath("run"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);

@@ -102,6 +102,9 @@ class ProgramOnADisplay : public ::testing::Test {
         env.insert("XDG_CACHE_HOME", home.filePath("cache"));
         env.insert("LOCALAPPDATA", home.filePath("local"));
         env.insert("XDG_RUNTIME_DIR", home.filePath("run"));
+        // Its own temporary folder: the instance socket of a program another test starts is elsewhere.
+        env.insert("TMPDIR", home.filePath("tmp"));
+        QDir().mkpath(home.filePath("tmp"));
         env.insert("NUV_REPORT_PAGES", "1");
         env.insert("NUV_REPORT_CONTROLS", "wel.demo");
         env.insert("NUV_SHOT_DIR", home.filePath("shots"));

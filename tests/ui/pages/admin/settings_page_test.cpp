@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include "core/env/prefs.h"
+#include "nuv_ui/controls/kit_tap.h"
 #include "nuv_ui/theme/app_fonts.h"
 #include "nuv_ui/theme/text_styles.h"
 #include "print/printers/printer_settings.h"
@@ -225,4 +226,28 @@ TEST_F(SettingsPageTest, TheHoursSectionIsOnlyForAnAdministratorOfANewEnoughServ
     EXPECT_FALSE(SettingsPage::hoursHere());
     openSettings();
     EXPECT_EQ(nav->top()->findChild<QWidget*>("fold-hours"), nullptr);
+}
+
+TEST_F(SettingsPageTest, TheTestPrintNeedsASavedRollPrinterAndTellsHowItWent) {
+    signIn();
+    SettingsPage* page = openSettings();
+    // No roll printer chosen: the button is off, and the action says why.
+    EXPECT_FALSE(find<QWidget>("testPrint")->isEnabled());
+    QCoro::Task<> testing = page->testPrint();
+    EXPECT_EQ(answerAlert(), L::t("set.testNoPrinter"));
+    run(std::move(testing));
+
+    // A printer chosen but not saved yet: the test would not print what is set, so it asks to save.
+    tapKey("printerRow-Zebra ZD220");
+    EXPECT_TRUE(find<QWidget>("testPrint")->isEnabled());
+    // Its section may be folded away; the button's tap is what the user's click gives.
+    emit find<KitTap>("testPrint")->tapped();
+    EXPECT_EQ(answerAlert(), L::t("set.testSaveFirst"));
+
+    // Saved: the receipt goes to the print router, and a failure is told in the printing's words.
+    EXPECT_EQ(saveAndTell(), L::t("set.saved"));
+    emit find<KitTap>("testPrint")->tapped();
+    const QString told = answerAlert();
+    EXPECT_TRUE(told.startsWith(L::f("set.testFail", {""}).trimmed())) << told.toStdString();
+    EXPECT_FALSE(page->busy());
 }

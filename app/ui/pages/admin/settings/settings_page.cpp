@@ -17,7 +17,9 @@
 #include "nuv_ui/controls/kit_text.h"
 #include "nuv_ui/controls/round_btn.h"
 #include "nuv_ui/theme/c.h"
+#include "print/printers/print_router.h"
 #include "print/printers/printer_settings.h"
+#include "print/printers/spool_message.h"
 #include "print/spool/win_spool.h"
 #include "ui/nav/dialogs.h"
 #include "ui/pages/admin/admin_gate.h"
@@ -320,6 +322,41 @@ QCoro::Task<> SettingsPage::save() {
     dirty_ = false;
     redraw();
     auto telling = dialogs::alert(this, settingsTitle(), L::t(QStringLiteral("set.saved")));
+    co_await telling;
+}
+
+QCoro::Task<> SettingsPage::testPrint() {
+    if (busy_) co_return;
+    QPointer<SettingsPage> self(this);
+    if (rollPrinter_.isEmpty() || dirty_) {
+        // The test prints what is saved, so unsaved changes would not be tested.
+        const QString why = rollPrinter_.isEmpty() ? QStringLiteral("set.testNoPrinter") : QStringLiteral("set.testSaveFirst");
+        auto telling = dialogs::alert(this, settingsTitle(), L::t(why));
+        co_await telling;
+        co_return;
+    }
+    busy_ = true;
+    redraw();
+    std::exception_ptr failure;
+    try {
+        auto printing = PrintRouter::testPrint();
+        co_await printing;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) co_return;
+    busy_ = false;
+    redraw();
+    if (failure) {
+        Crash::log(failure, QStringLiteral("Settings.TestPrint"));
+        auto telling = dialogs::alert(this, L::t(QStringLiteral("error")),
+                                      L::f(QStringLiteral("set.testFail"), {spoolMessage(failure)}));
+        co_await telling;
+        co_return;
+    }
+    const QString shown = PrinterSettings::defaultName().isEmpty() ? PrinterSettings::defaultMac()
+                                                                   : PrinterSettings::defaultName();
+    auto telling = dialogs::alert(this, settingsTitle(), L::f(QStringLiteral("set.testOk"), {shown}));
     co_await telling;
 }
 

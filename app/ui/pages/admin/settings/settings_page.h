@@ -42,6 +42,8 @@ class NUV_APP_EXPORT SettingsPage : public AdminPage, public PopGuard {
 
     QCoro::Task<> buildPrinters();
     QCoro::Task<> save();
+    // The test receipt on the saved roll printer; refused without one or with unsaved changes.
+    QCoro::Task<> testPrint();
     QCoro::Task<bool> saveHours();
     QCoro::Task<bool> allowPop() override;
 

@@ -8,6 +8,8 @@
 #include <QVBoxLayout>
 
 #include "core/l10n/l10n.h"
+#include "core/log/uncaught.h"
+#include "nuv_ui/controls/btn.h"
 #include "data/local/app_session.h"
 #include "nuv_ui/cards/coat_card.h"
 #include "nuv_ui/cards/nuv_mode_card.h"
@@ -162,6 +164,14 @@ QWidget* SettingsPage::currentBody() {
     name->setObjectName(QStringLiteral("setCurName"));
     col->addWidget(name);
     col->addWidget(admin_parts::muted(curKind(), 12.5));
+    auto* test = new Btn(L::t(QStringLiteral("set.test")), BtnKind::ghost);
+    test->setObjectName(QStringLiteral("testPrint"));
+    test->setEnabled(!rollPrinter_.isEmpty() && !busy_);
+    QPointer<SettingsPage> self(this);
+    connect(test, &KitTap::tapped, this, [self] {
+        if (self) Uncaught::spawn(self->testPrint());
+    });
+    col->addWidget(test);
     return w;
 }
 
