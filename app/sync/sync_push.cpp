@@ -1,5 +1,5 @@
-// Pushing the outbox: one entry at a time to the endpoint of its kind, the acknowledgement handed
-// to the store, then the entry deleted. A refusal only marks the entry; a network failure leaves it
+// Pushing the outbox: one entry at a time to the endpoint of its kind, then the acknowledgement
+// handed to the store and the entry deleted, both in one transaction. A refusal only marks the entry; a network failure leaves it
 // as it was, so the next cycle sends it again. Sending it again is safe: every save is keyed by the
 // record's id (a payment by its own id), so the server keeps one copy.
 #include <QHash>
@@ -50,8 +50,54 @@ QCoro::Task<Js> postStoredPayload(const QString& path, const PendingOp& entry, c
     co_return co_await posting;
 }
 
-// Sends the entry, hands the reply to the store's acknowledgement and deletes the entry. Throws the
-// client's errors and the store's.
+// Hands the server's acceptance of the entry to the store inside the caller's transaction; gives
+// the trace line that reports it, if its kind has one.
+QCoro::Task<std::optional<QString>> acknowledgeEntry(ClinicTx& tx, const PendingOp& entry, const Js& reply) {
+    const QString& kind = entry.kind;
+    const long long stamp = reply.i(QStringLiteral("stamp"));
+    if (kind == QStringLiteral("patient")) {
+        const long long fileNo = reply.i(QStringLiteral("fileNo"));
+        QCoro::Task<> marking =
+            MedStore::markSynced(tx, entry, fileNo, reply.i(QStringLiteral("registryState")), stamp);
+        co_await marking;
+        co_return QStringLiteral("   ✔ رقم الملف ") + QString::number(fileNo);
+    }
+    if (kind == QStringLiteral("visit")) {
+        const long long version = reply.i(QStringLiteral("version"));
+        QCoro::Task<> marking =
+            MedStore::markVisitSynced(tx, entry, version, stamp, reply.sn(QStringLiteral("verifyCode")));
+        co_await marking;
+        co_return QStringLiteral("   ✔ نسخة ") + QString::number(version);
+    }
+    if (kind == QStringLiteral("appt")) {
+        QCoro::Task<> marking = MedStore::markApptSynced(tx, entry, reply.i(QStringLiteral("queueNo")), stamp);
+        co_await marking;
+    } else if (kind == QStringLiteral("result")) {
+        QCoro::Task<> marking = MedStore::markResultSynced(tx, entry, stamp);
+        co_await marking;
+    } else if (kind == QStringLiteral("att")) {
+        QCoro::Task<> marking = MedStore::markAttachmentSynced(tx, entry, stamp);
+        co_await marking;
+    } else if (kind == QStringLiteral("bill")) {
+        // An approval number the reply leaves out keeps the one stored on the device.
+        QCoro::Task<> marking = MedStore::markBilled(
+            tx, entry.recordId, reply.i(QStringLiteral("iid")), reply.d(QStringLiteral("total")),
+            reply.d(QStringLiteral("paid")), reply.d(QStringLiteral("ins")), reply.d(QStringLiteral("gross")),
+            reply.d(QStringLiteral("moved")), reply.sn(QStringLiteral("compId")).value_or(QString()),
+            reply.sn(QStringLiteral("approvalNo")), reply.i(QStringLiteral("claim")));
+        co_await marking;
+    } else {
+        const Js payload(OJson::parse(entry.payloadJson.toStdString()));
+        QCoro::Task<> marking =
+            MedStore::markPaid(tx, payload.s(QStringLiteral("VisitId")), payload.d(QStringLiteral("Amount")),
+                               reply.d(QStringLiteral("paid")));
+        co_await marking;
+    }
+    co_return std::nullopt;
+}
+
+// Sends the entry, then in one transaction deletes it and hands the reply to the store's
+// acknowledgement. Throws the client's errors and the store's.
 QCoro::Task<PushDelivery> deliverEntry(const PendingOp& entry, const AsyncContext* context) {
     const QString& kind = entry.kind;
     Js reply;
@@ -96,46 +142,19 @@ QCoro::Task<PushDelivery> deliverEntry(const PendingOp& entry, const AsyncContex
     }
     if (!reply.b(QStringLiteral("ok"))) co_return pushRefused(reply.message());
 
-    const long long stamp = reply.i(QStringLiteral("stamp"));
     std::optional<QString> done;
-    if (kind == QStringLiteral("patient")) {
-        const long long fileNo = reply.i(QStringLiteral("fileNo"));
-        QCoro::Task<> marking =
-            MedStore::markSynced(entry, fileNo, reply.i(QStringLiteral("registryState")), stamp);
-        co_await marking;
-        done = QStringLiteral("   ✔ رقم الملف ") + QString::number(fileNo);
-    } else if (kind == QStringLiteral("visit")) {
-        const long long version = reply.i(QStringLiteral("version"));
-        QCoro::Task<> marking =
-            MedStore::markVisitSynced(entry, version, stamp, reply.sn(QStringLiteral("verifyCode")));
-        co_await marking;
-        done = QStringLiteral("   ✔ نسخة ") + QString::number(version);
-    } else if (kind == QStringLiteral("appt")) {
-        QCoro::Task<> marking = MedStore::markApptSynced(entry, reply.i(QStringLiteral("queueNo")), stamp);
-        co_await marking;
-    } else if (kind == QStringLiteral("result")) {
-        QCoro::Task<> marking = MedStore::markResultSynced(entry, stamp);
-        co_await marking;
-    } else if (kind == QStringLiteral("att")) {
-        QCoro::Task<> marking = MedStore::markAttachmentSynced(entry, stamp);
-        co_await marking;
-    } else if (kind == QStringLiteral("bill")) {
-        // An approval number the reply leaves out keeps the one stored on the device.
-        QCoro::Task<> marking = MedStore::markBilled(
-            entry.recordId, reply.i(QStringLiteral("iid")), reply.d(QStringLiteral("total")),
-            reply.d(QStringLiteral("paid")), reply.d(QStringLiteral("ins")), reply.d(QStringLiteral("gross")),
-            reply.d(QStringLiteral("moved")), reply.sn(QStringLiteral("compId")).value_or(QString()),
-            reply.sn(QStringLiteral("approvalNo")), reply.i(QStringLiteral("claim")));
-        co_await marking;
-    } else {
-        const Js payload(OJson::parse(entry.payloadJson.toStdString()));
-        QCoro::Task<> marking =
-            MedStore::markPaid(payload.s(QStringLiteral("VisitId")), payload.d(QStringLiteral("Amount")),
-                               reply.d(QStringLiteral("paid")));
-        co_await marking;
-    }
-    QCoro::Task<> deleting = LocalStore::deleteOp(entry.id);
-    co_await deleting;
+    QCoro::Task<std::shared_ptr<ClinicDb>> opening = LocalStore::db();
+    const std::shared_ptr<ClinicDb> db = co_await opening;
+    // The entry leaves the outbox in the transaction that records its acceptance: a failure between
+    // the two cannot leave the row clean while the entry still waits, or the entry gone while the
+    // row still shows the old server state.
+    QCoro::Task<> acknowledging = db->transaction([&](ClinicTx& tx) -> QCoro::Task<> {
+        QCoro::Task<> deleting = LocalStore::deleteOp(tx, entry.id);
+        co_await deleting;
+        QCoro::Task<std::optional<QString>> marking = acknowledgeEntry(tx, entry, reply);
+        done = co_await marking;
+    });
+    co_await acknowledging;
     if (done) SyncTrace::line(*done, context);
     co_return PushDelivery{true, {}};
 }

@@ -137,4 +137,61 @@ TEST_F(PushFaults, AProcessKilledMidPushSyncsToTheSameEndAfterARestart) {
         EXPECT_EQ(value("SELECT Dirty FROM MedVisit WHERE Id = ?", {id}).toInt(), 0);
 }
 
+// The acknowledgement and the entry's deletion commit together: a deletion that fails leaves the
+// row as the server had not yet answered and the entry waiting, and the next push ends both.
+TEST_F(PushFaults, AFailureBetweenAcknowledgementAndDeletionLeavesRowAndEntryAsBefore) {
+    struct AckFaultCase {
+        const char* kind;
+        const char* rowSql;  // the acknowledged columns of the record, by its id
+    };
+    const QList<AckFaultCase> cases{
+        {"patient", "SELECT Dirty, FileNo, RegistryState, ServerStamp FROM MedPatient WHERE Id = ?"},
+        {"visit", "SELECT Dirty, Version, ServerStamp FROM MedVisit WHERE Id = ?"},
+        {"pay", "SELECT Paid, COALESCE(PendingPaid, 0) AS Pending FROM MedVisit WHERE Id = ?"},
+    };
+    for (const AckFaultCase& c : cases) {
+        SCOPED_TRACE(c.kind);
+        run(db->exec("DELETE FROM PendingOp"));
+        const MedPatient patient = savedPatient("Rana");
+        MedVisit visit = savedVisit(patient.Id, {charge(1, 1, 200)});
+        run(MedStore::queuePay(visit, 80));
+        const QString recordId = QString::fromLatin1(c.kind) == "patient" ? patient.Id : visit.Id;
+        qint64 failing = 0;
+        for (const PendingOp& op : outbox())
+            if (op.kind == c.kind) failing = op.id;
+        ASSERT_NE(failing, 0);
+        run(db->exec(QStringLiteral("CREATE TRIGGER keep_outbox BEFORE DELETE ON PendingOp WHEN OLD.Id = %1 "
+                                    "BEGIN SELECT RAISE(ABORT, 'outbox deletion refused'); END")
+                         .arg(failing)));
+        // No acknowledgement of another kind touches these columns of the record.
+        const QList<DbRow> before = run(db->rows(c.rowSql, {recordId}));
+        ASSERT_EQ(before.size(), 1);
+        push();
+        const QList<DbRow> afterFailure = run(db->rows(c.rowSql, {recordId}));
+        run(db->exec("DROP TRIGGER keep_outbox"));
+
+        const std::optional<PendingOp> kept = entry(failing);
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->attempts, 1);
+        ASSERT_TRUE(kept->lastError);
+        EXPECT_TRUE(kept->lastError->contains("outbox deletion refused")) << kept->lastError->toStdString();
+        EXPECT_EQ(afterFailure, before);
+
+        const PushCounts retried = push();
+        EXPECT_EQ(retried.failed, 0);
+        EXPECT_TRUE(outbox().isEmpty());
+        const QList<DbRow> done = run(db->rows(c.rowSql, {recordId}));
+        ASSERT_EQ(done.size(), 1);
+        EXPECT_NE(done, before);
+        if (QString::fromLatin1(c.kind) == "pay") {
+            EXPECT_EQ(done[0].value("Paid").toDouble(), 80.0);
+            EXPECT_EQ(done[0].value("Pending").toDouble(), 0.0);
+        } else {
+            EXPECT_EQ(done[0].value("Dirty").toInt(), 0);
+        }
+    }
+    EXPECT_EQ(records.rows("clinic-a", Family::Patients).size(), 3);
+    EXPECT_EQ(bills.payments("clinic-a").size(), 3);
+}
+
 }  // namespace

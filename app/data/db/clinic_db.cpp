@@ -34,6 +34,27 @@ QVariantList converted(const QVariantList& args) {
 
 }  // namespace
 
+struct ClinicDb::TxBegin {
+    bool begun = false;
+    std::exception_ptr failed;
+};
+
+// Its first statement begins the transaction, in the same job. A failed BEGIN fails every later
+// statement of that transaction too, so nothing of its body runs outside a transaction.
+SqliteConn& ClinicDb::connIn(DbWorker& w, const std::shared_ptr<TxBegin>& tx) {
+    SqliteConn& c = connOf(w);
+    if (!tx || tx->begun) return c;
+    if (tx->failed) std::rethrow_exception(tx->failed);
+    try {
+        c.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    } catch (...) {
+        tx->failed = std::current_exception();
+        throw;
+    }
+    tx->begun = true;
+    return c;
+}
+
 ClinicDb::ClinicDb(QString path, quint64 serial)
     : path_(std::move(path)), serial_(serial), worker_(std::make_unique<DbWorker>()) {}
 
@@ -79,7 +100,8 @@ void ClinicDb::openGate() {
 QCoro::Task<> ClinicDb::doExec(QString sql, QVariantList args) {
     checkOpen();
     const QVariantList values = converted(args);
-    QFuture<void> done = worker_->run<void>([sql, values](DbWorker& w) { connOf(w).exec(sql, values); });
+    QFuture<void> done =
+        worker_->run<void>([sql, values, tx = begin_](DbWorker& w) { connIn(w, tx).exec(sql, values); });
     co_await done;
 }
 
@@ -88,7 +110,7 @@ QCoro::Task<QList<DbRow>> ClinicDb::doRows(QString sql, QVariantList args) {
     const QVariantList values = converted(args);
     ++queries_;
     QFuture<QList<DbRow>> done = worker_->run<QList<DbRow>>(
-        [sql, values](DbWorker& w) { return connOf(w).query(sql, values).maps(); });
+        [sql, values, tx = begin_](DbWorker& w) { return connIn(w, tx).query(sql, values).maps(); });
     co_return co_await done;
 }
 
@@ -97,7 +119,7 @@ QCoro::Task<SqlResult> ClinicDb::doTable(QString sql, QVariantList args) {
     const QVariantList values = converted(args);
     ++queries_;
     QFuture<SqlResult> done =
-        worker_->run<SqlResult>([sql, values](DbWorker& w) { return connOf(w).query(sql, values); });
+        worker_->run<SqlResult>([sql, values, tx = begin_](DbWorker& w) { return connIn(w, tx).query(sql, values); });
     co_return co_await done;
 }
 
@@ -105,8 +127,8 @@ QCoro::Task<qint64> ClinicDb::doScalarInt(QString sql, QVariantList args) {
     checkOpen();
     const QVariantList values = converted(args);
     ++queries_;
-    QFuture<qint64> done = worker_->run<qint64>([sql, values](DbWorker& w) -> qint64 {
-        const SqlResult r = connOf(w).query(sql, values);
+    QFuture<qint64> done = worker_->run<qint64>([sql, values, tx = begin_](DbWorker& w) -> qint64 {
+        const SqlResult r = connIn(w, tx).query(sql, values);
         if (r.rows.isEmpty() || r.rows[0].isEmpty()) return 0;
         const QVariant& v = r.rows[0][0];
         switch (v.typeId()) {
@@ -129,8 +151,8 @@ QCoro::Task<> ClinicDb::doBatch(QList<SqlStep> steps, bool nested) {
     QList<std::pair<QString, QVariantList>> plain;
     plain.reserve(steps.size());
     for (const SqlStep& s : steps) plain.append({s.first, converted(argsOf(s.second))});
-    QFuture<void> done = worker_->run<void>([plain, nested](DbWorker& w) {
-        SqliteConn& c = connOf(w);
+    QFuture<void> done = worker_->run<void>([plain, nested, tx = begin_](DbWorker& w) {
+        SqliteConn& c = connIn(w, tx);
         c.exec(nested ? QStringLiteral("SAVEPOINT batch") : QStringLiteral("BEGIN IMMEDIATE"));
         try {
             for (const auto& [sql, args] : plain) c.exec(sql, args);
@@ -248,9 +270,9 @@ QCoro::Task<> ClinicDb::runTransaction(std::function<QCoro::Task<>(ClinicTx&)> b
     co_await Gate{this};
     txOpen_ = true;
     ClinicTx tx(self);
+    // BEGIN goes with the first statement, and with COMMIT for a body that sent none.
+    begin_ = std::make_shared<TxBegin>();
     auto steps = [this, &tx, &body]() -> QCoro::Task<> {
-        QCoro::Task<> begin = doExec(QStringLiteral("BEGIN IMMEDIATE"), {});
-        co_await begin;
         QCoro::Task<> work = body(tx);
         co_await work;
         QCoro::Task<> commit = doExec(QStringLiteral("COMMIT"), {});
@@ -259,6 +281,7 @@ QCoro::Task<> ClinicDb::runTransaction(std::function<QCoro::Task<>(ClinicTx&)> b
     QCoro::Task<Settled<>> running = settle(steps());
     const Settled<> ran = co_await running;
     tx.ended_ = true;
+    begin_.reset();
     if (!ran && worker_) {
         QFuture<void> undo = worker_->run<void>([](DbWorker& w) {
             if (w.conn() && w.conn()->inTransaction()) w.conn()->exec(QStringLiteral("ROLLBACK"));

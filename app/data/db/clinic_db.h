@@ -90,6 +90,13 @@ class NUV_APP_EXPORT ClinicDb : public std::enable_shared_from_this<ClinicDb> {
     QCoro::Task<QMap<QString, DbRow>> doRowsById(QString table, QString columns, QStringList ids);
     void checkOpen() const;
 
+    // The transaction in progress, begun by its first statement's job rather than a job of its own;
+    // null outside a transaction. Its state is read and written by the worker's jobs only.
+    struct TxBegin;
+    std::shared_ptr<TxBegin> begin_;
+    // The connection for a statement of the transaction (if any), begun first when it is not yet.
+    static SqliteConn& connIn(DbWorker& w, const std::shared_ptr<TxBegin>& tx);
+
     QString path_;
     quint64 serial_;
     std::unique_ptr<DbWorker> worker_;

@@ -80,6 +80,20 @@ class NUV_APP_EXPORT MedStore {
                                     double gross, double moved, QString compId,
                                     std::optional<QString> approvalNo, long long claim);
 
+    // The same acknowledgements as statements of a transaction the caller holds, so the entry's
+    // deletion can commit with them or not at all. Each leaves the rows as its form above does.
+    static QCoro::Task<> markSynced(ClinicTx& tx, PendingOp op, long long fileNo, long long registryState,
+                                    long long stamp);
+    static QCoro::Task<> markVisitSynced(ClinicTx& tx, PendingOp op, long long version, long long stamp,
+                                         std::optional<QString> verifyCode);
+    static QCoro::Task<> markApptSynced(ClinicTx& tx, PendingOp op, long long queueNo, long long stamp);
+    static QCoro::Task<> markAttachmentSynced(ClinicTx& tx, PendingOp op, long long stamp);
+    static QCoro::Task<> markResultSynced(ClinicTx& tx, PendingOp op, long long stamp);
+    static QCoro::Task<> markPaid(ClinicTx& tx, QString id, double amount, double paid);
+    static QCoro::Task<> markBilled(ClinicTx& tx, QString id, long long iid, double total, double paid,
+                                    double ins, double gross, double moved, QString compId,
+                                    std::optional<QString> approvalNo, long long claim);
+
     // Removes one outbox entry for good, with its change: in one transaction the entry goes and, when
     // no other entry of the same record waits, the record's row is no longer marked dirty, so the
     // server's copy may replace it again. Bills and payments mark no row.

@@ -2,7 +2,9 @@
 
 #include <QDateTime>
 #include <QPoint>
+#include <functional>
 
+#include "core/async/settled.h"
 #include "data/db/clinic_db.h"
 #include "data/db/sqlite_conn.h"
 #include "data/db/sqlite_error.h"
@@ -132,6 +134,50 @@ TEST_F(ClinicDbTest, TransactionCommitsOrRollsBack) {
                  })),
                  std::runtime_error);
     EXPECT_EQ(count(), 1);
+}
+
+// The transaction begins with its first statement: when another connection holds the write lock,
+// that statement fails, and so does every later one, even when the body carries on past the first
+// failure, so nothing is written outside a transaction; a body without statements fails at its end.
+TEST_F(ClinicDbTest, ATransactionThatCannotBeginWritesNothing) {
+    struct BeginCase {
+        const char* name;
+        std::function<QCoro::Task<>(ClinicTx&)> body;
+    };
+    const QList<BeginCase> cases{
+        {"statements",
+         [](ClinicTx& tx) -> QCoro::Task<> {
+             QCoro::Task<> first = tx.exec("INSERT INTO T (Id) VALUES ('a')");
+             co_await first;
+             QCoro::Task<> second = tx.exec("INSERT INTO T (Id) VALUES ('b')");
+             co_await second;
+         }},
+        {"first failure swallowed",
+         [](ClinicTx& tx) -> QCoro::Task<> {
+             QCoro::Task<Settled<>> first = settle(tx.exec("INSERT INTO T (Id) VALUES ('a')"));
+             const Settled<> tried = co_await first;
+             EXPECT_FALSE(tried);
+             QCoro::Task<> batch = tx.runBatch({{"INSERT INTO T (Id) VALUES ('b')", std::nullopt}});
+             co_await batch;
+         }},
+        {"no statements", [](ClinicTx&) -> QCoro::Task<> { co_return; }},
+    };
+    for (const BeginCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SqliteConn holder(file("t.db"), key());
+        holder.exec("BEGIN IMMEDIATE");
+        try {
+            run(db->transaction(c.body));
+            ADD_FAILURE() << "the transaction began";
+        } catch (const SqliteError& e) {
+            EXPECT_EQ(e.primaryCode(), 5);
+        }
+        holder.exec("ROLLBACK");
+        EXPECT_EQ(count(), 0);
+    }
+    // Once the lock is free, the same body commits.
+    run(db->transaction(cases[0].body));
+    EXPECT_EQ(count(), 2);
 }
 
 TEST_F(ClinicDbTest, StatementsFromOutsideWaitForTheTransaction) {
