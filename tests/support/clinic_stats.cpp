@@ -15,7 +15,14 @@ struct ClinicStats::State {
     OJson reply = OJson::parse(R"({"ok": true,
         "html": "<html><body><h1>Statistics from {from}</h1><p>Visits: 12</p></body></html>",
         "csv": "Visits,Patients\r\n12,9\r\n",
-        "data": {"title": "Al-Noor Clinic", "practice": {"visits": 12, "patients": 9, "newPatients": 3}}})");
+        "data": {"title": "Al-Noor Clinic", "practice": {"visits": 12, "patients": 9, "newPatients": 3,
+            "codedVisits": 9, "appts": 20, "apptDone": 14, "apptNoShow": 4, "apptCancelled": 2, "avgWaitMin": 17.6,
+            "followUpsKept": 3, "followUpsDue": 4,
+            "byMonth": [{"key": "2024-01", "value": 3}, {"key": "2024-02", "value": 4, "suppressed": true},
+                        {"key": "2024-03", "value": 5}],
+            "topDx": [{"key": "E11", "label": "Type 2 diabetes", "value": 6}, {"key": "I10", "label": "Hypertension", "value": 3}],
+            "topRx": [{"key": "Metformin 500 mg", "value": 5}],
+            "topServices": [{"key": "1", "label": "Consultation", "value": 12, "amount": 240000}]}}})");
     QHash<QString, std::chrono::milliseconds> delays;
     ClinicReference* reference = nullptr;
 

@@ -246,7 +246,8 @@ QList<QWidget*> statsPractice(const Js& p, int width, QDate thisMonth) {
     }
     tiles << statsTile(QStringLiteral("st.wait"), waitText, w, QStringLiteral("stWait"));
     StatTileOptions k;
-    k.note = L::f(QStringLiteral("st.keptOf"), {p.s(QStringLiteral("followUpsKept")), p.s(QStringLiteral("followUpsDue"))});
+    k.note = L::f(QStringLiteral("st.keptOf"), {statsN0(statsNumber(p, QStringLiteral("followUpsKept"))),
+                                                   statsN0(statsNumber(p, QStringLiteral("followUpsDue")))});
     tiles << statsTile(QStringLiteral("st.kept"),
                        stats_period::pct(statsNumber(p, QStringLiteral("followUpsKept")),
                                          statsNumber(p, QStringLiteral("followUpsDue"))),

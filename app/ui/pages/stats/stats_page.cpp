@@ -120,7 +120,7 @@ void StatsPage::setView(int index) {
 
 QCoro::Task<> StatsPage::load() {
     if (AppSession::offline() || AppSession::demo() || AppSession::pendingReg()) {
-        error_ = AppSession::localOnlyReason().value_or(L::t(QStringLiteral("med.stOffline")));
+        setError([] { return AppSession::localOnlyReason().value_or(L::t(QStringLiteral("med.stOffline"))); });
         redraw();
         co_return;
     }
@@ -128,6 +128,7 @@ QCoro::Task<> StatsPage::load() {
     const int mine = ++loads_;
     busy_ = true;
     error_.reset();
+    errorWords_ = {};
     redraw();
     const auto [from, to] = range();
     const bool withData = AppSession::med().serverBuild >= kStatsServerBuildWithData;
@@ -143,8 +144,10 @@ QCoro::Task<> StatsPage::load() {
     }
     // A newer request is running: its reply, not this older one, says what the choices show.
     if (!self || mine != loads_) co_return;
-    if (failure) {
-        error_ = admin_step::failureText(failure, QStringLiteral("med.stOffline"));
+    if (failure && admin_step::isNetwork(failure)) {
+        setError([] { return L::t(QStringLiteral("med.stOffline")); });
+    } else if (failure) {
+        error_ = Crash::describe(failure);
     } else if (admin_step::accepted(*reply)) {
         html_ = reply->s(QStringLiteral("html"));
         csv_ = reply->s(QStringLiteral("csv"));
@@ -153,7 +156,11 @@ QCoro::Task<> StatsPage::load() {
         else
             data_.reset();
     } else {
-        error_ = admin_step::refusalText(*reply, QStringLiteral("svc.unexpected"));
+        const QString message = reply->message().value_or(QString());
+        if (message.isEmpty())
+            setError([] { return L::t(QStringLiteral("svc.unexpected")); });
+        else
+            error_ = message;
     }
     busy_ = false;
     redraw();
@@ -179,6 +186,11 @@ QCoro::Task<> StatsPage::exportCsv() {
     }
     ToastBar::post(window(), L::f(QStringLiteral("prn.pdfSaved"), {path}));
     stats_csv::show(path);
+}
+
+void StatsPage::setError(std::function<QString()> words) {
+    errorWords_ = std::move(words);
+    error_ = errorWords_();
 }
 
 void StatsPage::changeEvent(QEvent* e) {
@@ -302,9 +314,11 @@ QWidget* StatsPage::content() {
 }
 
 void StatsPage::redraw() {
+    if (error_ && errorWords_) error_ = errorWords_();
     // The condition field outlives the band it sits in, with what is typed in it.
     query_->setParent(this);
     query_->hide();
+    if (query_->line()) query_->line()->setPlaceholderText(L::t(QStringLiteral("med.stQ")));
     setHeader(header());
     setBody(content());
 }

@@ -48,6 +48,7 @@ class NUV_APP_EXPORT StatsPage : public AdminPage {
     QCoro::Task<> start();
     void redraw();
     void store(const QString& key, int value);
+    void setError(std::function<QString()> words);
     bool personal() const;
     QWidget* header();
     QWidget* content();
@@ -59,6 +60,8 @@ class NUV_APP_EXPORT StatsPage : public AdminPage {
     bool prefsReady_ = false;
     std::optional<QString> html_, csv_, error_;
     std::optional<Js> data_;
+    // The error's own words when they are the program's, so a change of language rewords them.
+    std::function<QString()> errorWords_;
     int loads_ = 0;
     int drawnFor_ = -1;
 };

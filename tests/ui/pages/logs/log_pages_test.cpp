@@ -50,13 +50,15 @@ TEST_F(LogPagesTest, TheSyncReportIsShownAndCopyWaitsUntilItIsReady) {
     SyncTrace::line(QStringLiteral("step two of the transfer"));
     run(SyncTrace::written());
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-    auto* page = open(new SyncLogPage);
-    // While the report is made there is nothing to copy.
-    auto* early = page->findChild<Btn*>("syncLogCopy");
-    if (!page->report()) {
+    {
+        // While the report is made there is nothing to copy.
+        SyncLogPage making;
+        ASSERT_FALSE(making.report());
+        auto* early = making.findChild<Btn*>("syncLogCopy");
         ASSERT_NE(early, nullptr);
         EXPECT_FALSE(early->isEnabled());
     }
+    auto* page = open(new SyncLogPage);
     ASSERT_TRUE(waitFor([page] { return page->report().has_value(); }));
     EXPECT_TRUE(reportShown().contains("step two of the transfer"));
     EXPECT_TRUE(find<Btn>("syncLogCopy")->isEnabled());
