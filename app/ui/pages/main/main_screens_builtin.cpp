@@ -7,6 +7,9 @@
 #include "ui/pages/admin/pending/pending_ops_page.h"
 #include "ui/pages/admin/settings/settings_page.h"
 #include "ui/pages/admin/users/users_page.h"
+#include "ui/pages/equipment/devices_page.h"
+#include "ui/pages/logs/net_log_page.h"
+#include "ui/pages/logs/sync_log_page.h"
 #include "ui/pages/mode/mode_page.h"
 #include "ui/pages/mode/theme_page.h"
 #include "ui/pages/main/main_screens.h"
@@ -14,6 +17,7 @@
 #include "ui/pages/register/registration_page.h"
 #include "ui/pages/repair/data_repair_dialog.h"
 #include "ui/pages/sign_in/login_page.h"
+#include "ui/pages/stats/stats_page.h"
 #include "ui/pages/welcome_page.h"
 
 namespace main_screens {
@@ -30,6 +34,10 @@ void provideBuiltIns() {
     provide(users, [](const QVariantMap&) { return new UsersPage; });
     provide(depts, [](const QVariantMap&) { return new DeptsPage; });
     provide(pending, [](const QVariantMap&) { return new PendingOpsPage; });
+    provide(stats, [](const QVariantMap&) { return new StatsPage; });
+    provide(devices, [](const QVariantMap&) { return new DevicesPage; });
+    provide(syncLog, [](const QVariantMap&) { return new SyncLogPage; });
+    provide(netLog, [](const QVariantMap&) { return new NetLogPage; });
     provideAction(QStringLiteral("lockNow"), [](QWidget*, QVariantMap) -> QCoro::Task<bool> {
         QCoro::Task<> locking = PinPage::lockNow();
         co_await locking;

@@ -733,15 +733,16 @@ TEST_F(MainPageTest, AnAdministratorsMenuFollowsTheTableWithTheScreensThatExist)
     MainPage* page = openPage(800);
     QStringList keys;
     for (const MenuEntry& e : page->menuEntries()) keys << e.key;
-    EXPECT_EQ(keys, (QStringList{"qk.toQuick", "theme.title", "qk.way", "sw.title", "join.menu", "med.mnApply",
-                                 "med.mnPrinters", "users.title", "dept.title", "med.mnPending", "rep.title", "pin.change",
+    EXPECT_EQ(keys, (QStringList{"qk.toQuick", "theme.title", "qk.way", "sw.title", "med.stTitle", "join.menu",
+                                 "med.mnApply", "med.mnPrinters", "users.title", "dev.title", "dept.title",
+                                 "med.mnPending", "med.mnSyncLog", "med.mnNetLog", "rep.title", "pin.change",
                                  "acct.signOut"}));
     // A registration under review: no switching, no application, no administration.
     AppSession::setPendingReg(true);
     keys.clear();
     for (const MenuEntry& e : page->menuEntries()) keys << e.key;
     EXPECT_EQ(keys, (QStringList{"qk.toQuick", "theme.title", "qk.way", "join.menu", "med.mnPrinters", "med.mnPending",
-                                 "rep.title", "pin.change", "acct.signOut"}));
+                                 "med.mnSyncLog", "med.mnNetLog", "rep.title", "pin.change", "acct.signOut"}));
     AppSession::setPendingReg(false);
     // The working-mode entry switches the mode and the page turns into the quick home.
     auto switching = page->menuEntries().first().action();

@@ -17,12 +17,14 @@
 #include "nuv_ui/cards/empty_state.h"
 #include "nuv_ui/controls/btn.h"
 #include "nuv_ui/controls/kit_text.h"
+#include "nuv_ui/controls/round_btn.h"
 #include "nuv_ui/theme/c.h"
 #include "sync/sync_service.h"
 #include "ui/nav/dialogs.h"
 #include "ui/pages/admin/admin_gate.h"
 #include "ui/pages/admin/admin_parts.h"
 #include "ui/pages/admin/pending/pending_order.h"
+#include "ui/pages/logs/sync_log_page.h"
 #include "ui/parts/clinic_header.h"
 
 namespace {
@@ -31,6 +33,7 @@ constexpr int kPendSyncGlyph = 58919;    // "sync"
 constexpr int kPendDeleteGlyph = 59506;  // "delete"
 constexpr int kPendDoneGlyph = 59500;    // "check_circle"
 constexpr int kPendErrorGlyph = 57344;   // "error"
+constexpr int kPendReportGlyph = 59570;  // "receipt_long"
 
 QString pendTitle() {
     return L::t(QStringLiteral("pend.title"));
@@ -66,7 +69,15 @@ void PendingOpsPage::redraw() {
     syncNow->setOnPressed([self] {
         if (self) Uncaught::spawn(self->sync());
     });
-    setHeader(new ClinicHeader(pendTitle(), std::nullopt, {syncNow}));
+    auto* report = new RoundBtn(kPendReportGlyph, [self] {
+        if (self) Uncaught::spawn([](QPointer<PendingOpsPage> from) -> QCoro::Task<> {
+            auto opening = dialogs::push(from, new SyncLogPage);
+            co_await opening;
+        }(self));
+    });
+    report->setObjectName(QStringLiteral("pendSyncLog"));
+    report->setTip(L::t(QStringLiteral("synclog.open")));
+    setHeader(new ClinicHeader(pendTitle(), std::nullopt, {report, syncNow}));
     if (readError_) {
         EmptyStateOptions o;
         o.message = *readError_;

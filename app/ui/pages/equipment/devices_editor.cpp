@@ -1,0 +1,318 @@
+#include "ui/pages/equipment/devices_editor.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "core/l10n/l10n.h"
+#include "core/log/uncaught.h"
+#include "data/local/app_session.h"
+#include "data/store/med_store.h"
+#include "net/api_client.h"
+#include "nuv_ui/cards/coat_card.h"
+#include "nuv_ui/controls/btn.h"
+#include "nuv_ui/controls/field.h"
+#include "nuv_ui/controls/icon_btn.h"
+#include "nuv_ui/controls/initials_avatar.h"
+#include "nuv_ui/controls/kit_text.h"
+#include "nuv_ui/controls/labeled.h"
+#include "nuv_ui/controls/picker.h"
+#include "nuv_ui/theme/c.h"
+#include "session/sign_in.h"
+#include "ui/nav/dialogs.h"
+#include "ui/pages/admin/admin_parts.h"
+#include "ui/pages/admin/admin_step.h"
+#include "ui/pages/equipment/device_kinds.h"
+#include "ui/parts/hint_text.h"
+
+namespace {
+
+constexpr int kDeviceEditGlyph = 57680;    // "edit"
+constexpr int kDeviceRetireGlyph = 59506;  // "delete"
+
+QString devicesAlertTitle() {
+    return L::t(QStringLiteral("dev.title"));
+}
+
+Field* deviceField(const QString& key, bool ltr = false) {
+    FieldOptions o;
+    o.ltr = ltr;
+    auto* f = new Field({}, o);
+    f->setObjectName(key);
+    return f;
+}
+
+}  // namespace
+
+DevicesEditor::DevicesEditor(QWidget* parent)
+    : KitWidget(parent),
+      name_(deviceField(QStringLiteral("devName"))),
+      model_(deviceField(QStringLiteral("devModel"), true)),
+      room_(deviceField(QStringLiteral("devRoom"))),
+      box_(new QVBoxLayout(this)) {
+    setObjectName(QStringLiteral("devicesEditor"));
+    box_->setContentsMargins(0, 0, 0, 0);
+    redraw();
+}
+
+void DevicesEditor::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::LanguageChange) redraw();
+    KitWidget::changeEvent(e);
+}
+
+QStringList DevicesEditor::kindCodes() const {
+    QStringList codes = device_kinds::codes();
+    // A kind from a newer program stays selectable, so saving the device does not rewrite it.
+    if (editing_ && !editing_->kind.isEmpty() && device_kinds::indexOf(editing_->kind) < 0)
+        codes << editing_->kind;
+    return codes;
+}
+
+void DevicesEditor::redrawLater() {
+    QPointer<DevicesEditor> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (self) self->redraw();
+        },
+        Qt::QueuedConnection);
+}
+
+void DevicesEditor::redraw() {
+    // Everything is made anew but the three fields, which keep what is typed in them.
+    for (Field* f : {name_, model_, room_}) f->setParent(this);
+    if (content_) {
+        box_->removeWidget(content_);
+        content_->hide();
+        content_->setParent(nullptr);
+        content_->deleteLater();
+    }
+    if (dept_ > AppSession::med().depts.size()) dept_ = 0;
+    content_ = new QWidget;
+    auto* col = new QVBoxLayout(content_);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(10);
+    col->addWidget(new HintText(QStringLiteral("dev.hint"), [] { return T::reg(12.5, C::muted()); }));
+    col->addWidget(listPart());
+    col->addWidget(formPart());
+    col->addWidget(buttons());
+    for (Field* f : {name_, model_, room_}) {
+        f->show();
+        f->setEnabled(!busy_);
+    }
+    box_->addWidget(content_);
+}
+
+QWidget* DevicesEditor::listPart() {
+    const MedEssentials& med = AppSession::med();
+    auto* part = new QWidget;
+    auto* col = new QVBoxLayout(part);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(8);
+    if (med.devices.isEmpty()) {
+        auto* none = new HintText(QStringLiteral("dev.noneHere"), [] { return T::reg(13.5, C::muted()); });
+        none->setObjectName(QStringLiteral("devNoneHere"));
+        col->addWidget(none);
+    }
+    for (const MedDeviceItem& d : med.devices) col->addWidget(card(d));
+    return part;
+}
+
+QWidget* DevicesEditor::card(const MedDeviceItem& d) {
+    auto* inner = new QWidget;
+    auto* row = new QHBoxLayout(inner);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    row->addWidget(new InitialsAvatar(d.name, d.id, 42));
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(new KitText(d.name, [] { return T::bold(14.5, C::ink()); }));
+    const std::optional<MedDeptItem> dept = AppSession::med().dept(d.deptId);
+    QStringList kept;
+    for (const QString& p : {device_kinds::label(d.kind), dept ? dept->name : QString(), d.model, d.room})
+        if (!p.trimmed().isEmpty()) kept << p.trimmed();
+    auto* line = admin_parts::muted(kept.join(QStringLiteral(" · ")), 12);
+    line->setObjectName(QStringLiteral("devLine-") + d.name);
+    texts->addWidget(line);
+    row->addLayout(texts, 1);
+    QPointer<DevicesEditor> self(this);
+    auto* edit = new IconBtn(kDeviceEditGlyph);
+    edit->setObjectName(QStringLiteral("devEdit-") + d.name);
+    edit->setTip(L::t(QStringLiteral("users.edit")));
+    auto* retire = new IconBtn(kDeviceRetireGlyph);
+    retire->setObjectName(QStringLiteral("devRetire-") + d.name);
+    retire->setTip(L::t(QStringLiteral("dev.remove")));
+    if (!busy_) {
+        edit->setOnTap([self, d] {
+            if (self) self->edit(d);
+        });
+        retire->setOnTap([self, d] {
+            if (self) Uncaught::spawn(self->retire(d));
+        });
+    }
+    row->addWidget(edit);
+    row->addWidget(retire);
+    const bool current = editing_ && editing_->id == d.id;
+    CoatCardOptions o;
+    o.radius = 16;
+    o.shadow = false;
+    o.border = current ? C::accent() : C::line();
+    o.fill = current ? C::coatShade() : C::coat();
+    auto* c = new CoatCard(inner, o);
+    c->setObjectName(QStringLiteral("devCard-") + d.name);
+    return c;
+}
+
+QWidget* DevicesEditor::formPart() {
+    auto* part = new QWidget;
+    auto* col = new QVBoxLayout(part);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(8);
+    QPointer<DevicesEditor> self(this);
+    col->addWidget(new Labeled(L::t(QStringLiteral("dev.name")), name_));
+    QStringList kindLabels;
+    for (const QString& code : kindCodes()) kindLabels << device_kinds::label(code);
+    auto* kind = new Picker(kindLabels, kind_, [self](int i) {
+        if (self) self->kind_ = i;
+    });
+    kind->setObjectName(QStringLiteral("devKind"));
+    col->addWidget(new Labeled(L::t(QStringLiteral("dev.kindF")), kind));
+    col->addWidget(new Labeled(L::t(QStringLiteral("dev.model")), model_));
+    col->addWidget(new Labeled(L::t(QStringLiteral("dev.room")), room_));
+    const QList<MedDeptItem>& depts = AppSession::med().depts;
+    if (!depts.isEmpty()) {
+        QStringList names{L::t(QStringLiteral("dept.none"))};
+        for (const MedDeptItem& d : depts) names << d.name;
+        auto* dept = new Picker(names, dept_, [self](int i) {
+            if (self) self->dept_ = i;
+        });
+        dept->setObjectName(QStringLiteral("devDept"));
+        col->addWidget(new Labeled(L::t(QStringLiteral("dept.field")), dept));
+    }
+    return part;
+}
+
+QWidget* DevicesEditor::buttons() {
+    auto* part = new QWidget;
+    auto* col = new QVBoxLayout(part);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(8);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    QPointer<DevicesEditor> self(this);
+    auto* saving = new Btn(editing_ ? L::t(QStringLiteral("med.save"))
+                                    : QStringLiteral("+ ") + L::t(QStringLiteral("dev.addToClinic")),
+                           BtnKind::success);
+    saving->setObjectName(editing_ ? QStringLiteral("devSave") : QStringLiteral("devAdd"));
+    saving->setFullWidth(true);
+    if (!busy_)
+        saving->setOnPressed([self] {
+            if (self) Uncaught::spawn(self->save());
+        });
+    row->addWidget(saving, 1);
+    if (editing_) {
+        auto* cancel = new Btn(L::t(QStringLiteral("cancel")), BtnKind::ghost);
+        cancel->setObjectName(QStringLiteral("devCancel"));
+        if (!busy_)
+            cancel->setOnPressed([self] {
+                if (!self) return;
+                self->clear();
+                self->redrawLater();
+            });
+        row->addWidget(cancel);
+    }
+    col->addLayout(row);
+    if (busy_) col->addWidget(admin_parts::busyBar(QStringLiteral("devBusy")));
+    return part;
+}
+
+void DevicesEditor::edit(const MedDeviceItem& device) {
+    editing_ = device;
+    name_->setText(device.name);
+    model_->setText(device.model);
+    room_->setText(device.room);
+    kind_ = std::max(0, static_cast<int>(kindCodes().indexOf(device.kind)));
+    dept_ = 0;
+    const QList<MedDeptItem>& depts = AppSession::med().depts;
+    for (int i = 0; i < depts.size(); ++i)
+        if (depts[i].id == device.deptId) dept_ = i + 1;
+    redraw();
+}
+
+void DevicesEditor::clear() {
+    for (Field* f : {name_, model_, room_}) f->setText({});
+    editing_.reset();
+    kind_ = 0;
+    dept_ = 0;
+}
+
+QCoro::Task<> DevicesEditor::save() {
+    const QString name = name_->text().trimmed();
+    if (name.isEmpty()) {
+        auto telling = dialogs::alert(this, devicesAlertTitle(), L::t(QStringLiteral("dev.needName")));
+        co_await telling;
+        co_return;
+    }
+    const QStringList codes = kindCodes();
+    const QList<MedDeptItem>& depts = AppSession::med().depts;
+    MedDeviceItem d;
+    d.id = editing_ ? editing_->id : MedStore::newId();
+    d.name = name;
+    d.kind = codes.value(kind_, codes.first());
+    d.model = model_->text().trimmed();
+    d.room = room_->text().trimmed();
+    d.deptId = dept_ >= 1 && dept_ <= depts.size() ? depts[dept_ - 1].id : QString();
+    const QString json = QString::fromStdString(d.toJson().dump());
+    QPointer<DevicesEditor> self(this);
+    auto running = run([json] { return ApiClient::deviceSave(json); },
+                       [self] {
+                           if (self) self->clear();
+                       });
+    co_await running;
+}
+
+QCoro::Task<> DevicesEditor::retire(MedDeviceItem device) {
+    QPointer<DevicesEditor> self(this);
+    auto asking = dialogs::confirm(this, L::t(QStringLiteral("dev.remove")),
+                                   L::f(QStringLiteral("dev.removeAsk"), {device.name}));
+    const bool yes = co_await asking;
+    if (!self || !yes) co_return;
+    const QString id = device.id;
+    auto running = run([id] { return ApiClient::deviceDelete(id); },
+                       [self, id] {
+                           if (self && self->editing_ && self->editing_->id == id) self->clear();
+                       });
+    co_await running;
+}
+
+QCoro::Task<> DevicesEditor::run(Job job, std::function<void()> onOk) {
+    if (busy_) co_return;
+    QPointer<DevicesEditor> self(this);
+    busy_ = true;
+    // Redrawn once the tap that started the request has finished.
+    redrawLater();
+    std::optional<QString> error;
+    std::exception_ptr failure;
+    try {
+        auto asking = job();
+        const Js reply = co_await asking;
+        if (admin_step::accepted(reply)) {
+            if (onOk) onOk();
+            auto reloading = SignIn::loadEssentials();
+            co_await reloading;
+        } else {
+            error = admin_step::refusalText(reply, QStringLiteral("error"));
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) error = admin_step::failureText(failure, QStringLiteral("mat.online"));
+    if (!self) co_return;
+    busy_ = false;
+    redraw();
+    if (error) {
+        auto telling = dialogs::alert(this, devicesAlertTitle(), *error);
+        co_await telling;
+    }
+}
