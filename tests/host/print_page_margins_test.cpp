@@ -21,11 +21,12 @@ struct MarginCase {
     double topInkMm;
 };
 
-// The column (or row) of the first dark pixel, scanning from the left (or the top) through the middle.
-int firstInk(const QImage& page, bool horizontal) {
+// The column of the first dark pixel from the left along row `across`, or the row of the first one from
+// the top down column `across`.
+int firstInk(const QImage& page, bool horizontal, int across) {
     const int limit = horizontal ? page.width() : page.height();
     for (int i = 0; i < limit; ++i) {
-        const QRgb px = horizontal ? page.pixel(i, page.height() / 2) : page.pixel(page.width() / 2, i);
+        const QRgb px = horizontal ? page.pixel(i, across) : page.pixel(across, i);
         if (qGray(px) < 128) return i;
     }
     return -1;
@@ -69,9 +70,9 @@ TEST_P(PageMargins, InkStartsWhereTheMarginsSay) {
     ASSERT_FALSE(page.isNull());
     const double pxPerMm = page.width() / 210.0;
     EXPECT_NEAR(page.width() / pxPerMm, 210.0, 1.0);
-    EXPECT_NEAR(firstInk(page, true) / pxPerMm, c.leftInkMm, 1.5) << c.name;
-    // The block is 100 mm high, so the middle column is inked from the top margin down.
-    const int top = firstInk(page, false);
+    // The block is 100 mm high: the row 60 mm down crosses it whatever the top margin.
+    EXPECT_NEAR(firstInk(page, true, static_cast<int>(60 * pxPerMm)) / pxPerMm, c.leftInkMm, 1.5) << c.name;
+    const int top = firstInk(page, false, page.width() / 2);
     EXPECT_NEAR(top / pxPerMm, c.topInkMm, 1.5) << c.name;
 }
 
