@@ -5,6 +5,7 @@
 #include <QProgressBar>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -79,9 +80,12 @@ void PreviewPane::setShot(const std::optional<PreviewShot>& shot) {
     QImage decoded;
     // The old picture stays until the new one is decoded.
     if (!decoded.loadFromData(shot->png, "PNG")) return;
+    // A new document opens at its top; a new width of the same one keeps the place.
+    const bool fresh = picture_.isNull();
     picture_ = decoded;
     cssWidth_ = shot->cssWidth > 0 ? shot->cssWidth : decoded.width();
     place();
+    if (fresh) scroll_->verticalScrollBar()->setValue(0);
     if (stack->currentIndex() != 0) stack->setCurrentIndex(2);
 }
 

@@ -98,6 +98,7 @@ PrintPage::PrintPage(QString title, QString jobName, std::optional<QString> kind
     shareBtn_->setOnPressed([self] {
         if (self) Uncaught::spawn(self->sharePdf());
     });
+    printBtn_->setFullWidth(true);
     buttons->addWidget(printBtn_, 1);
     buttons->addWidget(shareBtn_);
     bar_ = new BottomBar(row, QMargins(16, 10, 16, 10));
