@@ -64,7 +64,8 @@ std::optional<QString> logoDataUrl(const QByteArray& bytes) {
     const QImage image = reader.read();
     if (image.isNull()) return std::nullopt;
     const QImage logo = fitted(image);
-    return smallestUrl(encodedAs(logo, "png", -1, 9), [&logo] { return jpegOnWhite(logo); });
+    // Qt counts PNG compression from 0 to 100: 100 is zlib's level 9.
+    return smallestUrl(encodedAs(logo, "png", -1, 100), [&logo] { return jpegOnWhite(logo); });
 }
 
 }  // namespace letterhead_logo
