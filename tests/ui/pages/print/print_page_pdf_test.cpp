@@ -19,6 +19,7 @@
 #include "support/clinic_print.h"
 #include "ui/nav/pop_guard.h"
 #include "ui/pages/admin/admin_fixture.h"
+#include "ui/pages/print/html_view.h"
 #include "ui/pages/print/print_page.h"
 #include "ui/parts/toast_bar.h"
 
@@ -306,6 +307,37 @@ TEST_F(PrintScreen, ArabicScreenPicture) {
     ASSERT_TRUE(settled(page));
     EXPECT_EQ(entries(page).size(), 2);
     shot(page, QStringLiteral("design"));
+}
+
+TEST_F(PrintScreen, ADocumentsOwnScriptsNeverRunInTheView) {
+    auto job = [](PrintValues) -> QCoro::Task<PrintSource> {
+        PrintSource s;
+        s.builtIn = QStringLiteral("<html><head></head><body onload=\"document.body.dataset.load='1'\"><p>x</p>"
+                                   "<script>document.body.dataset.ran='1'</script></body></html>");
+        co_return s;
+    };
+    PrintPage* page = open(new PrintPage(QStringLiteral("Script"), QStringLiteral("NUV-Clinic-S"), std::nullopt, job));
+    ASSERT_TRUE(settled(page));
+    EXPECT_EQ(print_fixture::evalJson(QStringLiteral("document.body.dataset.ran||null")), QByteArray("null"));
+    EXPECT_EQ(print_fixture::evalJson(QStringLiteral("document.body.dataset.load||null")), QByteArray("null"));
+}
+
+TEST_F(PrintScreen, AnHtmlViewShowsServerHtmlAndLoadsAgainOnlyForADifferentText) {
+    auto* view = new HtmlView(QStringLiteral("<table><tr><td>Visits</td><td>12</td></tr></table>"
+                                             "<script>document.body.dataset.ran='1'</script>"));
+    open(view);
+    ASSERT_TRUE(waitUntil([&] { return view->hasPreview() || view->error(); }, 30000));
+    ASSERT_FALSE(view->error()) << view->error()->toStdString();
+    EXPECT_EQ(print_fixture::evalJson(QStringLiteral("document.querySelector('script')===null")), QByteArray("true"));
+    const int loads = view->loads();
+    view->setHtml(view->html());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view->hasPreview());
+    EXPECT_EQ(view->loads(), loads);
+    view->setHtml(QStringLiteral("<p>Patients 9</p>"));
+    EXPECT_FALSE(view->hasPreview());
+    ASSERT_TRUE(waitUntil([&] { return view->hasPreview(); }, 30000));
+    EXPECT_EQ(view->loads(), loads + 1);
 }
 
 }  // namespace
