@@ -36,7 +36,7 @@ TEST_F(LetterheadPreview, ThePrescriptionShowsTheDraftAndTheSessionKeepsItsOwnLe
     tapKey(QStringLiteral("lhPreview"));
     ASSERT_TRUE(waitUntil([&] { return qobject_cast<PrintPage*>(nav->top()) != nullptr; }));
     auto* page = qobject_cast<PrintPage*>(nav->top());
-    // The document itself; its preview picture is not awaited here (see the report of this branch).
+    // The document itself: the preview picture is covered by the print screen's own tests.
     ASSERT_TRUE(waitUntil([&] { return page->error().has_value() || !page->html().isEmpty(); }, 30000));
     ASSERT_FALSE(page->error()) << page->error()->toStdString();
     EXPECT_TRUE(page->html().contains(QStringLiteral("Draft head title")));
