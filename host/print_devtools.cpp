@@ -63,6 +63,21 @@ return {cssContentSize:{x:0,y:0,width:w,height:h},contentSize:{x:0,y:0,width:w,h
 cssLayoutViewport:v,layoutViewport:v,
 cssVisualViewport:{offsetX:0,offsetY:0,pageX:scrollX,pageY:scrollY,clientWidth:innerWidth,clientHeight:innerHeight,scale:1,zoom:1}}})())JS";
 
+// The margins of the document's own page rules, in inches (top, right, bottom, left), or null when no
+// page rule sets any. Each length is measured by the layout engine, so every CSS unit counts; a side a
+// rule leaves out is 0.
+const char* const pageMarginsScript = R"JS((()=>{let found=null;
+const walk=(rules)=>{for(const r of rules){
+ if(r instanceof CSSPageRule){const s=r.style;
+  for(const [i,k] of [[0,'margin-top'],[1,'margin-right'],[2,'margin-bottom'],[3,'margin-left']]){
+   const v=s.getPropertyValue(k);if(!v)continue;
+   const d=document.createElement('div');d.style.cssText='position:absolute;visibility:hidden;height:0;width:'+v;
+   (document.body||document.documentElement).appendChild(d);const px=d.getBoundingClientRect().width;d.remove();
+   if(!(px>=0))continue;if(!found)found=[0,0,0,0];found[i]=px/96}}
+ else if(r.cssRules)walk(r.cssRules)}};
+for(const s of document.styleSheets){try{walk(s.cssRules)}catch(e){}}
+return found})())JS";
+
 // The largest side of a viewport or picture.
 constexpr double largestSide = 16384.0;
 
@@ -226,8 +241,20 @@ QCoro::Task<PrintDevTools::Json> PrintDevTools::printToPdf(Json params) {
     // Sizes in inches as DevTools takes them; the document's own page rule wins over the paper size, as
     // with "preferCSSPageSize".
     const double paperW = numberIn(params, "paperWidth", 8.5), paperH = numberIn(params, "paperHeight", 11);
-    const QMarginsF margins(numberIn(params, "marginLeft", 0.4), numberIn(params, "marginTop", 0.4),
-                            numberIn(params, "marginRight", 0.4), numberIn(params, "marginBottom", 0.4));
+    QMarginsF margins(numberIn(params, "marginLeft", 0.4), numberIn(params, "marginTop", 0.4),
+                      numberIn(params, "marginRight", 0.4), numberIn(params, "marginBottom", 0.4));
+    // The web engine prints with the margins it is given and ignores the page rule's own, so a document
+    // that declares them would come out edge to edge: read them and print with them instead.
+    if (flagIn(params, "preferCSSPageSize", false)) {
+        auto reading = valueOf(QString::fromLatin1(pageMarginsScript));
+        const Json answer = co_await reading;
+        const auto v = answer.find("v");
+        if (v != answer.end() && v->is_array() && v->size() == 4) {
+            const Json& m = *v;
+            if (m[0].is_number() && m[1].is_number() && m[2].is_number() && m[3].is_number())
+                margins = QMarginsF(m[3].get<double>(), m[0].get<double>(), m[1].get<double>(), m[2].get<double>());
+        }
+    }
     if (paperW <= 0 || paperH <= 0 || margins.left() < 0 || margins.top() < 0 || margins.right() < 0 ||
         margins.bottom() < 0)
         refuseCall("page size out of range");

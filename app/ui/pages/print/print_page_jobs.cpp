@@ -1,0 +1,102 @@
+// The print screens of the cash box, a claim batch, the debtors list, a prescription and an invoice.
+#include <QDate>
+
+#include "core/env/clock.h"
+#include "core/l10n/l10n.h"
+#include "data/records/med_debtor.h"
+#include "data/records/med_patient.h"
+#include "data/records/med_visit.h"
+#include "data/store/med_store.h"
+#include "net/api_client.h"
+#include "print/designs/med_print.h"
+#include "print/docs/documents.h"
+#include "print/engine/print_font.h"
+#include "ui/pages/print/letterhead_scope.h"
+#include "ui/pages/print/print_page.h"
+#include "ui/pages/print/print_rules.h"
+
+namespace {
+
+PrintSource builtInOnly(const QString& html) {
+    PrintSource source;
+    source.builtIn = PrintFont::apply(html);
+    return source;
+}
+
+// The Base64 PNG of a QR code of `text`, or "" for none.
+QString qrBase64(const QString& text, int module) {
+    if (text.isEmpty()) return {};
+    const std::optional<QByteArray> png = MedPrint::qrPng(text, module);
+    return png ? QString::fromLatin1(png->toBase64()) : QString();
+}
+
+}  // namespace
+
+PrintPage* PrintPage::cash(const QString& day, const QString& cashHtml) {
+    const PrintSource source = builtInOnly(cashHtml);
+    return new PrintPage(L::t(QStringLiteral("cash.title")), print_rules::jobBase() + QStringLiteral("Cash-") + day,
+                         std::nullopt, [source](PrintValues) -> QCoro::Task<PrintSource> { co_return source; });
+}
+
+PrintPage* PrintPage::claimBatch(const Js& reply, const QString& company) {
+    const PrintSource source = builtInOnly(documents::claimBatchHtml(reply, company));
+    const QString no = QString::number(reply.o(QStringLiteral("claim")).i(QStringLiteral("no")));
+    return new PrintPage(L::t(QStringLiteral("clm.print")), print_rules::jobBase() + QStringLiteral("ClaimBatch-") + no,
+                         std::nullopt, [source](PrintValues) -> QCoro::Task<PrintSource> { co_return source; });
+}
+
+PrintPage* PrintPage::debtors(const QList<MedDebtor>& rows, bool filtered, bool oldestFirst) {
+    const PrintSource source = builtInOnly(documents::debtorsHtml(rows, filtered, oldestFirst));
+    return new PrintPage(L::t(QStringLiteral("due.title")),
+                         print_rules::jobBase() + QStringLiteral("Owed-") +
+                             Clock::now().date().toString(QStringLiteral("yyyyMMdd")),
+                         std::nullopt, [source](PrintValues) -> QCoro::Task<PrintSource> { co_return source; });
+}
+
+PrintPage* PrintPage::rx(const MedPatient& patient, const MedVisit& visit, std::optional<MedLetterhead> letterhead) {
+    auto job = [patient, visit, letterhead](PrintValues) -> QCoro::Task<PrintSource> {
+        PrintSource source;
+        std::tie(source.scalars, source.rows) = MedPrint::rxValues(patient, visit);
+        const QString code = visit.Rx ? visit.Rx->VerifyCode : QString();
+        const QString qr = code.isEmpty() ? QString() : qrBase64(QStringLiteral("TMRX-") + code, 6);
+        const auto build = [&] { return documents::rxHtml(patient, visit, qr); };
+        source.builtIn = PrintFont::apply(letterhead ? print_letterhead::buildWith(*letterhead, build) : build());
+        co_return source;
+    };
+    return new PrintPage(L::t(QStringLiteral("med.rxPrint")),
+                         print_rules::jobBase() + QStringLiteral("Rx-") +
+                             visit.VisitDate.toLocalTime().date().toString(QStringLiteral("yyyyMMdd")),
+                         QStringLiteral("MEDRX"), std::move(job));
+}
+
+PrintPage* PrintPage::invoice(const QString& id) {
+    auto job = [id](PrintValues labels) -> QCoro::Task<PrintSource> {
+        PrintSource source;
+        auto fetching = ApiClient::billDoc(id);
+        const Js reply = co_await fetching;
+        if (!reply.b(QStringLiteral("ok"))) {
+            const QString message = reply.message().value_or(QString());
+            source.error = message.isEmpty() ? L::t(QStringLiteral("svc.unexpected")) : message;
+            co_return source;
+        }
+        // The patient is only a help for the labels: a visit or patient that cannot be read leaves none.
+        std::optional<MedPatient> patient;
+        try {
+            auto finding = MedStore::getVisit(id);
+            const std::optional<MedVisit> visit = co_await finding;
+            if (visit) {
+                auto reading = MedStore::get(visit->PatientId);
+                patient = co_await reading;
+            }
+        } catch (...) {
+            patient.reset();
+        }
+        std::tie(source.scalars, source.rows) =
+            MedPrint::invoiceValues(reply, patient ? &*patient : nullptr, labels);
+        source.builtIn = PrintFont::apply(documents::invoiceHtml(reply, qrBase64(reply.s(QStringLiteral("qr")), 5)));
+        co_return source;
+    };
+    return new PrintPage(L::t(QStringLiteral("med.billPrint")),
+                         print_rules::jobBase() + QStringLiteral("Invoice-") + id.left(8), QStringLiteral("MEDINV"),
+                         std::move(job));
+}
