@@ -60,7 +60,12 @@ TEST_F(MainPageTest, WithoutASessionThePageGivesWayToTheStartPage) {
     nav::setAppNav(nav_);
     nav_->replaceAll(new MainPage);
     nav_->show();
-    ASSERT_TRUE(testing_support::waitUntil([this] { return nav_->top()->objectName() == "start-page"; }));
+    // The start page takes over and, with nothing saved on the device, soon opens the welcome page.
+    ASSERT_TRUE(testing_support::waitUntil([this] {
+        const QString shown = nav_->top()->objectName();
+        return shown == "start-page" || shown == "welcome-page";
+    }));
+    EXPECT_EQ(nav_->depth(), 1);
 }
 
 TEST_F(MainPageTest, EachKeystrokeShowsTheIndexAnswerInTheSameFrameThenTheFullSearch) {

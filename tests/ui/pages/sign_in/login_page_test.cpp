@@ -481,11 +481,13 @@ TEST_F(LoginPageTest, BackGoesWhereTheUserCameFrom) {
         bool accounts;
         const char* target;
     };
+    // Nothing remembered comes first: a start page opened by a later case signs in and notes its
+    // account in the background, which could outlast the clearing of the next case.
     const QList<Case> cases{
+        {"nothing remembered", false, false, false, "welcome-page"},
         {"from the switch, an account current", true, true, true, "start-page"},
         {"accounts remembered", false, true, true, "sw-page"},
         {"from the switch, none current", true, false, true, "sw-page"},
-        {"nothing remembered", false, false, false, "welcome-page"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
