@@ -345,6 +345,7 @@ QCoro::Task<Js> ApiClient::_send(QString path, QByteArray contentType, BodyProdu
     bool relogged = false;
     for (;;) {
         const long long generation = state().generation;
+        const QString server = baseUrl();
         auto attempting =
             settle(_sendOnce(trimmed, contentType, body(), timeout.value_or(defaultTimeout), once, context));
         Settled<Js> attempt = co_await attempting;
@@ -384,6 +385,9 @@ QCoro::Task<Js> ApiClient::_send(QString path, QByteArray contentType, BodyProdu
             pause.start(std::chrono::milliseconds(300 + 600 * retries));
             auto waiting = qCoro(pause).waitForTimeout();
             co_await waiting;
+            // A request meant for one server is never sent to another: the user may have signed in
+            // elsewhere during the pause.
+            if (baseUrl() != server) std::rethrow_exception(wordedAsNetFault(attempt.failure));
             ++retries;
             continue;
         }

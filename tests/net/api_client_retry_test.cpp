@@ -84,6 +84,16 @@ TEST_F(ApiClientTest, ARefusedConnectionIsTriedThreeTimesWithGrowingPausesThenNa
     EXPECT_GE(log[1].at.msecsTo(log[2].at), 900);
 }
 
+TEST_F(ApiClientTest, ARequestWaitingToRepeatIsNotSentToAServerChosenMeanwhile) {
+    useServerAt("http://127.0.0.1:" + QString::number(closedPort()));
+    QCoro::Task<Js> asking = ApiClient::postForm("Med/Essentials");
+    ASSERT_TRUE(testing_support::waitUntil([] { return NetLog::snapshot().size() == 1; }));
+    useServerAt(server.baseUrl());
+    EXPECT_TRUE(as<NetFault>(failureOf(std::move(asking))));
+    EXPECT_EQ(server.count("Med/Essentials"), 0);
+    EXPECT_EQ(NetLog::snapshot().size(), 1);
+}
+
 TEST_F(ApiClientTest, SignInFailsAtTheFirstRefusal) {
     useServerAt("http://127.0.0.1:" + QString::number(closedPort()));
     const std::exception_ptr failure = failureOf(ApiClient::login(clinic, user, password, QString()));

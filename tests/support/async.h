@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
+#include <QTimer>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -40,13 +41,17 @@ inline void run(QCoro::Task<>&& task) {
     if (error) std::rethrow_exception(error);
 }
 
-// Processes events until the condition holds or the time limit (in ms) has passed.
+// Processes events until the condition holds or the time limit (in ms) has passed. The loop sleeps
+// until an event comes; a short timer wakes it for conditions that change without one (another
+// thread's state), so a long wait does not spin a core.
 inline bool waitUntil(const std::function<bool()>& condition, int limitMs = 5000) {
     QElapsedTimer t;
     t.start();
+    QTimer wake;
+    wake.start(2);
     while (!condition()) {
         if (t.elapsed() > limitMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }

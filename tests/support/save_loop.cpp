@@ -11,6 +11,7 @@
 #include "data/local/app_session.h"
 #include "data/local/local_store.h"
 #include "data/store/med_store.h"
+#include "support/key_derivation.h"
 #include "support/save_loop.h"
 
 namespace {
@@ -41,6 +42,8 @@ QCoro::Task<> loop() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The test opens this program's files with its own key derivation rounds.
+    if (!testing_support::setDefaultKeyRounds(testing_support::testKeyRounds)) return 1;
     QCoreApplication app(argc, argv);
     AppSession::setSnapshot(
         Js(OJson::parse(R"({"ok": true, "user": {"name": "Omar", "userName": "omar"}})")));

@@ -1,12 +1,16 @@
 // Shared main of every test executable: an isolated home for settings and data, Qt's
-// offscreen platform, and a QApplication so that tests can drive QCoro tasks and widgets. The suites
-// that draw add the kit's fonts (kit_fonts.cpp).
+// offscreen platform, a QApplication so that tests can drive QCoro tasks and widgets, and fewer key
+// derivation rounds for the databases they make (key_derivation.h). The suites that draw add the
+// kit's fonts (kit_fonts.cpp).
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QTemporaryDir>
 
 #include <QDir>
 #include <QFile>
+#include <cstdio>
+
+#include "support/key_derivation.h"
 
 int main(int argc, char** argv) {
     QTemporaryDir home;
@@ -19,6 +23,10 @@ int main(int argc, char** argv) {
     QFile::setPermissions(home.path() + "/run",
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!testing_support::setDefaultKeyRounds(testing_support::testKeyRounds)) {
+        std::fprintf(stderr, "the database library refused its key derivation setting\n");
+        return 1;
+    }
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -10,6 +10,7 @@
 #include "data/db/sqlite_error.h"
 #include "data/db_fixture.h"
 #include "support/async.h"
+#include "support/key_derivation.h"
 
 using testing_support::run;
 
@@ -254,6 +255,31 @@ TEST_F(DbFolderTest, ClosedDatabaseRefusesWork) {
     run(db->close());
     EXPECT_TRUE(db->isClosed());
     EXPECT_THROW(run(db->exec("SELECT 1")), std::runtime_error);
+}
+
+// The suites lower the library's key derivation rounds; a database the program makes must still be
+// a standard SQLCipher 4 file that any SQLCipher 4 tool opens with the passphrase.
+TEST_F(DbFolderTest, ADatabaseIsAStandardSqlCipherFourFile) {
+    struct LibraryRounds {
+        LibraryRounds() { EXPECT_TRUE(testing_support::setDefaultKeyRounds(testing_support::libraryKeyRounds)); }
+        ~LibraryRounds() { testing_support::setDefaultKeyRounds(testing_support::testKeyRounds); }
+    } rounds;
+    auto db = run(ClinicDb::open(file("s.db"), key()));
+    run(db->exec("CREATE TABLE T (V)"));
+    run(db->exec("INSERT INTO T (V) VALUES (7)"));
+    run(db->close());
+
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(file("s.db").toUtf8().constData(), &raw), SQLITE_OK);
+    const std::string keyed = "PRAGMA key = '" + key().toStdString() + "'";
+    EXPECT_EQ(sqlite3_exec(raw, "PRAGMA cipher_compatibility = 4", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(raw, keyed.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_stmt* read = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(raw, "SELECT V FROM T", -1, &read, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+    ASSERT_EQ(sqlite3_step(read), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(read, 0), 7);
+    sqlite3_finalize(read);
+    sqlite3_close(raw);
 }
 
 }  // namespace

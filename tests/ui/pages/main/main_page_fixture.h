@@ -12,6 +12,7 @@
 
 #include "core/env/clock.h"
 #include "core/l10n/l10n.h"
+#include "data/local/app_session.h"
 #include "data/store/med_store.h"
 #include "session/session_fixture.h"
 #include "support/async.h"

@@ -75,6 +75,9 @@ TEST_F(MainPageTest, EachKeystrokeShowsTheIndexAnswerInTheSameFrameThenTheFullSe
     MainPage* page = openPage(800);
     auto* search = find<QLineEdit>("patientSearch");
     ASSERT_TRUE(search);
+    // The page loads the index in the background; the instant answers below need it in memory.
+    ASSERT_TRUE(testing_support::waitUntil(
+        [] { return MedStore::searchNow(AppSession::clinicScope(), QStringLiteral("r")).has_value(); }));
     const int before = page->generation();
     QTest::keyClick(search, 'r');
     QTest::keyClick(search, 'a');
