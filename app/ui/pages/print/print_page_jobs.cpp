@@ -11,7 +11,6 @@
 #include "print/designs/med_print.h"
 #include "print/docs/documents.h"
 #include "print/engine/print_font.h"
-#include "ui/pages/print/letterhead_scope.h"
 #include "ui/pages/print/print_page.h"
 #include "ui/pages/print/print_rules.h"
 
@@ -59,8 +58,7 @@ PrintPage* PrintPage::rx(const MedPatient& patient, const MedVisit& visit, std::
         std::tie(source.scalars, source.rows) = MedPrint::rxValues(patient, visit);
         const QString code = visit.Rx ? visit.Rx->VerifyCode : QString();
         const QString qr = code.isEmpty() ? QString() : qrBase64(QStringLiteral("TMRX-") + code, 6);
-        const auto build = [&] { return documents::rxHtml(patient, visit, qr); };
-        source.builtIn = PrintFont::apply(letterhead ? print_letterhead::buildWith(*letterhead, build) : build());
+        source.builtIn = PrintFont::apply(documents::rxHtml(patient, visit, qr, letterhead ? &*letterhead : nullptr));
         co_return source;
     };
     return new PrintPage(L::t(QStringLiteral("med.rxPrint")),
