@@ -18,6 +18,7 @@
 #include "ui/pages/stats/stats_page.h"
 
 using testing_support::ClinicFault;
+using testing_support::run;
 
 class StatsPageTest : public AdminUiTest {
   protected:
