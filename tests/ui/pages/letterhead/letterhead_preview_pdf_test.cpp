@@ -109,6 +109,12 @@ TEST_F(LetterheadPreview, ThePictureArrivesWithTheDraftAndTheSessionKeepsItsOwnL
     EXPECT_TRUE(other.contains(QStringLiteral("Al-Noor Clinic")));
     EXPECT_FALSE(other.contains(QStringLiteral("Draft head title")));
     EXPECT_FALSE(other.contains(editor->logo()));
+    // So does a prescription screen opened meanwhile (kept off screen: the engine stays the preview's).
+    std::unique_ptr<PrintPage> second(PrintPage::rx(LetterheadEditor::samplePatient(), editor->sampleVisit()));
+    ASSERT_TRUE(waitUntil([&] { return !second->html().isEmpty() || second->error(); }, 10000));
+    EXPECT_TRUE(second->html().contains(QStringLiteral("Al-Noor Clinic")));
+    EXPECT_FALSE(second->html().contains(QStringLiteral("Draft head title")));
+    second.reset();
 
     // Another device saved a letterhead meanwhile: the reload during the preview stays.
     OJson e = standIn.reference().essentials();
