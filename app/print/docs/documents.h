@@ -15,6 +15,7 @@ class MedVisit;
 class MedAppt;
 class MedDebtor;
 class MedResult;
+struct MedLetterhead;
 struct LabEntry;
 
 namespace documents {
@@ -51,8 +52,10 @@ struct NUV_APP_EXPORT ConsentInput {
     QString deviceName;
 };
 
-// The prescription of a visit (A5); `qrBase64` is the PNG of its verification code, or empty.
-NUV_APP_EXPORT QString rxHtml(const MedPatient& patient, const MedVisit& visit, const QString& qrBase64);
+// The prescription of a visit (A5); `qrBase64` is the PNG of its verification code, or empty. It opens
+// with `letterhead`, or with the session's when none is given (the letterhead editor passes its draft).
+NUV_APP_EXPORT QString rxHtml(const MedPatient& patient, const MedVisit& visit, const QString& qrBase64,
+                              const MedLetterhead* letterhead = nullptr);
 // The invoice of the server's bill document (A5); `qrBase64` as above.
 NUV_APP_EXPORT QString invoiceHtml(const Js& bill, const QString& qrBase64);
 // The day cash box (A4); `day` is printed unchanged.

@@ -38,7 +38,11 @@ QString letterheadStyle() {
 
 QString lhHead(const QString& user, const QString& titleText, const QString& mutedHtml,
                const QString& dateText) {
-    const MedLetterhead& lh = AppSession::med().letterhead;
+    return lhHead(AppSession::med().letterhead, user, titleText, mutedHtml, dateText);
+}
+
+QString lhHead(const MedLetterhead& lh, const QString& user, const QString& titleText, const QString& mutedHtml,
+               const QString& dateText) {
     const QString key = user.toLower();
     bool ownHead = false;
     if (!key.isEmpty())

@@ -4,6 +4,8 @@
 
 #include "app_export.h"
 
+struct MedLetterhead;
+
 namespace documents {
 
 // Whether the signed-in clinic has a letterhead to print (not MedLetterhead::isEmpty).
@@ -15,5 +17,8 @@ NUV_APP_EXPORT QString letterheadStyle();
 // the plain `dateText`. `user` is empty for a clinic document.
 NUV_APP_EXPORT QString lhHead(const QString& user, const QString& titleText, const QString& mutedHtml,
                               const QString& dateText);
+// The same head made of the given letterhead instead of the session's.
+NUV_APP_EXPORT QString lhHead(const MedLetterhead& letterhead, const QString& user, const QString& titleText,
+                              const QString& mutedHtml, const QString& dateText);
 
 }  // namespace documents

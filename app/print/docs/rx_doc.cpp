@@ -40,9 +40,11 @@ const char* const rxStyle =
 
 }  // namespace
 
-QString rxHtml(const MedPatient& patient, const MedVisit& visit, const QString& qrBase64) {
+QString rxHtml(const MedPatient& patient, const MedVisit& visit, const QString& qrBase64,
+               const MedLetterhead* letterhead) {
     const VisitDoctor doctor = visitDoctor(visit);
-    const bool lh = hasLetterhead();
+    const MedLetterhead& head = letterhead ? *letterhead : AppSession::med().letterhead;
+    const bool lh = !head.isEmpty();
     QString second = enc(doctor.specialty);
     if (!doctor.license.isEmpty())
         second += QStringLiteral(" \u00B7 ") + lbl(QStringLiteral("med.rxLicense")) + QStringLiteral(" ") +
@@ -51,7 +53,7 @@ QString rxHtml(const MedPatient& patient, const MedVisit& visit, const QString& 
 
     QString out = frameOpen(L::lang(), dirAttr(), QString::fromUtf8(rxStyle), lh);
     if (lh) {
-        out += lhHead(doctor.user, doctor.name, second, date);
+        out += lhHead(head, doctor.user, doctor.name, second, date);
     } else {
         out += QStringLiteral("<div class=\"head\"><div><div class=\"doc\">") + enc(doctor.name) +
                QStringLiteral("</div><div class=\"muted\">") + second +

@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroFuture>
 #include <QFile>
+#include <QEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -58,7 +59,15 @@ Field* letterheadField(const QString& key, const QString& label, bool ltr, bool 
 
 LetterheadEditor::LetterheadEditor(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("letterheadEditor"));
-    column_ = new QVBoxLayout(this);
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    compose();
+    fill();
+}
+
+void LetterheadEditor::compose() {
+    auto* content = new QWidget;
+    column_ = new QVBoxLayout(content);
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(10);
     column_->addWidget(new HintText(QStringLiteral("lh.hint"), [] { return T::reg(12.5, C::muted()); }));
@@ -115,6 +124,7 @@ LetterheadEditor::LetterheadEditor(QWidget* parent) : QWidget(parent) {
     logoRow->addStretch();
     clinicCol->addLayout(logoRow);
     clinicCol->addWidget(letterheadLabel(QStringLiteral("lh.paper")));
+    paperItems_.clear();
     for (int mm : topMargins())
         paperItems_.append(mm == 0 ? L::t(QStringLiteral("lh.paperPlain")) : L::f(QStringLiteral("lh.paperPre"), {mm}));
     paperPicker_ = new Picker(paperItems_, 0, [this](int i) { setTopMm(topMargins().value(i, 0)); });
@@ -140,7 +150,30 @@ LetterheadEditor::LetterheadEditor(QWidget* parent) : QWidget(parent) {
     buttons->addWidget(saveBtn_, 1);
     column_->addLayout(buttons);
     column_->addStretch();
-    fill();
+
+    auto* box = static_cast<QVBoxLayout*>(layout());
+    if (content_) {
+        box->removeWidget(content_);
+        content_->hide();
+        // A language change may come from inside one of the old controls: free them afterwards.
+        content_->setParent(nullptr);
+        content_->deleteLater();
+    }
+    content_ = content;
+    box->addWidget(content_);
+}
+
+void LetterheadEditor::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    if (e->type() != QEvent::LanguageChange) return;
+    // The texts are made in the new language; what was typed, chosen and picked stays.
+    const MedHead typed{title_->text(), lines_->text(), titleEn_->text(), linesEn_->text()};
+    compose();
+    title_->setText(typed.title);
+    lines_->setText(typed.lines);
+    titleEn_->setText(typed.titleEn);
+    linesEn_->setText(typed.linesEn);
+    rebuild();
 }
 
 void LetterheadEditor::setLogoChooser(LogoChooser chooser) {

@@ -54,7 +54,12 @@ class NUV_APP_EXPORT LetterheadEditor : public QWidget {
     // Sets the logo from a file's bytes as picking does (the work runs on a worker thread).
     QCoro::Task<> useLogoBytes(QByteArray bytes);
 
+  protected:
+    void changeEvent(QEvent* e) override;
+
   private:
+    // Makes the controls in the interface language, replacing any made before.
+    void compose();
     void fill();
     void rebuild();
     void showThumb();
@@ -65,6 +70,7 @@ class NUV_APP_EXPORT LetterheadEditor : public QWidget {
     bool busy_ = false;
     bool logoChanged_ = false;
     QPointer<Field> title_, lines_, titleEn_, linesEn_;
+    QPointer<QWidget> content_;
     QPointer<QVBoxLayout> column_;
     QPointer<QWidget> clinicOnly_, docHint_;
     QPointer<QLabel> thumb_;

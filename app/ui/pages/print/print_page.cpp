@@ -250,7 +250,12 @@ QCoro::Task<> PrintPage::loadFor(double width) {
         shot_ = shot;
         error_.reset();
         pane_->setShot(shot_);
-        autoPrint();
+        // The preview stands whatever the direct-print check meets: the screen must not stay busy.
+        try {
+            autoPrint();
+        } catch (...) {
+            Crash::log(std::current_exception(), QStringLiteral("PrintPage.Print"));
+        }
     }
     setBusy(false);
 }

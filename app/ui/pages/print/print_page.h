@@ -48,6 +48,8 @@ class NUV_APP_EXPORT PrintPage : public AdminPage, public PopGuard {
     static PrintPage* invoice(const QString& id);
     // The cash box document as the cash page made it, for `day` (YYYY-MM-DD as the reply gives it).
     static PrintPage* cash(const QString& day, const QString& cashHtml);
+    // A screen of one ready document without server designs; the print font is put in here.
+    static PrintPage* document(const QString& title, const QString& jobName, const QString& html);
 
     static void setRevealer(Revealer revealer);
 

@@ -1,4 +1,5 @@
-// The print screens of the cash box, a claim batch, the debtors list, a prescription and an invoice.
+// The print screens of a ready document, the cash box, a claim batch, the debtors list, a prescription
+// and an invoice.
 #include <QDate>
 
 #include "core/env/clock.h"
@@ -11,7 +12,6 @@
 #include "print/designs/med_print.h"
 #include "print/docs/documents.h"
 #include "print/engine/print_font.h"
-#include "ui/pages/print/letterhead_scope.h"
 #include "ui/pages/print/print_page.h"
 #include "ui/pages/print/print_rules.h"
 
@@ -32,25 +32,28 @@ QString qrBase64(const QString& text, int module) {
 
 }  // namespace
 
+PrintPage* PrintPage::document(const QString& title, const QString& jobName, const QString& html) {
+    const PrintSource source = builtInOnly(html);
+    return new PrintPage(title, jobName, std::nullopt,
+                         [source](PrintValues) -> QCoro::Task<PrintSource> { co_return source; });
+}
+
 PrintPage* PrintPage::cash(const QString& day, const QString& cashHtml) {
-    const PrintSource source = builtInOnly(cashHtml);
-    return new PrintPage(L::t(QStringLiteral("cash.title")), print_rules::jobBase() + QStringLiteral("Cash-") + day,
-                         std::nullopt, [source](PrintValues) -> QCoro::Task<PrintSource> { co_return source; });
+    return document(L::t(QStringLiteral("cash.title")), print_rules::jobBase() + QStringLiteral("Cash-") + day,
+                    cashHtml);
 }
 
 PrintPage* PrintPage::claimBatch(const Js& reply, const QString& company) {
-    const PrintSource source = builtInOnly(documents::claimBatchHtml(reply, company));
     const QString no = QString::number(reply.o(QStringLiteral("claim")).i(QStringLiteral("no")));
-    return new PrintPage(L::t(QStringLiteral("clm.print")), print_rules::jobBase() + QStringLiteral("ClaimBatch-") + no,
-                         std::nullopt, [source](PrintValues) -> QCoro::Task<PrintSource> { co_return source; });
+    return document(L::t(QStringLiteral("clm.print")), print_rules::jobBase() + QStringLiteral("ClaimBatch-") + no,
+                    documents::claimBatchHtml(reply, company));
 }
 
 PrintPage* PrintPage::debtors(const QList<MedDebtor>& rows, bool filtered, bool oldestFirst) {
-    const PrintSource source = builtInOnly(documents::debtorsHtml(rows, filtered, oldestFirst));
-    return new PrintPage(L::t(QStringLiteral("due.title")),
-                         print_rules::jobBase() + QStringLiteral("Owed-") +
-                             Clock::now().date().toString(QStringLiteral("yyyyMMdd")),
-                         std::nullopt, [source](PrintValues) -> QCoro::Task<PrintSource> { co_return source; });
+    return document(L::t(QStringLiteral("due.title")),
+                    print_rules::jobBase() + QStringLiteral("Owed-") +
+                        Clock::now().date().toString(QStringLiteral("yyyyMMdd")),
+                    documents::debtorsHtml(rows, filtered, oldestFirst));
 }
 
 PrintPage* PrintPage::rx(const MedPatient& patient, const MedVisit& visit, std::optional<MedLetterhead> letterhead) {
@@ -59,8 +62,7 @@ PrintPage* PrintPage::rx(const MedPatient& patient, const MedVisit& visit, std::
         std::tie(source.scalars, source.rows) = MedPrint::rxValues(patient, visit);
         const QString code = visit.Rx ? visit.Rx->VerifyCode : QString();
         const QString qr = code.isEmpty() ? QString() : qrBase64(QStringLiteral("TMRX-") + code, 6);
-        const auto build = [&] { return documents::rxHtml(patient, visit, qr); };
-        source.builtIn = PrintFont::apply(letterhead ? print_letterhead::buildWith(*letterhead, build) : build());
+        source.builtIn = PrintFont::apply(documents::rxHtml(patient, visit, qr, letterhead ? &*letterhead : nullptr));
         co_return source;
     };
     return new PrintPage(L::t(QStringLiteral("med.rxPrint")),

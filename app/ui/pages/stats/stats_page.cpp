@@ -24,6 +24,7 @@
 #include "ui/nav/dialogs.h"
 #include "ui/pages/admin/admin_parts.h"
 #include "ui/pages/admin/admin_step.h"
+#include "ui/pages/print/print_page.h"
 #include "ui/pages/stats/stats_csv.h"
 #include "ui/pages/stats/stats_html.h"
 #include "ui/pages/stats/stats_native.h"
@@ -35,6 +36,7 @@
 namespace {
 
 constexpr int kStatsCsvGlyph = 61584;    // "download"
+constexpr int kStatsPrintGlyph = 59565;  // "print"
 constexpr int kStatsCloudGlyph = 58045;  // "cloud_off"
 constexpr int kStatsServerBuildWithData = 14;
 const QString kStatsPeriodKey = QStringLiteral("stats.period");
@@ -210,6 +212,14 @@ QWidget* StatsPage::header() {
     if (data_ && !data_->s(QStringLiteral("title")).isEmpty()) subtitle << data_->s(QStringLiteral("title"));
     subtitle << dash::dayMonth(from, true) + QStringLiteral(" – ") + dash::dayMonth(to, true);
     QList<QWidget*> actions;
+    if (html_ && !error_) {
+        auto* print = new RoundBtn(kStatsPrintGlyph, [self] {
+            if (self) Uncaught::spawn(self->print());
+        });
+        print->setObjectName(QStringLiteral("statsPrint"));
+        print->setTip(L::t(QStringLiteral("st.print")));
+        actions << print;
+    }
     if (csv_ && !csv_->isEmpty() && !error_) {
         auto* csv = new RoundBtn(kStatsCsvGlyph, [self] {
             if (self) Uncaught::spawn(self->exportCsv());
@@ -321,4 +331,13 @@ void StatsPage::redraw() {
     if (query_->line()) query_->line()->setPlaceholderText(L::t(QStringLiteral("med.stQ")));
     setHeader(header());
     setBody(content());
+}
+
+QCoro::Task<> StatsPage::print() {
+    if (!html_) co_return;
+    // The print view runs no script either; the page is made inert before it gets there all the same.
+    auto showing = dialogs::push(this, PrintPage::document(L::t(QStringLiteral("med.stTitle")),
+                                                           QStringLiteral("NUVClinic-Stats"),
+                                                           stats_html::inert(*html_)));
+    co_await showing;
 }

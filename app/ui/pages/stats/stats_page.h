@@ -1,6 +1,7 @@
 #pragma once
 // The statistics screen: the period, the scope and an optional condition, the figures the server
-// works out for them (native cards from its data object, else its own page) and the CSV export.
+// works out for them (native cards from its data object, else its own page), its print and the CSV
+// export.
 // The chosen period and scope are kept in the device's preferences.
 #include <QCoro/QCoroTask>
 #include <QDate>
@@ -39,6 +40,9 @@ class NUV_APP_EXPORT StatsPage : public AdminPage {
     QCoro::Task<> load();
     // Saves the CSV and says where it went; a failure is told in an alert.
     QCoro::Task<> exportCsv();
+    // Opens the print screen on the server's page (made inert; also while the native cards show) and
+    // completes when it closes. Nothing without a page.
+    QCoro::Task<> print();
 
   protected:
     void changeEvent(QEvent* e) override;

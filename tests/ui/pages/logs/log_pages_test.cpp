@@ -14,6 +14,8 @@
 #include "ui/pages/logs/sync_log_page.h"
 #include "ui/parts/hint_text.h"
 
+using testing_support::run;
+
 class LogPagesTest : public AdminUiTest {
   protected:
     void SetUp() override {

@@ -8,12 +8,17 @@
 #include "core/env/prefs.h"
 #include "core/log/net_log.h"
 #include "nuv_ui/controls/kit_text.h"
+#include "nuv_ui/controls/round_btn.h"
+#include "print/engine/print_font.h"
 #include "support/clinic_stats.h"
 #include "ui/pages/admin/admin_fixture.h"
+#include "ui/pages/print/print_page.h"
 #include "ui/pages/stats/stats_csv.h"
+#include "ui/pages/stats/stats_html.h"
 #include "ui/pages/stats/stats_page.h"
 
 using testing_support::ClinicFault;
+using testing_support::run;
 
 class StatsPageTest : public AdminUiTest {
   protected:
@@ -227,4 +232,53 @@ TEST_F(StatsPageTest, ALostConnectionSaysStatisticsNeedOne) {
     auto* page = open(new StatsPage);
     ASSERT_TRUE(waitFor([&] { return page->error().has_value(); }));
     EXPECT_EQ(*page->error(), L::t("med.stOffline"));
+}
+
+TEST_F(StatsPageTest, PrintOpensThePrintScreenOnTheServersPageWithoutItsScriptsAlsoUnderTheCards) {
+    signIn();
+    const QString serverPage = QStringLiteral(
+        "<html><head><title>S</title></head><body><p onclick=\"steal()\">Visits 7</p>"
+        "<script>document.title='owned'</script></body></html>");
+    OJson reply{{"ok", true}, {"csv", "a,b"}, {"html", serverPage.toStdString()},
+                {"data", {{"title", "Al-Noor"}, {"practice", {{"visits", 7}}}}}};
+    stats.setReply(reply);
+    StatsPage* page = openStats();
+    ASSERT_TRUE(page->data()) << "the native cards show";
+    ASSERT_NE(find("statsPrint"), nullptr);
+    EXPECT_EQ(find<RoundBtn>("statsPrint")->toolTip(), QStringLiteral("Print"));
+    tapKey("statsPrint");
+    ASSERT_TRUE(waitFor([&] { return qobject_cast<PrintPage*>(nav->top()) != nullptr; }));
+    auto* print = qobject_cast<PrintPage*>(nav->top());
+    EXPECT_EQ(print->title(), QStringLiteral("Statistics"));
+    EXPECT_EQ(print->jobName(), QStringLiteral("NUVClinic-Stats"));
+    ASSERT_TRUE(waitFor([&] { return !print->html().isEmpty() || print->error(); }));
+    EXPECT_TRUE(print->designs().isEmpty());
+    EXPECT_EQ(print->html(), PrintFont::apply(stats_html::inert(serverPage)));
+    EXPECT_TRUE(print->html().contains(QStringLiteral("Visits 7")));
+    EXPECT_FALSE(print->html().contains(QStringLiteral("owned")));
+    EXPECT_FALSE(print->html().contains(QStringLiteral("steal")));
+    EXPECT_EQ(server.count("Med/PrintDesigns"), 0) << "the statistics have no designs";
+    nav->pop();
+    ASSERT_TRUE(waitFor([&] { return nav->top() == page; }));
+}
+
+TEST_F(StatsPageTest, PrintIsOfferedForAnyHeldPageAndNotBehindTheErrorPanel) {
+    signIn();
+    // A success without a page holds an empty one: Print is there, CSV is not.
+    stats.setReply(OJson{{"ok", true}});
+    StatsPage* page = openStats();
+    EXPECT_NE(find("statsPrint"), nullptr);
+    EXPECT_EQ(nav->top()->findChild<QWidget*>("statsCsv"), nullptr);
+    server.inject("Med/Stats", ClinicFault{ClinicFault::Kind::Refuse, {}, false, 0, {}, 1});
+    tapKey("stP0");
+    ASSERT_TRUE(waitFor([&] { return page->error().has_value(); }));
+    EXPECT_EQ(nav->top()->findChild<QWidget*>("statsPrint"), nullptr);
+    // Offline nothing was ever held.
+    nav->pop();
+    QCoreApplication::processEvents();
+    AppSession::setOffline(true);
+    auto* offline = open(new StatsPage);
+    ASSERT_TRUE(waitFor([&] { return offline->error().has_value(); }));
+    EXPECT_EQ(nav->top()->findChild<QWidget*>("statsPrint"), nullptr);
+    AppSession::setOffline(false);
 }

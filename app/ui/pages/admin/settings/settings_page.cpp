@@ -110,6 +110,15 @@ QString SettingsPage::joinDotHours(const QString& days, int from, int to, int sl
            QChar(0x2013) + WorkHours::clock(to) + QStringLiteral(" · ") + QString::number(slot);
 }
 
+bool SettingsPage::letterheadHere() {
+    return !AppSession::demo() && !AppSession::pendingReg() && AppSession::hasSession();
+}
+
+QString SettingsPage::letterheadSummary() {
+    const MedLetterhead& lh = AppSession::med().letterhead;
+    return lh.isEmpty() ? L::t(QStringLiteral("fold.none")) : lh.clinic.title;
+}
+
 bool SettingsPage::hoursHere() {
     return AppSession::isAdmin() && !AppSession::demo() && !AppSession::pendingReg() &&
            AppSession::hasSession() && AppSession::med().serverBuild >= 13;
@@ -241,6 +250,11 @@ QWidget* SettingsPage::column() {
     col->addWidget(section(
         QStringLiteral("font"), L::t(QStringLiteral("set.font")), [self] { return self->fontBody(); }, true,
         [self] { return std::optional<QString>(self->font_.label); }, 57958, 6));
+    if (letterheadHere())
+        col->addWidget(section(
+            QStringLiteral("letterhead"), L::t(QStringLiteral("lh.title")),
+            [self] { return self->letterheadBody(); }, false,
+            [] { return std::optional<QString>(letterheadSummary()); }, 59507, 5));
     if (busy_) col->addWidget(admin_parts::busyBar(QStringLiteral("settingsBusy")));
     col->addStretch();
     return area;

@@ -1,8 +1,9 @@
 #pragma once
 // The workstation's settings: the way of working, the clinic's working hours (administrators), the
-// roll and sheet printers with the receipt options, and the font. Everything is edited on the page
-// and stored only by Save: the printer settings, the font and the way of working on this device,
-// the working hours on the clinic server. Leaving with unsaved changes asks first.
+// roll and sheet printers with the receipt options, the font, and the clinic's letterhead (its own
+// form, saved on the clinic server by its own button). Everything else is edited on the page and
+// stored only by Save: the printer settings, the font and the way of working on this device, the
+// working hours on the clinic server. Leaving with unsaved changes asks first.
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QStringList>
@@ -16,6 +17,7 @@
 class Btn;
 class FoldGroup;
 class KitText;
+class LetterheadEditor;
 
 class NUV_APP_EXPORT SettingsPage : public AdminPage, public PopGuard {
     Q_OBJECT
@@ -39,6 +41,11 @@ class NUV_APP_EXPORT SettingsPage : public AdminPage, public PopGuard {
     static QString joinDotHours(const QString& days, int from, int to, int slot);
     // Whether the working-hours section is shown to this session.
     static bool hoursHere();
+    // Whether the letterhead section is shown: a session with a server, neither the demo nor a
+    // registration still under review.
+    static bool letterheadHere();
+    // The summary of the closed letterhead section.
+    static QString letterheadSummary();
 
     QCoro::Task<> buildPrinters();
     QCoro::Task<> save();
@@ -68,6 +75,7 @@ class NUV_APP_EXPORT SettingsPage : public AdminPage, public PopGuard {
     QWidget* optionsBody();
     QWidget* stepper(const QString& key, int value, int low, int high, std::function<void(int)> set);
     QWidget* fontBody();
+    QWidget* letterheadBody();
     // Changes state from a control's handler: the page is drawn again after the handler returns.
     void edit(std::function<void()> change, bool hours = false);
 
@@ -87,6 +95,8 @@ class NUV_APP_EXPORT SettingsPage : public AdminPage, public PopGuard {
     QStringList printers_;
     QString printersHint_;
     bool closed_ = false;
+    // The letterhead form outlives the page's redraws while its section stays open, so its edits do.
+    QPointer<LetterheadEditor> letterhead_;
     KitText* dirtyText_ = nullptr;
     Btn* save_ = nullptr;
 };

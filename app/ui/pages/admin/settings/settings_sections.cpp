@@ -24,6 +24,7 @@
 #include "ui/fields/time_box.h"
 #include "ui/pages/admin/admin_parts.h"
 #include "ui/pages/admin/settings/settings_page.h"
+#include "ui/pages/letterhead/letterhead_editor.h"
 #include "ui/parts/hint_text.h"
 
 namespace {
@@ -369,4 +370,10 @@ QWidget* SettingsPage::fontBody() {
             }));
     }
     return w;
+}
+
+QWidget* SettingsPage::letterheadBody() {
+    // The section's card is made anew on every redraw; the form moves into it with what was typed.
+    if (!letterhead_) letterhead_ = new LetterheadEditor;
+    return letterhead_;
 }
