@@ -139,7 +139,8 @@ TEST_F(TwoDevices, ARowStillDirtyOnADeviceIsNeverOverwrittenByAPull) {
     EXPECT_TRUE(run(SyncService::trySync()).first);
 
     become(b);
-    // Only pull: the local change is still waiting.
+    // Only pull: the local change is still waiting (and no automatic cycle may send it meanwhile).
+    AutoSync::setEnabled(false);
     run(SyncService::pullCore(b.scope()));
     EXPECT_EQ(local("MedPatient", patient.Id).value("Notes").toString(), "from B");
     EXPECT_EQ(local("MedPatient", patient.Id).value("Dirty").toInt(), 1);

@@ -1,5 +1,7 @@
 #include "print/docs/letterhead_head.h"
 
+#include <QRegularExpression>
+
 #include "data/local/app_session.h"
 #include "print/docs/doc_frame.h"
 
@@ -7,13 +9,29 @@ namespace documents {
 
 namespace {
 
+// In a right-to-left line, numbers written with spaces or dashes ("011 555 0101") would come out
+// in reverse group order; each such run is kept left to right as a whole.
+QString withNumbersLeftToRight(const QString& text) {
+    static const QRegularExpression number(QStringLiteral("[+(]?\\d(?:[\\d ()./-]*\\d)?"));
+    QString out;
+    qsizetype at = 0;
+    for (auto it = number.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += enc(text.mid(at, m.capturedStart() - at)) + ltr(m.captured());
+        at = m.capturedEnd();
+    }
+    return out + enc(text.mid(at));
+}
+
 QString letterheadSide(const QString& title, const QString& lines, const QString& dir) {
     if (title.trimmed().isEmpty() && lines.trimmed().isEmpty()) return {};
     QString out = QStringLiteral("<div class=\"lh-side\" dir=\"") + dir + QStringLiteral("\" style=\"text-align:") +
                   (dir == QLatin1String("rtl") ? QStringLiteral("right") : QStringLiteral("left")) +
                   QStringLiteral("\">");
     if (!title.trimmed().isEmpty()) out += QStringLiteral("<div class=\"lh-t\">") + enc(title) + QStringLiteral("</div>");
-    if (!lines.trimmed().isEmpty()) out += QStringLiteral("<div class=\"lh-l\">") + enc(lines) + QStringLiteral("</div>");
+    if (!lines.trimmed().isEmpty())
+        out += QStringLiteral("<div class=\"lh-l\">") +
+               (dir == QLatin1String("rtl") ? withNumbersLeftToRight(lines) : enc(lines)) + QStringLiteral("</div>");
     return out + QStringLiteral("</div>");
 }
 

@@ -66,6 +66,31 @@ TEST_F(Documents, AClinicHeadOnlyOfLatinTextPrintsThatSideAlone) {
     EXPECT_TRUE(head.contains(QStringLiteral("dir=\"ltr\"")));
 }
 
+TEST_F(Documents, NumbersInTheArabicLinesOfTheHeadKeepTheirOrder) {
+    struct Case {
+        QString lines;
+        QString printed;
+    };
+    const QList<Case> cases{
+        {QStringLiteral("هاتف 011 555 0101"), QStringLiteral("هاتف <span dir=\"ltr\">011 555 0101</span>")},
+        {QStringLiteral("+963 11-555-0101\nدمشق 7"),
+         QStringLiteral("<span dir=\"ltr\">+963 11-555-0101</span>\nدمشق <span dir=\"ltr\">7</span>")},
+        {QStringLiteral("شارع <النصر>"), QStringLiteral("شارع &lt;النصر&gt;")},
+    };
+    for (const Case& c : cases) {
+        MedEssentials med = clinicEssentials(Head::None);
+        med.letterhead.clinic = MedHead{QStringLiteral("عيادة"), c.lines, QStringLiteral("Clinic"), c.lines};
+        AppSession::setMed(med);
+        const QString head = documents::lhHead({}, {}, {}, {});
+        EXPECT_TRUE(head.contains(QStringLiteral("<div class=\"lh-l\">") + c.printed + QStringLiteral("</div>")))
+            << head.toStdString();
+        // The Latin side is left to right as a whole already.
+        EXPECT_TRUE(head.contains(QStringLiteral("<div class=\"lh-l\">") + documents::enc(c.lines) +
+                                  QStringLiteral("</div>")))
+            << head.toStdString();
+    }
+}
+
 TEST_F(Documents, ADoctorHeadAloneMakesClinicDocumentsPrintAnEmptyLetterheadRow) {
     MedEssentials med = clinicEssentials(Head::OwnHead);
     med.letterhead.clinic = MedHead();

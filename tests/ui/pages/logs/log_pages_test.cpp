@@ -53,12 +53,12 @@ TEST_F(LogPagesTest, TheSyncReportIsShownAndCopyWaitsUntilItIsReady) {
     run(SyncTrace::written());
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     {
-        // While the report is made there is nothing to copy.
+        // While the report is made there is nothing to copy. (A worker that is quick enough hands
+        // the report over before the page is even shown: then Copy is ready with it.)
         SyncLogPage making;
-        ASSERT_FALSE(making.report());
         auto* early = making.findChild<Btn*>("syncLogCopy");
         ASSERT_NE(early, nullptr);
-        EXPECT_FALSE(early->isEnabled());
+        EXPECT_EQ(early->isEnabled(), making.report().has_value());
     }
     auto* page = open(new SyncLogPage);
     ASSERT_TRUE(waitFor([page] { return page->report().has_value(); }));
