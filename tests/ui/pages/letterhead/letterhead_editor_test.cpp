@@ -9,6 +9,7 @@
 #include "nuv_ui/controls/picker.h"
 #include "ui/pages/admin/admin_fixture.h"
 #include "ui/pages/letterhead/letterhead_editor.h"
+#include "support/image_bytes.h"
 
 namespace {
 
@@ -147,11 +148,7 @@ TEST_F(LetterheadForm, ASavedLetterheadIsReloadedFromTheServer) {
 TEST_F(LetterheadForm, ARefusalShowsItsMessageAndKeepsTheEditsAndThePickedLogo) {
     QImage logo(1200, 300, QImage::Format_ARGB32);
     logo.fill(Qt::darkGreen);
-    QByteArray png;
-    QBuffer b(&png);
-    b.open(QIODevice::WriteOnly);
-    logo.save(&b, "PNG");
-    run(editor->useLogoBytes(png));
+    run(editor->useLogoBytes(testing_support::imageBytes(logo)));
     ASSERT_TRUE(editor->logoChanged());
     EXPECT_TRUE(editor->findChild<QWidget*>(QStringLiteral("lhThumb"))->isVisible());
     type("lhTitle", QStringLiteral("Typed"));

@@ -19,6 +19,7 @@
 #include "ui/pages/admin/admin_fixture.h"
 #include "ui/pages/letterhead/letterhead_editor.h"
 #include "ui/pages/print/print_page.h"
+#include "support/image_bytes.h"
 
 namespace {
 
@@ -29,11 +30,7 @@ using testing_support::waitUntil;
 QByteArray redLogoPng() {
     QImage logo(300, 100, QImage::Format_RGB32);
     logo.fill(QColor(255, 0, 0));
-    QByteArray png;
-    QBuffer b(&png);
-    b.open(QIODevice::WriteOnly);
-    logo.save(&b, "PNG");
-    return png;
+    return testing_support::imageBytes(logo);
 }
 
 // The share of strongly red pixels in the top quarter of the picture (where the head is).

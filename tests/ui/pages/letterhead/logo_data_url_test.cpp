@@ -8,17 +8,14 @@
 #include <QtEndian>
 
 #include "ui/pages/letterhead/logo_data_url.h"
+#include "support/image_bytes.h"
 
 namespace {
 
 using namespace letterhead_logo;
 
 QByteArray pngOf(const QImage& image) {
-    QByteArray out;
-    QBuffer b(&out);
-    b.open(QIODevice::WriteOnly);
-    image.save(&b, "PNG");
-    return out;
+    return testing_support::imageBytes(image);
 }
 
 QImage decodedUrl(const QString& url) {

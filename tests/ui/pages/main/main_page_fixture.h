@@ -35,6 +35,15 @@ class MainPageTest : public SessionTest {
         // A note of a file set aside by an earlier test would greet the page with its alert.
         LocalStore::takeSetAsideFile();
     }
+    // The signed-in user is not the clinic's administrator, by the sign-in and by the essentials.
+    static void notAdministrator() {
+        OJson snapshot = AppSession::snapshot()->raw();
+        snapshot["user"]["isAdmin"] = false;
+        AppSession::setSnapshot(Js(snapshot));
+        MedEssentials med = AppSession::med();
+        med.admin = false;
+        AppSession::setMed(med);
+    }
     void TearDown() override {
         closePage();
         main_screens::clear();

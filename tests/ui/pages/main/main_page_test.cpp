@@ -25,6 +25,7 @@
 #include "ui/pages/main/main_page_fixture.h"
 #include "ui/pages/main/main_grid.h"
 #include "ui/tap.h"
+#include "support/image_bytes.h"
 
 namespace {
 
@@ -490,10 +491,7 @@ TEST_F(MainPageTest, TheUsersPhotoTakesThePlaceOfTheInitialsOnceThePictureStoreH
     EXPECT_FALSE(find("whoPic"));
     QImage photo(48, 48, QImage::Format_RGB32);
     photo.fill(QColor(0xC0, 0x40, 0x30));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    photo.save(&buffer, "PNG");
+    const QByteArray bytes = testing_support::imageBytes(photo);
     MedPic mine;
     mine.kind = "user";
     mine.ref = "omar";
@@ -761,12 +759,7 @@ TEST_F(MainPageTest, AnAdministratorsMenuFollowsTheTableWithTheScreensThatExist)
 
 TEST_F(MainPageTest, TheSettingsEntryExplainsToAUserWhoIsNotAnAdministrator) {
     main_screens::provideBuiltIns();
-    OJson snapshot = AppSession::snapshot()->raw();
-    snapshot["user"]["isAdmin"] = false;
-    AppSession::setSnapshot(Js(snapshot));
-    MedEssentials med = AppSession::med();
-    med.admin = false;
-    AppSession::setMed(med);
+    notAdministrator();
     MainPage* page = openPage(800);
     const QList<MenuEntry> entries = page->menuEntries();
     const auto printers = std::find_if(entries.begin(), entries.end(), [](const MenuEntry& e) { return e.key == "med.mnPrinters"; });

@@ -25,14 +25,6 @@ class MenuTools : public MainPageTest {
             if (kToolEntries.contains(e.key)) keys << e.key;
         return keys;
     }
-    static void notAdministrator() {
-        OJson snapshot = AppSession::snapshot()->raw();
-        snapshot["user"]["isAdmin"] = false;
-        AppSession::setSnapshot(Js(snapshot));
-        MedEssentials med = AppSession::med();
-        med.admin = false;
-        AppSession::setMed(med);
-    }
     static void editMed(const std::function<void(MedEssentials&)>& edit) {
         MedEssentials med = AppSession::med();
         edit(med);

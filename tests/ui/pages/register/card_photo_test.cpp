@@ -7,15 +7,12 @@
 
 #include "support/async.h"
 #include "ui/pages/register/card_photo.h"
+#include "support/image_bytes.h"
 
 namespace {
 
 QByteArray encoded(const QImage& image, const char* format) {
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return out;
+    return testing_support::imageBytes(image, format);
 }
 
 QImage decoded(const QByteArray& bytes) {
