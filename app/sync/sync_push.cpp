@@ -50,54 +50,57 @@ QCoro::Task<Js> postStoredPayload(const QString& path, const PendingOp& entry, c
     co_return co_await posting;
 }
 
-// Hands the server's acceptance of the entry to the store inside the caller's transaction; gives
-// the trace line that reports it, if its kind has one.
-QCoro::Task<std::optional<QString>> acknowledgeEntry(ClinicTx& tx, const PendingOp& entry, const Js& reply) {
+// Hands the server's acceptance of the entry to the store, which deletes the entry in the same
+// transaction: a failure between the two cannot leave the row clean while the entry still waits, or
+// the entry gone while the row still shows the old server state. Gives the trace line that reports
+// it, if its kind has one.
+QCoro::Task<std::optional<QString>> acknowledgeEntry(const PendingOp& entry, const Js& reply) {
     const QString& kind = entry.kind;
     const long long stamp = reply.i(QStringLiteral("stamp"));
     if (kind == QStringLiteral("patient")) {
         const long long fileNo = reply.i(QStringLiteral("fileNo"));
         QCoro::Task<> marking =
-            MedStore::markSynced(tx, entry, fileNo, reply.i(QStringLiteral("registryState")), stamp);
+            MedStore::markSynced(entry, fileNo, reply.i(QStringLiteral("registryState")), stamp, entry.id);
         co_await marking;
         co_return QStringLiteral("   ✔ رقم الملف ") + QString::number(fileNo);
     }
     if (kind == QStringLiteral("visit")) {
         const long long version = reply.i(QStringLiteral("version"));
         QCoro::Task<> marking =
-            MedStore::markVisitSynced(tx, entry, version, stamp, reply.sn(QStringLiteral("verifyCode")));
+            MedStore::markVisitSynced(entry, version, stamp, reply.sn(QStringLiteral("verifyCode")), entry.id);
         co_await marking;
         co_return QStringLiteral("   ✔ نسخة ") + QString::number(version);
     }
     if (kind == QStringLiteral("appt")) {
-        QCoro::Task<> marking = MedStore::markApptSynced(tx, entry, reply.i(QStringLiteral("queueNo")), stamp);
+        QCoro::Task<> marking =
+            MedStore::markApptSynced(entry, reply.i(QStringLiteral("queueNo")), stamp, entry.id);
         co_await marking;
     } else if (kind == QStringLiteral("result")) {
-        QCoro::Task<> marking = MedStore::markResultSynced(tx, entry, stamp);
+        QCoro::Task<> marking = MedStore::markResultSynced(entry, stamp, entry.id);
         co_await marking;
     } else if (kind == QStringLiteral("att")) {
-        QCoro::Task<> marking = MedStore::markAttachmentSynced(tx, entry, stamp);
+        QCoro::Task<> marking = MedStore::markAttachmentSynced(entry, stamp, entry.id);
         co_await marking;
     } else if (kind == QStringLiteral("bill")) {
         // An approval number the reply leaves out keeps the one stored on the device.
         QCoro::Task<> marking = MedStore::markBilled(
-            tx, entry.recordId, reply.i(QStringLiteral("iid")), reply.d(QStringLiteral("total")),
+            entry.recordId, reply.i(QStringLiteral("iid")), reply.d(QStringLiteral("total")),
             reply.d(QStringLiteral("paid")), reply.d(QStringLiteral("ins")), reply.d(QStringLiteral("gross")),
             reply.d(QStringLiteral("moved")), reply.sn(QStringLiteral("compId")).value_or(QString()),
-            reply.sn(QStringLiteral("approvalNo")), reply.i(QStringLiteral("claim")));
+            reply.sn(QStringLiteral("approvalNo")), reply.i(QStringLiteral("claim")), entry.id);
         co_await marking;
     } else {
         const Js payload(OJson::parse(entry.payloadJson.toStdString()));
         QCoro::Task<> marking =
-            MedStore::markPaid(tx, payload.s(QStringLiteral("VisitId")), payload.d(QStringLiteral("Amount")),
-                               reply.d(QStringLiteral("paid")));
+            MedStore::markPaid(payload.s(QStringLiteral("VisitId")), payload.d(QStringLiteral("Amount")),
+                               reply.d(QStringLiteral("paid")), entry.id);
         co_await marking;
     }
     co_return std::nullopt;
 }
 
-// Sends the entry, then in one transaction deletes it and hands the reply to the store's
-// acknowledgement. Throws the client's errors and the store's.
+// Sends the entry, then hands the reply to the store's acknowledgement, which deletes the entry.
+// Throws the client's errors and the store's.
 QCoro::Task<PushDelivery> deliverEntry(const PendingOp& entry, const AsyncContext* context) {
     const QString& kind = entry.kind;
     Js reply;
@@ -142,19 +145,8 @@ QCoro::Task<PushDelivery> deliverEntry(const PendingOp& entry, const AsyncContex
     }
     if (!reply.b(QStringLiteral("ok"))) co_return pushRefused(reply.message());
 
-    std::optional<QString> done;
-    QCoro::Task<std::shared_ptr<ClinicDb>> opening = LocalStore::db();
-    const std::shared_ptr<ClinicDb> db = co_await opening;
-    // The entry leaves the outbox in the transaction that records its acceptance: a failure between
-    // the two cannot leave the row clean while the entry still waits, or the entry gone while the
-    // row still shows the old server state.
-    QCoro::Task<> acknowledging = db->transaction([&](ClinicTx& tx) -> QCoro::Task<> {
-        QCoro::Task<> deleting = LocalStore::deleteOp(tx, entry.id);
-        co_await deleting;
-        QCoro::Task<std::optional<QString>> marking = acknowledgeEntry(tx, entry, reply);
-        done = co_await marking;
-    });
-    co_await acknowledging;
+    QCoro::Task<std::optional<QString>> acknowledging = acknowledgeEntry(entry, reply);
+    const std::optional<QString> done = co_await acknowledging;
     if (done) SyncTrace::line(*done, context);
     co_return PushDelivery{true, {}};
 }
