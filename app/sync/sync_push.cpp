@@ -30,15 +30,16 @@ const QHash<QString, int>& pushRanks() {
     return map;
 }
 
-// How one entry ended when no error was thrown: acknowledged, or refused with the server's reason
-// (none when the reply gave no message).
+// How the server answered one entry when no error was thrown: accepted with its reply, or refused
+// with the server's reason (none when the reply gave no message).
 struct PushDelivery {
     bool sent = false;
     std::optional<QString> reason;
+    Js reply;
 };
 
 PushDelivery pushRefused(std::optional<QString> reason) {
-    return PushDelivery{false, std::move(reason)};
+    return PushDelivery{false, std::move(reason), Js()};
 }
 
 AsyncContext pushFlags(const AsyncContext* context) {
@@ -99,8 +100,7 @@ QCoro::Task<std::optional<QString>> acknowledgeEntry(const PendingOp& entry, con
     co_return std::nullopt;
 }
 
-// Sends the entry, then hands the reply to the store's acknowledgement, which deletes the entry.
-// Throws the client's errors and the store's.
+// Sends the entry to the endpoint of its kind. Throws the client's errors.
 QCoro::Task<PushDelivery> deliverEntry(const PendingOp& entry, const AsyncContext* context) {
     const QString& kind = entry.kind;
     Js reply;
@@ -144,11 +144,17 @@ QCoro::Task<PushDelivery> deliverEntry(const PendingOp& entry, const AsyncContex
         reply = co_await paying;
     }
     if (!reply.b(QStringLiteral("ok"))) co_return pushRefused(reply.message());
+    co_return PushDelivery{true, {}, std::move(reply)};
+}
 
-    QCoro::Task<std::optional<QString>> acknowledging = acknowledgeEntry(entry, reply);
-    const std::optional<QString> done = co_await acknowledging;
-    if (done) SyncTrace::line(*done, context);
-    co_return PushDelivery{true, {}};
+// The trace line that starts an entry: its record id, never the description, which carries names
+// and diagnoses, and this log is kept on disk for support.
+QString entryHead(const PendingOp& entry) {
+    QString head = QStringLiteral("↦ #") + QString::number(entry.id) + u' ' + entry.kind + QStringLiteral(" «") +
+                   entry.recordId + QStringLiteral("»");
+    if (entry.attempts >= 1)
+        head += QStringLiteral("  [محاولة سابقة: ") + QString::number(entry.attempts) + u']';
+    return head;
 }
 
 // Stores the entry's attempts and reason; a failure to store them leaves the entry as it was.
@@ -209,36 +215,66 @@ QCoro::Task<PushCounts> SyncService::push(QString scope, std::optional<QList<Pen
         QStringLiteral("الصندوق يحوي ") + QString::number(entries.size()) + QStringLiteral(" حركة"), context);
 
     int sent = 0, failed = 0;
-    for (PendingOp& entry : entries) {
+    // An entry whose request went out while the store recorded the acceptance of the one before.
+    std::optional<QCoro::Task<Settled<PushDelivery>>> ahead;
+    for (qsizetype at = 0; at < entries.size(); ++at) {
+        PendingOp& entry = entries[at];
         if (!sessionIs(scope)) {
+            if (ahead) {
+                // Its answer is not ours to record any more; the entry waits for the next cycle.
+                const Settled<PushDelivery> dropped = co_await *ahead;
+                (void)dropped;
+            }
             SyncTrace::line(
                 QStringLiteral("   ⏹ تغيّرت الجلسة — بقية الصندوق لدورتها"),
                 context);
             co_return PushCounts{sent, failed};
         }
-        // The record id, never the description: the description carries names and diagnoses,
-        // and this log is kept on disk for support.
-        QString head = QStringLiteral("↦ #") + QString::number(entry.id) + u' ' + entry.kind +
-                       QStringLiteral(" «") + entry.recordId + QStringLiteral("»");
-        if (entry.attempts >= 1)
-            head += QStringLiteral("  [محاولة سابقة: ") + QString::number(entry.attempts) + u']';
-        SyncTrace::line(head, context);
-
-        if (!pushRanks().contains(entry.kind)) {
-            entry.lastError = QStringLiteral("Unknown kind: ") + entry.kind;
+        Settled<PushDelivery> delivered;
+        if (ahead) {
+            delivered = co_await *ahead;
+            ahead.reset();
+        } else {
+            SyncTrace::line(entryHead(entry), context);
+            if (!pushRanks().contains(entry.kind)) {
+                entry.lastError = QStringLiteral("Unknown kind: ") + entry.kind;
+                QCoro::Task<> marking = keepEntryMarked(entry);
+                co_await marking;
+                ++failed;
+                continue;
+            }
+            QCoro::Task<Settled<PushDelivery>> delivering = settle(deliverEntry(entry, context));
+            delivered = co_await delivering;
+        }
+        if (delivered && delivered.value->sent) {
+            QCoro::Task<Settled<std::optional<QString>>> acknowledging =
+                settle(acknowledgeEntry(entry, delivered.value->reply));
+            // While the store records the acceptance, the next entry's request is already on its
+            // way; its trace lines wait until this entry's own are written, so the trace reads as
+            // if it had been sent afterwards. Sending before the acceptance is recorded is safe for
+            // the same reason as sending again.
+            SyncTrace::Hold holding;
+            if (at + 1 < entries.size() && pushRanks().contains(entries[at + 1].kind) && sessionIs(scope)) {
+                SyncTrace::line(entryHead(entries[at + 1]), context);
+                ahead = settle(deliverEntry(entries[at + 1], context));
+            }
+            const Settled<std::optional<QString>> acknowledged = co_await acknowledging;
+            if (acknowledged) {
+                ++sent;
+                holding.close(*acknowledged.value ? QStringList{**acknowledged.value} : QStringList(), context);
+                continue;
+            }
+            const QString text = Crash::describe(acknowledged.failure);
+            entry.attempts += 1;
+            entry.lastError = text;
+            holding.close({QStringLiteral("   ✘ استثناء: ") + text}, context);
+            NetLog::add(NetLogEntry(QStringLiteral("push/") + entry.kind, true, text), context);
             QCoro::Task<> marking = keepEntryMarked(entry);
             co_await marking;
             ++failed;
             continue;
         }
-
-        QCoro::Task<Settled<PushDelivery>> delivering = settle(deliverEntry(entry, context));
-        Settled<PushDelivery> delivered = co_await delivering;
         if (delivered) {
-            if (delivered.value->sent) {
-                ++sent;
-                continue;
-            }
             entry.attempts += 1;
             entry.lastError = delivered.value->reason.value_or(L::t(QStringLiteral("svc.unexpected")));
             QCoro::Task<> marking = keepEntryMarked(entry);
