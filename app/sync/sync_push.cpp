@@ -163,6 +163,23 @@ QCoro::Task<> keepEntryMarked(const PendingOp& entry) {
     co_await updating;
 }
 
+// Records an exception on the way of the entry: its trace line (ahead of the lines a hold keeps
+// back, when one is open), the network log entry, then the entry's attempts and reason.
+QCoro::Task<> keepEntryFailed(PendingOp& entry, std::exception_ptr failure, const AsyncContext* context,
+                              SyncTrace::Hold* holding) {
+    const QString text = Crash::describe(failure);
+    entry.attempts += 1;
+    entry.lastError = text;
+    const QString traced = QStringLiteral("   ✘ استثناء: ") + text;
+    if (holding)
+        holding->close({traced}, context);
+    else
+        SyncTrace::line(traced, context);
+    NetLog::add(NetLogEntry(QStringLiteral("push/") + entry.kind, true, text), context);
+    QCoro::Task<> marking = keepEntryMarked(entry);
+    co_await marking;
+}
+
 }  // namespace
 
 int SyncService::kindRank(const QString& kind) {
@@ -264,12 +281,7 @@ QCoro::Task<PushCounts> SyncService::push(QString scope, std::optional<QList<Pen
                 holding.close(*acknowledged.value ? QStringList{**acknowledged.value} : QStringList(), context);
                 continue;
             }
-            const QString text = Crash::describe(acknowledged.failure);
-            entry.attempts += 1;
-            entry.lastError = text;
-            holding.close({QStringLiteral("   ✘ استثناء: ") + text}, context);
-            NetLog::add(NetLogEntry(QStringLiteral("push/") + entry.kind, true, text), context);
-            QCoro::Task<> marking = keepEntryMarked(entry);
+            QCoro::Task<> marking = keepEntryFailed(entry, acknowledged.failure, context, &holding);
             co_await marking;
             ++failed;
             continue;
@@ -302,12 +314,7 @@ QCoro::Task<PushCounts> SyncService::push(QString scope, std::optional<QList<Pen
                 if (quiet) std::rethrow_exception(delivered.failure);
                 co_return PushCounts{sent, failed};
             case FailureKind::Other: {
-                const QString text = Crash::describe(delivered.failure);
-                entry.attempts += 1;
-                entry.lastError = text;
-                SyncTrace::line(QStringLiteral("   ✘ استثناء: ") + text, context);
-                NetLog::add(NetLogEntry(QStringLiteral("push/") + entry.kind, true, text), context);
-                QCoro::Task<> marking = keepEntryMarked(entry);
+                QCoro::Task<> marking = keepEntryFailed(entry, delivered.failure, context, nullptr);
                 co_await marking;
                 ++failed;
                 break;
