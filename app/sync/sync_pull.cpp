@@ -78,6 +78,31 @@ long long& familyCount(PullCounts& counts, int family) {
     }
 }
 
+// One page of the change feed, asked for from the cursors; its end is kept until the loop reads it.
+QCoro::Task<Settled<Js>> askPage(const PullCursors& cursors, const QString& epoch, SyncService::Limit timeout,
+                                 const AsyncContext* context) {
+    return settle(ApiClient::changes(cursors[0], cursors[1], cursors[2], cursors[3], epoch, cursors[4], timeout,
+                                     context ? *context : AsyncContext{}));
+}
+
+// Merges the page's families in their order, then stores the cursors it brings and a new epoch.
+QCoro::Task<> keepPage(QString tenant, std::array<QList<OJson>, 5> rows, PullCursors next,
+                       std::optional<QString> epochChange) {
+    for (size_t f = 0; f < pullFamilies.size(); ++f) {
+        QCoro::Task<> applying = applyFamily(static_cast<int>(f), tenant, std::move(rows[f]));
+        co_await applying;
+    }
+    OJson record = OJson::object();
+    for (size_t f = 0; f < pullFamilies.size(); ++f) record[pullFamilies[f].stored] = next[f];
+    QCoro::Task<> storingPullCursors = LocalStore::setJson(SyncService::cursorKey(tenant), record);
+    co_await storingPullCursors;
+    if (epochChange) {
+        QCoro::Task<> storingEpoch =
+            LocalStore::setJson(SyncService::epochKey(tenant), OJson(epochChange->toStdString()));
+        co_await storingEpoch;
+    }
+}
+
 }  // namespace
 
 QString SyncService::cursorKey(const QString& tenant) {
@@ -101,10 +126,10 @@ QCoro::Task<PullCounts> SyncService::pullCore(QString scope, Limit timeout, cons
                         ? QString::fromStdString(epochValue->get<std::string>())
                         : QString();
     PullCounts counts;
+    QCoro::Task<Settled<Js>> asking = askPage(cursors, epoch, timeout, context);
     for (int page = 0; page < maxPages; ++page) {
-        QCoro::Task<Js> asking = ApiClient::changes(cursors[0], cursors[1], cursors[2], cursors[3], epoch,
-                                                    cursors[4], timeout, context ? *context : AsyncContext{});
-        const Js reply = co_await asking;
+        Settled<Js> answered = co_await asking;
+        const Js reply = answered.take();
         if (!reply.b(QStringLiteral("ok"))) {
             const QString message = reply.message().value_or(QString());
             SyncTrace::line(
@@ -124,32 +149,39 @@ QCoro::Task<PullCounts> SyncService::pullCore(QString scope, Limit timeout, cons
             cursors.fill(0);
         }
         std::array<QList<OJson>, 5> rows;
-        for (size_t f = 0; f < pullFamilies.size(); ++f) rows[f] = feedRows(reply, pullFamilies[f].list);
         for (size_t f = 0; f < pullFamilies.size(); ++f) {
+            rows[f] = feedRows(reply, pullFamilies[f].list);
             familyCount(counts, static_cast<int>(f)) += rows[f].size();
-            QCoro::Task<> applying = applyFamily(static_cast<int>(f), tenant, std::move(rows[f]));
-            co_await applying;
         }
         // A cursor the reply leaves out stays where it was: storing 0 would fetch the whole
         // family again on the next pull.
         PullCursors next = cursors;
         for (size_t f = 0; f < pullFamilies.size(); ++f)
             if (reply.has(latinKey(pullFamilies[f].max))) next[f] = reply.i(latinKey(pullFamilies[f].max));
-        OJson record = OJson::object();
-        for (size_t f = 0; f < pullFamilies.size(); ++f) record[pullFamilies[f].stored] = next[f];
-        QCoro::Task<> storingPullCursors = LocalStore::setJson(cursorKey(tenant), record);
-        co_await storingPullCursors;
         const QString newEpoch =
             reply.has(QStringLiteral("epoch")) ? reply.s(QStringLiteral("epoch")) : QString();
-        if (!newEpoch.isEmpty() && newEpoch != epoch) {
-            QCoro::Task<> storingEpoch = LocalStore::setJson(epochKey(tenant), OJson(newEpoch.toStdString()));
-            co_await storingEpoch;
-            epoch = newEpoch;
-        }
-        AutoSync::remember(tenant, reply.iN(QStringLiteral("syncSeconds")));
+        const std::optional<QString> epochChange =
+            !newEpoch.isEmpty() && newEpoch != epoch ? std::optional<QString>(newEpoch) : std::nullopt;
         bool advanced = false;
         for (size_t f = 0; f < pullFamilies.size(); ++f) advanced = advanced || next[f] > cursors[f];
-        if (!reply.b(QStringLiteral("more")) || !advanced) break;
+        const bool goesOn = reply.b(QStringLiteral("more")) && advanced && page + 1 < maxPages;
+        // The next page is asked for with exactly what it would be asked for after this one is
+        // kept, so the server prepares it while this one merges; it is read only after this one's
+        // rows and cursors are stored, so merges and cursors keep their order.
+        if (goesOn) asking = askPage(next, epochChange.value_or(epoch), timeout, context);
+        QCoro::Task<Settled<>> keeping = settle(keepPage(tenant, std::move(rows), next, epochChange));
+        const Settled<> kept = co_await keeping;
+        if (!kept) {
+            // The request already under way ends before the failure is passed on.
+            if (goesOn) {
+                const Settled<Js> dropped = co_await asking;
+                (void)dropped;
+            }
+            kept.rethrow();
+        }
+        if (epochChange) epoch = *epochChange;
+        AutoSync::remember(tenant, reply.iN(QStringLiteral("syncSeconds")));
+        if (!goesOn) break;
         cursors = next;
     }
     sync_state::state().lastPullUtc = Clock::nowUtc();

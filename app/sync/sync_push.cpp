@@ -30,15 +30,16 @@ const QHash<QString, int>& pushRanks() {
     return map;
 }
 
-// How one entry ended when no error was thrown: acknowledged, or refused with the server's reason
-// (none when the reply gave no message).
+// How the server answered one entry when no error was thrown: accepted with its reply, or refused
+// with the server's reason (none when the reply gave no message).
 struct PushDelivery {
     bool sent = false;
     std::optional<QString> reason;
+    Js reply;
 };
 
 PushDelivery pushRefused(std::optional<QString> reason) {
-    return PushDelivery{false, std::move(reason)};
+    return PushDelivery{false, std::move(reason), Js()};
 }
 
 AsyncContext pushFlags(const AsyncContext* context) {
@@ -50,54 +51,56 @@ QCoro::Task<Js> postStoredPayload(const QString& path, const PendingOp& entry, c
     co_return co_await posting;
 }
 
-// Hands the server's acceptance of the entry to the store inside the caller's transaction; gives
-// the trace line that reports it, if its kind has one.
-QCoro::Task<std::optional<QString>> acknowledgeEntry(ClinicTx& tx, const PendingOp& entry, const Js& reply) {
+// Hands the server's acceptance of the entry to the store, which deletes the entry in the same
+// transaction: a failure between the two cannot leave the row clean while the entry still waits, or
+// the entry gone while the row still shows the old server state. Gives the trace line that reports
+// it, if its kind has one.
+QCoro::Task<std::optional<QString>> acknowledgeEntry(const PendingOp& entry, const Js& reply) {
     const QString& kind = entry.kind;
     const long long stamp = reply.i(QStringLiteral("stamp"));
     if (kind == QStringLiteral("patient")) {
         const long long fileNo = reply.i(QStringLiteral("fileNo"));
         QCoro::Task<> marking =
-            MedStore::markSynced(tx, entry, fileNo, reply.i(QStringLiteral("registryState")), stamp);
+            MedStore::markSynced(entry, fileNo, reply.i(QStringLiteral("registryState")), stamp, entry.id);
         co_await marking;
         co_return QStringLiteral("   ✔ رقم الملف ") + QString::number(fileNo);
     }
     if (kind == QStringLiteral("visit")) {
         const long long version = reply.i(QStringLiteral("version"));
         QCoro::Task<> marking =
-            MedStore::markVisitSynced(tx, entry, version, stamp, reply.sn(QStringLiteral("verifyCode")));
+            MedStore::markVisitSynced(entry, version, stamp, reply.sn(QStringLiteral("verifyCode")), entry.id);
         co_await marking;
         co_return QStringLiteral("   ✔ نسخة ") + QString::number(version);
     }
     if (kind == QStringLiteral("appt")) {
-        QCoro::Task<> marking = MedStore::markApptSynced(tx, entry, reply.i(QStringLiteral("queueNo")), stamp);
+        QCoro::Task<> marking =
+            MedStore::markApptSynced(entry, reply.i(QStringLiteral("queueNo")), stamp, entry.id);
         co_await marking;
     } else if (kind == QStringLiteral("result")) {
-        QCoro::Task<> marking = MedStore::markResultSynced(tx, entry, stamp);
+        QCoro::Task<> marking = MedStore::markResultSynced(entry, stamp, entry.id);
         co_await marking;
     } else if (kind == QStringLiteral("att")) {
-        QCoro::Task<> marking = MedStore::markAttachmentSynced(tx, entry, stamp);
+        QCoro::Task<> marking = MedStore::markAttachmentSynced(entry, stamp, entry.id);
         co_await marking;
     } else if (kind == QStringLiteral("bill")) {
         // An approval number the reply leaves out keeps the one stored on the device.
         QCoro::Task<> marking = MedStore::markBilled(
-            tx, entry.recordId, reply.i(QStringLiteral("iid")), reply.d(QStringLiteral("total")),
+            entry.recordId, reply.i(QStringLiteral("iid")), reply.d(QStringLiteral("total")),
             reply.d(QStringLiteral("paid")), reply.d(QStringLiteral("ins")), reply.d(QStringLiteral("gross")),
             reply.d(QStringLiteral("moved")), reply.sn(QStringLiteral("compId")).value_or(QString()),
-            reply.sn(QStringLiteral("approvalNo")), reply.i(QStringLiteral("claim")));
+            reply.sn(QStringLiteral("approvalNo")), reply.i(QStringLiteral("claim")), entry.id);
         co_await marking;
     } else {
         const Js payload(OJson::parse(entry.payloadJson.toStdString()));
         QCoro::Task<> marking =
-            MedStore::markPaid(tx, payload.s(QStringLiteral("VisitId")), payload.d(QStringLiteral("Amount")),
-                               reply.d(QStringLiteral("paid")));
+            MedStore::markPaid(payload.s(QStringLiteral("VisitId")), payload.d(QStringLiteral("Amount")),
+                               reply.d(QStringLiteral("paid")), entry.id);
         co_await marking;
     }
     co_return std::nullopt;
 }
 
-// Sends the entry, then in one transaction deletes it and hands the reply to the store's
-// acknowledgement. Throws the client's errors and the store's.
+// Sends the entry to the endpoint of its kind. Throws the client's errors.
 QCoro::Task<PushDelivery> deliverEntry(const PendingOp& entry, const AsyncContext* context) {
     const QString& kind = entry.kind;
     Js reply;
@@ -141,28 +144,40 @@ QCoro::Task<PushDelivery> deliverEntry(const PendingOp& entry, const AsyncContex
         reply = co_await paying;
     }
     if (!reply.b(QStringLiteral("ok"))) co_return pushRefused(reply.message());
+    co_return PushDelivery{true, {}, std::move(reply)};
+}
 
-    std::optional<QString> done;
-    QCoro::Task<std::shared_ptr<ClinicDb>> opening = LocalStore::db();
-    const std::shared_ptr<ClinicDb> db = co_await opening;
-    // The entry leaves the outbox in the transaction that records its acceptance: a failure between
-    // the two cannot leave the row clean while the entry still waits, or the entry gone while the
-    // row still shows the old server state.
-    QCoro::Task<> acknowledging = db->transaction([&](ClinicTx& tx) -> QCoro::Task<> {
-        QCoro::Task<> deleting = LocalStore::deleteOp(tx, entry.id);
-        co_await deleting;
-        QCoro::Task<std::optional<QString>> marking = acknowledgeEntry(tx, entry, reply);
-        done = co_await marking;
-    });
-    co_await acknowledging;
-    if (done) SyncTrace::line(*done, context);
-    co_return PushDelivery{true, {}};
+// The trace line that starts an entry: its record id, never the description, which carries names
+// and diagnoses, and this log is kept on disk for support.
+QString entryHead(const PendingOp& entry) {
+    QString head = QStringLiteral("↦ #") + QString::number(entry.id) + u' ' + entry.kind + QStringLiteral(" «") +
+                   entry.recordId + QStringLiteral("»");
+    if (entry.attempts >= 1)
+        head += QStringLiteral("  [محاولة سابقة: ") + QString::number(entry.attempts) + u']';
+    return head;
 }
 
 // Stores the entry's attempts and reason; a failure to store them leaves the entry as it was.
 QCoro::Task<> keepEntryMarked(const PendingOp& entry) {
     QCoro::Task<Settled<>> updating = settle(LocalStore::updateOp(entry));
     co_await updating;
+}
+
+// Records an exception on the way of the entry: its trace line (ahead of the lines a hold keeps
+// back, when one is open), the network log entry, then the entry's attempts and reason.
+QCoro::Task<> keepEntryFailed(PendingOp& entry, std::exception_ptr failure, const AsyncContext* context,
+                              SyncTrace::Hold* holding) {
+    const QString text = Crash::describe(failure);
+    entry.attempts += 1;
+    entry.lastError = text;
+    const QString traced = QStringLiteral("   ✘ استثناء: ") + text;
+    if (holding)
+        holding->close({traced}, context);
+    else
+        SyncTrace::line(traced, context);
+    NetLog::add(NetLogEntry(QStringLiteral("push/") + entry.kind, true, text), context);
+    QCoro::Task<> marking = keepEntryMarked(entry);
+    co_await marking;
 }
 
 }  // namespace
@@ -217,36 +232,61 @@ QCoro::Task<PushCounts> SyncService::push(QString scope, std::optional<QList<Pen
         QStringLiteral("الصندوق يحوي ") + QString::number(entries.size()) + QStringLiteral(" حركة"), context);
 
     int sent = 0, failed = 0;
-    for (PendingOp& entry : entries) {
+    // An entry whose request went out while the store recorded the acceptance of the one before.
+    std::optional<QCoro::Task<Settled<PushDelivery>>> ahead;
+    for (qsizetype at = 0; at < entries.size(); ++at) {
+        PendingOp& entry = entries[at];
         if (!sessionIs(scope)) {
+            if (ahead) {
+                // Its answer is not ours to record any more; the entry waits for the next cycle.
+                const Settled<PushDelivery> dropped = co_await *ahead;
+                (void)dropped;
+            }
             SyncTrace::line(
                 QStringLiteral("   ⏹ تغيّرت الجلسة — بقية الصندوق لدورتها"),
                 context);
             co_return PushCounts{sent, failed};
         }
-        // The record id, never the description: the description carries names and diagnoses,
-        // and this log is kept on disk for support.
-        QString head = QStringLiteral("↦ #") + QString::number(entry.id) + u' ' + entry.kind +
-                       QStringLiteral(" «") + entry.recordId + QStringLiteral("»");
-        if (entry.attempts >= 1)
-            head += QStringLiteral("  [محاولة سابقة: ") + QString::number(entry.attempts) + u']';
-        SyncTrace::line(head, context);
-
-        if (!pushRanks().contains(entry.kind)) {
-            entry.lastError = QStringLiteral("Unknown kind: ") + entry.kind;
-            QCoro::Task<> marking = keepEntryMarked(entry);
+        Settled<PushDelivery> delivered;
+        if (ahead) {
+            delivered = co_await *ahead;
+            ahead.reset();
+        } else {
+            SyncTrace::line(entryHead(entry), context);
+            if (!pushRanks().contains(entry.kind)) {
+                entry.lastError = QStringLiteral("Unknown kind: ") + entry.kind;
+                QCoro::Task<> marking = keepEntryMarked(entry);
+                co_await marking;
+                ++failed;
+                continue;
+            }
+            QCoro::Task<Settled<PushDelivery>> delivering = settle(deliverEntry(entry, context));
+            delivered = co_await delivering;
+        }
+        if (delivered && delivered.value->sent) {
+            QCoro::Task<Settled<std::optional<QString>>> acknowledging =
+                settle(acknowledgeEntry(entry, delivered.value->reply));
+            // While the store records the acceptance, the next entry's request is already on its
+            // way; its trace lines wait until this entry's own are written, so the trace reads as
+            // if it had been sent afterwards. Sending before the acceptance is recorded is safe for
+            // the same reason as sending again.
+            SyncTrace::Hold holding;
+            if (at + 1 < entries.size() && pushRanks().contains(entries[at + 1].kind) && sessionIs(scope)) {
+                SyncTrace::line(entryHead(entries[at + 1]), context);
+                ahead = settle(deliverEntry(entries[at + 1], context));
+            }
+            const Settled<std::optional<QString>> acknowledged = co_await acknowledging;
+            if (acknowledged) {
+                ++sent;
+                holding.close(*acknowledged.value ? QStringList{**acknowledged.value} : QStringList(), context);
+                continue;
+            }
+            QCoro::Task<> marking = keepEntryFailed(entry, acknowledged.failure, context, &holding);
             co_await marking;
             ++failed;
             continue;
         }
-
-        QCoro::Task<Settled<PushDelivery>> delivering = settle(deliverEntry(entry, context));
-        Settled<PushDelivery> delivered = co_await delivering;
         if (delivered) {
-            if (delivered.value->sent) {
-                ++sent;
-                continue;
-            }
             entry.attempts += 1;
             entry.lastError = delivered.value->reason.value_or(L::t(QStringLiteral("svc.unexpected")));
             QCoro::Task<> marking = keepEntryMarked(entry);
@@ -274,12 +314,7 @@ QCoro::Task<PushCounts> SyncService::push(QString scope, std::optional<QList<Pen
                 if (quiet) std::rethrow_exception(delivered.failure);
                 co_return PushCounts{sent, failed};
             case FailureKind::Other: {
-                const QString text = Crash::describe(delivered.failure);
-                entry.attempts += 1;
-                entry.lastError = text;
-                SyncTrace::line(QStringLiteral("   ✘ استثناء: ") + text, context);
-                NetLog::add(NetLogEntry(QStringLiteral("push/") + entry.kind, true, text), context);
-                QCoro::Task<> marking = keepEntryMarked(entry);
+                QCoro::Task<> marking = keepEntryFailed(entry, delivered.failure, context, nullptr);
                 co_await marking;
                 ++failed;
                 break;

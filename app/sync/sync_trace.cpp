@@ -7,6 +7,7 @@
 #include <QThreadPool>
 #include <QtConcurrent>
 #include <deque>
+#include <optional>
 
 #include "core/async/settled.h"
 #include "core/env/app_paths.h"
@@ -20,6 +21,12 @@
 #include "sync/sync_service.h"
 
 namespace {
+
+// The lines waiting for an open hold to close; none while no hold is open.
+std::optional<QStringList>& heldTraceLines() {
+    static std::optional<QStringList> lines;
+    return lines;
+}
 
 std::deque<QString>& traceMemory() {
     static std::deque<QString> lines;
@@ -55,6 +62,10 @@ QString SyncTrace::filePath() {
 
 void SyncTrace::line(const QString& text, const AsyncContext* context) {
     if (context && context->traceQuiet) return;
+    if (heldTraceLines()) {
+        heldTraceLines()->append(text);
+        return;
+    }
     try {
         const QDateTime now = Clock::now();
         traceMemory().push_back(now.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("  ") + text);
@@ -67,6 +78,26 @@ void SyncTrace::line(const QString& text, const AsyncContext* context) {
     } catch (...) {
         // The trace never stops the work it describes.
     }
+}
+
+SyncTrace::Hold::Hold() : open_(!heldTraceLines()) {
+    if (open_) heldTraceLines().emplace();
+}
+
+SyncTrace::Hold::~Hold() {
+    close();
+}
+
+void SyncTrace::Hold::close(const QStringList& first, const AsyncContext* context) {
+    QStringList held;
+    if (open_) {
+        held = std::move(*heldTraceLines());
+        heldTraceLines().reset();
+        open_ = false;
+    }
+    for (const QString& text : first) line(text, context);
+    // Their context was asked when they were written.
+    for (const QString& text : held) line(text);
 }
 
 void SyncTrace::begin(const QString& title, const AsyncContext* context) {

@@ -191,4 +191,59 @@ TEST_F(SyncPull, TheExplicitPullGivesTheReasonOfItsFailure) {
     EXPECT_TRUE(AppSession::offline());
 }
 
+// The next page is asked for while the page in hand merges; a page that cannot be stored still ends
+// the pull with the cursors of the pages before it, and the next pull resumes from there.
+TEST_F(SyncPull, APageTheStoreRefusesEndsThePullWithTheCursorsOfThePagesBeforeIt) {
+    script({
+        OJson{{"ok", true}, {"patients", {patientRow("p1", "Rana", 1)}}, {"maxStamp", 1}, {"more", true}},
+        OJson{{"ok", true},
+              {"patients", {patientRow("p2", "Sami", 2), patientRow("p3", "Lama", 3)}},
+              {"maxStamp", 3},
+              {"more", true}},
+        OJson{{"ok", true}, {"patients", {patientRow("p4", "Huda", 4)}}, {"maxStamp", 4}, {"more", false}},
+    });
+    run(db->exec("CREATE TRIGGER refuse_p3 BEFORE INSERT ON MedPatient WHEN NEW.Id = 'p3' BEGIN SELECT "
+                 "RAISE(ABORT, 'page refused'); END"));
+    EXPECT_ANY_THROW(pull());
+    EXPECT_EQ(cursors().i("Patients"), 1);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM MedPatient WHERE Id = 'p1'").toInt(), 1);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM MedPatient WHERE Id IN ('p3', 'p4')").toInt(), 0);
+
+    run(db->exec("DROP TRIGGER refuse_p3"));
+    server.clearLog();
+    script({
+        OJson{{"ok", true},
+              {"patients", {patientRow("p2", "Sami", 2), patientRow("p3", "Lama", 3)}},
+              {"maxStamp", 3},
+              {"more", true}},
+        OJson{{"ok", true}, {"patients", {patientRow("p4", "Huda", 4)}}, {"maxStamp", 4}, {"more", false}},
+    });
+    EXPECT_EQ(pull().patients, 3);
+    EXPECT_EQ(field(0, "since"), "1");
+    EXPECT_EQ(field(1, "since"), "3");
+    EXPECT_EQ(server.count("Med/Changes"), 2);
+    EXPECT_EQ(cursors().i("Patients"), 4);
+    EXPECT_EQ(ids(*db, "SELECT Id FROM MedPatient ORDER BY Id"), QStringList({"p1", "p2", "p3", "p4"}));
+}
+
+// The answer to the next page is read only after the page in hand is stored: its refusal leaves
+// that page's rows and cursors kept.
+TEST_F(SyncPull, ARefusalOfTheNextPageComesAfterThePageBeforeItIsKept) {
+    script({
+        OJson{{"ok", true},
+              {"patients", {patientRow("p1", "Rana", 1)}},
+              {"maxStamp", 1},
+              {"epoch", "E3"},
+              {"more", true}},
+        OJson{{"ok", false}, {"message", "Clinic suspended"}},
+    });
+    EXPECT_THROW(pull(), PullRefused);
+    EXPECT_EQ(field(1, "since"), "1");
+    EXPECT_EQ(field(1, "epoch"), "E3");
+    EXPECT_EQ(cursors().i("Patients"), 1);
+    EXPECT_EQ(run(LocalStore::getJson(SyncService::epochKey(slug)))->get<std::string>(), "E3");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM MedPatient WHERE Id = 'p1'").toInt(), 1);
+    EXPECT_TRUE(traced("السحب: Clinic suspended"));
+}
+
 }  // namespace

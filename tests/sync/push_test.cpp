@@ -285,4 +285,37 @@ TEST_F(SyncPush, ANetworkCutLeavesTheRestUntouched) {
     }
 }
 
+// The next entry's request goes out while the store records the acceptance of the one before, yet
+// the trace reads entry by entry; an acceptance the store fails to record keeps its entry, and the
+// entry after it, already sent, is recorded in turn.
+TEST_F(SyncPush, TheTraceReadsEntryByEntryAlsoWhenAnAcceptanceFailsToBeRecorded) {
+    const MedPatient one = savedPatient("One");
+    const MedPatient two = savedPatient("Two");
+    const MedPatient three = savedPatient("Three");
+    const QList<PendingOp> queued = outbox();
+    ASSERT_EQ(queued.size(), 3);
+    run(db->exec(QStringLiteral("CREATE TRIGGER refuse_two BEFORE UPDATE ON MedPatient WHEN OLD.Id = '%1' "
+                                "BEGIN SELECT RAISE(ABORT, 'row locked'); END")
+                     .arg(two.Id)));
+    const PushCounts counts = push();
+    EXPECT_EQ(counts.sent, 2);
+    EXPECT_EQ(counts.failed, 1);
+    EXPECT_EQ(server.count("Med/PatientSave"), 3);
+    ASSERT_EQ(outbox().size(), 1);
+    EXPECT_EQ(outbox()[0].id, queued[1].id);
+    EXPECT_EQ(outbox()[0].attempts, 1);
+
+    QStringList steps;
+    for (const QString& l : SyncTrace::lines()) {
+        if (l.contains("↦ #")) steps << "head " + l.section('#', 1).section(' ', 0, 0);
+        if (l.contains("   ✔ رقم الملف ")) steps << "accepted";
+        if (l.contains("   ✘ استثناء: ")) steps << "failed";
+    }
+    const auto head = [&](int n) { return "head " + QString::number(queued[n].id); };
+    EXPECT_EQ(steps, QStringList({head(0), "accepted", head(1), "failed", head(2), "accepted"}));
+    for (const QString& id : {one.Id, three.Id})
+        EXPECT_EQ(value("SELECT Dirty FROM MedPatient WHERE Id = ?", {id}).toInt(), 0);
+    EXPECT_EQ(value("SELECT Dirty FROM MedPatient WHERE Id = ?", {two.Id}).toInt(), 1);
+}
+
 }  // namespace

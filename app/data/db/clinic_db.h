@@ -57,6 +57,16 @@ class NUV_APP_EXPORT ClinicDb : public std::enable_shared_from_this<ClinicDb> {
     template <typename F>
     auto transaction(F body) -> std::invoke_result_t<F&, ClinicTx&>;
 
+    // ---- A whole transaction as one job of the worker (clinic_db_whole.cpp)
+
+    // Runs `work` on the worker's connection between BEGIN IMMEDIATE and COMMIT, all in one job:
+    // one round trip however many statements it runs. Waits at the gate like a transaction, and
+    // holds it until `committed` (when given) has run on the caller's thread after COMMIT, so what
+    // that records is seen by whatever waited for the database. When anything throws, the
+    // transaction is rolled back, `committed` is not called and the failure is rethrown. `work` runs
+    // on the worker thread: it touches the connection and its own captures only.
+    QCoro::Task<> wholeTransaction(std::function<void(SqliteConn&)> work, std::function<void()> committed = {});
+
     // "INSERT OR REPLACE INTO table (columns) VALUES (?, ...)" and its values, in the map's order.
     static std::pair<QString, QVariantList> upsertStmt(const QString& table, const DbRow& columns);
 

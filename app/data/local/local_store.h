@@ -47,8 +47,6 @@ class NUV_APP_EXPORT LocalStore {
     static QCoro::Task<QList<std::pair<QString, qint64>>> pendingScopes();
     static QCoro::Task<> updateOp(PendingOp entry);
     static QCoro::Task<> deleteOp(qint64 id);
-    // The same deletion as a statement of the caller's transaction.
-    static QCoro::Task<> deleteOp(ClinicTx& tx, qint64 id);
 
     // Key-value entries: JSON text under a key; none for a missing key or text that is not JSON.
     static QCoro::Task<> setJson(QString key, nlohmann::ordered_json value);

@@ -60,22 +60,10 @@ QCoro::Task<> LocalStore::updateOp(PendingOp entry) {
     co_await writing;
 }
 
-namespace {
-const QString& deleteOpSql() {
-    static const QString sql = QStringLiteral("DELETE FROM PendingOp WHERE Id = ?");
-    return sql;
-}
-}  // namespace
-
 QCoro::Task<> LocalStore::deleteOp(qint64 id) {
     QCoro::Task<std::shared_ptr<ClinicDb>> opening = db();
     const std::shared_ptr<ClinicDb> d = co_await opening;
-    QCoro::Task<> removing = d->exec(deleteOpSql(), {id});
-    co_await removing;
-}
-
-QCoro::Task<> LocalStore::deleteOp(ClinicTx& tx, qint64 id) {
-    QCoro::Task<> removing = tx.exec(deleteOpSql(), {id});
+    QCoro::Task<> removing = d->exec(QStringLiteral("DELETE FROM PendingOp WHERE Id = ?"), {id});
     co_await removing;
 }
 

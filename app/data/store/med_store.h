@@ -66,33 +66,29 @@ class NUV_APP_EXPORT MedStore {
 
     // ---- Acknowledgements of pushed operations (med_store_ack.cpp)
 
-    static QCoro::Task<> markSynced(PendingOp op, long long fileNo, long long registryState, long long stamp);
+    // Each acknowledgement is one transaction, run as one job of the database's worker. With
+    // `sentEntry`, that outbox entry (the one the server accepted) is deleted in the same
+    // transaction, so the row and the outbox change together or not at all.
+    static QCoro::Task<> markSynced(PendingOp op, long long fileNo, long long registryState, long long stamp,
+                                    std::optional<qint64> sentEntry = std::nullopt);
     static QCoro::Task<> markVisitSynced(PendingOp op, long long version, long long stamp,
-                                         std::optional<QString> verifyCode);
-    static QCoro::Task<> markApptSynced(PendingOp op, long long queueNo, long long stamp);
+                                         std::optional<QString> verifyCode,
+                                         std::optional<qint64> sentEntry = std::nullopt);
+    static QCoro::Task<> markApptSynced(PendingOp op, long long queueNo, long long stamp,
+                                        std::optional<qint64> sentEntry = std::nullopt);
     // These two take the acknowledged entry (not only the record id) so that a later entry of the
     // same record keeps the row dirty, as for the other kinds.
-    static QCoro::Task<> markAttachmentSynced(PendingOp op, long long stamp);
-    static QCoro::Task<> markResultSynced(PendingOp op, long long stamp);
-    static QCoro::Task<> markPaid(QString id, double amount, double paid);
+    static QCoro::Task<> markAttachmentSynced(PendingOp op, long long stamp,
+                                              std::optional<qint64> sentEntry = std::nullopt);
+    static QCoro::Task<> markResultSynced(PendingOp op, long long stamp,
+                                          std::optional<qint64> sentEntry = std::nullopt);
+    static QCoro::Task<> markPaid(QString id, double amount, double paid,
+                                  std::optional<qint64> sentEntry = std::nullopt);
     // An absent approval number (none) keeps the stored one.
     static QCoro::Task<> markBilled(QString id, long long iid, double total, double paid, double ins,
                                     double gross, double moved, QString compId,
-                                    std::optional<QString> approvalNo, long long claim);
-
-    // The same acknowledgements as statements of a transaction the caller holds, so the entry's
-    // deletion can commit with them or not at all. Each leaves the rows as its form above does.
-    static QCoro::Task<> markSynced(ClinicTx& tx, PendingOp op, long long fileNo, long long registryState,
-                                    long long stamp);
-    static QCoro::Task<> markVisitSynced(ClinicTx& tx, PendingOp op, long long version, long long stamp,
-                                         std::optional<QString> verifyCode);
-    static QCoro::Task<> markApptSynced(ClinicTx& tx, PendingOp op, long long queueNo, long long stamp);
-    static QCoro::Task<> markAttachmentSynced(ClinicTx& tx, PendingOp op, long long stamp);
-    static QCoro::Task<> markResultSynced(ClinicTx& tx, PendingOp op, long long stamp);
-    static QCoro::Task<> markPaid(ClinicTx& tx, QString id, double amount, double paid);
-    static QCoro::Task<> markBilled(ClinicTx& tx, QString id, long long iid, double total, double paid,
-                                    double ins, double gross, double moved, QString compId,
-                                    std::optional<QString> approvalNo, long long claim);
+                                    std::optional<QString> approvalNo, long long claim,
+                                    std::optional<qint64> sentEntry = std::nullopt);
 
     // Removes one outbox entry for good, with its change: in one transaction the entry goes and, when
     // no other entry of the same record waits, the record's row is no longer marked dirty, so the

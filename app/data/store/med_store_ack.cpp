@@ -27,205 +27,188 @@ std::optional<long long> wholeBase(const Base& base) {
     return base->get<long long>();
 }
 
+const QString& deleteEntrySql() {
+    static const QString sql = QStringLiteral("DELETE FROM PendingOp WHERE Id = ?");
+    return sql;
+}
+
 // The entries of the same record queued after the acknowledged one (while it was in flight).
-QCoro::Task<QList<DbRow>> savedSince(ClinicTx& tx, const PendingOp& op) {
-    QCoro::Task<QList<DbRow>> reading =
-        tx.rows(QStringLiteral(
-                    "SELECT Id, PayloadJson FROM PendingOp WHERE Scope = ? AND Kind = ? AND RecordId = ? AND "
-                    "Id > ?"),
-                {op.scope, op.kind, op.recordId, op.id});
-    co_return co_await reading;
+QList<DbRow> savedSince(SqliteConn& c, const PendingOp& op) {
+    return c
+        .query(QStringLiteral(
+                   "SELECT Id, PayloadJson FROM PendingOp WHERE Scope = ? AND Kind = ? AND RecordId = ? AND "
+                   "Id > ?"),
+               {op.scope, op.kind, op.recordId, op.id})
+        .maps();
 }
 
 // Later entries that were edited from the acknowledged base now continue from the new one; an entry
 // edited from another base (a change made elsewhere) keeps it.
-QCoro::Task<> rebase(ClinicTx& tx, const QList<DbRow>& later, const char* key, const Base& old,
-                     long long now) {
-    QList<SqlStep> steps;
+void rebase(SqliteConn& c, const QList<DbRow>& later, const char* key, const Base& old, long long now) {
     for (const DbRow& r : later) {
         const auto payload = jsontext::parse(r.value(QStringLiteral("PayloadJson")).toString());
         if (!payload || !payload->is_object() || baseIn(*payload, key) != old) continue;
         OJson moved = *payload;
         moved[key] = now;
-        steps.append({QStringLiteral("UPDATE PendingOp SET PayloadJson = ? WHERE Id = ?"),
-                      QVariantList{jsontext::dump(moved), r.value(QStringLiteral("Id"))}});
+        c.exec(QStringLiteral("UPDATE PendingOp SET PayloadJson = ? WHERE Id = ?"),
+               {jsontext::dump(moved), r.value(QStringLiteral("Id"))});
     }
-    QCoro::Task<> writing = tx.runBatch(steps);
-    co_await writing;
 }
 
 // One update whose first argument is the row's new Dirty: 1 while a later entry of the record waits.
-QCoro::Task<> markRow(ClinicTx& tx, PendingOp op, QString sql, QVariantList rest) {
-    QCoro::Task<QList<DbRow>> reading = savedSince(tx, op);
-    const QList<DbRow> later = co_await reading;
-    QCoro::Task<> writing = tx.exec(sql, QVariantList{later.isEmpty() ? 0 : 1} + rest);
-    co_await writing;
+void markRow(SqliteConn& c, const PendingOp& op, const QString& sql, const QVariantList& rest) {
+    const QList<DbRow> later = savedSince(c, op);
+    c.exec(sql, QVariantList{later.isEmpty() ? 0 : 1} + rest);
 }
 
 // The same statement on visits and on tickets: the id belongs to one of them.
-QCoro::Task<> onBothBills(ClinicTx& tx, QString setClause, QVariantList args) {
-    QList<SqlStep> steps;
+void onBothBills(SqliteConn& c, const QString& setClause, const QVariantList& args) {
     for (const char* table : {"MedVisit", "MedAppt"})
-        steps.append({QStringLiteral("UPDATE ") + QLatin1String(table) + QStringLiteral(" SET ") + setClause +
-                          QStringLiteral(" WHERE Id = ?"),
-                      args});
-    QCoro::Task<> writing = tx.runBatch(steps);
-    co_await writing;
+        c.exec(QStringLiteral("UPDATE ") + QLatin1String(table) + QStringLiteral(" SET ") + setClause +
+                   QStringLiteral(" WHERE Id = ?"),
+               args);
 }
 
-// Runs one acknowledgement as a transaction of its own.
-template <typename Mark>
-QCoro::Task<> inOwnTransaction(Mark mark) {
+// Runs one acknowledgement as a whole transaction in one job of the database's worker, the accepted
+// entry's deletion (when given) first. `work` runs on the worker and says whether it acknowledged
+// anything; only then, after COMMIT and before anything waiting for the database runs, `record`
+// notes the change in this process's own-change maps (which live on this thread).
+QCoro::Task<> acknowledged(std::optional<qint64> sentEntry, std::function<bool(SqliteConn&)> work,
+                           std::function<void()> record = {}) {
     QCoro::Task<std::shared_ptr<ClinicDb>> opening = LocalStore::db();
     const std::shared_ptr<ClinicDb> db = co_await opening;
-    QCoro::Task<> marking = db->transaction([&mark](ClinicTx& tx) -> QCoro::Task<> {
-        QCoro::Task<> step = mark(tx);
-        co_await step;
-    });
-    co_await marking;
+    auto done = std::make_shared<bool>(false);
+    QCoro::Task<> committing = db->wholeTransaction(
+        [sentEntry, work = std::move(work), done](SqliteConn& c) {
+            if (sentEntry) c.exec(deleteEntrySql(), {*sentEntry});
+            *done = work(c);
+        },
+        [done, record = std::move(record)] {
+            if (*done && record) record();
+        });
+    co_await committing;
 }
 
 }  // namespace
 
-QCoro::Task<> MedStore::markSynced(PendingOp op, long long fileNo, long long registryState, long long stamp) {
-    QCoro::Task<> marking = inOwnTransaction(
-        [&](ClinicTx& tx) { return markSynced(tx, op, fileNo, registryState, stamp); });
-    co_await marking;
-}
-
-QCoro::Task<> MedStore::markSynced(ClinicTx& tx, PendingOp op, long long fileNo, long long registryState,
-                                   long long stamp) {
+QCoro::Task<> MedStore::markSynced(PendingOp op, long long fileNo, long long registryState, long long stamp,
+                                   std::optional<qint64> sentEntry) {
     const Base base = baseOf(op, "BaseStamp");
-    QCoro::Task<QList<DbRow>> reading = savedSince(tx, op);
-    const QList<DbRow> later = co_await reading;
-    QCoro::Task<> rebasing = rebase(tx, later, "BaseStamp", base, stamp);
-    co_await rebasing;
-    QCoro::Task<> writing = tx.exec(
-        QStringLiteral(
-            "UPDATE MedPatient SET FileNo = ?, RegistryState = ?, ServerStamp = ?, Dirty = ? WHERE "
-            "Id = ?"),
-        {fileNo, registryState, stamp, later.isEmpty() ? 0 : 1, op.recordId});
-    co_await writing;
-    // Recorded inside the transaction, after its last statement: a save waiting for it must already
-    // see the entry, and a failed statement must not leave it recorded.
     const auto replaced = wholeBase(base);
-    if (!replaced || *replaced == stamp) co_return;
-    auto& own = med_store::_ownPatientStamps();
-    const auto previous = own.constFind(op.recordId);
-    med_store::OwnStamps next;
-    if (previous != own.cend() && previous->latest == *replaced) next.earlier = previous->earlier;
-    next.earlier.insert(*replaced);
-    next.latest = stamp;
-    own.insert(op.recordId, next);
+    QCoro::Task<> marking = acknowledged(
+        sentEntry,
+        [op, base, fileNo, registryState, stamp](SqliteConn& c) {
+            const QList<DbRow> later = savedSince(c, op);
+            rebase(c, later, "BaseStamp", base, stamp);
+            c.exec(QStringLiteral("UPDATE MedPatient SET FileNo = ?, RegistryState = ?, ServerStamp = ?, "
+                                  "Dirty = ? WHERE Id = ?"),
+                   {fileNo, registryState, stamp, later.isEmpty() ? 0 : 1, op.recordId});
+            return true;
+        },
+        [id = op.recordId, replaced, stamp] {
+            // A save waiting for this acknowledgement must already see it.
+            if (!replaced || *replaced == stamp) return;
+            auto& own = med_store::_ownPatientStamps();
+            const auto previous = own.constFind(id);
+            med_store::OwnStamps next;
+            if (previous != own.cend() && previous->latest == *replaced) next.earlier = previous->earlier;
+            next.earlier.insert(*replaced);
+            next.latest = stamp;
+            own.insert(id, next);
+        });
+    co_await marking;
 }
 
 QCoro::Task<> MedStore::markVisitSynced(PendingOp op, long long version, long long stamp,
-                                        std::optional<QString> verifyCode) {
-    QCoro::Task<> marking = inOwnTransaction(
-        [&](ClinicTx& tx) { return markVisitSynced(tx, op, version, stamp, verifyCode); });
-    co_await marking;
-}
-
-QCoro::Task<> MedStore::markVisitSynced(ClinicTx& tx, PendingOp op, long long version, long long stamp,
-                                        std::optional<QString> verifyCode) {
-    QCoro::Task<QList<DbRow>> finding =
-        tx.rows(QStringLiteral("SELECT * FROM MedVisit WHERE Id = ?"), {op.recordId});
-    const QList<DbRow> stored = co_await finding;
-    // Deleted here meanwhile: nothing left to record, and later entries are not ours to touch.
-    if (stored.isEmpty()) co_return;
+                                        std::optional<QString> verifyCode, std::optional<qint64> sentEntry) {
     const Base base = baseOf(op, "BaseVersion");
-    QCoro::Task<QList<DbRow>> reading = savedSince(tx, op);
-    const QList<DbRow> later = co_await reading;
-    QCoro::Task<> rebasing = rebase(tx, later, "BaseVersion", base, version);
-    co_await rebasing;
-    MedVisit v = MedVisit::fromRow(stored.first());
-    v.Version = version;
-    v.ServerStamp = stamp;
-    v.Dirty = !later.isEmpty();
-    if (v.Rx && verifyCode && !verifyCode->isEmpty()) v.Rx->VerifyCode = *verifyCode;
-    v.pack();
-    QCoro::Task<> writing = tx.upsert(QStringLiteral("MedVisit"), v.toRow().toMap());
-    co_await writing;
     const auto from = wholeBase(base);
-    if (!from || *from >= version) co_return;
-    auto& own = med_store::_ownVisitSteps();
-    const auto previous = own.constFind(op.recordId);
-    const long long first = previous != own.cend() && previous->version == *from ? previous->firstBase : *from;
-    own.insert(op.recordId, med_store::OwnSteps{first, version});
-}
-
-QCoro::Task<> MedStore::markApptSynced(PendingOp op, long long queueNo, long long stamp) {
-    QCoro::Task<> marking =
-        inOwnTransaction([&](ClinicTx& tx) { return markApptSynced(tx, op, queueNo, stamp); });
+    QCoro::Task<> marking = acknowledged(
+        sentEntry,
+        [op, base, version, stamp, verifyCode](SqliteConn& c) {
+            const QList<DbRow> stored =
+                c.query(QStringLiteral("SELECT * FROM MedVisit WHERE Id = ?"), {op.recordId}).maps();
+            // Deleted here meanwhile: nothing left to record, and later entries are not ours to touch.
+            if (stored.isEmpty()) return false;
+            const QList<DbRow> later = savedSince(c, op);
+            rebase(c, later, "BaseVersion", base, version);
+            MedVisit v = MedVisit::fromRow(stored.first());
+            v.Version = version;
+            v.ServerStamp = stamp;
+            v.Dirty = !later.isEmpty();
+            if (v.Rx && verifyCode && !verifyCode->isEmpty()) v.Rx->VerifyCode = *verifyCode;
+            v.pack();
+            const auto [sql, values] = ClinicDb::upsertStmt(QStringLiteral("MedVisit"), v.toRow().toMap());
+            c.exec(sql, values);
+            return true;
+        },
+        [id = op.recordId, from, version] {
+            if (!from || *from >= version) return;
+            auto& own = med_store::_ownVisitSteps();
+            const auto previous = own.constFind(id);
+            const long long first =
+                previous != own.cend() && previous->version == *from ? previous->firstBase : *from;
+            own.insert(id, med_store::OwnSteps{first, version});
+        });
     co_await marking;
 }
 
-QCoro::Task<> MedStore::markApptSynced(ClinicTx& tx, PendingOp op, long long queueNo, long long stamp) {
+QCoro::Task<> MedStore::markApptSynced(PendingOp op, long long queueNo, long long stamp,
+                                       std::optional<qint64> sentEntry) {
     // Appointment payloads carry no base: nothing to rebase. A queue number of 0 keeps the stored one.
-    QCoro::Task<> marking =
-        markRow(tx, op,
+    QCoro::Task<> marking = acknowledged(sentEntry, [op, queueNo, stamp](SqliteConn& c) {
+        markRow(c, op,
                 QStringLiteral("UPDATE MedAppt SET Dirty = ?, QueueNo = CASE WHEN ? > 0 THEN "
                                "? ELSE QueueNo END, ServerStamp = ? WHERE Id = ?"),
                 {queueNo, queueNo, stamp, op.recordId});
-    co_await marking;
-}
-
-QCoro::Task<> MedStore::markAttachmentSynced(PendingOp op, long long stamp) {
-    QCoro::Task<> marking = inOwnTransaction([&](ClinicTx& tx) { return markAttachmentSynced(tx, op, stamp); });
-    co_await marking;
-}
-
-QCoro::Task<> MedStore::markAttachmentSynced(ClinicTx& tx, PendingOp op, long long stamp) {
-    QCoro::Task<> marking =
-        markRow(tx, op, QStringLiteral("UPDATE MedAttachment SET Dirty = ?, ServerStamp = ? WHERE Id = ?"),
-                {stamp, op.recordId});
-    co_await marking;
-}
-
-QCoro::Task<> MedStore::markResultSynced(PendingOp op, long long stamp) {
-    QCoro::Task<> marking = inOwnTransaction([&](ClinicTx& tx) { return markResultSynced(tx, op, stamp); });
-    co_await marking;
-}
-
-QCoro::Task<> MedStore::markResultSynced(ClinicTx& tx, PendingOp op, long long stamp) {
-    QCoro::Task<> marking =
-        markRow(tx, op, QStringLiteral("UPDATE MedResult SET Dirty = ?, ServerStamp = ? WHERE Id = ?"),
-                {stamp, op.recordId});
-    co_await marking;
-}
-
-QCoro::Task<> MedStore::markPaid(QString id, double amount, double paid) {
-    QCoro::Task<> marking = inOwnTransaction([&](ClinicTx& tx) { return markPaid(tx, id, amount, paid); });
-    co_await marking;
-}
-
-QCoro::Task<> MedStore::markPaid(ClinicTx& tx, QString id, double amount, double paid) {
-    QCoro::Task<> writing = onBothBills(
-        tx, QStringLiteral("PendingPaid = MAX(0, COALESCE(PendingPaid, 0) - ?), Paid = ?"), {amount, paid, id});
-    co_await writing;
-}
-
-QCoro::Task<> MedStore::markBilled(QString id, long long iid, double total, double paid, double ins,
-                                   double gross, double moved, QString compId,
-                                   std::optional<QString> approvalNo, long long claim) {
-    QCoro::Task<> marking = inOwnTransaction([&](ClinicTx& tx) {
-        return markBilled(tx, id, iid, total, paid, ins, gross, moved, compId, approvalNo, claim);
+        return true;
     });
     co_await marking;
 }
 
-QCoro::Task<> MedStore::markBilled(ClinicTx& tx, QString id, long long iid, double total, double paid,
-                                   double ins, double gross, double moved, QString compId,
-                                   std::optional<QString> approvalNo, long long claim) {
+QCoro::Task<> MedStore::markAttachmentSynced(PendingOp op, long long stamp, std::optional<qint64> sentEntry) {
+    QCoro::Task<> marking = acknowledged(sentEntry, [op, stamp](SqliteConn& c) {
+        markRow(c, op, QStringLiteral("UPDATE MedAttachment SET Dirty = ?, ServerStamp = ? WHERE Id = ?"),
+                {stamp, op.recordId});
+        return true;
+    });
+    co_await marking;
+}
+
+QCoro::Task<> MedStore::markResultSynced(PendingOp op, long long stamp, std::optional<qint64> sentEntry) {
+    QCoro::Task<> marking = acknowledged(sentEntry, [op, stamp](SqliteConn& c) {
+        markRow(c, op, QStringLiteral("UPDATE MedResult SET Dirty = ?, ServerStamp = ? WHERE Id = ?"),
+                {stamp, op.recordId});
+        return true;
+    });
+    co_await marking;
+}
+
+QCoro::Task<> MedStore::markPaid(QString id, double amount, double paid, std::optional<qint64> sentEntry) {
+    QCoro::Task<> marking = acknowledged(sentEntry, [id, amount, paid](SqliteConn& c) {
+        onBothBills(c, QStringLiteral("PendingPaid = MAX(0, COALESCE(PendingPaid, 0) - ?), Paid = ?"),
+                    {amount, paid, id});
+        return true;
+    });
+    co_await marking;
+}
+
+QCoro::Task<> MedStore::markBilled(QString id, long long iid, double total, double paid, double ins,
+                                   double gross, double moved, QString compId,
+                                   std::optional<QString> approvalNo, long long claim,
+                                   std::optional<qint64> sentEntry) {
     // A reply without an approval number must not wipe the one the desk entered.
     const QVariant approval = approvalNo ? QVariant(*approvalNo) : QVariant();
-    QCoro::Task<> writing = onBothBills(
-        tx,
-        QStringLiteral(
-            "BillIid = ?, BillTotal = ?, Paid = ?, BillQueued = 0, BillIns = ?, BillGross = ?, "
-            "BillMoved = ?, BillComp = ?, BillApproval = COALESCE(?, BillApproval), BillClaim = ?"),
-        {iid, total, paid, ins, gross, moved, compId, approval, claim, id});
-    co_await writing;
+    const QVariantList args{iid, total, paid, ins, gross, moved, compId, approval, claim, id};
+    QCoro::Task<> marking = acknowledged(sentEntry, [args](SqliteConn& c) {
+        onBothBills(c,
+                    QStringLiteral("BillIid = ?, BillTotal = ?, Paid = ?, BillQueued = 0, BillIns = ?, "
+                                   "BillGross = ?, BillMoved = ?, BillComp = ?, BillApproval = "
+                                   "COALESCE(?, BillApproval), BillClaim = ?"),
+                    args);
+        return true;
+    });
+    co_await marking;
 }
 
 QCoro::Task<> MedStore::dropPending(PendingOp op) {
@@ -237,7 +220,7 @@ QCoro::Task<> MedStore::dropPending(PendingOp op) {
     QCoro::Task<std::shared_ptr<ClinicDb>> opening = LocalStore::db();
     const std::shared_ptr<ClinicDb> db = co_await opening;
     QCoro::Task<> dropping = db->transaction([&](ClinicTx& tx) -> QCoro::Task<> {
-        QCoro::Task<> removing = tx.exec(QStringLiteral("DELETE FROM PendingOp WHERE Id = ?"), {op.id});
+        QCoro::Task<> removing = tx.exec(deleteEntrySql(), {op.id});
         co_await removing;
         const QString table = tableOf.value(op.kind);
         if (table.isEmpty()) co_return;

@@ -360,4 +360,83 @@ TEST_F(MedStoreAck, AnIdWithoutARowIsNoError) {
               0);
 }
 
+// ---- the accepted entry and the own-change maps
+
+TEST_F(MedStoreAck, TheSentEntryLeavesTheOutboxWithItsAcknowledgementAndNoOtherEntryDoes) {
+    storedPatient("p1", 3);
+    const PendingOp acked = queued("patient", "p1", R"({"BaseStamp":3})");
+    const PendingOp later = queued("patient", "p1", R"({"BaseStamp":3})");
+    run(MedStore::markSynced(acked, 1, 0, 7, acked.id));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM PendingOp WHERE Id = ?", {acked.id}).toLongLong(), 0);
+    EXPECT_EQ(payloadOf(later.id).toStdString(), R"({"BaseStamp":7})");
+    EXPECT_EQ(row("MedPatient", "p1").value("ServerStamp").toLongLong(), 7);
+}
+
+// A statement of the acknowledgement that fails undoes the entry's deletion and the rows' changes,
+// and leaves no own-change record behind; the same acknowledgement then goes through whole.
+TEST_F(MedStoreAck, AFailedAcknowledgementKeepsEntryAndRowAndRecordsNoOwnChange) {
+    struct FailCase {
+        const char* kind;
+        const char* table;
+        std::function<QCoro::Task<>(const PendingOp&)> acknowledge;
+        std::function<bool()> recorded;
+    };
+    const QList<FailCase> cases{
+        {"patient", "MedPatient",
+         [](const PendingOp& op) { return MedStore::markSynced(op, 1, 0, 7, op.id); },
+         [this] { return ownStamps("p1").has_value(); }},
+        {"visit", "MedVisit",
+         [](const PendingOp& op) { return MedStore::markVisitSynced(op, 3, 9, std::nullopt, op.id); },
+         [this] { return ownSteps("p1").has_value(); }},
+    };
+    for (const FailCase& c : cases) {
+        SCOPED_TRACE(c.kind);
+        run(db->exec("DELETE FROM PendingOp"));
+        run(db->exec(QStringLiteral("DELETE FROM ") + c.table));
+        med_store::clearMemory();
+        if (QString::fromLatin1(c.kind) == "patient")
+            storedPatient("p1", 3);
+        else
+            storedVisit("p1", 2);
+        const PendingOp op = queued(c.kind, "p1", R"({"BaseStamp":3,"BaseVersion":2})");
+        const DbRow before = row(c.table, "p1");
+        run(db->exec(QStringLiteral("CREATE TRIGGER refuse_ack BEFORE UPDATE ON %1 BEGIN SELECT "
+                                    "RAISE(ABORT, 'acknowledgement refused'); END")
+                         .arg(c.table)));
+        run(db->exec(QStringLiteral("CREATE TRIGGER refuse_ack_insert BEFORE INSERT ON %1 BEGIN SELECT "
+                                    "RAISE(ABORT, 'acknowledgement refused'); END")
+                         .arg(c.table)));
+        EXPECT_ANY_THROW(run(c.acknowledge(op)));
+        EXPECT_EQ(value("SELECT COUNT(*) FROM PendingOp WHERE Id = ?", {op.id}).toLongLong(), 1);
+        EXPECT_EQ(row(c.table, "p1"), before);
+        EXPECT_FALSE(c.recorded());
+
+        run(db->exec("DROP TRIGGER refuse_ack"));
+        run(db->exec("DROP TRIGGER refuse_ack_insert"));
+        run(c.acknowledge(op));
+        EXPECT_EQ(value("SELECT COUNT(*) FROM PendingOp WHERE Id = ?", {op.id}).toLongLong(), 0);
+        EXPECT_EQ(dirty(c.table, "p1"), 0);
+        EXPECT_TRUE(c.recorded());
+    }
+}
+
+// A save that waited for the database while the acknowledgement ran already finds its own-change
+// record: the copy it saves continues from the stamp the server has just issued.
+TEST_F(MedStoreAck, ASaveWaitingBehindAnAcknowledgementSeesItsOwnStamp) {
+    MedPatient p;
+    p.Name = "Rana";
+    run(MedStore::save(p));
+    const PendingOp first = run(LocalStore::pending(scope)).first();
+    MedPatient edited = p;  // edited from the copy before the acknowledgement (stamp 0)
+    edited.Name = "Rana K";
+    auto acknowledging = MedStore::markSynced(first, 1, 0, 7, first.id);
+    auto saving = MedStore::save(edited);
+    run(std::move(acknowledging));
+    run(std::move(saving));
+    EXPECT_EQ(row("MedPatient", p.Id).value("ServerStamp").toLongLong(), 7);
+    const QList<PendingOp> waiting = run(LocalStore::pending(scope));
+    ASSERT_EQ(waiting.size(), 1);
+    EXPECT_EQ(jsontext::parse(waiting[0].payloadJson)->value("BaseStamp", -1LL), 7);
+}
+
 }  // namespace
