@@ -330,7 +330,7 @@ TEST_F(SettingsLinkTest, TheThemePageOpensOverTheSameSettingsWhichKeepTheirEdits
     EXPECT_EQ(find<KitText>("settingsDirty")->text(), L::t("set.dirty"));
     EXPECT_EQ(find<KitText>("setCurName")->text(), "EPSON TM-T20");
     EXPECT_EQ(find<Field>("footerField")->text(), "Get well soon");
-    EXPECT_EQ(*listed, listings);  // the printers were not listed again
+    EXPECT_EQ(*listed, listings);                  // the printers were not listed again
     EXPECT_EQ(PrinterSettings::defaultMac(), "");  // nor anything saved on the way
     tapKey("fold-all");
     picture("settings-links");

@@ -1,9 +1,10 @@
 #pragma once
 // The workstation's settings: the way of working, the clinic's working hours (administrators), the
 // roll and sheet printers with the receipt options, the font, a link to the appearance, and the
-// clinic's letterhead (its own form, saved on the clinic server by its own button). Everything else is edited on the page and
-// stored only by Save: the printer settings, the font and the way of working on this device, the
-// working hours on the clinic server. Leaving with unsaved changes asks first.
+// clinic's letterhead (its own form, saved on the clinic server by its own button). Everything else
+// is edited on the page and stored only by Save: the printer settings, the font and the way of
+// working on this device, the working hours on the clinic server. Leaving with unsaved changes asks
+// first.
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QStringList>
