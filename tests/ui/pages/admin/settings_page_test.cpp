@@ -1,18 +1,24 @@
 // The settings page: its start values, Save writing the printer settings, the font, the way of
-// working and the working hours, the leave guard, and a failed write keeping the page changed.
+// working and the working hours, the leave guard, a failed write keeping the page changed, and the
+// appearance link with the theme page it opens.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <atomic>
 
 #include "core/env/prefs.h"
+#include "data/local/app_session.h"
+#include "nuv_ui/controls/icon_line.h"
 #include "nuv_ui/controls/kit_tap.h"
 #include "nuv_ui/theme/app_fonts.h"
+#include "nuv_ui/theme/nuv_theme.h"
 #include "nuv_ui/theme/text_styles.h"
 #include "print/printers/printer_settings.h"
 #include "ui/nav/pop_guard.h"
 #include "ui/pages/admin/admin_fixture.h"
 #include "ui/pages/admin/settings/settings_page.h"
 #include "ui/quick/quick_mode.h"
+#include "ui/theme/theme_choice.h"
 
 using testing_support::ClinicFault;
 
@@ -250,4 +256,115 @@ TEST_F(SettingsPageTest, TheTestPrintNeedsASavedRollPrinterAndTellsHowItWent) {
     const QString told = answerAlert();
     EXPECT_TRUE(told.startsWith(L::f("set.testFail", {""}).trimmed())) << told.toStdString();
     EXPECT_FALSE(page->busy());
+}
+
+// The appearance link among the sections: where it stands, what it says and where it leads.
+class SettingsLinkTest : public SettingsPageTest {
+  protected:
+    void TearDown() override {
+        NuvTheme::use(NuvTheme::appDefault());
+        SettingsPageTest::TearDown();
+    }
+    // The position of a part in the page's column; -1 when it is not there.
+    int placeOf(const QString& key) {
+        QWidget* w = find(key);
+        if (!w || !w->parentWidget() || !w->parentWidget()->layout()) return -1;
+        return w->parentWidget()->layout()->indexOf(w);
+    }
+};
+
+TEST_F(SettingsLinkTest, TheAppearanceLinkStandsBetweenTheFontAndTheLetterheadAndNamesThePalette) {
+    signIn();
+    openSettings();
+    const int font = placeOf("foldCard-font");
+    ASSERT_GE(font, 0);
+    EXPECT_EQ(placeOf("setTheme"), font + 1);
+    EXPECT_EQ(placeOf("foldCard-letterhead"), font + 2);
+    EXPECT_EQ(find<KitText>("setTheme-title")->text(), L::t("theme.title"));
+    EXPECT_EQ(find<KitText>("setTheme-subtitle")->text(), L::t("theme.teal"));
+    EXPECT_EQ(find<KitText>("setTheme-subtitle")->text(), ThemeChoice::name(NuvTheme::current()));
+    // The palette in force when the page opens is the one it names.
+    nav->pop();
+    QCoreApplication::processEvents();
+    NuvTheme::use(NuvTheme::byId(QStringLiteral("night")));
+    openSettings();
+    EXPECT_EQ(find<KitText>("setTheme-subtitle")->text(), L::t("theme.night"));
+    tapKey("fold-all");
+    picture("settings-links-night");
+}
+
+TEST_F(SettingsLinkTest, TheAppearanceLinkIsShownWithoutTheLetterheadToo) {
+    signIn();
+    AppSession::setDemo(true);
+    openSettings();
+    EXPECT_FALSE(SettingsPage::letterheadHere());
+    EXPECT_EQ(nav->top()->findChild<QWidget*>("foldCard-letterhead"), nullptr);
+    EXPECT_EQ(placeOf("setTheme"), placeOf("foldCard-font") + 1);
+    AppSession::setDemo(false);
+}
+
+TEST_F(SettingsLinkTest, TheThemePageOpensOverTheSameSettingsWhichKeepTheirEditsAndNameTheNewPalette) {
+    signIn();
+    auto listed = std::make_shared<std::atomic<int>>(0);
+    auto* page = open(new SettingsPage([listed] {
+        ++*listed;
+        return QStringList{"Zebra ZD220", "EPSON TM-T20"};
+    }));
+    ASSERT_TRUE(waitFor([page] { return !page->printersHint().isEmpty(); }));
+    QCoreApplication::processEvents();
+    tapKey("printerRow-EPSON TM-T20");
+    typeInto(nav->top(), "footerField", "Get well soon");
+    ASSERT_TRUE(page->dirty());
+    const int listings = *listed;
+
+    tapKey("setTheme");
+    ASSERT_TRUE(waitFor([this] { return nav->top()->objectName() == "theme-page"; }));
+    tapKey("theme-plum");
+    ASSERT_TRUE(waitFor([] { return NuvTheme::current().id == "plum"; }));
+    tapKey("header-back");
+    ASSERT_TRUE(waitFor([this, page] { return nav->top() == page; }));
+    EXPECT_FALSE(dialogOpen("confirm"));  // the settings were not left, so nothing asked
+
+    EXPECT_EQ(find<KitText>("setTheme-subtitle")->text(), L::t("theme.plum"));
+    EXPECT_TRUE(page->dirty());
+    EXPECT_EQ(find<KitText>("settingsDirty")->text(), L::t("set.dirty"));
+    EXPECT_EQ(find<KitText>("setCurName")->text(), "EPSON TM-T20");
+    EXPECT_EQ(find<Field>("footerField")->text(), "Get well soon");
+    EXPECT_EQ(*listed, listings);                  // the printers were not listed again
+    EXPECT_EQ(PrinterSettings::defaultMac(), "");  // nor anything saved on the way
+    tapKey("fold-all");
+    picture("settings-links");
+}
+
+TEST_F(SettingsLinkTest, TheChevronPointsTowardTheEndOfTheReadingDirection) {
+    signIn();
+    openSettings();
+    tapKey("fold-all");
+    struct Case {
+        const char* lang;
+        Qt::LayoutDirection direction;
+        int glyph;
+    };
+    for (const Case& c : {Case{"en", Qt::LeftToRight, 58828}, Case{"ar", Qt::RightToLeft, 58827},
+                          Case{"fr", Qt::LeftToRight, 58828}}) {
+        SCOPED_TRACE(c.lang);
+        run(L::setLang(QString::fromLatin1(c.lang)));
+        window.setLayoutDirection(c.direction);
+        relabel();
+        auto* chevron = find<GlyphBox>("setTheme-chevron");
+        QWidget* card = find("setTheme");
+        QWidget* title = find("setTheme-title");
+        ASSERT_TRUE(chevron && card && title);
+        EXPECT_EQ(chevron->icon(), c.glyph);
+        EXPECT_EQ(find<KitText>("setTheme-title")->text(), L::t("theme.title"));
+        const int chevronX = chevron->mapTo(card, QPoint(0, 0)).x();
+        const int titleX = title->mapTo(card, QPoint(0, 0)).x();
+        if (c.direction == Qt::RightToLeft)
+            EXPECT_LT(chevronX, titleX);
+        else
+            EXPECT_GT(chevronX, titleX);
+    }
+    run(L::setLang(QStringLiteral("en")));
+    window.setLayoutDirection(Qt::LeftToRight);
+    relabel();
 }

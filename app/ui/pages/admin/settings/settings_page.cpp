@@ -17,6 +17,7 @@
 #include "nuv_ui/controls/kit_text.h"
 #include "nuv_ui/controls/round_btn.h"
 #include "nuv_ui/theme/c.h"
+#include "nuv_ui/theme/nuv_theme.h"
 #include "print/printers/print_router.h"
 #include "print/printers/printer_settings.h"
 #include "print/printers/spool_message.h"
@@ -87,6 +88,9 @@ SettingsPage::SettingsPage(PrinterLister lister, QWidget* parent)
     save_->setObjectName(QStringLiteral("settingsSave"));
     row->addWidget(save_);
     setFooter(new BottomBar(bar, QMargins(16, 10, 16, 10)));
+    connect(NuvTheme::changed(), &Notifier::changed, this, [this] {
+        if (themeSubtitle_) themeSubtitle_->setText(themeName());
+    });
     redraw();
     QPointer<SettingsPage> self(this);
     Uncaught::spawn([](QPointer<SettingsPage> page) -> QCoro::Task<> {
@@ -250,6 +254,7 @@ QWidget* SettingsPage::column() {
     col->addWidget(section(
         QStringLiteral("font"), L::t(QStringLiteral("set.font")), [self] { return self->fontBody(); }, true,
         [self] { return std::optional<QString>(self->font_.label); }, 57958, 6));
+    col->addWidget(themeLink());
     if (letterheadHere())
         col->addWidget(section(
             QStringLiteral("letterhead"), L::t(QStringLiteral("lh.title")),

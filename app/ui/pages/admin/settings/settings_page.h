@@ -1,9 +1,10 @@
 #pragma once
 // The workstation's settings: the way of working, the clinic's working hours (administrators), the
-// roll and sheet printers with the receipt options, the font, and the clinic's letterhead (its own
-// form, saved on the clinic server by its own button). Everything else is edited on the page and
-// stored only by Save: the printer settings, the font and the way of working on this device, the
-// working hours on the clinic server. Leaving with unsaved changes asks first.
+// roll and sheet printers with the receipt options, the font, a link to the appearance, and the
+// clinic's letterhead (its own form, saved on the clinic server by its own button). Everything else
+// is edited on the page and stored only by Save: the printer settings, the font and the way of
+// working on this device, the working hours on the clinic server. Leaving with unsaved changes asks
+// first.
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QStringList>
@@ -46,6 +47,8 @@ class NUV_APP_EXPORT SettingsPage : public AdminPage, public PopGuard {
     static bool letterheadHere();
     // The summary of the closed letterhead section.
     static QString letterheadSummary();
+    // The subtitle of the appearance link: the display name of the palette in force.
+    static QString themeName();
 
     QCoro::Task<> buildPrinters();
     QCoro::Task<> save();
@@ -76,6 +79,12 @@ class NUV_APP_EXPORT SettingsPage : public AdminPage, public PopGuard {
     QWidget* stepper(const QString& key, int value, int low, int high, std::function<void(int)> set);
     QWidget* fontBody();
     QWidget* letterheadBody();
+    // Link cards (settings_links.cpp): a category icon tile, the title, the muted subtitle (two lines
+    // at most) and a chevron toward the end of the reading direction; the whole card, keyed `key`,
+    // runs `onTap`.
+    QWidget* link(int icon, int colourIndex, const QString& title, const QString& subtitle,
+                  std::function<void()> onTap, const QString& key);
+    QWidget* themeLink();
     // Changes state from a control's handler: the page is drawn again after the handler returns.
     void edit(std::function<void()> change, bool hours = false);
 
@@ -97,6 +106,8 @@ class NUV_APP_EXPORT SettingsPage : public AdminPage, public PopGuard {
     bool closed_ = false;
     // The letterhead form outlives the page's redraws while its section stays open, so its edits do.
     QPointer<LetterheadEditor> letterhead_;
+    // Follows a palette chosen while the page lies under the theme page, without drawing it again.
+    QPointer<KitText> themeSubtitle_;
     KitText* dirtyText_ = nullptr;
     Btn* save_ = nullptr;
 };
