@@ -54,14 +54,56 @@ int compareNames(const QString& a, const QString& b) {
 
 }  // namespace
 
+PatientIndex::Columns::Columns(QStringList names) : names_(std::move(names)) {
+    order_.resize(size_t(names_.size()));
+    for (size_t i = 0; i < order_.size(); ++i) order_[i] = qsizetype(i);
+    std::sort(order_.begin(), order_.end(), [this](qsizetype a, qsizetype b) { return names_[a] < names_[b]; });
+}
+
+QVariantMap PatientIndex::Columns::mapOf(const QVariantList& values) const {
+    QVariantMap out;
+    for (const qsizetype i : order_) out.insert(out.cend(), names_[i], values.value(i));
+    return out;
+}
+
 PatientIndex::Entry PatientIndex::Entry::of(MedPatient patient, long long rowNo) {
-    // Built around the moved record: a default record would cost two local-time look-ups.
-    QString fileNo = QString::number(patient.FileNo);
-    QString name = _fold(patient.Name);
-    QString nameEn = _fold(patient.NameEn);
-    QString phone = _fold(patient.Phone);
-    return Entry{std::move(patient), rowNo,           std::move(fileNo), std::move(name),
-                 std::move(nameEn),  std::move(phone)};
+    Entry e;
+    e.id = patient.Id;
+    e.rowNo = rowNo;
+    e.storedName = patient.Name;
+    e.fileNo = QString::number(patient.FileNo);
+    e.name = _fold(patient.Name);
+    e.nameEn = _fold(patient.NameEn);
+    e.phone = _fold(patient.Phone);
+    for (const MedPatientIdent& d : patient.Idents) e.identNumbers.append(d.Number);
+    e.record = std::make_shared<const MedPatient>(std::move(patient));
+    return e;
+}
+
+PatientIndex::Entry PatientIndex::Entry::of(StoredRows stored, long long rowNo, long long fileNo,
+                                            const QString& id, const QString& name, const QString& nameEn,
+                                            const QString& phone, QStringList identNumbers) {
+    Entry e;
+    e.id = id;
+    e.rowNo = rowNo;
+    e.storedName = name;
+    e.fileNo = QString::number(fileNo);
+    e.name = _fold(name);
+    e.nameEn = _fold(nameEn);
+    e.phone = _fold(phone);
+    e.identNumbers = std::move(identNumbers);
+    e.stored = std::move(stored);
+    return e;
+}
+
+const MedPatient& PatientIndex::Entry::patient() const {
+    if (!record) {
+        MedPatient p = MedPatient::fromRow(stored->columns->mapOf(stored->row));
+        for (const QVariantList& r : stored->identRows)
+            p.Idents.append(MedPatientIdent::fromRow(stored->identColumns->mapOf(r)));
+        record = std::make_shared<const MedPatient>(std::move(p));
+    }
+    return *record;
 }
 
 PatientIndex::PatientIndex(QList<Entry> entries) {
@@ -86,7 +128,7 @@ QString PatientIndex::_fold(const QString& text) {
 bool PatientIndex::before(int a, int b) const {
     const Entry& x = _findAll[size_t(a)];
     const Entry& y = _findAll[size_t(b)];
-    const int byName = compareNames(x.patient.Name, y.patient.Name);
+    const int byName = compareNames(x.storedName, y.storedName);
     return byName != 0 ? byName < 0 : x.rowNo < y.rowNo;
 }
 
@@ -114,12 +156,12 @@ int PatientIndex::place(Entry entry) {
     markUnits(_nameBits, e.nameEn, slot, words_, true);
     markUnits(_phoneBits, e.phone, slot, words_, true);
     _byFileNo[e.fileNo].append(slot);
-    for (const MedPatientIdent& d : e.patient.Idents) {
-        QList<int>& holders = _byIdent[d.Number];
+    for (const QString& number : e.identNumbers) {
+        QList<int>& holders = _byIdent[number];
         // A patient with two documents of one number is listed once.
         if (holders.isEmpty() || holders.last() != slot) holders.append(slot);
     }
-    slotOf_.insert(e.patient.Id, slot);
+    slotOf_.insert(e.id, slot);
     return slot;
 }
 
@@ -135,8 +177,8 @@ void PatientIndex::drop(int slot) {
         if (at->isEmpty()) map.erase(at);
     };
     unlist(_byFileNo, e.fileNo);
-    for (const MedPatientIdent& d : e.patient.Idents) unlist(_byIdent, d.Number);
-    slotOf_.remove(e.patient.Id);
+    for (const QString& number : e.identNumbers) unlist(_byIdent, number);
+    slotOf_.remove(e.id);
     // The record stays until the slot is taken again; nothing reaches it meanwhile.
     free_.push_back(slot);
 }
@@ -146,8 +188,8 @@ void PatientIndex::update(const QStringList& ids, QList<Entry> entries) {
     // An id given twice among the entries keeps its last state.
     QHash<QString, qsizetype> last;
     for (qsizetype i = 0; i < entries.size(); ++i) {
-        gone.insert(entries[i].patient.Id);
-        last.insert(entries[i].patient.Id, i);
+        gone.insert(entries[i].id);
+        last.insert(entries[i].id, i);
     }
     std::vector<char> dropped(_findAll.size(), 0);
     bool any = false;
@@ -164,7 +206,7 @@ void PatientIndex::update(const QStringList& ids, QList<Entry> entries) {
     std::vector<int> added;
     added.reserve(size_t(last.size()));
     for (qsizetype i = 0; i < entries.size(); ++i)
-        if (last.value(entries[i].patient.Id) == i) added.push_back(place(std::move(entries[i])));
+        if (last.value(entries[i].id) == i) added.push_back(place(std::move(entries[i])));
     if (added.empty()) return;
     const auto byName = [this](int a, int b) { return before(a, b); };
     std::sort(added.begin(), added.end(), byName);
@@ -199,9 +241,7 @@ bool PatientIndex::_matches(int slot, const QString& f, const QString& fd, const
     if (nameCandidate && (e.name.contains(f) || e.nameEn.contains(f))) return true;
     if (phoneCandidate && e.phone.contains(fd)) return true;
     if (e.fileNo == id) return true;
-    for (const MedPatientIdent& d : e.patient.Idents)
-        if (d.Number == id) return true;
-    return false;
+    return e.identNumbers.contains(id);
 }
 
 QList<MedPatient> PatientIndex::filter(const QString& text, int max) const {
@@ -230,7 +270,7 @@ QList<MedPatient> PatientIndex::filter(const QString& text, int max) const {
     for (const int slot : order_) {
         if (!has(candidates, slot)) continue;
         if (!_matches(slot, f, fd, id, has(names, slot), has(phones, slot))) continue;
-        out.append(_findAll[size_t(slot)].patient.copy());
+        out.append(_findAll[size_t(slot)].patient().copy());
         if (out.size() >= max) break;
     }
     return out;
