@@ -339,12 +339,15 @@ QCoro::Task<> med_store::_findLoad(std::shared_ptr<ClinicDb> db, QString scope) 
 
     QCoro::Task<SqlResult> readingPatients = db->table(indexPatientRows, {scope});
     SqlResult patients = co_await readingPatients;
-    QCoro::Task<SqlResult> readingIdents = db->table(
-        QStringLiteral(
-            "SELECT i.* FROM MedPatientIdent i JOIN MedPatient p ON p.Id = i.PatientId WHERE p.Scope "
-            "= ? ORDER BY i.rowid"),
-        {scope});
-    SqlResult idents = co_await readingIdents;
+    // Every identity row, in table order: a plain scan costs less than joining each row to its
+    // patient, and the rows of other clinics' patients are simply never looked up. A clinic without
+    // patients needs none of them.
+    SqlResult idents;
+    if (!patients.rows.isEmpty()) {
+        QCoro::Task<SqlResult> readingIdents =
+            db->table(QStringLiteral("SELECT * FROM MedPatientIdent ORDER BY rowid"));
+        idents = co_await readingIdents;
+    }
 
     // Making a clinic's records and indexing them takes long for a large clinic: it runs on background
     // threads, on copies, and only the swap below belongs to the UI thread.

@@ -3,6 +3,7 @@
 #include <QSet>
 #include <algorithm>
 #include <iterator>
+#include <thread>
 
 #include "core/rules/med_id_rules.h"
 
@@ -50,6 +51,36 @@ int compareNames(const QString& a, const QString& b) {
         return codePointOrder(pa[i].unicode()) < codePointOrder(pb[i].unicode()) ? -1 : 1;
     }
     return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+// The first twelve code units of a name in the table's order, packed so that comparing two keys
+// compares those units (a missing unit counting lowest); names that tie on them are compared whole.
+struct NamePrefix {
+    quint64 key[3] = {0, 0, 0};
+    int slot = 0;
+};
+
+NamePrefix namePrefixOf(const QString& name, int slot) {
+    NamePrefix out;
+    out.slot = slot;
+    const qsizetype n = std::min<qsizetype>(name.size(), 12);
+    for (qsizetype i = 0; i < n; ++i)
+        out.key[i / 4] |= quint64(codePointOrder(name[i].unicode())) << (48 - 16 * (i % 4));
+    return out;
+}
+
+// A large clinic's index is built by this many threads at once; a small one by the caller alone.
+constexpr size_t indexBuildParts = 4;
+constexpr size_t indexPartsFrom = 16384;
+
+// Runs work(part) for every part, the first on the calling thread, and waits for them all.
+template <class Work>
+void inParts(size_t parts, Work work) {
+    std::vector<std::thread> others;
+    others.reserve(parts - 1);
+    for (size_t p = 1; p < parts; ++p) others.emplace_back(work, p);
+    work(size_t(0));
+    for (std::thread& t : others) t.join();
 }
 
 }  // namespace
@@ -107,11 +138,78 @@ const MedPatient& PatientIndex::Entry::patient() const {
 }
 
 PatientIndex::PatientIndex(QList<Entry> entries) {
-    grow((size_t(entries.size()) + 31) / 32);
-    _findAll.reserve(size_t(entries.size()));
-    order_.reserve(size_t(entries.size()));
-    for (Entry& e : entries) order_.push_back(place(std::move(e)));
-    std::sort(order_.begin(), order_.end(), [this](int a, int b) { return before(a, b); });
+    const size_t n = size_t(entries.size());
+    grow((n + 31) / 32);
+    _findAll.reserve(n);
+    order_.reserve(n);
+    slotOf_.reserve(qsizetype(n));
+    _byFileNo.reserve(qsizetype(n));
+    for (Entry& e : entries) order_.push_back(place(std::move(e), false));
+    markAll();
+    sortByName(order_);
+}
+
+void PatientIndex::markAll() {
+    // Each part marks the slots of its own words in bit sets of its own; they are then laid into
+    // the index's sets side by side.
+    struct Part {
+        QHash<char16_t, Bits> names;
+        QHash<char16_t, Bits> phones;
+        size_t firstWord = 0;
+        size_t words = 0;
+    };
+    const size_t n = _findAll.size();
+    const size_t parts = n >= indexPartsFrom ? indexBuildParts : 1;
+    const size_t wordsPerPart = (words_ + parts - 1) / parts;
+    std::vector<Part> marked(parts);
+    inParts(parts, [&](size_t p) {
+        Part& part = marked[p];
+        part.firstWord = std::min(words_, p * wordsPerPart);
+        part.words = std::min(words_, part.firstWord + wordsPerPart) - part.firstWord;
+        const size_t from = part.firstWord * 32;
+        const size_t to = std::min(n, (part.firstWord + part.words) * 32);
+        for (size_t slot = from; slot < to; ++slot) {
+            const Entry& e = _findAll[slot];
+            const int at = int(slot - from);
+            markUnits(part.names, e.name, at, part.words, true);
+            markUnits(part.names, e.nameEn, at, part.words, true);
+            markUnits(part.phones, e.phone, at, part.words, true);
+        }
+    });
+    const auto layIn = [this](QHash<char16_t, Bits>& into, const QHash<char16_t, Bits>& from, size_t firstWord) {
+        for (auto it = from.cbegin(); it != from.cend(); ++it) {
+            auto at = into.find(it.key());
+            if (at == into.end()) at = into.insert(it.key(), Bits(words_, 0));
+            std::copy(it->cbegin(), it->cend(), at->begin() + qsizetype(firstWord));
+        }
+    };
+    for (const Part& part : marked) {
+        layIn(_nameBits, part.names, part.firstWord);
+        layIn(_phoneBits, part.phones, part.firstWord);
+    }
+}
+
+void PatientIndex::sortByName(std::vector<int>& ordered) const {
+    // Sorting small keys side by side, rather than reaching into every entry at each comparison,
+    // keeps a large clinic's sort in the processor's cache.
+    std::vector<NamePrefix> keys;
+    keys.reserve(ordered.size());
+    for (const int slot : ordered) keys.push_back(namePrefixOf(_findAll[size_t(slot)].storedName, slot));
+    const auto byName = [this](const NamePrefix& a, const NamePrefix& b) {
+        for (int k = 0; k < 3; ++k)
+            if (a.key[k] != b.key[k]) return a.key[k] < b.key[k];
+        return before(a.slot, b.slot);
+    };
+    // A large clinic is sorted in parts at once, and the parts merged.
+    const size_t parts = keys.size() >= indexPartsFrom ? indexBuildParts : 1;
+    std::vector<size_t> bounds;
+    for (size_t p = 0; p <= parts; ++p) bounds.push_back(keys.size() * p / parts);
+    inParts(parts, [&](size_t p) { std::sort(keys.begin() + bounds[p], keys.begin() + bounds[p + 1], byName); });
+    for (size_t width = 1; width < parts; width *= 2)
+        for (size_t p = 0; p + width < parts; p += 2 * width)
+            std::inplace_merge(keys.begin() + bounds[p], keys.begin() + bounds[p + width],
+                               keys.begin() + bounds[std::min(parts, p + 2 * width)], byName);
+    for (size_t i = 0; i < keys.size(); ++i) ordered[i] = keys[i].slot;
 }
 
 QString PatientIndex::_fold(const QString& text) {
@@ -139,7 +237,7 @@ void PatientIndex::grow(size_t words) {
     for (Bits& b : _phoneBits) b.resize(words_, 0);
 }
 
-int PatientIndex::place(Entry entry) {
+int PatientIndex::place(Entry entry, bool markBits) {
     int slot = 0;
     if (!free_.empty()) {
         slot = free_.back();
@@ -152,9 +250,11 @@ int PatientIndex::place(Entry entry) {
         _findAll.push_back(std::move(entry));
     }
     const Entry& e = _findAll[size_t(slot)];
-    markUnits(_nameBits, e.name, slot, words_, true);
-    markUnits(_nameBits, e.nameEn, slot, words_, true);
-    markUnits(_phoneBits, e.phone, slot, words_, true);
+    if (markBits) {
+        markUnits(_nameBits, e.name, slot, words_, true);
+        markUnits(_nameBits, e.nameEn, slot, words_, true);
+        markUnits(_phoneBits, e.phone, slot, words_, true);
+    }
     _byFileNo[e.fileNo].append(slot);
     for (const QString& number : e.identNumbers) {
         QList<int>& holders = _byIdent[number];
@@ -206,10 +306,10 @@ void PatientIndex::update(const QStringList& ids, QList<Entry> entries) {
     std::vector<int> added;
     added.reserve(size_t(last.size()));
     for (qsizetype i = 0; i < entries.size(); ++i)
-        if (last.value(entries[i].id) == i) added.push_back(place(std::move(entries[i])));
+        if (last.value(entries[i].id) == i) added.push_back(place(std::move(entries[i]), true));
     if (added.empty()) return;
+    sortByName(added);
     const auto byName = [this](int a, int b) { return before(a, b); };
-    std::sort(added.begin(), added.end(), byName);
     std::vector<int> merged;
     merged.reserve(order_.size() + added.size());
     std::merge(order_.begin(), order_.end(), added.begin(), added.end(), std::back_inserter(merged), byName);

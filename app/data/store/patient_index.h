@@ -88,7 +88,12 @@ class NUV_APP_EXPORT PatientIndex {
     using Bits = std::vector<quint32>;
 
     bool before(int a, int b) const;
-    int place(Entry entry);
+    // Puts the slots in name order (code point order, then row number).
+    void sortByName(std::vector<int>& ordered) const;
+    // Puts the entry in a free slot (or a new one) and lists it; its bits are set too unless the
+    // caller sets every slot's bits at once afterwards (markAll).
+    int place(Entry entry, bool markBits);
+    void markAll();
     void drop(int slot);
     void grow(size_t words);
     Bits _having(const QHash<char16_t, Bits>& bits, const QString& text) const;
