@@ -75,7 +75,7 @@ constexpr size_t indexPartsFrom = 16384;
 
 // Runs work(part) for every part, the first on the calling thread, and waits for them all.
 template <class Work>
-void inParts(size_t parts, Work work) {
+void indexInParts(size_t parts, Work work) {
     std::vector<std::thread> others;
     others.reserve(parts - 1);
     for (size_t p = 1; p < parts; ++p) others.emplace_back(work, p);
@@ -162,7 +162,7 @@ void PatientIndex::markAll() {
     const size_t parts = n >= indexPartsFrom ? indexBuildParts : 1;
     const size_t wordsPerPart = (words_ + parts - 1) / parts;
     std::vector<Part> marked(parts);
-    inParts(parts, [&](size_t p) {
+    indexInParts(parts, [&](size_t p) {
         Part& part = marked[p];
         part.firstWord = std::min(words_, p * wordsPerPart);
         part.words = std::min(words_, part.firstWord + wordsPerPart) - part.firstWord;
@@ -204,7 +204,7 @@ void PatientIndex::sortByName(std::vector<int>& ordered) const {
     const size_t parts = keys.size() >= indexPartsFrom ? indexBuildParts : 1;
     std::vector<size_t> bounds;
     for (size_t p = 0; p <= parts; ++p) bounds.push_back(keys.size() * p / parts);
-    inParts(parts, [&](size_t p) { std::sort(keys.begin() + bounds[p], keys.begin() + bounds[p + 1], byName); });
+    indexInParts(parts, [&](size_t p) { std::sort(keys.begin() + bounds[p], keys.begin() + bounds[p + 1], byName); });
     for (size_t width = 1; width < parts; width *= 2)
         for (size_t p = 0; p + width < parts; p += 2 * width)
             std::inplace_merge(keys.begin() + bounds[p], keys.begin() + bounds[p + width],
