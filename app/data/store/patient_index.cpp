@@ -144,9 +144,18 @@ PatientIndex::PatientIndex(QList<Entry> entries) {
     order_.reserve(n);
     slotOf_.reserve(qsizetype(n));
     _byFileNo.reserve(qsizetype(n));
-    for (Entry& e : entries) order_.push_back(place(std::move(e), false));
+    for (Entry& e : entries) {
+        order_.push_back(int(_findAll.size()));
+        _findAll.push_back(std::move(e));
+    }
+    // The lookups, the bit sets and the name order each write members of their own: the lookups
+    // are filled beside the other two.
+    std::thread listing([this] {
+        for (size_t slot = 0; slot < _findAll.size(); ++slot) list(int(slot));
+    });
     markAll();
     sortByName(order_);
+    listing.join();
 }
 
 void PatientIndex::markAll() {
@@ -237,7 +246,7 @@ void PatientIndex::grow(size_t words) {
     for (Bits& b : _phoneBits) b.resize(words_, 0);
 }
 
-int PatientIndex::place(Entry entry, bool markBits) {
+int PatientIndex::place(Entry entry) {
     int slot = 0;
     if (!free_.empty()) {
         slot = free_.back();
@@ -250,11 +259,15 @@ int PatientIndex::place(Entry entry, bool markBits) {
         _findAll.push_back(std::move(entry));
     }
     const Entry& e = _findAll[size_t(slot)];
-    if (markBits) {
-        markUnits(_nameBits, e.name, slot, words_, true);
-        markUnits(_nameBits, e.nameEn, slot, words_, true);
-        markUnits(_phoneBits, e.phone, slot, words_, true);
-    }
+    markUnits(_nameBits, e.name, slot, words_, true);
+    markUnits(_nameBits, e.nameEn, slot, words_, true);
+    markUnits(_phoneBits, e.phone, slot, words_, true);
+    list(slot);
+    return slot;
+}
+
+void PatientIndex::list(int slot) {
+    const Entry& e = _findAll[size_t(slot)];
     _byFileNo[e.fileNo].append(slot);
     for (const QString& number : e.identNumbers) {
         QList<int>& holders = _byIdent[number];
@@ -262,7 +275,6 @@ int PatientIndex::place(Entry entry, bool markBits) {
         if (holders.isEmpty() || holders.last() != slot) holders.append(slot);
     }
     slotOf_.insert(e.id, slot);
-    return slot;
 }
 
 void PatientIndex::drop(int slot) {
@@ -306,7 +318,7 @@ void PatientIndex::update(const QStringList& ids, QList<Entry> entries) {
     std::vector<int> added;
     added.reserve(size_t(last.size()));
     for (qsizetype i = 0; i < entries.size(); ++i)
-        if (last.value(entries[i].id) == i) added.push_back(place(std::move(entries[i]), true));
+        if (last.value(entries[i].id) == i) added.push_back(place(std::move(entries[i])));
     if (added.empty()) return;
     sortByName(added);
     const auto byName = [this](int a, int b) { return before(a, b); };

@@ -90,9 +90,11 @@ class NUV_APP_EXPORT PatientIndex {
     bool before(int a, int b) const;
     // Puts the slots in name order (code point order, then row number).
     void sortByName(std::vector<int>& ordered) const;
-    // Puts the entry in a free slot (or a new one) and lists it; its bits are set too unless the
-    // caller sets every slot's bits at once afterwards (markAll).
-    int place(Entry entry, bool markBits);
+    // Puts the entry in a free slot (or a new one), sets its bits and lists it.
+    int place(Entry entry);
+    // The slot in the lookups by id, file number and identity number.
+    void list(int slot);
+    // Sets the bits of every slot, on several threads for a large clinic.
     void markAll();
     void drop(int slot);
     void grow(size_t words);
