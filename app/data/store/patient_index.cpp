@@ -70,15 +70,15 @@ NamePrefix namePrefixOf(const QString& name, int slot) {
 }
 
 // A large clinic's index is built by this many threads at once; a small one by the caller alone.
-constexpr size_t indexBuildParts = 4;
-constexpr size_t indexPartsFrom = 16384;
+constexpr size_t indexBuildShares = 4;
+constexpr size_t indexSharesFrom = 16384;
 
-// Runs work(part) for every part, the first on the calling thread, and waits for them all.
+// Runs work(share) for every share, the first on the calling thread, and waits for them all.
 template <class Work>
-void indexInParts(size_t parts, Work work) {
+void indexInShares(size_t shares, Work work) {
     std::vector<std::thread> others;
-    others.reserve(parts - 1);
-    for (size_t p = 1; p < parts; ++p) others.emplace_back(work, p);
+    others.reserve(shares - 1);
+    for (size_t p = 1; p < shares; ++p) others.emplace_back(work, p);
     work(size_t(0));
     for (std::thread& t : others) t.join();
 }
@@ -159,30 +159,30 @@ PatientIndex::PatientIndex(QList<Entry> entries) {
 }
 
 void PatientIndex::markAll() {
-    // Each part marks the slots of its own words in bit sets of its own; they are then laid into
+    // Each share marks the slots of its own words in bit sets of its own; they are then laid into
     // the index's sets side by side.
-    struct Part {
+    struct Share {
         QHash<char16_t, Bits> names;
         QHash<char16_t, Bits> phones;
         size_t firstWord = 0;
         size_t words = 0;
     };
     const size_t n = _findAll.size();
-    const size_t parts = n >= indexPartsFrom ? indexBuildParts : 1;
-    const size_t wordsPerPart = (words_ + parts - 1) / parts;
-    std::vector<Part> marked(parts);
-    indexInParts(parts, [&](size_t p) {
-        Part& part = marked[p];
-        part.firstWord = std::min(words_, p * wordsPerPart);
-        part.words = std::min(words_, part.firstWord + wordsPerPart) - part.firstWord;
-        const size_t from = part.firstWord * 32;
-        const size_t to = std::min(n, (part.firstWord + part.words) * 32);
+    const size_t shares = n >= indexSharesFrom ? indexBuildShares : 1;
+    const size_t wordsPerShare = (words_ + shares - 1) / shares;
+    std::vector<Share> marked(shares);
+    indexInShares(shares, [&](size_t p) {
+        Share& share = marked[p];
+        share.firstWord = std::min(words_, p * wordsPerShare);
+        share.words = std::min(words_, share.firstWord + wordsPerShare) - share.firstWord;
+        const size_t from = share.firstWord * 32;
+        const size_t to = std::min(n, (share.firstWord + share.words) * 32);
         for (size_t slot = from; slot < to; ++slot) {
             const Entry& e = _findAll[slot];
             const int at = int(slot - from);
-            markUnits(part.names, e.name, at, part.words, true);
-            markUnits(part.names, e.nameEn, at, part.words, true);
-            markUnits(part.phones, e.phone, at, part.words, true);
+            markUnits(share.names, e.name, at, share.words, true);
+            markUnits(share.names, e.nameEn, at, share.words, true);
+            markUnits(share.phones, e.phone, at, share.words, true);
         }
     });
     const auto layIn = [this](QHash<char16_t, Bits>& into, const QHash<char16_t, Bits>& from, size_t firstWord) {
@@ -192,9 +192,9 @@ void PatientIndex::markAll() {
             std::copy(it->cbegin(), it->cend(), at->begin() + qsizetype(firstWord));
         }
     };
-    for (const Part& part : marked) {
-        layIn(_nameBits, part.names, part.firstWord);
-        layIn(_phoneBits, part.phones, part.firstWord);
+    for (const Share& share : marked) {
+        layIn(_nameBits, share.names, share.firstWord);
+        layIn(_phoneBits, share.phones, share.firstWord);
     }
 }
 
@@ -209,15 +209,15 @@ void PatientIndex::sortByName(std::vector<int>& ordered) const {
             if (a.key[k] != b.key[k]) return a.key[k] < b.key[k];
         return before(a.slot, b.slot);
     };
-    // A large clinic is sorted in parts at once, and the parts merged.
-    const size_t parts = keys.size() >= indexPartsFrom ? indexBuildParts : 1;
+    // A large clinic is sorted in shares at once, and the shares merged.
+    const size_t shares = keys.size() >= indexSharesFrom ? indexBuildShares : 1;
     std::vector<size_t> bounds;
-    for (size_t p = 0; p <= parts; ++p) bounds.push_back(keys.size() * p / parts);
-    indexInParts(parts, [&](size_t p) { std::sort(keys.begin() + bounds[p], keys.begin() + bounds[p + 1], byName); });
-    for (size_t width = 1; width < parts; width *= 2)
-        for (size_t p = 0; p + width < parts; p += 2 * width)
+    for (size_t p = 0; p <= shares; ++p) bounds.push_back(keys.size() * p / shares);
+    indexInShares(shares, [&](size_t p) { std::sort(keys.begin() + bounds[p], keys.begin() + bounds[p + 1], byName); });
+    for (size_t width = 1; width < shares; width *= 2)
+        for (size_t p = 0; p + width < shares; p += 2 * width)
             std::inplace_merge(keys.begin() + bounds[p], keys.begin() + bounds[p + width],
-                               keys.begin() + bounds[std::min(parts, p + 2 * width)], byName);
+                               keys.begin() + bounds[std::min(shares, p + 2 * width)], byName);
     for (size_t i = 0; i < keys.size(); ++i) ordered[i] = keys[i].slot;
 }
 

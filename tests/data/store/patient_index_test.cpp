@@ -9,18 +9,18 @@
 
 namespace {
 
-// Patients enough for the index to build in parts, with names drawn from a few pieces (so that many
+// Patients enough for the index to build in shares on several threads, with names drawn from a few fragments (so that many
 // share their first dozen code units), namesakes, and code units from both sides of the surrogates.
 QList<MedPatient> largeClinic(int n, unsigned seed) {
     std::mt19937 rng(seed);
-    const QStringList pieces{u8("محمد"), u8("أحمد"), "Ahmad", "ahmad", "Sara", u8("𝐀lpha"),
+    const QStringList fragments{u8("محمد"), u8("أحمد"), "Ahmad", "ahmad", "Sara", u8("𝐀lpha"),
                              u8("\uE000x"), u8("\uFFFDy"), "Al-Hasan", " "};
     QList<MedPatient> out;
     for (int i = 0; i < n; ++i) {
         MedPatient p;
         p.Id = QString("p%1").arg(i);
-        for (int k = 0; k < 1 + int(rng() % 4); ++k) p.Name += pieces[int(rng() % pieces.size())];
-        p.NameEn = pieces[int(rng() % pieces.size())];
+        for (int k = 0; k < 1 + int(rng() % 4); ++k) p.Name += fragments[int(rng() % fragments.size())];
+        p.NameEn = fragments[int(rng() % fragments.size())];
         p.Phone = QString("09%1").arg(rng() % 100000, 5, 10, QChar('0'));
         p.FileNo = rng() % 3000;
         if (rng() % 3) {
@@ -76,7 +76,7 @@ QStringList idsOf(const QList<MedPatient>& patients) {
     return out;
 }
 
-// A clinic large enough to be built in parts answers as a patient-by-patient search does, whether
+// A clinic large enough to be built on several threads answers as a patient-by-patient search does, whether
 // it was built at once or grew by a large update.
 TEST(PatientIndexLarge, ALargeClinicAnswersAsAPlainSearch) {
     const QList<MedPatient> patients = largeClinic(40000, 20261217u);
