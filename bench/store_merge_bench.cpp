@@ -2,7 +2,8 @@
 // the store (key case, conversion, dirty lookup, one batch, re-estimate reads, one transaction on the
 // worker) against the limit: the same statements on a second raw SQLCipher connection with the same
 // key, prepared once, with values converted beforehand, in one transaction. Both sides replace rows
-// that exist, as a repeated page does.
+// that exist, as a repeated page does; in the second case every identity document of the page has
+// changed since the last merge.
 #include <QUuid>
 #include <algorithm>
 
@@ -130,8 +131,10 @@ void BM_MergePatientPageVsRawSqlcipher(benchmark::State& state) {
 
     QList<OJson> page;
     for (int n = 1; n <= pageSize; ++n) page.append(serverPatient(n));
+    const QString counting = QStringLiteral("SELECT COUNT(*) FROM MedPatient");
+    const qint64 before = QCoro::waitFor(db->scalarInt(counting));
     QCoro::waitFor(MedStore::applyServer(slug, page));
-    if (QCoro::waitFor(db->scalarInt(QStringLiteral("SELECT COUNT(*) FROM MedPatient"))) != pageSize) {
+    if (QCoro::waitFor(db->scalarInt(counting)) - before != pageSize) {
         state.SkipWithError("the merge did not write the page");
         return;
     }
@@ -140,7 +143,13 @@ void BM_MergePatientPageVsRawSqlcipher(benchmark::State& state) {
     std::vector<double> ratios;
     double ours = 0;
     double plain = 0;
+    const bool newDocuments = state.range(0) == 1;
+    int round = 0;
     for (auto _ : state) {
+        // A page whose every identity document changed: both sides delete and insert them all.
+        if (newDocuments)
+            for (OJson& o : page)
+                o["idents"][0]["number"] = "R" + std::to_string(++round);
         const double t = bench_env::seconds([&] { QCoro::waitFor(MedStore::applyServer(slug, page)); });
         state.SetIterationTime(t);
         const double b = bench_env::seconds([&] { raw_sqlcipher::runInTransaction(raw, bare.steps); });
@@ -155,7 +164,13 @@ void BM_MergePatientPageVsRawSqlcipher(benchmark::State& state) {
     state.counters["ratio_p90"] = ratios[ratios.size() * 9 / 10];
     state.counters["raw_ms"] = plain / double(state.iterations()) * 1e3;
 }
-BENCHMARK(BM_MergePatientPageVsRawSqlcipher)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergePatientPageVsRawSqlcipher)
+    ->ArgName("new_documents")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

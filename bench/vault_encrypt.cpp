@@ -1,12 +1,16 @@
 // Saving a 10 MB attachment in the vault (key look-up, encryption on a worker, a temporary file,
 // flush, rename into place) against the same work done bare in the same run: OpenSSL AES-256-GCM
 // with a random nonce, the nonce, tag and ciphertext written to a temporary file in the same folder,
-// flushed, and renamed over the file.
+// flushed to disk, renamed over the file, and the folder flushed.
+#include <fcntl.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QUuid>
 #include <algorithm>
 #include <cstdio>
@@ -38,17 +42,23 @@ QByteArray bareSeal(const QByteArray& key, const QByteArray& data) {
     return out;
 }
 
+// The vault's own steps, bare: the sealed bytes written to a temporary file and synced, renamed over
+// the file, and the folder synced so that the rename survives a power cut.
 void bareSave(const QString& path, const QByteArray& key, const QByteArray& data) {
     const QByteArray sealed = bareSeal(key, data);
     const QByteArray tmp = QFile::encodeName(path + QStringLiteral(".tmp"));
-    std::FILE* f = std::fopen(tmp.constData(), "wb");
-    if (!f) throw std::runtime_error("cannot open the file");
-    const bool written =
-        std::fwrite(sealed.constData(), 1, size_t(sealed.size()), f) == size_t(sealed.size()) &&
-        std::fflush(f) == 0;
-    std::fclose(f);
+    const int fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0) throw std::runtime_error("cannot open the file");
+    const bool written = ::write(fd, sealed.constData(), size_t(sealed.size())) == ssize_t(sealed.size()) &&
+                         ::fsync(fd) == 0;
+    ::close(fd);
     if (!written || std::rename(tmp.constData(), QFile::encodeName(path).constData()) != 0)
         throw std::runtime_error("cannot write the file");
+    const int folder = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) throw std::runtime_error("cannot open the folder");
+    ::fsync(folder);
+    ::close(folder);
 }
 
 void BM_VaultSaveVsBareSave(benchmark::State& state) {

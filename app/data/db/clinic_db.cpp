@@ -36,6 +36,7 @@ QVariantList converted(const QVariantList& args) {
 
 struct ClinicDb::TxBegin {
     bool begun = false;
+    // A failed BEGIN, or a failed step of runSteps: every later statement fails with it.
     std::exception_ptr failed;
 };
 
@@ -43,8 +44,9 @@ struct ClinicDb::TxBegin {
 // statement of that transaction too, so nothing of its body runs outside a transaction.
 SqliteConn& ClinicDb::connIn(DbWorker& w, const std::shared_ptr<TxBegin>& tx) {
     SqliteConn& c = connOf(w);
-    if (!tx || tx->begun) return c;
+    if (!tx) return c;
     if (tx->failed) std::rethrow_exception(tx->failed);
+    if (tx->begun) return c;
     try {
         c.exec(QStringLiteral("BEGIN IMMEDIATE"));
     } catch (...) {
@@ -145,14 +147,24 @@ QCoro::Task<qint64> ClinicDb::doScalarInt(QString sql, QVariantList args) {
     co_return co_await done;
 }
 
-QCoro::Task<> ClinicDb::doBatch(QList<SqlStep> steps, bool nested) {
+QCoro::Task<> ClinicDb::doBatch(QList<SqlStep> steps, BatchIn in) {
     checkOpen();
     if (steps.isEmpty()) co_return;
     QList<std::pair<QString, QVariantList>> plain;
     plain.reserve(steps.size());
     for (const SqlStep& s : steps) plain.append({s.first, converted(argsOf(s.second))});
-    QFuture<void> done = worker_->run<void>([plain, nested, tx = begin_](DbWorker& w) {
+    QFuture<void> done = worker_->run<void>([plain, in, tx = begin_](DbWorker& w) {
         SqliteConn& c = connIn(w, tx);
+        if (in == BatchIn::OpenTransaction) {
+            try {
+                for (const auto& [sql, args] : plain) c.exec(sql, args);
+            } catch (...) {
+                tx->failed = std::current_exception();
+                throw;
+            }
+            return;
+        }
+        const bool nested = in == BatchIn::Savepoint;
         c.exec(nested ? QStringLiteral("SAVEPOINT batch") : QStringLiteral("BEGIN IMMEDIATE"));
         try {
             for (const auto& [sql, args] : plain) c.exec(sql, args);
@@ -235,7 +247,7 @@ QCoro::Task<> ClinicDb::upsert(QString table, DbRow columns) {
 QCoro::Task<> ClinicDb::runBatch(QList<SqlStep> steps) {
     auto self = shared_from_this();
     co_await Gate{this};
-    QCoro::Task<> t = doBatch(steps, false);
+    QCoro::Task<> t = doBatch(steps, BatchIn::OwnTransaction);
     co_await t;
 }
 
@@ -318,7 +330,15 @@ QCoro::Task<> ClinicTx::upsert(QString table, DbRow columns) {
 }
 
 QCoro::Task<> ClinicTx::runBatch(QList<SqlStep> steps) {
-    return live().doBatch(steps, true);
+    return live().doBatch(steps, ClinicDb::BatchIn::Savepoint);
+}
+
+QCoro::Task<> ClinicTx::runSteps(QList<SqlStep> steps) {
+    return live().doBatch(steps, ClinicDb::BatchIn::OpenTransaction);
+}
+
+QCoro::Task<SqlResult> ClinicTx::table(QString sql, QVariantList args) {
+    return live().doTable(sql, args);
 }
 
 QCoro::Task<QMap<QString, DbRow>> ClinicTx::rowsById(QString table, QString columns, QStringList ids) {

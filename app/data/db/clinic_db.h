@@ -96,7 +96,10 @@ class NUV_APP_EXPORT ClinicDb : public std::enable_shared_from_this<ClinicDb> {
     QCoro::Task<QList<DbRow>> doRows(QString sql, QVariantList args);
     QCoro::Task<SqlResult> doTable(QString sql, QVariantList args);
     QCoro::Task<qint64> doScalarInt(QString sql, QVariantList args);
-    QCoro::Task<> doBatch(QList<SqlStep> steps, bool nested);
+    // Where a batch's statements run: a transaction of their own, a savepoint of the open
+    // transaction, or straight in the open transaction (see ClinicTx::runSteps).
+    enum class BatchIn { OwnTransaction, Savepoint, OpenTransaction };
+    QCoro::Task<> doBatch(QList<SqlStep> steps, BatchIn in);
     QCoro::Task<QMap<QString, DbRow>> doRowsById(QString table, QString columns, QStringList ids);
     void checkOpen() const;
 
@@ -127,6 +130,14 @@ class NUV_APP_EXPORT ClinicTx {
     QCoro::Task<> runBatch(QList<SqlStep> steps);
     QCoro::Task<QMap<QString, DbRow>> rowsById(QString table, QString columns, QStringList ids);
     ClinicDb& db() const { return *db_; }
+
+    // The statements in order as part of the transaction itself, for bulk writes that would gain
+    // nothing from a savepoint (which makes the engine keep a copy of every page they change). A
+    // failure fails the whole transaction: no later statement of it runs and it cannot commit, even
+    // when the body catches the error, so a part of the steps is never committed.
+    QCoro::Task<> runSteps(QList<SqlStep> steps);
+    // The rows as lists of values in column order, as ClinicDb::table.
+    QCoro::Task<SqlResult> table(QString sql, QVariantList args = {});
 
   private:
     friend class ClinicDb;

@@ -214,24 +214,91 @@ QCoro::Task<QList<SqlStep>> cleanReplacements(
     co_return steps;
 }
 
-// A server patient ready to be written: its id and the statements that replace its row and its
-// identity documents.
+// A server patient ready to be written: its id, the values of its row (in the order of
+// patientUpsertSql) and its identity documents.
 struct PatientWrite {
     QString id;
-    QList<SqlStep> steps;
+    QVariantList row;
+    QList<MedPatientIdent> idents;
 };
+
+// Every patient row has the same columns, so one statement text serves the whole page.
+const QString& patientUpsertSql() {
+    static const QString sql = ClinicDb::upsertStmt(QStringLiteral("MedPatient"), blankRow<MedPatient>()).first;
+    return sql;
+}
 
 PatientWrite patientWrite(const OJson& row, const QString& slug) {
     MedPatient p = MedStore::patientFromServer(row);
     p.Scope = slug;
-    PatientWrite w{p.Id, {upsertStep(QStringLiteral("MedPatient"), p.toRow())}};
-    w.steps.append({QStringLiteral("DELETE FROM MedPatientIdent WHERE PatientId = ?"), QVariantList{p.Id}});
-    for (const MedPatientIdent& d : p.Idents)
-        w.steps.append(
+    return PatientWrite{p.Id, p.toRow().toMap().values(), std::move(p.Idents)};
+}
+
+// An identity document as stored, in the columns a merge writes.
+struct StoredIdent {
+    QString id;
+    QString country;
+    long long idType = 0;
+    QString number;
+};
+
+// The identity rows of the patients, by patient, each in the order of the table, 500 patients per
+// query. Rows whose patient row is gone are found as well: a merge replaces them too.
+QCoro::Task<QHash<QString, QList<StoredIdent>>> storedIdents(ClinicTx& tx, QStringList ids) {
+    QHash<QString, QList<StoredIdent>> out;
+    for (qsizetype at = 0; at < ids.size(); at += ClinicDb::idChunk) {
+        const QStringList chunk = ids.mid(at, ClinicDb::idChunk);
+        QStringList marks;
+        marks.fill(QStringLiteral("?"), chunk.size());
+        QCoro::Task<SqlResult> reading = tx.table(
+            QStringLiteral("SELECT PatientId, Id, Country, IdType, Number FROM MedPatientIdent WHERE "
+                           "PatientId IN (") +
+                marks.join(u',') + QStringLiteral(") ORDER BY rowid"),
+            QVariantList(chunk.cbegin(), chunk.cend()));
+        const SqlResult found = co_await reading;
+        for (const QVariantList& r : found.rows)
+            out[r[0].toString()].append(StoredIdent{r[1].toString(), r[2].toString(), r[3].toLongLong(),
+                                                    r[4].toString()});
+    }
+    co_return out;
+}
+
+// Whether writing the page's documents would leave the stored rows as they are: the same documents
+// in the same order. Their rewrite is then left out; the patient's row is still replaced.
+bool sameIdents(const QList<StoredIdent>& stored, const QList<MedPatientIdent>& page) {
+    if (stored.size() != page.size()) return false;
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        const StoredIdent& s = stored[i];
+        const MedPatientIdent& d = page[i];
+        if (s.id != d.Id || s.country != d.Country || s.idType != d.IdType || s.number != d.Number)
+            return false;
+    }
+    return true;
+}
+
+// Whether a document id comes twice in the writes: writing the page then moves that row from one
+// patient to another, so every patient's documents are written, as the page gives them.
+bool identIdTwice(const QList<PatientWrite>& writes) {
+    QSet<QString> seen;
+    for (const PatientWrite& w : writes)
+        for (const MedPatientIdent& d : w.idents) {
+            if (seen.contains(d.Id)) return true;
+            seen.insert(d.Id);
+        }
+    return false;
+}
+
+// The statements of a clean patient: its row, then its identity documents unless they may be kept.
+void appendPatientSteps(QList<SqlStep>& steps, const PatientWrite& w, const QList<StoredIdent>& stored,
+                        bool mayKeepIdents) {
+    steps.append({patientUpsertSql(), w.row});
+    if (mayKeepIdents && sameIdents(stored, w.idents)) return;
+    steps.append({QStringLiteral("DELETE FROM MedPatientIdent WHERE PatientId = ?"), QVariantList{w.id}});
+    for (const MedPatientIdent& d : w.idents)
+        steps.append(
             {QStringLiteral("INSERT OR REPLACE INTO MedPatientIdent (Id, PatientId, Country, IdType, "
                             "Number) VALUES (?, ?, ?, ?, ?)"),
              QVariantList{d.Id, d.PatientId, d.Country, d.IdType, d.Number}});
-    return w;
 }
 
 constexpr qsizetype mergeRowsPerJob = 125;
@@ -300,14 +367,22 @@ QCoro::Task<> MedStore::applyServer(QString slug, QList<OJson> rows) {
     QCoro::Task<> merging = db->transaction([&](ClinicTx& tx) -> QCoro::Task<> {
         QCoro::Task<QSet<QString>> finding = dirtyIds(tx, QStringLiteral("MedPatient"), ids);
         const QSet<QString> dirty = co_await finding;
+        QCoro::Task<QHash<QString, QList<StoredIdent>>> identsReading = storedIdents(tx, ids);
+        const QHash<QString, QList<StoredIdent>> stored = co_await identsReading;
+        QList<PatientWrite> clean;
+        clean.reserve(writes.size());
+        for (const PatientWrite& w : writes)
+            if (!dirty.contains(w.id)) clean.append(w);
+        const bool mayKeepIdents = !identIdTwice(clean);
         QList<SqlStep> steps;
+        steps.reserve(clean.size() * 3);
         QStringList merged;
-        for (const PatientWrite& w : writes) {
-            if (dirty.contains(w.id)) continue;
-            steps += w.steps;
+        for (const PatientWrite& w : clean) {
+            appendPatientSteps(steps, w, stored.value(w.id), mayKeepIdents);
             merged.append(w.id);
         }
-        QCoro::Task<> writing = tx.runBatch(steps);
+        // The first write of the transaction, and a failure fails the page: no savepoint is needed.
+        QCoro::Task<> writing = tx.runSteps(steps);
         co_await writing;
         if (merged.isEmpty()) co_return;
         QCoro::Task<> pricing = med_store::_repriceIn(tx, QStringLiteral("PatientId"), merged);

@@ -51,49 +51,135 @@ void attach(QList<MedPatient>& patients, const QHash<QString, QList<MedPatientId
     for (MedPatient& p : patients) p.Idents = idents.value(p.Id);
 }
 
-// A row of a query as the map the record readers take. The columns go in by name order, so every
-// insert lands at the end of the map.
-class IndexRowMaps {
-  public:
-    explicit IndexRowMaps(const QStringList& columns) : columns_(columns) {
-        order_.resize(size_t(columns.size()));
-        for (size_t i = 0; i < order_.size(); ++i) order_[i] = qsizetype(i);
-        std::sort(order_.begin(), order_.end(),
-                  [&columns](qsizetype a, qsizetype b) { return columns[a] < columns[b]; });
-    }
-    DbRow of(const QVariantList& values) const {
-        DbRow out;
-        for (const qsizetype i : order_) out.insert(out.cend(), columns_[i], values[i]);
-        return out;
-    }
-    qsizetype at(const QString& column) const { return columns_.indexOf(column); }
+// Positions of the columns that a record reader requires, by the engine type it takes.
+struct IndexColumnPlaces {
+    std::vector<qsizetype> texts;
+    std::vector<qsizetype> integers;
+    std::vector<qsizetype> textsOrNull;
+    std::vector<qsizetype> times;
+    bool complete = true;
 
-  private:
-    QStringList columns_;
-    std::vector<qsizetype> order_;
+    IndexColumnPlaces(const PatientIndex::Columns& columns, std::initializer_list<const char*> texts_,
+                      std::initializer_list<const char*> integers_,
+                      std::initializer_list<const char*> textsOrNull_, std::initializer_list<const char*> times_) {
+        const auto place = [&](std::initializer_list<const char*> names, std::vector<qsizetype>& into) {
+            for (const char* n : names) {
+                const qsizetype at = columns.at(QString::fromLatin1(n));
+                complete = complete && at >= 0;
+                into.push_back(at);
+            }
+        };
+        place(texts_, texts);
+        place(integers_, integers);
+        place(textsOrNull_, textsOrNull);
+        place(times_, times);
+    }
+
+    // Whether the record reader surely takes the row: every column it requires holds the type it
+    // takes, and every required time is in the form the store writes, on a day that exists. A row
+    // that fails this is given to the reader itself, which says what is wrong with it (the check
+    // stands in for the reader only where it is sure).
+    bool surelyReads(const QVariantList& row) const {
+        if (!complete) return false;
+        for (const qsizetype at : texts)
+            if (row[at].typeId() != QMetaType::QString) return false;
+        for (const qsizetype at : integers)
+            if (row[at].typeId() != QMetaType::LongLong) return false;
+        for (const qsizetype at : textsOrNull)
+            if (!row[at].isNull() && row[at].typeId() != QMetaType::QString) return false;
+        for (const qsizetype at : times)
+            if (!plainTime(row[at])) return false;
+        return true;
+    }
+
+    // "YYYY-MM-DDTHH:MM:SS" with fields in range on a real date: what the time reader always takes.
+    static bool plainTime(const QVariant& value) {
+        if (value.typeId() != QMetaType::QString) return false;
+        const QString text = value.toString();
+        if (text.size() != 19 || text[4] != u'-' || text[7] != u'-' || text[10] != u'T' || text[13] != u':' ||
+            text[16] != u':')
+            return false;
+        const auto number = [&text](qsizetype at, qsizetype len) {
+            int v = 0;
+            for (qsizetype i = at; i < at + len; ++i) {
+                const char16_t c = text[i].unicode();
+                if (c < u'0' || c > u'9') return -1;
+                v = v * 10 + (c - u'0');
+            }
+            return v;
+        };
+        const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
+        const int hour = number(11, 2), minute = number(14, 2), second = number(17, 2);
+        return year >= 1 && QDate::isValid(year, month, day) && hour >= 0 && hour <= 23 && minute >= 0 &&
+               minute <= 59 && second >= 0 && second <= 59;
+    }
 };
 
-// Records of the patient rows [from, to) with their identity rows.
-QList<PatientIndex::Entry> entriesOf(const SqlResult& patients, const SqlResult& idents,
+// The columns of the rows a build reads, and the places of what the index takes from them.
+struct IndexShape {
+    std::shared_ptr<const PatientIndex::Columns> patients;
+    std::shared_ptr<const PatientIndex::Columns> idents;
+    IndexColumnPlaces patientChecks;
+    IndexColumnPlaces identChecks;
+    qsizetype idAt, rowNoAt, fileNoAt, nameAt, nameEnAt, phoneAt, numberAt;
+
+    IndexShape(const QStringList& patientColumns, const QStringList& identColumns)
+        : patients(std::make_shared<const PatientIndex::Columns>(patientColumns)),
+          idents(std::make_shared<const PatientIndex::Columns>(identColumns)),
+          // What MedPatient::fromRow and MedPatientIdent::fromRow require; the rest they take as it is.
+          patientChecks(*patients,
+                        {"Id", "Scope", "Name", "NameEn", "FatherName", "MotherName", "Phone", "Phone2",
+                         "Country", "City", "Region", "Address", "BloodType", "GuardianRelation", "Notes",
+                         "SafetyJson"},
+                        {"FileNo", "Gender", "RegistryState", "ServerStamp", "RowNo"},
+                        {"GuardianId", "CoversJson"}, {"CreatedAt", "UpdatedAt"}),
+          identChecks(*idents, {"Id", "PatientId", "Country", "Number"}, {"IdType"}, {}, {}),
+          idAt(patients->at(QStringLiteral("Id"))),
+          rowNoAt(patients->at(QStringLiteral("RowNo"))),
+          fileNoAt(patients->at(QStringLiteral("FileNo"))),
+          nameAt(patients->at(QStringLiteral("Name"))),
+          nameEnAt(patients->at(QStringLiteral("NameEn"))),
+          phoneAt(patients->at(QStringLiteral("Phone"))),
+          numberAt(idents->at(QStringLiteral("Number"))) {}
+};
+
+// The entries of the patient rows [from, to) with their identity rows. A row that surely reads is
+// kept as it is, its record made when a search first returns it; any other row is read now, so
+// that a damaged row fails the build as it always has.
+QList<PatientIndex::Entry> entriesOf(const IndexShape& shape, const SqlResult& patients, const SqlResult& idents,
                                      const QHash<QString, QList<qsizetype>>& identRowsOf, qsizetype from,
                                      qsizetype to) {
-    const IndexRowMaps patientMaps(patients.columns);
-    const IndexRowMaps identMaps(idents.columns);
-    const qsizetype idAt = patientMaps.at(QStringLiteral("Id"));
-    const qsizetype rowNoAt = patientMaps.at(QStringLiteral("RowNo"));
     QList<PatientIndex::Entry> out;
     out.reserve(to - from);
     for (qsizetype i = from; i < to; ++i) {
         const QVariantList& row = patients.rows[i];
-        MedPatient p = MedPatient::fromRow(patientMaps.of(row));
-        for (const qsizetype r : identRowsOf.value(row[idAt].toString()))
-            p.Idents.append(MedPatientIdent::fromRow(identMaps.of(idents.rows[r])));
-        out.append(PatientIndex::Entry::of(std::move(p), row[rowNoAt].toLongLong()));
+        const QList<qsizetype> identAt =
+            shape.idAt < 0 ? QList<qsizetype>() : identRowsOf.value(row[shape.idAt].toString());
+        bool plain = shape.patientChecks.surelyReads(row);
+        for (const qsizetype r : identAt) plain = plain && shape.identChecks.surelyReads(idents.rows[r]);
+        if (!plain) {
+            MedPatient p = MedPatient::fromRow(shape.patients->mapOf(row));
+            for (const qsizetype r : identAt)
+                p.Idents.append(MedPatientIdent::fromRow(shape.idents->mapOf(idents.rows[r])));
+            out.append(PatientIndex::Entry::of(std::move(p), row.value(shape.rowNoAt).toLongLong()));
+            continue;
+        }
+        PatientIndex::StoredRows stored{shape.patients, shape.idents, row, {}};
+        QStringList numbers;
+        stored.identRows.reserve(identAt.size());
+        for (const qsizetype r : identAt) {
+            stored.identRows.append(idents.rows[r]);
+            numbers.append(idents.rows[r][shape.numberAt].toString());
+        }
+        out.append(PatientIndex::Entry::of(std::move(stored), row[shape.rowNoAt].toLongLong(),
+                                           row[shape.fileNoAt].toLongLong(), row[shape.idAt].toString(),
+                                           row[shape.nameAt].toString(), row[shape.nameEnAt].toString(),
+                                           row[shape.phoneAt].toString(), std::move(numbers)));
     }
     return out;
 }
 
-// The records of the rows, in the order read, made by background jobs of a few thousand rows each.
+// The entries of the rows, in the order read, made by background jobs of a few thousand rows each.
 // Throws what a record reader threw.
 QCoro::Task<QList<PatientIndex::Entry>> entriesFrom(SqlResult patients, SqlResult idents) {
     QFuture<std::shared_ptr<const QHash<QString, QList<qsizetype>>>> grouping = QtConcurrent::run([idents] {
@@ -104,9 +190,11 @@ QCoro::Task<QList<PatientIndex::Entry>> entriesFrom(SqlResult patients, SqlResul
         return std::shared_ptr<const QHash<QString, QList<qsizetype>>>(std::move(out));
     });
     const auto identRowsOf = co_await grouping;
+    const auto shape = std::make_shared<const IndexShape>(patients.columns, idents.columns);
     QCoro::Task<QList<PatientIndex::Entry>> making = sliced_jobs::run<PatientIndex::Entry>(
-        patients.rows.size(), indexRowsPerJob, [patients, idents, identRowsOf](qsizetype from, qsizetype to) {
-            return entriesOf(patients, idents, *identRowsOf, from, to);
+        patients.rows.size(), indexRowsPerJob,
+        [shape, patients, idents, identRowsOf](qsizetype from, qsizetype to) {
+            return entriesOf(*shape, patients, idents, *identRowsOf, from, to);
         });
     co_return co_await making;
 }
@@ -251,12 +339,15 @@ QCoro::Task<> med_store::_findLoad(std::shared_ptr<ClinicDb> db, QString scope) 
 
     QCoro::Task<SqlResult> readingPatients = db->table(indexPatientRows, {scope});
     SqlResult patients = co_await readingPatients;
-    QCoro::Task<SqlResult> readingIdents = db->table(
-        QStringLiteral(
-            "SELECT i.* FROM MedPatientIdent i JOIN MedPatient p ON p.Id = i.PatientId WHERE p.Scope "
-            "= ? ORDER BY i.rowid"),
-        {scope});
-    SqlResult idents = co_await readingIdents;
+    // Every identity row, in table order: a plain scan costs less than joining each row to its
+    // patient, and the rows of other clinics' patients are simply never looked up. A clinic without
+    // patients needs none of them.
+    SqlResult idents;
+    if (!patients.rows.isEmpty()) {
+        QCoro::Task<SqlResult> readingIdents =
+            db->table(QStringLiteral("SELECT * FROM MedPatientIdent ORDER BY rowid"));
+        idents = co_await readingIdents;
+    }
 
     // Making a clinic's records and indexing them takes long for a large clinic: it runs on background
     // threads, on copies, and only the swap below belongs to the UI thread.

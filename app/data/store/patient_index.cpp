@@ -3,6 +3,7 @@
 #include <QSet>
 #include <algorithm>
 #include <iterator>
+#include <thread>
 
 #include "core/rules/med_id_rules.h"
 
@@ -52,24 +53,172 @@ int compareNames(const QString& a, const QString& b) {
     return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
+// The first twelve code units of a name in the table's order, packed so that comparing two keys
+// compares those units (a missing unit counting lowest); names that tie on them are compared whole.
+struct NamePrefix {
+    quint64 key[3] = {0, 0, 0};
+    int slot = 0;
+};
+
+NamePrefix namePrefixOf(const QString& name, int slot) {
+    NamePrefix out;
+    out.slot = slot;
+    const qsizetype n = std::min<qsizetype>(name.size(), 12);
+    for (qsizetype i = 0; i < n; ++i)
+        out.key[i / 4] |= quint64(codePointOrder(name[i].unicode())) << (48 - 16 * (i % 4));
+    return out;
+}
+
+// A large clinic's index is built by this many threads at once; a small one by the caller alone.
+constexpr size_t indexBuildShares = 4;
+constexpr size_t indexSharesFrom = 16384;
+
+// Runs work(share) for every share, the first on the calling thread, and waits for them all.
+template <class Work>
+void indexInShares(size_t shares, Work work) {
+    std::vector<std::thread> others;
+    others.reserve(shares - 1);
+    for (size_t p = 1; p < shares; ++p) others.emplace_back(work, p);
+    work(size_t(0));
+    for (std::thread& t : others) t.join();
+}
+
 }  // namespace
 
+PatientIndex::Columns::Columns(QStringList names) : names_(std::move(names)) {
+    order_.resize(size_t(names_.size()));
+    for (size_t i = 0; i < order_.size(); ++i) order_[i] = qsizetype(i);
+    std::sort(order_.begin(), order_.end(), [this](qsizetype a, qsizetype b) { return names_[a] < names_[b]; });
+}
+
+QVariantMap PatientIndex::Columns::mapOf(const QVariantList& values) const {
+    QVariantMap out;
+    for (const qsizetype i : order_) out.insert(out.cend(), names_[i], values.value(i));
+    return out;
+}
+
 PatientIndex::Entry PatientIndex::Entry::of(MedPatient patient, long long rowNo) {
-    // Built around the moved record: a default record would cost two local-time look-ups.
-    QString fileNo = QString::number(patient.FileNo);
-    QString name = _fold(patient.Name);
-    QString nameEn = _fold(patient.NameEn);
-    QString phone = _fold(patient.Phone);
-    return Entry{std::move(patient), rowNo,           std::move(fileNo), std::move(name),
-                 std::move(nameEn),  std::move(phone)};
+    Entry e;
+    e.id = patient.Id;
+    e.rowNo = rowNo;
+    e.storedName = patient.Name;
+    e.fileNo = QString::number(patient.FileNo);
+    e.name = _fold(patient.Name);
+    e.nameEn = _fold(patient.NameEn);
+    e.phone = _fold(patient.Phone);
+    for (const MedPatientIdent& d : patient.Idents) e.identNumbers.append(d.Number);
+    e.record = std::make_shared<const MedPatient>(std::move(patient));
+    return e;
+}
+
+PatientIndex::Entry PatientIndex::Entry::of(StoredRows stored, long long rowNo, long long fileNo,
+                                            const QString& id, const QString& name, const QString& nameEn,
+                                            const QString& phone, QStringList identNumbers) {
+    Entry e;
+    e.id = id;
+    e.rowNo = rowNo;
+    e.storedName = name;
+    e.fileNo = QString::number(fileNo);
+    e.name = _fold(name);
+    e.nameEn = _fold(nameEn);
+    e.phone = _fold(phone);
+    e.identNumbers = std::move(identNumbers);
+    e.stored = std::move(stored);
+    return e;
+}
+
+const MedPatient& PatientIndex::Entry::patient() const {
+    if (!record) {
+        MedPatient p = MedPatient::fromRow(stored->columns->mapOf(stored->row));
+        for (const QVariantList& r : stored->identRows)
+            p.Idents.append(MedPatientIdent::fromRow(stored->identColumns->mapOf(r)));
+        record = std::make_shared<const MedPatient>(std::move(p));
+    }
+    return *record;
 }
 
 PatientIndex::PatientIndex(QList<Entry> entries) {
-    grow((size_t(entries.size()) + 31) / 32);
-    _findAll.reserve(size_t(entries.size()));
-    order_.reserve(size_t(entries.size()));
-    for (Entry& e : entries) order_.push_back(place(std::move(e)));
-    std::sort(order_.begin(), order_.end(), [this](int a, int b) { return before(a, b); });
+    const size_t n = size_t(entries.size());
+    grow((n + 31) / 32);
+    _findAll.reserve(n);
+    order_.reserve(n);
+    slotOf_.reserve(qsizetype(n));
+    _byFileNo.reserve(qsizetype(n));
+    for (Entry& e : entries) {
+        order_.push_back(int(_findAll.size()));
+        _findAll.push_back(std::move(e));
+    }
+    // The lookups, the bit sets and the name order each write members of their own: the lookups
+    // are filled beside the other two.
+    std::thread listing([this] {
+        for (size_t slot = 0; slot < _findAll.size(); ++slot) list(int(slot));
+    });
+    markAll();
+    sortByName(order_);
+    listing.join();
+}
+
+void PatientIndex::markAll() {
+    // Each share marks the slots of its own words in bit sets of its own; they are then laid into
+    // the index's sets side by side.
+    struct Share {
+        QHash<char16_t, Bits> names;
+        QHash<char16_t, Bits> phones;
+        size_t firstWord = 0;
+        size_t words = 0;
+    };
+    const size_t n = _findAll.size();
+    const size_t shares = n >= indexSharesFrom ? indexBuildShares : 1;
+    const size_t wordsPerShare = (words_ + shares - 1) / shares;
+    std::vector<Share> marked(shares);
+    indexInShares(shares, [&](size_t p) {
+        Share& share = marked[p];
+        share.firstWord = std::min(words_, p * wordsPerShare);
+        share.words = std::min(words_, share.firstWord + wordsPerShare) - share.firstWord;
+        const size_t from = share.firstWord * 32;
+        const size_t to = std::min(n, (share.firstWord + share.words) * 32);
+        for (size_t slot = from; slot < to; ++slot) {
+            const Entry& e = _findAll[slot];
+            const int at = int(slot - from);
+            markUnits(share.names, e.name, at, share.words, true);
+            markUnits(share.names, e.nameEn, at, share.words, true);
+            markUnits(share.phones, e.phone, at, share.words, true);
+        }
+    });
+    const auto layIn = [this](QHash<char16_t, Bits>& into, const QHash<char16_t, Bits>& from, size_t firstWord) {
+        for (auto it = from.cbegin(); it != from.cend(); ++it) {
+            auto at = into.find(it.key());
+            if (at == into.end()) at = into.insert(it.key(), Bits(words_, 0));
+            std::copy(it->cbegin(), it->cend(), at->begin() + qsizetype(firstWord));
+        }
+    };
+    for (const Share& share : marked) {
+        layIn(_nameBits, share.names, share.firstWord);
+        layIn(_phoneBits, share.phones, share.firstWord);
+    }
+}
+
+void PatientIndex::sortByName(std::vector<int>& ordered) const {
+    // Sorting small keys side by side, rather than reaching into every entry at each comparison,
+    // keeps a large clinic's sort in the processor's cache.
+    std::vector<NamePrefix> keys;
+    keys.reserve(ordered.size());
+    for (const int slot : ordered) keys.push_back(namePrefixOf(_findAll[size_t(slot)].storedName, slot));
+    const auto byName = [this](const NamePrefix& a, const NamePrefix& b) {
+        for (int k = 0; k < 3; ++k)
+            if (a.key[k] != b.key[k]) return a.key[k] < b.key[k];
+        return before(a.slot, b.slot);
+    };
+    // A large clinic is sorted in shares at once, and the shares merged.
+    const size_t shares = keys.size() >= indexSharesFrom ? indexBuildShares : 1;
+    std::vector<size_t> bounds;
+    for (size_t p = 0; p <= shares; ++p) bounds.push_back(keys.size() * p / shares);
+    indexInShares(shares, [&](size_t p) { std::sort(keys.begin() + bounds[p], keys.begin() + bounds[p + 1], byName); });
+    for (size_t width = 1; width < shares; width *= 2)
+        for (size_t p = 0; p + width < shares; p += 2 * width)
+            std::inplace_merge(keys.begin() + bounds[p], keys.begin() + bounds[p + width],
+                               keys.begin() + bounds[std::min(shares, p + 2 * width)], byName);
+    for (size_t i = 0; i < keys.size(); ++i) ordered[i] = keys[i].slot;
 }
 
 QString PatientIndex::_fold(const QString& text) {
@@ -86,7 +235,7 @@ QString PatientIndex::_fold(const QString& text) {
 bool PatientIndex::before(int a, int b) const {
     const Entry& x = _findAll[size_t(a)];
     const Entry& y = _findAll[size_t(b)];
-    const int byName = compareNames(x.patient.Name, y.patient.Name);
+    const int byName = compareNames(x.storedName, y.storedName);
     return byName != 0 ? byName < 0 : x.rowNo < y.rowNo;
 }
 
@@ -113,14 +262,19 @@ int PatientIndex::place(Entry entry) {
     markUnits(_nameBits, e.name, slot, words_, true);
     markUnits(_nameBits, e.nameEn, slot, words_, true);
     markUnits(_phoneBits, e.phone, slot, words_, true);
+    list(slot);
+    return slot;
+}
+
+void PatientIndex::list(int slot) {
+    const Entry& e = _findAll[size_t(slot)];
     _byFileNo[e.fileNo].append(slot);
-    for (const MedPatientIdent& d : e.patient.Idents) {
-        QList<int>& holders = _byIdent[d.Number];
+    for (const QString& number : e.identNumbers) {
+        QList<int>& holders = _byIdent[number];
         // A patient with two documents of one number is listed once.
         if (holders.isEmpty() || holders.last() != slot) holders.append(slot);
     }
-    slotOf_.insert(e.patient.Id, slot);
-    return slot;
+    slotOf_.insert(e.id, slot);
 }
 
 void PatientIndex::drop(int slot) {
@@ -135,8 +289,8 @@ void PatientIndex::drop(int slot) {
         if (at->isEmpty()) map.erase(at);
     };
     unlist(_byFileNo, e.fileNo);
-    for (const MedPatientIdent& d : e.patient.Idents) unlist(_byIdent, d.Number);
-    slotOf_.remove(e.patient.Id);
+    for (const QString& number : e.identNumbers) unlist(_byIdent, number);
+    slotOf_.remove(e.id);
     // The record stays until the slot is taken again; nothing reaches it meanwhile.
     free_.push_back(slot);
 }
@@ -146,8 +300,8 @@ void PatientIndex::update(const QStringList& ids, QList<Entry> entries) {
     // An id given twice among the entries keeps its last state.
     QHash<QString, qsizetype> last;
     for (qsizetype i = 0; i < entries.size(); ++i) {
-        gone.insert(entries[i].patient.Id);
-        last.insert(entries[i].patient.Id, i);
+        gone.insert(entries[i].id);
+        last.insert(entries[i].id, i);
     }
     std::vector<char> dropped(_findAll.size(), 0);
     bool any = false;
@@ -164,10 +318,10 @@ void PatientIndex::update(const QStringList& ids, QList<Entry> entries) {
     std::vector<int> added;
     added.reserve(size_t(last.size()));
     for (qsizetype i = 0; i < entries.size(); ++i)
-        if (last.value(entries[i].patient.Id) == i) added.push_back(place(std::move(entries[i])));
+        if (last.value(entries[i].id) == i) added.push_back(place(std::move(entries[i])));
     if (added.empty()) return;
+    sortByName(added);
     const auto byName = [this](int a, int b) { return before(a, b); };
-    std::sort(added.begin(), added.end(), byName);
     std::vector<int> merged;
     merged.reserve(order_.size() + added.size());
     std::merge(order_.begin(), order_.end(), added.begin(), added.end(), std::back_inserter(merged), byName);
@@ -199,9 +353,7 @@ bool PatientIndex::_matches(int slot, const QString& f, const QString& fd, const
     if (nameCandidate && (e.name.contains(f) || e.nameEn.contains(f))) return true;
     if (phoneCandidate && e.phone.contains(fd)) return true;
     if (e.fileNo == id) return true;
-    for (const MedPatientIdent& d : e.patient.Idents)
-        if (d.Number == id) return true;
-    return false;
+    return e.identNumbers.contains(id);
 }
 
 QList<MedPatient> PatientIndex::filter(const QString& text, int max) const {
@@ -230,7 +382,7 @@ QList<MedPatient> PatientIndex::filter(const QString& text, int max) const {
     for (const int slot : order_) {
         if (!has(candidates, slot)) continue;
         if (!_matches(slot, f, fd, id, has(names, slot), has(phones, slot))) continue;
-        out.append(_findAll[size_t(slot)].patient.copy());
+        out.append(_findAll[size_t(slot)].patient().copy());
         if (out.size() >= max) break;
     }
     return out;

@@ -8,6 +8,10 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "app_export.h"
@@ -15,16 +19,53 @@
 
 class NUV_APP_EXPORT PatientIndex {
   public:
-    // A patient as the index keeps it: the record with its identity documents, its row number (which
-    // orders patients of one name, as the table does) and its folded texts.
+    // The columns of a query's rows and the name order of those columns, worked out once for all
+    // the rows of the query, so that a row becomes the map the record readers take with every insert
+    // at the end of the map.
+    class Columns {
+      public:
+        explicit Columns(QStringList names);
+        QVariantMap mapOf(const QVariantList& values) const;
+        // The position of the column; -1 when the rows have no such column.
+        qsizetype at(const QString& name) const { return names_.indexOf(name); }
+        const QStringList& names() const { return names_; }
+
+      private:
+        QStringList names_;
+        std::vector<qsizetype> order_;
+    };
+
+    // A patient's stored row and its identity rows in table order: its record is made from them
+    // when a search first returns it, so that a build reads no more than the index itself needs.
+    struct StoredRows {
+        std::shared_ptr<const Columns> columns;
+        std::shared_ptr<const Columns> identColumns;
+        QVariantList row;
+        QList<QVariantList> identRows;
+    };
+
+    // A patient as the index keeps it: its id, its row number (which orders patients of one name, as
+    // the table does), its name as stored (which orders the index), its folded texts, the numbers of
+    // its identity documents, and its record or the stored rows it is made from.
     struct Entry {
-        MedPatient patient;
+        QString id;
         long long rowNo = 0;
+        QString storedName;
         QString fileNo;
         QString name;
         QString nameEn;
         QString phone;
+        QStringList identNumbers;
+        std::optional<StoredRows> stored;
+        // Made from `stored` on first use, by the one thread that searches the index.
+        mutable std::shared_ptr<const MedPatient> record;
+
         static Entry of(MedPatient patient, long long rowNo);
+        // The texts are the row's own (the caller has checked that the row converts to a record).
+        static Entry of(StoredRows stored, long long rowNo, long long fileNo, const QString& id,
+                        const QString& name, const QString& nameEn, const QString& phone,
+                        QStringList identNumbers);
+        const MedPatient& patient() const;
     };
 
     // The entries in any order; the index keeps them in name order (code point order, then row number).
@@ -47,7 +88,14 @@ class NUV_APP_EXPORT PatientIndex {
     using Bits = std::vector<quint32>;
 
     bool before(int a, int b) const;
+    // Puts the slots in name order (code point order, then row number).
+    void sortByName(std::vector<int>& ordered) const;
+    // Puts the entry in a free slot (or a new one), sets its bits and lists it.
     int place(Entry entry);
+    // The slot in the lookups by id, file number and identity number.
+    void list(int slot);
+    // Sets the bits of every slot, on several threads for a large clinic.
+    void markAll();
     void drop(int slot);
     void grow(size_t words);
     Bits _having(const QHash<char16_t, Bits>& bits, const QString& text) const;

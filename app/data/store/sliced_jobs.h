@@ -37,6 +37,9 @@ QCoro::Task<QList<T>> run(qsizetype n, qsizetype slice, Make make) {
     std::exception_ptr failure;
     for (QFuture<Part>& job : jobs) {
         Part part = co_await job;
+        // The future keeps a copy of its result: once it is dropped, the items move instead of
+        // being copied one by one.
+        job = QFuture<Part>();
         if (part.failure && !failure) failure = part.failure;
         out += std::move(part.items);
     }

@@ -390,4 +390,44 @@ TEST_F(ClinicDbTest, AWholeTransactionWaitsForAnOpenTransaction) {
     EXPECT_EQ(run(db->scalarInt("SELECT count(*) FROM T WHERE Id = 'whole'")), 1);
 }
 
+// Steps run straight in the transaction: a failing one fails the whole transaction, even when the
+// body catches the error and goes on, so no part of the steps is ever committed.
+TEST_F(ClinicDbTest, AFailedStepOfATransactionFailsTheWholeTransaction) {
+    struct StepCase {
+        const char* name;
+        bool swallow;
+    };
+    for (const StepCase c : {StepCase{"failure passed on", false}, StepCase{"failure caught", true}}) {
+        SCOPED_TRACE(c.name);
+        bool laterRan = false;
+        const auto body = [&](ClinicTx& tx) -> QCoro::Task<> {
+            QCoro::Task<> before = tx.exec("INSERT INTO T (Id) VALUES ('before')");
+            co_await before;
+            const QList<SqlStep> clash{{"INSERT INTO T (Id) VALUES ('b')", std::nullopt},
+                                       {"INSERT INTO T (Id) VALUES ('before')", std::nullopt},
+                                       {"INSERT INTO T (Id) VALUES ('c')", std::nullopt}};
+            QCoro::Task<Settled<>> stepping = settle(tx.runSteps(clash));
+            const Settled<> stepped = co_await stepping;
+            EXPECT_FALSE(stepped);
+            if (!c.swallow) stepped.rethrow();
+            QCoro::Task<Settled<>> later = settle(tx.exec("INSERT INTO T (Id) VALUES ('later')"));
+            const Settled<> wrote = co_await later;
+            laterRan = bool(wrote);
+        };
+        EXPECT_THROW(run(db->transaction(body)), SqliteError);
+        EXPECT_FALSE(laterRan);
+        EXPECT_EQ(count(), 0);
+    }
+    // The next transaction is a fresh one.
+    run(db->transaction([](ClinicTx& tx) -> QCoro::Task<> {
+        QCoro::Task<> stepping = tx.runSteps({{"INSERT INTO T (Id) VALUES ('a')", std::nullopt},
+                                              {"INSERT INTO T (Id, V) VALUES (?, ?)", QVariantList{"b", 2}}});
+        co_await stepping;
+    }));
+    EXPECT_EQ(count(), 2);
+    const SqlResult both = run(db->table("SELECT Id, V FROM T ORDER BY Id"));
+    ASSERT_EQ(both.rows.size(), 2);
+    EXPECT_EQ(both.rows[1], (QVariantList{"b", 2}));
+}
+
 }  // namespace

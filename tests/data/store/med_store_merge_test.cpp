@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 #include "data/bill_samples.h"
@@ -153,6 +154,120 @@ TEST_F(MedStoreMerge, ACleanPatientIsReplacedWholeWithItsIdentityRows) {
     EXPECT_EQ(d.value("Country").toString().toStdString(), "JO");
     EXPECT_EQ(d.value("IdType").toLongLong(), 2);
     EXPECT_EQ(d.value("Number").toString().toStdString(), "X9");
+}
+
+// The identity rows after a merge are the page's documents in page order, whether or not the page
+// repeats what is stored, reorders it, changes a document, moves one to another patient or meets
+// rows whose patient row is gone.
+TEST_F(MedStoreMerge, IdentityRowsEndAsThePageGivesThem) {
+    struct IdentCase {
+        const char* name;
+        std::function<void()> before;
+        const char* page;
+        QMap<QString, QStringList> expected;  // patient id -> "Id/Country/IdType/Number" by rowid
+    };
+    const auto stored = [this](const char* id, const char* patientId, const char* number) {
+        insertRow(*db, "MedPatientIdent",
+                  {{"Id", id}, {"PatientId", patientId}, {"Country", "SY"}, {"IdType", 1}, {"Number", number}});
+    };
+    const QList<IdentCase> cases{
+        {"the same documents again",
+         [&] {
+             storedPatient("p1", false);
+             stored("a", "p1", "1");
+             stored("b", "p1", "2");
+         },
+         R"([{"Id": "p1", "Idents": [{"Id": "a", "Country": "SY", "IdType": 1, "Number": "1"},
+                                     {"Id": "b", "Country": "SY", "IdType": 1, "Number": "2"}]}])",
+         {{"p1", {"a/SY/1/1", "b/SY/1/2"}}}},
+        {"the same documents in another order",
+         [&] {
+             storedPatient("p1", false);
+             stored("a", "p1", "1");
+             stored("b", "p1", "2");
+         },
+         R"([{"Id": "p1", "Idents": [{"Id": "b", "Country": "SY", "IdType": 1, "Number": "2"},
+                                     {"Id": "a", "Country": "SY", "IdType": 1, "Number": "1"}]}])",
+         {{"p1", {"b/SY/1/2", "a/SY/1/1"}}}},
+        {"one number changed",
+         [&] {
+             storedPatient("p1", false);
+             stored("a", "p1", "1");
+         },
+         R"([{"Id": "p1", "Idents": [{"Id": "a", "Country": "SY", "IdType": 1, "Number": "9"}]}])",
+         {{"p1", {"a/SY/1/9"}}}},
+        {"a type changed",
+         [&] {
+             storedPatient("p1", false);
+             stored("a", "p1", "1");
+         },
+         R"([{"Id": "p1", "Idents": [{"Id": "a", "Country": "SY", "IdType": 2, "Number": "1"}]}])",
+         {{"p1", {"a/SY/2/1"}}}},
+        {"a document moved to a later patient of the page, which keeps its own",
+         [&] {
+             storedPatient("p1", false);
+             storedPatient("p2", false);
+             stored("a", "p1", "1");
+             stored("m", "p2", "5");
+         },
+         R"([{"Id": "p1", "Idents": [{"Id": "a", "Country": "SY", "IdType": 1, "Number": "1"},
+                                     {"Id": "m", "Country": "SY", "IdType": 1, "Number": "5"}]},
+             {"Id": "p2", "Idents": [{"Id": "m", "Country": "SY", "IdType": 1, "Number": "5"}]}])",
+         {{"p1", {"a/SY/1/1"}}, {"p2", {"m/SY/1/5"}}}},
+        {"a document of a patient outside the page taken over",
+         [&] {
+             storedPatient("p1", false);
+             storedPatient("p3", false);
+             stored("x", "p3", "7");
+         },
+         R"([{"Id": "p1", "Idents": [{"Id": "x", "Country": "SY", "IdType": 1, "Number": "7"}]}])",
+         {{"p1", {"x/SY/1/7"}}, {"p3", {}}}},
+        {"rows left by a patient row that is gone",
+         [&] { stored("o", "p1", "3"); },
+         R"([{"Id": "p1", "Idents": [{"Id": "n", "Country": "SY", "IdType": 1, "Number": "3"}]}])",
+         {{"p1", {"n/SY/1/3"}}}},
+        {"the same single document of a patient row that is gone",
+         [&] { stored("o", "p1", "3"); },
+         R"([{"Id": "p1", "Idents": [{"Id": "o", "Country": "SY", "IdType": 1, "Number": "3"}]}])",
+         {{"p1", {"o/SY/1/3"}}}},
+    };
+    for (const IdentCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        run(db->exec("DELETE FROM MedPatient"));
+        run(db->exec("DELETE FROM MedPatientIdent"));
+        c.before();
+        QList<OJson> pageRows;
+        for (const OJson& o : js(c.page)) pageRows.append(o);
+        run(MedStore::applyServer(slug, pageRows));
+        for (auto it = c.expected.cbegin(); it != c.expected.cend(); ++it) {
+            QStringList got;
+            for (const DbRow& r : rows(
+                     "SELECT * FROM MedPatientIdent WHERE PatientId = ? ORDER BY rowid", {it.key()}))
+                got << r.value("Id").toString() + "/" + r.value("Country").toString() + "/" +
+                           r.value("IdType").toString() + "/" + r.value("Number").toString();
+            EXPECT_EQ(got, it.value()) << it.key().toStdString();
+        }
+        EXPECT_EQ(row("MedPatient", "p1").value("Dirty").toLongLong(), 0);
+    }
+}
+
+// A statement that fails while the page is written leaves nothing of the page behind.
+TEST_F(MedStoreMerge, AFailureWhileWritingThePageWritesNothingOfIt) {
+    storedPatient("p1", false);
+    storedIdent("d1", "p1");
+    run(db->exec("CREATE TEMP TRIGGER refuse_boom BEFORE INSERT ON main.MedPatientIdent WHEN NEW.Number = "
+                 "'boom' BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    EXPECT_THROW(run(MedStore::applyServer(
+                     slug, page({R"({"Id": "p1", "Name": "Server", "Idents": []})", R"({"Id": "p0", "Name": "New"})",
+                                 R"({"Id": "p2", "Idents": [{"Id": "d2", "Number": "boom"}]})"}))),
+                 std::runtime_error);
+    EXPECT_EQ(row("MedPatient", "p1").value("Name").toString().toStdString(), "Local p1");
+    EXPECT_EQ(identIds("p1"), QStringList{"d1"});
+    EXPECT_TRUE(row("MedPatient", "p0").isEmpty());
+    EXPECT_TRUE(row("MedPatient", "p2").isEmpty());
+    // The store goes on: the next page without the refused document is written.
+    run(MedStore::applyServer(slug, page({R"({"Id": "p2", "Idents": [{"Id": "d2", "Number": "fine"}]})"})));
+    EXPECT_EQ(identIds("p2"), QStringList{"d2"});
 }
 
 TEST_F(MedStoreMerge, AServerFalseIsStoredAsZero) {

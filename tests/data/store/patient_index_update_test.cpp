@@ -234,6 +234,44 @@ TEST_F(PatientIndexUpdateTest, RandomChangesAnswerAsAFreshBuild) {
     EXPECT_EQ(med_store::_findIndex(), loaded) << "the loaded index was built anew instead of updated";
 }
 
+// Rows written by other hands than the store's (times with a space, a fraction, a zone or no time
+// of day, a birth date that is no time) are found as their records read, and a damaged identity row fails
+// the load as a damaged patient row does.
+TEST_F(PatientIndexUpdateTest, RowsInEveryAcceptedFormAnswerAsAFreshBuild) {
+    struct FormCase {
+        const char* id;
+        const char* createdAt;
+        const char* updatedAt;
+        QVariant birthDate;
+    };
+    const QList<FormCase> forms{
+        {"f-space", "2026-03-05 10:00:00", "2026-03-05T10:00:00", QVariant()},
+        {"f-fraction", "2026-03-05T10:00:00.250", "2026-03-05T10:00:00", "1990-01-02T00:00:00"},
+        {"f-zone", "2026-03-05T08:00:00Z", "2026-03-05T10:00:00+02:00", "not a time"},
+        {"f-date", "2026-03-05", "2026-02-30T10:00:00.5", "1990-01-02"},
+    };
+    for (const FormCase& f : forms) {
+        insertRow(*db, "MedPatient",
+                  {{"Id", f.id}, {"Scope", slug}, {"Name", QString("Form ") + f.id}, {"Phone", "0944"},
+                   {"FileNo", 7}, {"CreatedAt", f.createdAt}, {"UpdatedAt", f.updatedAt},
+                   {"BirthDate", f.birthDate}, {"SafetyJson", R"([{"Kind":1,"Text":"x"}])"}});
+        insertRow(*db, "MedPatientIdent",
+                  {{"Id", QString(f.id) + "-n"}, {"PatientId", f.id}, {"Country", "SY"}, {"IdType", 1},
+                   {"Number", "77"}});
+    }
+    // "2026-02-30" is no day: that row cannot be read, and the load says so.
+    EXPECT_ANY_THROW(run(MedStore::search(slug, "form")));
+    run(db->exec("UPDATE MedPatient SET UpdatedAt = '2026-03-05T10:00:00' WHERE Id = 'f-date'"));
+    run(MedStore::warmSearch(slug));
+    ASSERT_EQ(run(MedStore::search(slug, "form")).size(), 4);
+    expectSameAsFresh("rows in other forms");
+
+    run(db->exec("UPDATE MedPatientIdent SET IdType = 'one' WHERE Id = 'f-space-n'"));
+    EXPECT_ANY_THROW(run(MedStore::search(slug, "form")));
+    run(db->exec("UPDATE MedPatientIdent SET IdType = 1 WHERE Id = 'f-space-n'"));
+    expectSameAsFresh("the identity row mended");
+}
+
 TEST_F(PatientIndexUpdateTest, ManyChangesAtOnceBuildTheIndexAnew) {
     MedPatient first = patient("Omar", "", "0900", 1, {});
     run(MedStore::save(first));
