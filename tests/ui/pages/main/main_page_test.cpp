@@ -61,13 +61,15 @@ TEST_F(MainPageTest, WithoutASessionThePageGivesWayToTheStartPage) {
     nav::setAppNav(nav_);
     nav_->replaceAll(new MainPage);
     nav_->show();
-    // The start page takes over and routes on to the page the device's state asks for (the welcome
-    // page when nothing is saved). Its routing is waited for to the end: it works on the device's
-    // files, which the next test makes anew.
-    ASSERT_TRUE(testing_support::waitUntil(
-        [this] { return nav_->top()->objectName() != "start-page" && !qobject_cast<MainPage*>(nav_->top()); },
-        10000));
+    // The start page takes over and, with nothing saved on the device, soon opens the welcome page.
+    ASSERT_TRUE(testing_support::waitUntil([this] {
+        const QString shown = nav_->top()->objectName();
+        return shown == "start-page" || shown == "welcome-page";
+    }));
     EXPECT_EQ(nav_->depth(), 1);
+    // Its routing is waited for to the end, wherever it leads: it works on the device's files, which
+    // the next test makes anew.
+    EXPECT_TRUE(testing_support::waitUntil([this] { return nav_->top()->objectName() != "start-page"; }, 10000));
 }
 
 TEST_F(MainPageTest, EachKeystrokeShowsTheIndexAnswerInTheSameFrameThenTheFullSearch) {
