@@ -3,7 +3,6 @@
 // arrives after a newer one.
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTextBrowser>
 
 #include "core/env/prefs.h"
 #include "core/log/net_log.h"
@@ -12,6 +11,7 @@
 #include "print/engine/print_font.h"
 #include "support/clinic_stats.h"
 #include "ui/pages/admin/admin_fixture.h"
+#include "ui/pages/print/html_view.h"
 #include "ui/pages/print/print_page.h"
 #include "ui/pages/stats/stats_csv.h"
 #include "ui/pages/stats/stats_html.h"
@@ -63,7 +63,7 @@ TEST_F(StatsPageTest, WithNothingStoredItAsksForTheLast12MonthsOfTheClinicWithTh
               (QStringList{"from=2023-04-01", "to=2024-03-15", "q=", "view=clinic", "data=1"}));
     ASSERT_NE(find("statsNative"), nullptr);
     EXPECT_NE(find("stVisits"), nullptr);
-    EXPECT_EQ(nav->top()->findChild<QTextBrowser*>("statsHtml"), nullptr);
+    EXPECT_EQ(nav->top()->findChild<HtmlView*>("statsHtml"), nullptr);
     picture("stats-native");
 }
 
@@ -125,9 +125,9 @@ TEST_F(StatsPageTest, AnOlderServerGetsNoDataFieldAndItsPageIsShown) {
     StatsPage* page = openStats();
     EXPECT_EQ(lastField("data"), "<absent>");
     EXPECT_FALSE(page->data());
-    auto* html = find<QTextBrowser>("statsHtml");
+    auto* html = find<HtmlView>("statsHtml");
     ASSERT_NE(html, nullptr);
-    EXPECT_TRUE(html->toPlainText().contains("Visits: 12"));
+    EXPECT_TRUE(html->html().contains("Visits: 12"));
     picture("stats-html");
 }
 
@@ -137,11 +137,11 @@ TEST_F(StatsPageTest, AReplyWithoutDataShowsTheServersPageWithoutItsScripts) {
         "html": "<p onclick=\"steal()\">Visits 7</p><script>document.title='owned'</script>"})"));
     StatsPage* page = openStats();
     EXPECT_FALSE(page->data());
-    auto* html = find<QTextBrowser>("statsHtml");
+    auto* html = find<HtmlView>("statsHtml");
     ASSERT_NE(html, nullptr);
-    EXPECT_TRUE(html->toPlainText().contains("Visits 7"));
-    EXPECT_FALSE(html->toHtml().contains("owned"));
-    EXPECT_FALSE(html->toHtml().contains("steal"));
+    EXPECT_TRUE(html->html().contains("Visits 7"));
+    EXPECT_FALSE(html->html().contains("owned"));
+    EXPECT_FALSE(html->html().contains("steal"));
 }
 
 TEST_F(StatsPageTest, ANewerChoiceWinsOverAnOlderReplyThatArrivesLater) {
