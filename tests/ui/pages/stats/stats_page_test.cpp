@@ -128,6 +128,8 @@ TEST_F(StatsPageTest, AnOlderServerGetsNoDataFieldAndItsPageIsShown) {
     auto* html = find<HtmlView>("statsHtml");
     ASSERT_NE(html, nullptr);
     EXPECT_TRUE(html->html().contains("Visits: 12"));
+    // This suite has no print view: the view settles on telling so, which the pictures show.
+    ASSERT_TRUE(waitFor([&] { return html->hasPreview() || html->error(); }));
     picture("stats-html");
 }
 
@@ -142,6 +144,49 @@ TEST_F(StatsPageTest, AReplyWithoutDataShowsTheServersPageWithoutItsScripts) {
     EXPECT_TRUE(html->html().contains("Visits 7"));
     EXPECT_FALSE(html->html().contains("owned"));
     EXPECT_FALSE(html->html().contains("steal"));
+    EXPECT_EQ(html->html(), stats_html::inert(*page->html()));
+}
+
+TEST_F(StatsPageTest, TheServersPageKeepsItsViewAcrossReloadsAndGivesWayToTheCards) {
+    signIn();
+    stats.setReply(OJson{{"ok", true}, {"csv", "a,b"}, {"html", "<p>From {from}</p>"}});
+    StatsPage* page = openStats();
+    QPointer<HtmlView> view = find<HtmlView>("statsHtml");
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(waitFor([&] { return view->hasPreview() || view->error(); }));
+    const int loads = view->loads();
+    EXPECT_GE(loads, 1);
+
+    // The same page again, and a change of language: the view and what it shows stay, nothing is loaded.
+    tapKey("statsGo");
+    ASSERT_TRUE(waitFor([&] { return server.count("Med/Stats") >= 2 && !page->busy(); }));
+    relabel();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(find<HtmlView>("statsHtml"), view.data());
+    EXPECT_EQ(view->loads(), loads);
+
+    // Another period: the old page shows while the new one is asked for, then replaces it in the same view.
+    stats.setDelayFor("2024-03-01", std::chrono::milliseconds(800));
+    tapKey("stP0");
+    ASSERT_TRUE(page->busy());
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_TRUE(view->html().contains("From 2023-04-01"));
+    ASSERT_TRUE(waitFor([&] { return server.count("Med/Stats") >= 3 && !page->busy(); }));
+    ASSERT_TRUE(view);
+    EXPECT_EQ(find<HtmlView>("statsHtml"), view.data());
+    EXPECT_EQ(view->html(), "<p>From 2024-03-01</p>");
+    EXPECT_TRUE(waitFor([&] { return view->loads() == loads + 1; })) << view->loads();
+
+    // A reply with a data object: the cards take the content area and the view goes.
+    stats.setReply(OJson{{"ok", true}, {"html", "<p>x</p>"}, {"data", {{"practice", {{"visits", 3}}}}}});
+    tapKey("stP1");
+    ASSERT_TRUE(waitFor([&] { return server.count("Med/Stats") >= 4 && !page->busy(); }));
+    ASSERT_TRUE(page->data());
+    EXPECT_NE(find("statsNative"), nullptr);
+    EXPECT_EQ(page->findChild<HtmlView*>("statsHtml"), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(view.isNull());
 }
 
 TEST_F(StatsPageTest, ANewerChoiceWinsOverAnOlderReplyThatArrivesLater) {
