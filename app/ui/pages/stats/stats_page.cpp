@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "core/env/prefs.h"
@@ -246,8 +247,19 @@ QWidget* StatsPage::header() {
     periodsArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     periodsArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     periodsArea->setWidget(periods);
-    periodsArea->setFixedHeight(periods->sizeHint().height() + 4);
-    periodsArea->setStyleSheet(QStringLiteral("background: transparent;"));
+    const int periodsHeight = periods->sizeHint().height() + 4;
+    periodsArea->setFixedHeight(periodsHeight);
+    // The scroll bar of a strip that does not fit goes under it, not over the choices' lower half.
+    QPointer<QScrollArea> strip(periodsArea);
+    connect(periodsArea->horizontalScrollBar(), &QScrollBar::rangeChanged, periodsArea,
+            [strip, periodsHeight](int, int max) {
+                if (strip)
+                    strip->setFixedHeight(periodsHeight +
+                                          (max > 0 ? strip->horizontalScrollBar()->sizeHint().height() : 0));
+            });
+    // The band shows through; no style sheet, under which the scroll bar would be drawn as bare boxes.
+    periodsArea->viewport()->setAutoFillBackground(false);
+    periods->setAutoFillBackground(false);
     col->addWidget(periodsArea);
     if (!personal()) {
         auto* views = new BandSeg({L::t(QStringLiteral("med.stClinic")), L::t(QStringLiteral("med.stNetwork"))}, view_,

@@ -123,4 +123,36 @@ TEST_F(StatsView, TheServersPageArrivesAsAFullSizePictureAtTheScreensWidthInBoth
     run(L::setLang(QStringLiteral("en")));
 }
 
+TEST_F(StatsView, ANarrowerScreenGetsThePageLaidOutAgainAtItsWidthRatherThanShrunk) {
+    stats.setReply(OJson{{"ok", true}, {"csv", "a,b"}, {"html", statsViewPage(false)}});
+    auto* page = open(new StatsPage);
+    ASSERT_TRUE(waitUntil([&] { return server.count(QStringLiteral("Med/Stats")) >= 1 && !page->busy(); }, 8000));
+    auto* view = find<HtmlView>(QStringLiteral("statsHtml"));
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return view->hasPreview() || view->error().has_value(); }, 30000));
+    ASSERT_FALSE(view->error()) << view->error()->toStdString();
+    const int loads = view->loads();
+    auto* label = view->findChild<QLabel*>(QStringLiteral("printPicture"));
+    ASSERT_NE(label, nullptr);
+    const int wide = qRound(label->pixmap().deviceIndependentSize().width());
+
+    window.resize(420, 900);
+    ASSERT_TRUE(waitUntil([&] { return view->loads() > loads; }, 30000)) << "no new picture for the new width";
+    // The old picture, squeezed to the new width, stands until the new one comes: the heading at its own
+    // size tells them apart.
+    const auto headingRows = [&] {
+        const auto [top, bottom] = statsViewRedRows(label->pixmap().toImage());
+        return top < 0 ? 0 : bottom - top + 1;
+    };
+    EXPECT_TRUE(waitUntil([&] { return headingRows() >= qRound(24 * label->pixmap().devicePixelRatio()); }, 30000))
+        << headingRows();
+    EXPECT_FALSE(view->error());
+    EXPECT_EQ(qRound(label->pixmap().deviceIndependentSize().width()), view->width() - 16);
+    EXPECT_LT(view->width() - 16, wide);
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/pages-png");
+    QDir().mkpath(dir);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window.grab().toImage().save(dir + QStringLiteral("/stats-view-narrow-en.png")));
+}
+
 }  // namespace

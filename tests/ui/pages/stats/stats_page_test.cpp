@@ -2,6 +2,8 @@
 // choices, native cards or the server's page, the CSV file, the error panel and an older reply that
 // arrives after a newer one.
 #include <QFile>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include "core/env/prefs.h"
@@ -65,6 +67,21 @@ TEST_F(StatsPageTest, WithNothingStoredItAsksForTheLast12MonthsOfTheClinicWithTh
     EXPECT_NE(find("stVisits"), nullptr);
     EXPECT_EQ(nav->top()->findChild<HtmlView*>("statsHtml"), nullptr);
     picture("stats-native");
+}
+
+TEST_F(StatsPageTest, OnANarrowScreenThePeriodsScrollSidewaysWithTheirScrollBarUnderThem) {
+    window.resize(420, 900);
+    signIn();
+    openStats();
+    QWidget* seg = find("stP0");
+    ASSERT_NE(seg, nullptr);
+    QScrollArea* strip = nullptr;
+    for (QWidget* w = seg->parentWidget(); w && !strip; w = w->parentWidget()) strip = qobject_cast<QScrollArea*>(w);
+    ASSERT_NE(strip, nullptr);
+    ASSERT_TRUE(waitFor([&] { return strip->horizontalScrollBar()->isVisible(); })) << "the periods fit in 420";
+    EXPECT_GE(strip->viewport()->height(), strip->widget()->height());
+    EXPECT_LT(strip->viewport()->geometry().bottom(), strip->horizontalScrollBar()->mapTo(strip, QPoint(0, 0)).y());
+    picture("stats-narrow");
 }
 
 TEST_F(StatsPageTest, EachPeriodAsksForItsRangeAndIsStoredWhenChosen) {
