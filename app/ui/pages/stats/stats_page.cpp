@@ -250,12 +250,10 @@ QWidget* StatsPage::header() {
     const int periodsHeight = periods->sizeHint().height() + 4;
     periodsArea->setFixedHeight(periodsHeight);
     // The scroll bar of a strip that does not fit goes under it, not over the choices' lower half.
-    QPointer<QScrollArea> strip(periodsArea);
     connect(periodsArea->horizontalScrollBar(), &QScrollBar::rangeChanged, periodsArea,
-            [strip, periodsHeight](int, int max) {
-                if (strip)
-                    strip->setFixedHeight(periodsHeight +
-                                          (max > 0 ? strip->horizontalScrollBar()->sizeHint().height() : 0));
+            [periodsArea, periodsHeight](int, int max) {
+                periodsArea->setFixedHeight(
+                    periodsHeight + (max > 0 ? periodsArea->horizontalScrollBar()->sizeHint().height() : 0));
             });
     // The band shows through; no style sheet, under which the scroll bar would be drawn as bare boxes.
     periodsArea->viewport()->setAutoFillBackground(false);
