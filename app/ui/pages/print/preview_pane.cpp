@@ -52,7 +52,9 @@ PreviewPane::PreviewPane(std::function<void(double)> onWidth, QWidget* parent)
     image_ = new QLabel;
     image_->setObjectName(QStringLiteral("printPicture"));
     image_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    image_->setContentsMargins(8, 8, 8, 8);
+    // The 8 pixels at the sides come from centring a picture 16 narrower than the pane; as margins they
+    // would make the picture wider than the view once the scroll bar takes its share, and cut its edge.
+    image_->setContentsMargins(0, 8, 0, 8);
     scroll_->setWidget(image_);
     stack->addWidget(scroll_);
     stack->setCurrentIndex(1);

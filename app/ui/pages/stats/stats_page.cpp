@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QScrollArea>
-#include <QTextBrowser>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "core/env/prefs.h"
@@ -24,6 +24,7 @@
 #include "ui/nav/dialogs.h"
 #include "ui/pages/admin/admin_parts.h"
 #include "ui/pages/admin/admin_step.h"
+#include "ui/pages/print/html_view.h"
 #include "ui/pages/print/print_page.h"
 #include "ui/pages/stats/stats_csv.h"
 #include "ui/pages/stats/stats_html.h"
@@ -246,8 +247,17 @@ QWidget* StatsPage::header() {
     periodsArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     periodsArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     periodsArea->setWidget(periods);
-    periodsArea->setFixedHeight(periods->sizeHint().height() + 4);
-    periodsArea->setStyleSheet(QStringLiteral("background: transparent;"));
+    const int periodsHeight = periods->sizeHint().height() + 4;
+    periodsArea->setFixedHeight(periodsHeight);
+    // The scroll bar of a strip that does not fit goes under it, not over the choices' lower half.
+    connect(periodsArea->horizontalScrollBar(), &QScrollBar::rangeChanged, periodsArea,
+            [periodsArea, periodsHeight](int, int max) {
+                periodsArea->setFixedHeight(
+                    periodsHeight + (max > 0 ? periodsArea->horizontalScrollBar()->sizeHint().height() : 0));
+            });
+    // The band shows through; no style sheet, under which the scroll bar would be drawn as bare boxes.
+    periodsArea->viewport()->setAutoFillBackground(false);
+    periods->setAutoFillBackground(false);
     col->addWidget(periodsArea);
     if (!personal()) {
         auto* views = new BandSeg({L::t(QStringLiteral("med.stClinic")), L::t(QStringLiteral("med.stNetwork"))}, view_,
@@ -301,17 +311,7 @@ QWidget* StatsPage::content() {
         col->addStretch();
         return holder;
     }
-    if (!data_) {
-        // A text view runs no scripts and fetches nothing; the page is made inert all the same, as
-        // the same page goes to the print view.
-        auto* view = new QTextBrowser;
-        view->setObjectName(QStringLiteral("statsHtml"));
-        view->setOpenLinks(false);
-        view->setOpenExternalLinks(false);
-        view->setFrameShape(QFrame::NoFrame);
-        view->setHtml(stats_html::inert(html_.value_or(QString())));
-        return view;
-    }
+    if (!data_) return serverPage();
     drawnFor_ = statsWidthClass(width());
     auto* holder = new QWidget;
     auto* col = new QVBoxLayout(holder);
@@ -323,14 +323,44 @@ QWidget* StatsPage::content() {
     return holder;
 }
 
+QWidget* StatsPage::serverPage() {
+    auto* holder = new QWidget;
+    if (!html_) return holder;
+    // The view runs no script of the page; the page is made inert all the same, as the same page goes
+    // to the print view.
+    const QString page = stats_html::inert(*html_);
+    if (serverPage_) {
+        serverPage_->setHtml(page);
+    } else {
+        serverPage_ = new HtmlView(page, this);
+        serverPage_->setObjectName(QStringLiteral("statsHtml"));
+    }
+    auto* col = new QVBoxLayout(holder);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->addWidget(serverPage_);
+    serverPage_->show();
+    return holder;
+}
+
 void StatsPage::redraw() {
     if (error_ && errorWords_) error_ = errorWords_();
     // The condition field outlives the band it sits in, with what is typed in it.
     query_->setParent(this);
     query_->hide();
+    // So does the server's page, with its picture; content() takes it back or drops it.
+    QPointer<HtmlView> shown = serverPage_;
+    if (shown) {
+        shown->setParent(this);
+        shown->hide();
+    }
     if (query_->line()) query_->line()->setPlaceholderText(L::t(QStringLiteral("med.stQ")));
     setHeader(header());
     setBody(content());
+    if (shown && shown->parentWidget() == this) {
+        serverPage_ = nullptr;
+        shown->setParent(nullptr);
+        shown->deleteLater();
+    }
 }
 
 QCoro::Task<> StatsPage::print() {

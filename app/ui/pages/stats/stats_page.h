@@ -5,6 +5,7 @@
 // The chosen period and scope are kept in the device's preferences.
 #include <QCoro/QCoroTask>
 #include <QDate>
+#include <QPointer>
 #include <functional>
 #include <optional>
 
@@ -13,6 +14,7 @@
 #include "ui/pages/admin/admin_page.h"
 
 class Field;
+class HtmlView;
 
 class NUV_APP_EXPORT StatsPage : public AdminPage {
     Q_OBJECT
@@ -56,8 +58,12 @@ class NUV_APP_EXPORT StatsPage : public AdminPage {
     bool personal() const;
     QWidget* header();
     QWidget* content();
+    QWidget* serverPage();
 
     Field* query_;
+    // The server's page as shown; kept across redraws so that its picture is not made again for the
+    // same page, dropped whenever something else takes the content area.
+    QPointer<HtmlView> serverPage_;
     int period_;
     int view_ = 0;
     bool busy_ = false;

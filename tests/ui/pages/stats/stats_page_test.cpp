@@ -2,8 +2,9 @@
 // choices, native cards or the server's page, the CSV file, the error panel and an older reply that
 // arrives after a newer one.
 #include <QFile>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
-#include <QTextBrowser>
 
 #include "core/env/prefs.h"
 #include "core/log/net_log.h"
@@ -12,6 +13,7 @@
 #include "print/engine/print_font.h"
 #include "support/clinic_stats.h"
 #include "ui/pages/admin/admin_fixture.h"
+#include "ui/pages/print/html_view.h"
 #include "ui/pages/print/print_page.h"
 #include "ui/pages/stats/stats_csv.h"
 #include "ui/pages/stats/stats_html.h"
@@ -63,8 +65,23 @@ TEST_F(StatsPageTest, WithNothingStoredItAsksForTheLast12MonthsOfTheClinicWithTh
               (QStringList{"from=2023-04-01", "to=2024-03-15", "q=", "view=clinic", "data=1"}));
     ASSERT_NE(find("statsNative"), nullptr);
     EXPECT_NE(find("stVisits"), nullptr);
-    EXPECT_EQ(nav->top()->findChild<QTextBrowser*>("statsHtml"), nullptr);
+    EXPECT_EQ(nav->top()->findChild<HtmlView*>("statsHtml"), nullptr);
     picture("stats-native");
+}
+
+TEST_F(StatsPageTest, OnANarrowScreenThePeriodsScrollSidewaysWithTheirScrollBarUnderThem) {
+    window.resize(420, 900);
+    signIn();
+    openStats();
+    QWidget* seg = find("stP0");
+    ASSERT_NE(seg, nullptr);
+    QScrollArea* strip = nullptr;
+    for (QWidget* w = seg->parentWidget(); w && !strip; w = w->parentWidget()) strip = qobject_cast<QScrollArea*>(w);
+    ASSERT_NE(strip, nullptr);
+    ASSERT_TRUE(waitFor([&] { return strip->horizontalScrollBar()->isVisible(); })) << "the periods fit in 420";
+    EXPECT_GE(strip->viewport()->height(), strip->widget()->height());
+    EXPECT_LT(strip->viewport()->geometry().bottom(), strip->horizontalScrollBar()->mapTo(strip, QPoint(0, 0)).y());
+    picture("stats-narrow");
 }
 
 TEST_F(StatsPageTest, EachPeriodAsksForItsRangeAndIsStoredWhenChosen) {
@@ -125,9 +142,11 @@ TEST_F(StatsPageTest, AnOlderServerGetsNoDataFieldAndItsPageIsShown) {
     StatsPage* page = openStats();
     EXPECT_EQ(lastField("data"), "<absent>");
     EXPECT_FALSE(page->data());
-    auto* html = find<QTextBrowser>("statsHtml");
+    auto* html = find<HtmlView>("statsHtml");
     ASSERT_NE(html, nullptr);
-    EXPECT_TRUE(html->toPlainText().contains("Visits: 12"));
+    EXPECT_TRUE(html->html().contains("Visits: 12"));
+    // This suite has no print view: the view settles on telling so, which the pictures show.
+    ASSERT_TRUE(waitFor([&] { return html->hasPreview() || html->error(); }));
     picture("stats-html");
 }
 
@@ -137,11 +156,54 @@ TEST_F(StatsPageTest, AReplyWithoutDataShowsTheServersPageWithoutItsScripts) {
         "html": "<p onclick=\"steal()\">Visits 7</p><script>document.title='owned'</script>"})"));
     StatsPage* page = openStats();
     EXPECT_FALSE(page->data());
-    auto* html = find<QTextBrowser>("statsHtml");
+    auto* html = find<HtmlView>("statsHtml");
     ASSERT_NE(html, nullptr);
-    EXPECT_TRUE(html->toPlainText().contains("Visits 7"));
-    EXPECT_FALSE(html->toHtml().contains("owned"));
-    EXPECT_FALSE(html->toHtml().contains("steal"));
+    EXPECT_TRUE(html->html().contains("Visits 7"));
+    EXPECT_FALSE(html->html().contains("owned"));
+    EXPECT_FALSE(html->html().contains("steal"));
+    EXPECT_EQ(html->html(), stats_html::inert(*page->html()));
+}
+
+TEST_F(StatsPageTest, TheServersPageKeepsItsViewAcrossReloadsAndGivesWayToTheCards) {
+    signIn();
+    stats.setReply(OJson{{"ok", true}, {"csv", "a,b"}, {"html", "<p>From {from}</p>"}});
+    StatsPage* page = openStats();
+    QPointer<HtmlView> view = find<HtmlView>("statsHtml");
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(waitFor([&] { return view->hasPreview() || view->error(); }));
+    const int loads = view->loads();
+    EXPECT_GE(loads, 1);
+
+    // The same page again, and a change of language: the view and what it shows stay, nothing is loaded.
+    tapKey("statsGo");
+    ASSERT_TRUE(waitFor([&] { return server.count("Med/Stats") >= 2 && !page->busy(); }));
+    relabel();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(find<HtmlView>("statsHtml"), view.data());
+    EXPECT_EQ(view->loads(), loads);
+
+    // Another period: the old page shows while the new one is asked for, then replaces it in the same view.
+    stats.setDelayFor("2024-03-01", std::chrono::milliseconds(800));
+    tapKey("stP0");
+    ASSERT_TRUE(page->busy());
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_TRUE(view->html().contains("From 2023-04-01"));
+    ASSERT_TRUE(waitFor([&] { return server.count("Med/Stats") >= 3 && !page->busy(); }));
+    ASSERT_TRUE(view);
+    EXPECT_EQ(find<HtmlView>("statsHtml"), view.data());
+    EXPECT_EQ(view->html(), "<p>From 2024-03-01</p>");
+    EXPECT_TRUE(waitFor([&] { return view->loads() == loads + 1; })) << view->loads();
+
+    // A reply with a data object: the cards take the content area and the view goes.
+    stats.setReply(OJson{{"ok", true}, {"html", "<p>x</p>"}, {"data", {{"practice", {{"visits", 3}}}}}});
+    tapKey("stP1");
+    ASSERT_TRUE(waitFor([&] { return server.count("Med/Stats") >= 4 && !page->busy(); }));
+    ASSERT_TRUE(page->data());
+    EXPECT_NE(find("statsNative"), nullptr);
+    EXPECT_EQ(page->findChild<HtmlView*>("statsHtml"), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(view.isNull());
 }
 
 TEST_F(StatsPageTest, ANewerChoiceWinsOverAnOlderReplyThatArrivesLater) {
