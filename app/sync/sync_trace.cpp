@@ -115,12 +115,12 @@ void SyncTrace::line(const QString& text, const AsyncContext* context) {
         return;
     }
     try {
-        const QDateTime now = Clock::now();
-        traceMemory().push_back(now.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("  ") + text);
+        // One formatting per line: a push writes two lines per entry. The memory list shows the time
+        // of day, the last eight characters of the file's stamp.
+        const QString stamp = Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        traceMemory().push_back(stamp.right(8) + QStringLiteral("  ") + text);
         while (traceMemory().size() > capacity) traceMemory().pop_front();
-        const QByteArray bytes =
-            (now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral("  ") + text + u'\n')
-                .toUtf8();
+        const QByteArray bytes = (stamp + QStringLiteral("  ") + text + u'\n').toUtf8();
         const QString path = filePath();
         appendTraceBytes(path, bytes);
     } catch (...) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include "core/log/safe_text.h"
 #include "sync/sync_fixture.h"
@@ -146,6 +147,12 @@ TEST_F(SyncTraceTest, ABurstOfLinesReachesTheFileInOrderAndAClearDropsOnlyTheLin
     const QStringList burst = fileLines();
     ASSERT_EQ(burst.size(), 1000);
     for (int i = 1; i <= 1000; ++i) EXPECT_TRUE(burst[i - 1].endsWith("  burst " + QString::number(i))) << i;
+    // The memory list shows the time of day of the file's stamp.
+    EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d  burst 1000$")
+                    .match(burst.back())
+                    .hasMatch())
+        << burst.back().toStdString();
+    EXPECT_EQ(SyncTrace::lines().back(), burst.back().mid(11));
 
     for (int i = 1; i <= 500; ++i) SyncTrace::line("before " + QString::number(i));
     QCoro::Task<> clearing = SyncTrace::clear();
