@@ -24,16 +24,22 @@ inline void finish(QCoro::Task<>&& task) {
     QCoro::waitFor(std::move(task));
 }
 
+// Points the HTTP client at the stand-in and signs the user in there (added to it when `add`).
+inline void useStandIn(testing_support::ClinicStandIn& standIn, bool add) {
+    if (add)
+        standIn.addUser(slug, QStringLiteral("omar"), QStringLiteral("pw"), QStringLiteral("Omar"), true);
+    finish(ApiClient::setLocalUrl(standIn.server().baseUrl()));
+    finish(ApiClient::login(slug, QStringLiteral("omar"), QStringLiteral("pw"), QString()));
+}
+
 // Signs in on the stand-in and opens the owner's database.
 inline void signIn(testing_support::ClinicStandIn& standIn) {
-    standIn.addUser(slug, QStringLiteral("omar"), QStringLiteral("pw"), QStringLiteral("Omar"), true);
     AppSession::setSnapshot(Js(OJson::parse(R"({"ok": true, "user": {"userName": "omar"}})")));
     AppSession::setScope(owner);
     finish(LocalStore::useOwner(owner));
     finish(ApiClient::init());
     finish(ApiClient::setMode(QStringLiteral("local")));
-    finish(ApiClient::setLocalUrl(standIn.server().baseUrl()));
-    finish(ApiClient::login(slug, QStringLiteral("omar"), QStringLiteral("pw"), QString()));
+    useStandIn(standIn, true);
 }
 
 }  // namespace sync_bench

@@ -1,6 +1,7 @@
 // Pushing 1,000 queued patient entries through the sync service against 1,000 bare posts of the same
 // payloads to the same stand-in, measured in the same run: the difference is the outbox reads, the
-// store's acknowledgements and the deletions.
+// store's acknowledgements and the deletions. The same posts to a fresh stand-in show what first saves
+// cost the stand-in more than the repeats of the bare posts.
 #include <QList>
 
 #include "bench_env.h"
@@ -26,22 +27,33 @@ QList<PendingOp> queuePatients() {
 void BM_PushThroughTheService(benchmark::State& state) {
     testing_support::ClinicStandIn standIn;
     sync_bench::signIn(standIn);
-    double pushSeconds = 0, bareSeconds = 0;
+    double pushSeconds = 0, bareSeconds = 0, firstSeconds = 0;
     for (auto _ : state) {
         const QList<PendingOp> queued = queuePatients();
         pushSeconds += bench_env::seconds([] {
             const PushCounts counts = sync_bench::finish(SyncService::push(sync_bench::owner));
             if (counts.sent != entries) throw std::runtime_error("not every entry was acknowledged");
         });
-        bareSeconds += bench_env::seconds([&queued] {
+        const auto postAll = [&queued] {
             for (const PendingOp& op : queued)
                 sync_bench::finish(ApiClient::postRawJson(QStringLiteral("Med/PatientSave"), op.payloadJson));
-        });
+        };
+        bareSeconds += bench_env::seconds(postAll);
+        // The same posts to a stand-in that has not seen them: each is a first save there, as in the
+        // push, where the posts above only repeat saves the stand-in already answered.
+        {
+            testing_support::ClinicStandIn fresh;
+            sync_bench::useStandIn(fresh, true);
+            firstSeconds += bench_env::seconds(postAll);
+            sync_bench::useStandIn(standIn, false);
+        }
         state.SetIterationTime(pushSeconds);
     }
     state.counters["push_s"] = pushSeconds / state.iterations();
     state.counters["bare_posts_s"] = bareSeconds / state.iterations();
     state.counters["ratio"] = pushSeconds / bareSeconds;
+    state.counters["bare_first_posts_s"] = firstSeconds / state.iterations();
+    state.counters["ratio_to_first_posts"] = pushSeconds / firstSeconds;
 }
 BENCHMARK(BM_PushThroughTheService)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <memory>
 
+#include "core/async/on_worker.h"
 #include "core/async/settled.h"
 #include "core/env/clock.h"
 #include "core/env/cloud_server.h"
@@ -178,6 +179,39 @@ Js decodeJson(const QString& text) {
     if (text.trimmed().isEmpty()) return Js();
     const OJson value = OJson::parse(text.toStdString());
     return value.is_object() ? Js(value) : Js();
+}
+
+// A reply body as read: its text checked as UTF-8 and, for a 2xx reply that is no HTML page, its
+// JSON decoded (or the parser's error kept to be thrown where a small body's would be).
+struct ReadBody {
+    bool badUtf8 = false;
+    qsizetype chars = 0;
+    bool html = false;
+    QString text;  // kept only for a reply that is not 2xx, whose failure quotes it
+    std::optional<Js> value;
+    std::exception_ptr parseFailure;
+};
+
+ReadBody readBody(const QByteArray& bytes, bool success) {
+    ReadBody read;
+    QStringDecoder strict(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = strict.decode(bytes);
+    if (strict.hasError()) {
+        read.badUtf8 = true;
+        return read;
+    }
+    read.chars = text.size();
+    read.html = isHtml(text);
+    if (!success) {
+        read.text = std::move(text);
+    } else if (!read.html) {
+        try {
+            read.value.emplace(decodeJson(text));
+        } catch (...) {
+            read.parseFailure = std::current_exception();
+        }
+    }
+    return read;
 }
 
 std::exception_ptr wordedAsNetFault(std::exception_ptr failure) {
@@ -507,27 +541,35 @@ QCoro::Task<Js> ApiClient::_sendOnce(QString path, QByteArray contentType, QByte
         failWith(std::make_exception_ptr(WireFailure(wireText(*reply, url), reply->error(), sent)), true);
 
     const QByteArray bytes = reply->readAll();
-    QStringDecoder strict(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = strict.decode(bytes);
-    if (strict.hasError()) failWith(std::make_exception_ptr(NetFault(QStringLiteral("bad body"))), false);
-    entry.xferMs = clock.elapsed() - entry.ttfbMs;
-    entry.chars = text.size();
-
-    const bool html = isHtml(text);
-    if (status >= 200 && status <= 299) {
-        NetLog::add(entry, &context);
-        if (html) throw SessionLostException();
-        co_return decodeJson(text);
+    const bool success = status >= 200 && status <= 299;
+    ReadBody read;
+    if (bytes.size() < decodeAwayFrom) {
+        read = readBody(bytes, success);
+    } else {
+        // A page of the change feed takes tens of milliseconds to check and decode: the UI thread
+        // goes on meanwhile.
+        auto reading = onWorker([bytes, success] { return readBody(bytes, success); });
+        read = co_await reading;
     }
-    if (html) {
+    if (read.badUtf8) failWith(std::make_exception_ptr(NetFault(QStringLiteral("bad body"))), false);
+    entry.xferMs = clock.elapsed() - entry.ttfbMs;
+    entry.chars = read.chars;
+
+    if (success) {
+        NetLog::add(entry, &context);
+        if (read.html) throw SessionLostException();
+        if (read.parseFailure) std::rethrow_exception(read.parseFailure);
+        co_return std::move(*read.value);
+    }
+    if (read.html) {
         entry.fail = true;
-        entry.err =
-            QStringLiteral("HTTP ") + QString::number(status) + QStringLiteral(" html: ") + pageTitle(text);
+        entry.err = QStringLiteral("HTTP ") + QString::number(status) + QStringLiteral(" html: ") +
+                    pageTitle(read.text);
         NetLog::add(entry, &context);
         throw ServerFaultException(status);
     }
     NetLog::add(entry, &context);
-    throw HttpStatusException(status, text.left(cutAt));
+    throw HttpStatusException(status, read.text.left(cutAt));
 }
 
 QCoro::Task<bool> ApiClient::_heal(long long generation, AsyncContext context) {

@@ -25,6 +25,9 @@ class NUV_APP_EXPORT ApiClient {
 
     static constexpr std::chrono::milliseconds defaultTimeout{60000};
     static constexpr std::chrono::milliseconds connectTimeout{20000};
+    // Reply bodies of at least this many bytes are checked and decoded on a worker thread, with the
+    // same results, log entries and failures as smaller ones.
+    static constexpr qsizetype decodeAwayFrom = 64 * 1024;
 
     // Obtains the preferences store; awaited once at start-up before any request. Until then the
     // mode reads "cloud", the local address "" and the setters only clear the cookies.

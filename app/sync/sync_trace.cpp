@@ -7,6 +7,8 @@
 #include <QThreadPool>
 #include <QtConcurrent>
 #include <deque>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 #include "core/async/settled.h"
@@ -45,6 +47,52 @@ QThreadPool& traceWriter() {
     return *pool;
 }
 
+// Lines waiting for one append to one file. A push writes two lines per entry, faster than the writer
+// opens and closes the file for each, so lines written while the last append has not started yet join
+// it: the file gets the same bytes in the same order with far fewer openings.
+struct TraceChunk {
+    std::mutex lock;
+    QString path;
+    QByteArray bytes;
+    bool taken = false;
+};
+
+// The chunk of the last append queued on the writer, while lines may still join it (UI thread only).
+std::shared_ptr<TraceChunk>& openTraceChunk() {
+    static std::shared_ptr<TraceChunk> chunk;
+    return chunk;
+}
+
+void appendTraceBytes(const QString& path, const QByteArray& bytes) {
+    std::shared_ptr<TraceChunk>& open = openTraceChunk();
+    if (open) {
+        std::lock_guard guard(open->lock);
+        if (!open->taken && open->path == path) {
+            open->bytes += bytes;
+            return;
+        }
+    }
+    auto chunk = std::make_shared<TraceChunk>();
+    chunk->path = path;
+    chunk->bytes = bytes;
+    open = chunk;
+    traceWriter().start([chunk] {
+        QByteArray taken;
+        {
+            std::lock_guard guard(chunk->lock);
+            chunk->taken = true;
+            taken = std::move(chunk->bytes);
+        }
+        LogFile::append(chunk->path, taken, LogFile::Cut::Lines);
+    });
+}
+
+// Work queued on the writer after this runs after every line written so far, and no later line joins
+// an append queued before it.
+void closeTraceChunk() {
+    openTraceChunk().reset();
+}
+
 QStringList traceFileLines(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};
@@ -67,14 +115,14 @@ void SyncTrace::line(const QString& text, const AsyncContext* context) {
         return;
     }
     try {
-        const QDateTime now = Clock::now();
-        traceMemory().push_back(now.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("  ") + text);
+        // One formatting per line: a push writes two lines per entry. The memory list shows the time
+        // of day, the last eight characters of the file's stamp.
+        const QString stamp = Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        traceMemory().push_back(stamp.right(8) + QStringLiteral("  ") + text);
         while (traceMemory().size() > capacity) traceMemory().pop_front();
-        const QByteArray bytes =
-            (now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral("  ") + text + u'\n')
-                .toUtf8();
+        const QByteArray bytes = (stamp + QStringLiteral("  ") + text + u'\n').toUtf8();
         const QString path = filePath();
-        traceWriter().start([path, bytes] { LogFile::append(path, bytes, LogFile::Cut::Lines); });
+        appendTraceBytes(path, bytes);
     } catch (...) {
         // The trace never stops the work it describes.
     }
@@ -109,6 +157,7 @@ QStringList SyncTrace::lines() {
 }
 
 QCoro::Task<> SyncTrace::written() {
+    closeTraceChunk();
     QFuture<void> waiting = QtConcurrent::run(&traceWriter(), [] {});
     co_await waiting;
 }
@@ -121,6 +170,7 @@ QCoro::Task<> SyncTrace::clear() {
     } catch (...) {
         co_return;
     }
+    closeTraceChunk();
     QFuture<void> removing = QtConcurrent::run(&traceWriter(), [path] { QFile::remove(path); });
     co_await removing;
 }

@@ -4,6 +4,7 @@
 #include <QMap>
 #include <algorithm>
 #include <array>
+#include <map>
 #include <mutex>
 
 #include "support/clinic_json.h"
@@ -37,17 +38,63 @@ struct Stored {
     OJson ack;      // the members of the reply to that payload
 };
 
+long long stampOf(const OJson& row) {
+    return whole(row, "ServerStamp");
+}
+
+// The stored rows of one family of one clinic, by id and in stamp order, so that a page of the feed
+// costs what it returns rather than a scan and sort of every row. Stamps are unique: each comes from
+// the one rising server stamp.
+class StampedRows {
+  public:
+    const Stored* find(const QString& id) const {
+        const auto it = byId_.find(id);
+        return it == byId_.end() ? nullptr : &it->second;
+    }
+    // Stores the row of `id`, replacing an earlier one; its "ServerStamp" places it in the feed.
+    void store(const QString& id, Stored stored) {
+        if (const auto earlier = byId_.find(id); earlier != byId_.end())
+            byStamp_.erase(stampOf(earlier->second.row));
+        byStamp_[stampOf(stored.row)] = id;
+        byId_.insert_or_assign(id, std::move(stored));
+    }
+    // Changes the stored record of `id` and gives its row `stamp`; false when there is none.
+    bool restamp(const QString& id, long long stamp, const std::function<void(Stored&)>& change) {
+        const auto it = byId_.find(id);
+        if (it == byId_.end()) return false;
+        byStamp_.erase(stampOf(it->second.row));
+        change(it->second);
+        it->second.row["ServerStamp"] = stamp;
+        byStamp_[stamp] = id;
+        return true;
+    }
+    // The first `limit` rows stamped after `since`, in stamp order; `more` tells whether any is left.
+    QList<const OJson*> after(long long since, qsizetype limit, bool& more) const {
+        QList<const OJson*> out;
+        auto it = byStamp_.upper_bound(since);
+        for (; it != byStamp_.end() && out.size() < limit; ++it) out.append(&byId_.at(it->second).row);
+        more = it != byStamp_.end();
+        return out;
+    }
+    QList<OJson> all() const {
+        QList<OJson> out;
+        out.reserve(static_cast<qsizetype>(byStamp_.size()));
+        for (const auto& [stamp, id] : byStamp_) out.append(byId_.at(id).row);
+        return out;
+    }
+
+  private:
+    std::map<QString, Stored> byId_;
+    std::map<long long, QString> byStamp_;
+};
+
 struct Clinic {
-    std::array<QMap<QString, Stored>, familyCount> families;
+    std::array<StampedRows, familyCount> families;
     QMap<QString, QByteArray> files;
     QMap<QString, long long> queues;   // day and department -> last queue number given
     QMap<QString, long long> doctors;  // user name -> uid
     long long nextFileNo = 1;
 };
-
-long long stampOf(const OJson& row) {
-    return whole(row, "ServerStamp");
-}
 
 // When the record first reached the server.
 OJson createdAt(const OJson& earlier) {
@@ -76,7 +123,7 @@ struct ClinicRecords::State {
         const auto it = clinics.constFind(code.toLower());
         return it == clinics.cend() ? nullptr : &*it;
     }
-    QMap<QString, Stored>& family(const QString& code, Family f) {
+    StampedRows& family(const QString& code, Family f) {
         return clinic(code).families[static_cast<size_t>(f)];
     }
     long long next() { return ++stamp; }
@@ -93,14 +140,14 @@ struct ClinicRecords::State {
         if (id.isEmpty()) return ClinicReply::refuse(QStringLiteral("Missing Id"));
         std::lock_guard guard(lock);
         auto& records = family(clinicOf(request), f);
-        const auto it = records.constFind(id);
-        if (it != records.cend() && it->payload == payload) return ClinicReply::ok(it->ack);
-        OJson row = build(payload, it == records.cend() ? OJson() : it->row);
+        const Stored* earlier = records.find(id);
+        if (earlier && earlier->payload == payload) return ClinicReply::ok(earlier->ack);
+        OJson row = build(payload, earlier ? earlier->row : OJson());
         row["Id"] = str(id);
         row["ServerStamp"] = next();
         OJson ack = ackOf(row);
         ack["stamp"] = row["ServerStamp"];
-        records[id] = Stored{row, payload, ack};
+        records.store(id, Stored{std::move(row), payload, ack});
         return ClinicReply::ok(ack);
     }
 
@@ -166,10 +213,9 @@ struct ClinicRecords::State {
         // The sheet travels as an object and is kept as the JSON text the result rows hold.
         if (const auto lab = row.find("Lab"); lab != row.end() && (lab->is_object() || lab->is_array()))
             *lab = lab->dump();
-        const auto& tickets = family(clinicOf(request), Family::Appts);
-        const auto ticket = tickets.constFind(text(payload, "ApptId"));
-        row["PatientId"] = ticket != tickets.cend() ? ticket->row.value("PatientId", OJson("")) : OJson("");
-        row["DeptId"] = ticket != tickets.cend() ? ticket->row.value("DeptId", OJson("")) : OJson("");
+        const Stored* ticket = family(clinicOf(request), Family::Appts).find(text(payload, "ApptId"));
+        row["PatientId"] = ticket ? ticket->row.value("PatientId", OJson("")) : OJson("");
+        row["DeptId"] = ticket ? ticket->row.value("DeptId", OJson("")) : OJson("");
         row["CreatedBy"] = str(request.user);
         row["CreatedByName"] = str(request.user);
         row["CreatedAt"] = createdAt(earlier);
@@ -206,17 +252,15 @@ struct ClinicRecords::State {
         std::array<long long, familyCount> maxes{};
         for (size_t f = 0; f < familyCount; ++f) {
             const long long since = reset ? 0 : field(request, feedNames[f].since).toLongLong();
+            bool left = false;
             QList<const OJson*> newer;
             if (const Clinic* c = find(clinicOf(request)))
-                for (const Stored& s : c->families[f])
-                    if (stampOf(s.row) > since) newer.append(&s.row);
-            std::sort(newer.begin(), newer.end(),
-                      [](const OJson* a, const OJson* b) { return stampOf(*a) < stampOf(*b); });
+                newer = c->families[f].after(since, pageSize, left);
             OJson list = OJson::array();
-            for (qsizetype i = 0; i < newer.size() && i < pageSize; ++i) list.push_back(*newer[i]);
-            more = more || newer.size() > pageSize;
+            for (const OJson* row : newer) list.push_back(*row);
+            more = more || left;
             maxes[f] = list.empty() ? since : stampOf(list.back());
-            reply[feedNames[f].list] = list;
+            reply[feedNames[f].list] = std::move(list);
         }
         for (size_t f = 0; f < familyCount; ++f) reply[feedNames[f].max] = maxes[f];
         reply["epoch"] = str(epoch);
@@ -238,10 +282,9 @@ struct ClinicRecords::State {
     ClinicReply attachRemove(const ClinicRequest& request) {
         std::lock_guard guard(lock);
         auto& records = family(clinicOf(request), Family::Attachments);
-        const auto it = records.find(field(request, "id"));
-        if (it == records.end()) return ClinicReply::refuse(QStringLiteral("Attachment not found"));
-        it->row["Removed"] = 1;
-        it->row["ServerStamp"] = next();
+        const QString id = field(request, "id");
+        if (!records.find(id)) return ClinicReply::refuse(QStringLiteral("Attachment not found"));
+        records.restamp(id, next(), [](Stored& s) { s.row["Removed"] = 1; });
         return ClinicReply::ok();
     }
 };
@@ -330,7 +373,7 @@ long long ClinicRecords::put(const QString& clinic, Family family, OJson row) {
     const QString id = text(row, "Id");
     row["ServerStamp"] = state_->next();
     const long long stamp = stampOf(row);
-    state_->family(clinic, family)[id] = Stored{row, OJson(), OJson()};
+    state_->family(clinic, family).store(id, Stored{std::move(row), OJson(), OJson()});
     return stamp;
 }
 
@@ -338,32 +381,27 @@ bool ClinicRecords::update(const QString& clinic, Family family, const QString& 
                            const std::function<void(OJson&)>& change) {
     std::lock_guard guard(state_->lock);
     auto& records = state_->family(clinic, family);
-    const auto it = records.find(id);
-    if (it == records.end()) return false;
-    change(it->row);
-    it->row["ServerStamp"] = state_->next();
+    if (!records.find(id)) return false;
     // The stored row moved on: the same payload again is a new save, not a repeat.
-    it->payload = OJson();
-    return true;
+    return records.restamp(id, state_->next(), [&change](Stored& s) {
+        change(s.row);
+        s.payload = OJson();
+    });
 }
 
 QList<OJson> ClinicRecords::rows(const QString& clinic, Family family) const {
     std::lock_guard guard(state_->lock);
-    QList<OJson> out;
-    if (const Clinic* c = state_->find(clinic))
-        for (const Stored& s : c->families[static_cast<size_t>(family)]) out.append(s.row);
-    std::sort(out.begin(), out.end(), [](const OJson& a, const OJson& b) { return stampOf(a) < stampOf(b); });
-    return out;
+    const Clinic* c = state_->find(clinic);
+    return c ? c->families[static_cast<size_t>(family)].all() : QList<OJson>();
 }
 
 std::optional<OJson> ClinicRecords::row(const QString& clinic, Family family, const QString& id) const {
     std::lock_guard guard(state_->lock);
     const Clinic* c = state_->find(clinic);
     if (!c) return std::nullopt;
-    const auto& records = c->families[static_cast<size_t>(family)];
-    const auto it = records.constFind(id);
-    if (it == records.cend()) return std::nullopt;
-    return it->row;
+    const Stored* stored = c->families[static_cast<size_t>(family)].find(id);
+    if (!stored) return std::nullopt;
+    return stored->row;
 }
 
 long long ClinicRecords::stamp() const {

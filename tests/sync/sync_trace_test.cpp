@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include "core/log/safe_text.h"
 #include "sync/sync_fixture.h"
@@ -138,3 +139,27 @@ TEST_F(SyncTraceTest, AHoldKeepsLinesBackUntilItClosesBehindItsOwnLines) {
 }
 
 }  // namespace
+
+// Lines written faster than the file is appended to share appends; the file still gets each line
+// once, in order, and a clear started between two lines removes only those before it.
+TEST_F(SyncTraceTest, ABurstOfLinesReachesTheFileInOrderAndAClearDropsOnlyTheLinesBeforeIt) {
+    for (int i = 1; i <= 1000; ++i) SyncTrace::line("burst " + QString::number(i));
+    const QStringList burst = fileLines();
+    ASSERT_EQ(burst.size(), 1000);
+    for (int i = 1; i <= 1000; ++i) EXPECT_TRUE(burst[i - 1].endsWith("  burst " + QString::number(i))) << i;
+    // The memory list shows the time of day of the file's stamp.
+    EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d  burst 1000$")
+                    .match(burst.back())
+                    .hasMatch())
+        << burst.back().toStdString();
+    EXPECT_EQ(SyncTrace::lines().back(), burst.back().mid(11));
+
+    for (int i = 1; i <= 500; ++i) SyncTrace::line("before " + QString::number(i));
+    QCoro::Task<> clearing = SyncTrace::clear();
+    for (int i = 1; i <= 3; ++i) SyncTrace::line("after " + QString::number(i));
+    run(std::move(clearing));
+    const QStringList kept = fileLines();
+    ASSERT_EQ(kept.size(), 3);
+    for (int i = 1; i <= 3; ++i) EXPECT_TRUE(kept[i - 1].endsWith("  after " + QString::number(i))) << i;
+    EXPECT_EQ(SyncTrace::lines().size(), 3);
+}
