@@ -160,7 +160,8 @@ TEST_F(MedStoreMerge, PatientFromServerReadsAnyKeyCaseAsItsPascalForm) {
     const Case cases[] = {
         {R"({"id": "a", "Id": "b", "name": "first", "Name": null, "fileNo": 3})", "b"},
         {R"({"Name": "kept?", "name": null, "Id": "p"})", "p"},
-        {R"({"id": 5, "serverStamp": 7, "ServerStamp": 8})", "5"},
+        {R"({"id": 5, "serverStamp": 7, "ServerStamp": 8})", nullptr},  // an id must be text
+        {R"({"id": "p", "serverStamp": 7, "ServerStamp": 8})", "p"},
         {R"({"Id": "p", "id": null, "city": "Homs"})", ""},
         {R"({"ıd": "dotless", "id": "p"})", "p"},
         {R"({"id": "p", "ıd": "dotless"})", "dotless"},
