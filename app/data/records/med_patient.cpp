@@ -39,7 +39,7 @@ OJson MedSafetyItem::toJson() const {
 }
 
 MedPatient MedPatient::fromRow(const QVariantMap& row) {
-    MedPatient p;
+    MedPatient p{TimesFromRow{}};
     p.Id = reqText(row, QStringLiteral("Id"));
     p.Scope = reqText(row, QStringLiteral("Scope"));
     p.FileNo = reqInt(row, QStringLiteral("FileNo"));

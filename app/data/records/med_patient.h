@@ -36,6 +36,8 @@ struct NUV_APP_EXPORT MedSafetyItem {
 
 class NUV_APP_EXPORT MedPatient {
   public:
+    MedPatient() = default;
+
     QString Id;
     QString Scope;
     long long FileNo = 0;
@@ -87,4 +89,10 @@ class NUV_APP_EXPORT MedPatient {
     QString ageText() const;
     QStringList allergies() const;
     bool hasAllergies() const;
+
+  private:
+    struct TimesFromRow {};
+    // A patient whose creation and change times are about to be read from its row: they start null
+    // instead of at the record epoch, as every local time made costs a look-up of the zone.
+    explicit MedPatient(TimesFromRow) : CreatedAt(), UpdatedAt() {}
 };

@@ -67,19 +67,73 @@ DbRow overlay(const QString& id, const OJson& server) {
     return row;
 }
 
+// The column a server key names: the key with its first letter in upper case, as `pascal` writes it.
+QString columnOfKey(const std::string& key) {
+    if (key.empty() || static_cast<unsigned char>(key.front()) >= 0x80)
+        return QString::fromStdString(pascalKey(key));
+    QString out = QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
+    const char16_t first = out.front().unicode();
+    if (first >= u'a' && first <= u'z') out[0] = QChar(char16_t(first - u'a' + u'A'));
+    return out;
+}
+
+// Whether `pascal` turns the key into the name (an ASCII name), without making the new key.
+bool keyBecomes(const std::string& key, std::string_view name) {
+    if (key.empty() || static_cast<unsigned char>(key.front()) >= 0x80) return pascalKey(key) == name;
+    if (key.size() != name.size()) return false;
+    const char first = key.front() >= 'a' && key.front() <= 'z' ? char(key.front() - 'a' + 'A') : key.front();
+    return first == name.front() && std::string_view(key).substr(1) == name.substr(1);
+}
+
+// What the `pascal` form of the object holds under the name: the value of the last key that
+// becomes it, or nothing.
+const OJson* pascalAt(const OJson& object, std::string_view name) {
+    const OJson* found = nullptr;
+    for (auto it = object.begin(); it != object.end(); ++it)
+        if (keyBecomes(it.key(), name)) found = &it.value();
+    return found;
+}
+
+// `overlay` of the object's `pascal` form, read from the object as the server sent it: a later key
+// that names the same column wins, and a null, list or object leaves the column as it was before
+// the server's values.
+template <class R>
+DbRow overlayInPlace(const QString& id, const OJson& server) {
+    const DbRow& blank = blankRow<R>();
+    DbRow row = blank;
+    const QString idColumn = QStringLiteral("Id");
+    row.insert(idColumn, id);
+    for (auto item = server.begin(); item != server.end(); ++item) {
+        const OJson& v = item.value();
+        const QString column = columnOfKey(item.key());
+        const auto it = row.find(column);
+        if (it == row.end()) continue;
+        if (v.is_null() || v.is_object() || v.is_array())
+            *it = column == idColumn ? QVariant(id) : blank.value(column);
+        else
+            *it = columnValue(v);
+    }
+    return row;
+}
+
 QString textAt(const OJson& object, const char* key) {
     const auto it = object.find(key);
     return it == object.end() ? QString() : Js::textOf(*it);
 }
 
-// The list under the key, or null when it is absent or null; anything but a list of objects fails the page.
+// The list found under the key, or null when it is absent or null; anything but a list of objects
+// fails the page.
+const OJson* objectListOf(const OJson* found, const char* key) {
+    if (found == nullptr || found->is_null()) return nullptr;
+    if (!found->is_array()) throw JsTypeError(std::string("server row: ") + key + " is not a list");
+    for (const OJson& e : *found)
+        if (!e.is_object()) throw JsTypeError(std::string("server row: ") + key + " holds a non-object");
+    return found;
+}
+
 const OJson* objectList(const OJson& object, const char* key) {
     const auto it = object.find(key);
-    if (it == object.end() || it->is_null()) return nullptr;
-    if (!it->is_array()) throw JsTypeError(std::string("server row: ") + key + " is not a list");
-    for (const OJson& e : *it)
-        if (!e.is_object()) throw JsTypeError(std::string("server row: ") + key + " holds a non-object");
-    return &*it;
+    return objectListOf(it == object.end() ? nullptr : &*it, key);
 }
 
 template <class T, class Read>
@@ -97,6 +151,15 @@ R fromServer(const OJson& object, const QString& slug) {
     r.Scope = slug;
     r.Dirty = false;
     return r;
+}
+
+// `listAt` of the object's `pascal` form, read from the object as the server sent it.
+template <class T, class Read>
+QList<T> pascalListAt(const OJson& object, const char* key, Read read) {
+    QList<T> out;
+    if (const OJson* list = objectListOf(pascalAt(object, key), key))
+        for (const OJson& e : *list) out.append(read(MedStore::pascal(e)));
+    return out;
 }
 
 QList<OJson> pascalAll(const QList<OJson>& rows) {
@@ -224,7 +287,8 @@ struct PatientWrite {
 
 // Every patient row has the same columns, so one statement text serves the whole page.
 const QString& patientUpsertSql() {
-    static const QString sql = ClinicDb::upsertStmt(QStringLiteral("MedPatient"), blankRow<MedPatient>()).first;
+    static const QString sql =
+        ClinicDb::upsertStmt(QStringLiteral("MedPatient"), blankRow<MedPatient>()).first;
     return sql;
 }
 
@@ -242,23 +306,39 @@ struct StoredIdent {
     QString number;
 };
 
-// The identity rows of the patients, by patient, each in the order of the table, 500 patients per
-// query. Rows whose patient row is gone are found as well: a merge replaces them too.
-QCoro::Task<QHash<QString, QList<StoredIdent>>> storedIdents(ClinicTx& tx, QStringList ids) {
-    QHash<QString, QList<StoredIdent>> out;
+// What a merge of patients reads before it writes: which of them are dirty here, and their stored
+// identity rows by patient, each in the order of the table (rows whose patient row is gone are found
+// as well: a merge replaces them too). Both come from one query per 500 patients, so one worker
+// round trip serves a page.
+struct PatientPreRead {
+    QSet<QString> dirty;
+    QHash<QString, QList<StoredIdent>> idents;
+};
+
+QCoro::Task<PatientPreRead> patientPreRead(ClinicTx& tx, QStringList ids) {
+    PatientPreRead out;
     for (qsizetype at = 0; at < ids.size(); at += ClinicDb::idChunk) {
         const QStringList chunk = ids.mid(at, ClinicDb::idChunk);
         QStringList marks;
         marks.fill(QStringLiteral("?"), chunk.size());
+        const QString in = marks.join(u',');
+        const QVariantList once(chunk.cbegin(), chunk.cend());
         QCoro::Task<SqlResult> reading = tx.table(
-            QStringLiteral("SELECT PatientId, Id, Country, IdType, Number FROM MedPatientIdent WHERE "
-                           "PatientId IN (") +
-                marks.join(u',') + QStringLiteral(") ORDER BY rowid"),
-            QVariantList(chunk.cbegin(), chunk.cend()));
+            QStringLiteral(
+                "SELECT 0, Id, NULL, NULL, NULL, NULL, 0 FROM MedPatient WHERE Dirty = 1 AND Id IN (") +
+                in +
+                QStringLiteral(") UNION ALL SELECT 1, PatientId, Id, Country, IdType, Number, rowid FROM "
+                               "MedPatientIdent WHERE PatientId IN (") +
+                in + QStringLiteral(") ORDER BY 1, 7"),
+            once + once);
         const SqlResult found = co_await reading;
-        for (const QVariantList& r : found.rows)
-            out[r[0].toString()].append(StoredIdent{r[1].toString(), r[2].toString(), r[3].toLongLong(),
-                                                    r[4].toString()});
+        for (const QVariantList& r : found.rows) {
+            if (r[0].toLongLong() == 0)
+                out.dirty.insert(r[1].toString());
+            else
+                out.idents[r[1].toString()].append(
+                    StoredIdent{r[2].toString(), r[3].toString(), r[4].toLongLong(), r[5].toString()});
+        }
     }
     co_return out;
 }
@@ -327,11 +407,17 @@ OJson MedStore::pascal(const OJson& object) {
 }
 
 MedPatient MedStore::patientFromServer(const OJson& object) {
-    const OJson o = pascal(object);
-    MedPatient p = MedPatient::fromRow(overlay<MedPatient>(textAt(o, "Id"), o));
+    // Read as its `pascal` form would be, without copying the whole row: only the small nested
+    // objects are copied in that form.
+    static const OJson noObject = OJson::object();
+    const OJson& o = object.is_object() ? object : noObject;
+    const OJson* idValue = pascalAt(o, "Id");
+    const QString id = idValue ? Js::textOf(*idValue) : QString();
+    MedPatient p = MedPatient::fromRow(overlayInPlace<MedPatient>(id, o));
     p.Dirty = false;
-    p.Safety = listAt<MedSafetyItem>(o, "Safety", [](const OJson& e) { return MedSafetyItem::fromJson(e); });
-    p.Idents = listAt<MedPatientIdent>(o, "Idents", [&p](const OJson& e) {
+    p.Safety =
+        pascalListAt<MedSafetyItem>(o, "Safety", [](const OJson& e) { return MedSafetyItem::fromJson(e); });
+    p.Idents = pascalListAt<MedPatientIdent>(o, "Idents", [&p](const OJson& e) {
         MedPatientIdent d;
         d.Id = textAt(e, "Id");
         d.PatientId = p.Id;
@@ -342,10 +428,10 @@ MedPatient MedStore::patientFromServer(const OJson& object) {
     });
     p.SafetyJson = MedPatient::safetyJsonOf(p.Safety);
     p.Covers.clear();
-    if (const auto covers = o.find("Covers"); covers != o.end() && !covers->is_null()) {
+    if (const OJson* covers = pascalAt(o, "Covers"); covers != nullptr && !covers->is_null()) {
         if (!covers->is_array()) throw JsTypeError("server row: Covers is not a list");
         for (const OJson& c : *covers)
-            if (c.is_object()) p.Covers.append(InsCover::fromJson(c));
+            if (c.is_object()) p.Covers.append(InsCover::fromJson(MedStore::pascal(c)));
     }
     p.CoversJson = InsCover::jsonOf(p.Covers);
     return p;
@@ -365,10 +451,10 @@ QCoro::Task<> MedStore::applyServer(QString slug, QList<OJson> rows) {
     QCoro::Task<std::shared_ptr<ClinicDb>> opening = LocalStore::db();
     const std::shared_ptr<ClinicDb> db = co_await opening;
     QCoro::Task<> merging = db->transaction([&](ClinicTx& tx) -> QCoro::Task<> {
-        QCoro::Task<QSet<QString>> finding = dirtyIds(tx, QStringLiteral("MedPatient"), ids);
-        const QSet<QString> dirty = co_await finding;
-        QCoro::Task<QHash<QString, QList<StoredIdent>>> identsReading = storedIdents(tx, ids);
-        const QHash<QString, QList<StoredIdent>> stored = co_await identsReading;
+        QCoro::Task<PatientPreRead> reading = patientPreRead(tx, ids);
+        const PatientPreRead read = co_await reading;
+        const QSet<QString>& dirty = read.dirty;
+        const QHash<QString, QList<StoredIdent>>& stored = read.idents;
         QList<PatientWrite> clean;
         clean.reserve(writes.size());
         for (const PatientWrite& w : writes)

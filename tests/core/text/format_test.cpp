@@ -252,6 +252,77 @@ TEST_F(FormatTest, StaysExactBeyondTheOffsetCacheBound) {
     });
 }
 
+TEST_F(FormatTest, StoredTimesReadAsTheLocalTimeOfTheirFields) {
+    // Every observable property of a stored time must be that of the local time built from its
+    // fields, on ordinary days and on the days around daylight-saving changes, in zones whose
+    // changes differ (northern, southern, at midnight, by half an hour).
+    struct Zone {
+        const char* name;
+        std::vector<QDate> days;
+    };
+    const std::vector<Zone> zones = {
+        {"Europe/Berlin",
+         {{2024, 3, 30},
+          {2024, 3, 31},
+          {2024, 4, 1},
+          {2024, 10, 26},
+          {2024, 10, 27},
+          {2024, 10, 28},
+          {2024, 6, 15},
+          {1984, 6, 12},
+          {1950, 1, 1}}},
+        {"America/New_York",
+         {{2024, 3, 9},
+          {2024, 3, 10},
+          {2024, 3, 11},
+          {2024, 11, 2},
+          {2024, 11, 3},
+          {2024, 11, 4},
+          {2026, 1, 10}}},
+        {"Australia/Sydney",
+         {{2024, 4, 6},
+          {2024, 4, 7},
+          {2024, 4, 8},
+          {2024, 10, 5},
+          {2024, 10, 6},
+          {2024, 10, 7},
+          {2024, 7, 1}}},
+        {"Asia/Damascus",
+         {{2021, 3, 25}, {2021, 3, 26}, {2021, 3, 27}, {2021, 10, 29}, {2021, 10, 30}, {2026, 2, 1}}},
+        {"Australia/Lord_Howe", {{2024, 4, 6}, {2024, 4, 7}, {2024, 10, 5}, {2024, 10, 6}}},
+        {"UTC", {{2024, 3, 31}, {1, 1, 1}, {9999, 12, 31}}},
+    };
+    const QTime times[] = {{0, 0}, {0, 30}, {1, 59, 59}, {2, 0}, {2, 30}, {3, 0}, {12, 0}, {23, 59, 59}};
+    for (const Zone& zone : zones)
+        inZone(zone.name, [&zone, &times] {
+            for (const QDate& day : zone.days) {
+                for (const QTime& time : times) {
+                    const QDateTime expected(day, time);
+                    if (!expected.isValid()) continue;  // skipped by a change: another test's case
+                    const QString text = format::ymd(day) + u'T' + time.toString(u"HH:mm:ss");
+                    const auto t = format::parseIso(text);
+                    ASSERT_TRUE(t.has_value()) << zone.name << ' ' << qPrintable(text);
+                    const std::string at = std::string(zone.name) + ' ' + text.toStdString();
+                    EXPECT_EQ(t->toMSecsSinceEpoch(), expected.toMSecsSinceEpoch()) << at;
+                    EXPECT_EQ(t->date(), expected.date()) << at;
+                    EXPECT_EQ(t->time(), expected.time()) << at;
+                    EXPECT_EQ(t->timeSpec(), Qt::LocalTime) << at;
+                    EXPECT_EQ(t->offsetFromUtc(), expected.offsetFromUtc()) << at;
+                    EXPECT_EQ(t->isDaylightTime(), expected.isDaylightTime()) << at;
+                    EXPECT_EQ(*t, expected) << at;
+                    EXPECT_EQ(format::iso(*t), text) << at;
+                }
+                const auto date = format::parseIso(format::ymd(day));
+                const QDateTime midnight(day, QTime(0, 0));
+                ASSERT_TRUE(date.has_value()) << zone.name << ' ' << qPrintable(format::ymd(day));
+                if (midnight.isValid()) {
+                    EXPECT_EQ(*date, midnight) << zone.name << ' ' << qPrintable(format::ymd(day));
+                    EXPECT_EQ(date->offsetFromUtc(), midnight.offsetFromUtc()) << zone.name;
+                }
+            }
+        });
+}
+
 TEST_F(FormatTest, TodayIsTheLocalDateAtMidnight) {
     Clock::setSource([] { return local(2024, 3, 9, 15, 4, 3, 120); });
     EXPECT_EQ(format::today(), local(2024, 3, 9));

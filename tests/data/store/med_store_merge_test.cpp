@@ -133,6 +133,65 @@ TEST_F(MedStoreMerge, PatientFromServerWithoutListsHasEmptyLists) {
     EXPECT_EQ(p.CoversJson, "[]");
 }
 
+// Everything a reading of a server patient gives: its row, documents and lists, or its failure.
+QString patientReading(const OJson& object) {
+    try {
+        const MedPatient p = MedStore::patientFromServer(object);
+        QStringList parts;
+        const QVariantMap row = p.toRow().toMap();
+        for (auto it = row.cbegin(); it != row.cend(); ++it)
+            parts << it.key() + u'=' + QString::fromLatin1(it.value().typeName()) + u':' +
+                         it.value().toString();
+        for (const MedPatientIdent& d : p.Idents)
+            parts << QStringList{"ident", d.Id, d.PatientId, d.Country, QString::number(d.IdType), d.Number}
+                         .join(u'/');
+        parts << p.SafetyJson << p.CoversJson;
+        return parts.join(u'\n');
+    } catch (const std::exception& e) {
+        return QStringLiteral("fails: ") + QString::fromUtf8(e.what());
+    }
+}
+
+TEST_F(MedStoreMerge, PatientFromServerReadsAnyKeyCaseAsItsPascalForm) {
+    struct Case {
+        const char* text;
+        const char* id;  // the id read, or null when the reading fails
+    };
+    const Case cases[] = {
+        {R"({"id": "a", "Id": "b", "name": "first", "Name": null, "fileNo": 3})", "b"},
+        {R"({"Name": "kept?", "name": null, "Id": "p"})", "p"},
+        {R"({"id": 5, "serverStamp": 7, "ServerStamp": 8})", nullptr},  // an id must be text
+        {R"({"id": "p", "serverStamp": 7, "ServerStamp": 8})", "p"},
+        {R"({"Id": "p", "id": null, "city": "Homs"})", ""},
+        {R"({"ıd": "dotless", "id": "p"})", "p"},
+        {R"({"id": "p", "ıd": "dotless"})", "dotless"},
+        {R"({"id": "p", "Idents": [{"id": "d1", "number": "1"}], "idents": null})", "p"},
+        {R"({"id": "p", "idents": [{"Id": "d1", "id": "d2", "idType": 2}], "Idents": [{"id": "d3"}]})", "p"},
+        {R"({"id": "p", "safety": [{"kind": 2, "text": "A"}], "Safety": "bad"})", nullptr},
+        {R"({"id": "p", "Safety": "bad", "safety": [{"kind": 2, "text": "A"}]})", "p"},
+        {R"({"id": "p", "covers": [{"id": "C1", "compId": "X"}], "Covers": []})", "p"},
+        {R"({"id": "p", "Covers": [{"id": "C1", "compId": "X"}, 3], "dirty": 1, "élan": 1})", "p"},
+        {R"({"id": "p", "fileNo": "seven"})", nullptr},
+        {R"({"id": "p", "createdAt": "2026-02-30T10:00:00"})", nullptr},
+        {R"({"id": "p", "createdAt": "2026-01-10T09:30:00", "CreatedAt": "2026-01-11", "birthDate": null})",
+         "p"},
+        {R"({"id": "p", "scope": {"x": 1}, "Scope": "s", "isDeceased": true, "IsDeceased": []})", "p"},
+        {R"([{"id": "p"}])", ""},
+        {R"(5)", ""},
+    };
+    for (const Case& c : cases) {
+        const OJson server = js(c.text);
+        const QString reading = patientReading(server);
+        EXPECT_EQ(reading, patientReading(MedStore::pascal(server))) << c.text;
+        if (c.id == nullptr) {
+            EXPECT_TRUE(reading.startsWith("fails: ")) << c.text;
+        } else {
+            ASSERT_FALSE(reading.startsWith("fails: ")) << c.text << qPrintable(reading);
+            EXPECT_EQ(MedStore::patientFromServer(server).Id, QString::fromUtf8(c.id)) << c.text;
+        }
+    }
+}
+
 TEST_F(MedStoreMerge, ACleanPatientIsReplacedWholeWithItsIdentityRows) {
     storedPatient("p1", false, {{"City", "Homs"}, {"Country", "LB"}, {"Notes", "local note"}});
     storedIdent("old", "p1");
@@ -167,8 +226,9 @@ TEST_F(MedStoreMerge, IdentityRowsEndAsThePageGivesThem) {
         QMap<QString, QStringList> expected;  // patient id -> "Id/Country/IdType/Number" by rowid
     };
     const auto stored = [this](const char* id, const char* patientId, const char* number) {
-        insertRow(*db, "MedPatientIdent",
-                  {{"Id", id}, {"PatientId", patientId}, {"Country", "SY"}, {"IdType", 1}, {"Number", number}});
+        insertRow(
+            *db, "MedPatientIdent",
+            {{"Id", id}, {"PatientId", patientId}, {"Country", "SY"}, {"IdType", 1}, {"Number", number}});
     };
     const QList<IdentCase> cases{
         {"the same documents again",
@@ -241,8 +301,8 @@ TEST_F(MedStoreMerge, IdentityRowsEndAsThePageGivesThem) {
         run(MedStore::applyServer(slug, pageRows));
         for (auto it = c.expected.cbegin(); it != c.expected.cend(); ++it) {
             QStringList got;
-            for (const DbRow& r : rows(
-                     "SELECT * FROM MedPatientIdent WHERE PatientId = ? ORDER BY rowid", {it.key()}))
+            for (const DbRow& r :
+                 rows("SELECT * FROM MedPatientIdent WHERE PatientId = ? ORDER BY rowid", {it.key()}))
                 got << r.value("Id").toString() + "/" + r.value("Country").toString() + "/" +
                            r.value("IdType").toString() + "/" + r.value("Number").toString();
             EXPECT_EQ(got, it.value()) << it.key().toStdString();
@@ -255,12 +315,14 @@ TEST_F(MedStoreMerge, IdentityRowsEndAsThePageGivesThem) {
 TEST_F(MedStoreMerge, AFailureWhileWritingThePageWritesNothingOfIt) {
     storedPatient("p1", false);
     storedIdent("d1", "p1");
-    run(db->exec("CREATE TEMP TRIGGER refuse_boom BEFORE INSERT ON main.MedPatientIdent WHEN NEW.Number = "
+    run(
+        db->exec("CREATE TEMP TRIGGER refuse_boom BEFORE INSERT ON main.MedPatientIdent WHEN NEW.Number = "
                  "'boom' BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-    EXPECT_THROW(run(MedStore::applyServer(
-                     slug, page({R"({"Id": "p1", "Name": "Server", "Idents": []})", R"({"Id": "p0", "Name": "New"})",
-                                 R"({"Id": "p2", "Idents": [{"Id": "d2", "Number": "boom"}]})"}))),
-                 std::runtime_error);
+    EXPECT_THROW(
+        run(MedStore::applyServer(
+            slug, page({R"({"Id": "p1", "Name": "Server", "Idents": []})", R"({"Id": "p0", "Name": "New"})",
+                        R"({"Id": "p2", "Idents": [{"Id": "d2", "Number": "boom"}]})"}))),
+        std::runtime_error);
     EXPECT_EQ(row("MedPatient", "p1").value("Name").toString().toStdString(), "Local p1");
     EXPECT_EQ(identIds("p1"), QStringList{"d1"});
     EXPECT_TRUE(row("MedPatient", "p0").isEmpty());
