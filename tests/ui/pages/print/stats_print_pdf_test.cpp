@@ -3,38 +3,17 @@
 #include <QDir>
 #include <QLabel>
 
-#include "host/print_view_fixture.h"
-#include "print/designs/med_print.h"
-#include "print/printers/print_router.h"
-#include "print/printers/printer_settings.h"
-#include "print_channel.h"
 #include "support/clinic_print.h"
-#include "support/clinic_stats.h"
-#include "ui/pages/admin/admin_fixture.h"
 #include "ui/pages/print/print_page.h"
-#include "ui/pages/stats/stats_page.h"
+#include "ui/pages/print/stats_print_fixture.h"
 
 namespace {
 
 using testing_support::run;
 using testing_support::waitUntil;
 
-class StatsPrint : public AdminUiTest {
+class StatsPrint : public StatsOnThePrintView {
   protected:
-    void SetUp() override {
-        AdminUiTest::SetUp();
-        signIn();
-        MedPrint::forgetFetch();
-        PrintRouter::useChannel(&print_fixture::channel());
-        run(PrinterSettings::load());
-        run(PrinterSettings::setPrintDirect(false));
-        StatsPage::setToday([] { return QDate(2024, 3, 15); });
-    }
-    void TearDown() override {
-        StatsPage::setToday({});
-        AdminUiTest::TearDown();
-    }
-    testing_support::ClinicStats stats{standIn.server(), standIn.reference()};
     testing_support::ClinicPrint print{server};
 };
 

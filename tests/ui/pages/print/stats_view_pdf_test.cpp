@@ -4,15 +4,8 @@
 #include <QLabel>
 #include <QScrollArea>
 
-#include "host/print_view_fixture.h"
-#include "print/designs/med_print.h"
-#include "print/printers/print_router.h"
-#include "print/printers/printer_settings.h"
-#include "print_channel.h"
-#include "support/clinic_stats.h"
-#include "ui/pages/admin/admin_fixture.h"
 #include "ui/pages/print/html_view.h"
-#include "ui/pages/stats/stats_page.h"
+#include "ui/pages/print/stats_print_fixture.h"
 
 namespace {
 
@@ -53,23 +46,7 @@ std::string statsViewPage(bool arabic) {
            "</table><script>document.body.innerHTML=''</script></body></html>";
 }
 
-class StatsView : public AdminUiTest {
-  protected:
-    void SetUp() override {
-        AdminUiTest::SetUp();
-        signIn();
-        MedPrint::forgetFetch();
-        PrintRouter::useChannel(&print_fixture::channel());
-        run(PrinterSettings::load());
-        run(PrinterSettings::setPrintDirect(false));
-        StatsPage::setToday([] { return QDate(2024, 3, 15); });
-    }
-    void TearDown() override {
-        StatsPage::setToday({});
-        AdminUiTest::TearDown();
-    }
-    testing_support::ClinicStats stats{standIn.server(), standIn.reference()};
-};
+using StatsView = StatsOnThePrintView;
 
 TEST_F(StatsView, TheServersPageArrivesAsAFullSizePictureAtTheScreensWidthInBothLanguages) {
     for (const char* lang : {"en", "ar"}) {
