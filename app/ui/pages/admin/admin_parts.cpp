@@ -6,6 +6,10 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "core/l10n/l10n.h"
+#include "nuv_ui/cards/coat_card.h"
+#include "nuv_ui/controls/icon_btn.h"
+#include "nuv_ui/controls/initials_avatar.h"
 #include "nuv_ui/controls/kit_text.h"
 #include "nuv_ui/controls/tag_chip.h"
 #include "nuv_ui/theme/c.h"
@@ -88,6 +92,43 @@ QScrollArea* scrollColumn(QVBoxLayout** column, int spacing) {
     area->setWidget(page);
     *column = col;
     return area;
+}
+
+QWidget* itemCard(const ItemCard& item) {
+    constexpr int editGlyph = 57680;    // "edit"
+    constexpr int removeGlyph = 59506;  // "delete"
+    auto* inner = new QWidget;
+    auto* row = new QHBoxLayout(inner);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    row->addWidget(new InitialsAvatar(item.name, item.id, 42));
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(new KitText(item.name, [] { return T::bold(14.5, C::ink()); }));
+    auto* line = muted(item.facts, 12);
+    line->setObjectName(item.prefix + QStringLiteral("Line-") + item.name);
+    texts->addWidget(line);
+    row->addLayout(texts, 1);
+    auto* edit = new IconBtn(editGlyph);
+    edit->setObjectName(item.prefix + QStringLiteral("Edit-") + item.name);
+    edit->setTip(L::t(QStringLiteral("users.edit")));
+    auto* remove = new IconBtn(removeGlyph);
+    remove->setObjectName(item.prefix + item.removeKey + QLatin1Char('-') + item.name);
+    remove->setTip(item.removeTip);
+    if (item.enabled) {
+        edit->setOnTap(item.onEdit);
+        remove->setOnTap(item.onRemove);
+    }
+    row->addWidget(edit);
+    row->addWidget(remove);
+    CoatCardOptions o;
+    o.radius = 16;
+    o.shadow = false;
+    o.border = item.current ? C::accent() : C::line();
+    o.fill = item.current ? C::coatShade() : C::coat();
+    auto* card = new CoatCard(inner, o);
+    card->setObjectName(item.prefix + QStringLiteral("Card-") + item.name);
+    return card;
 }
 
 }  // namespace admin_parts

@@ -29,4 +29,22 @@ NUV_APP_EXPORT QWidget* busyBar(const QString& key);
 // A scroll area over a column padded as the pages' bodies are; the column's layout is returned.
 NUV_APP_EXPORT QScrollArea* scrollColumn(QVBoxLayout** column, int spacing = 10);
 
+// One item of an editor's list: its initials avatar, its name over a muted line of its facts, an edit
+// button and a removing one (both inert while `enabled` is false), highlighted while it is the item
+// being edited. Keys: "<prefix>Card-<name>", "<prefix>Line-<name>", "<prefix>Edit-<name>" and
+// "<prefix><removeKey>-<name>".
+struct ItemCard {
+    QString prefix;
+    QString id;
+    QString name;
+    QString facts;
+    QString removeKey;
+    QString removeTip;
+    std::function<void()> onEdit;
+    std::function<void()> onRemove;
+    bool enabled = true;
+    bool current = false;
+};
+NUV_APP_EXPORT QWidget* itemCard(const ItemCard& item);
+
 }  // namespace admin_parts

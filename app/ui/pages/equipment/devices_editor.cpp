@@ -10,12 +10,8 @@
 #include "data/local/app_session.h"
 #include "data/store/med_store.h"
 #include "net/api_client.h"
-#include "nuv_ui/cards/coat_card.h"
 #include "nuv_ui/controls/btn.h"
 #include "nuv_ui/controls/field.h"
-#include "nuv_ui/controls/icon_btn.h"
-#include "nuv_ui/controls/initials_avatar.h"
-#include "nuv_ui/controls/kit_text.h"
 #include "nuv_ui/controls/labeled.h"
 #include "nuv_ui/controls/picker.h"
 #include "nuv_ui/theme/c.h"
@@ -28,8 +24,6 @@
 
 namespace {
 
-constexpr int kDeviceEditGlyph = 57680;    // "edit"
-constexpr int kDeviceRetireGlyph = 59506;  // "delete"
 
 QString devicesAlertTitle() {
     return L::t(QStringLiteral("dev.title"));
@@ -120,48 +114,27 @@ QWidget* DevicesEditor::listPart() {
 }
 
 QWidget* DevicesEditor::card(const MedDeviceItem& d) {
-    auto* inner = new QWidget;
-    auto* row = new QHBoxLayout(inner);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
-    row->addWidget(new InitialsAvatar(d.name, d.id, 42));
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    texts->addWidget(new KitText(d.name, [] { return T::bold(14.5, C::ink()); }));
     const std::optional<MedDeptItem> dept = AppSession::med().dept(d.deptId);
     QStringList kept;
     for (const QString& p : {device_kinds::label(d.kind), dept ? dept->name : QString(), d.model, d.room})
         if (!p.trimmed().isEmpty()) kept << p.trimmed();
-    auto* line = admin_parts::muted(kept.join(QStringLiteral(" · ")), 12);
-    line->setObjectName(QStringLiteral("devLine-") + d.name);
-    texts->addWidget(line);
-    row->addLayout(texts, 1);
     QPointer<DevicesEditor> self(this);
-    auto* edit = new IconBtn(kDeviceEditGlyph);
-    edit->setObjectName(QStringLiteral("devEdit-") + d.name);
-    edit->setTip(L::t(QStringLiteral("users.edit")));
-    auto* retire = new IconBtn(kDeviceRetireGlyph);
-    retire->setObjectName(QStringLiteral("devRetire-") + d.name);
-    retire->setTip(L::t(QStringLiteral("dev.remove")));
-    if (!busy_) {
-        edit->setOnTap([self, d] {
-            if (self) self->edit(d);
-        });
-        retire->setOnTap([self, d] {
-            if (self) Uncaught::spawn(self->retire(d));
-        });
-    }
-    row->addWidget(edit);
-    row->addWidget(retire);
-    const bool current = editing_ && editing_->id == d.id;
-    CoatCardOptions o;
-    o.radius = 16;
-    o.shadow = false;
-    o.border = current ? C::accent() : C::line();
-    o.fill = current ? C::coatShade() : C::coat();
-    auto* c = new CoatCard(inner, o);
-    c->setObjectName(QStringLiteral("devCard-") + d.name);
-    return c;
+    admin_parts::ItemCard item;
+    item.prefix = QStringLiteral("dev");
+    item.id = d.id;
+    item.name = d.name;
+    item.facts = kept.join(QStringLiteral(" · "));
+    item.removeKey = QStringLiteral("Retire");
+    item.removeTip = L::t(QStringLiteral("dev.remove"));
+    item.onEdit = [self, d] {
+        if (self) self->edit(d);
+    };
+    item.onRemove = [self, d] {
+        if (self) Uncaught::spawn(self->retire(d));
+    };
+    item.enabled = !busy_;
+    item.current = editing_ && editing_->id == d.id;
+    return admin_parts::itemCard(item);
 }
 
 QWidget* DevicesEditor::formPart() {

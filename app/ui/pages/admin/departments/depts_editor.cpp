@@ -15,9 +15,6 @@
 #include "nuv_ui/cards/coat_card.h"
 #include "nuv_ui/controls/btn.h"
 #include "nuv_ui/controls/field.h"
-#include "nuv_ui/controls/icon_btn.h"
-#include "nuv_ui/controls/initials_avatar.h"
-#include "nuv_ui/controls/kit_text.h"
 #include "nuv_ui/controls/labeled.h"
 #include "nuv_ui/controls/picker.h"
 #include "nuv_ui/theme/c.h"
@@ -31,8 +28,6 @@
 
 namespace {
 
-constexpr int kDeptEditGlyph = 57680;    // "edit"
-constexpr int kDeptDeleteGlyph = 59506;  // "delete"
 
 QString deptTitle() {
     return L::t(QStringLiteral("dept.title"));
@@ -121,17 +116,6 @@ QWidget* DeptsEditor::listPart() {
 }
 
 QWidget* DeptsEditor::card(const MedDeptItem& d) {
-    auto* inner = new QWidget;
-    auto* row = new QHBoxLayout(inner);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
-    row->addWidget(new InitialsAvatar(d.name, d.id, 42));
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    texts->addWidget(new KitText(d.name, [] {
-        TextStyle s = T::bold(14.5, C::ink());
-        return s;
-    }));
     QStringList parts{
         L::t(d.kind == 1 ? QStringLiteral("dept.kindServiceShort") : QStringLiteral("dept.kindClinical")),
         d.place};
@@ -139,36 +123,23 @@ QWidget* DeptsEditor::card(const MedDeptItem& d) {
     QStringList kept;
     for (const QString& p : parts)
         if (!p.trimmed().isEmpty()) kept << p;
-    auto* line = admin_parts::muted(kept.join(QStringLiteral(" · ")), 12);
-    line->setObjectName(QStringLiteral("deptLine-") + d.name);
-    texts->addWidget(line);
-    row->addLayout(texts, 1);
     QPointer<DeptsEditor> self(this);
-    auto* edit = new IconBtn(kDeptEditGlyph);
-    edit->setObjectName(QStringLiteral("deptEdit-") + d.name);
-    edit->setTip(L::t(QStringLiteral("users.edit")));
-    auto* del = new IconBtn(kDeptDeleteGlyph);
-    del->setObjectName(QStringLiteral("deptDelete-") + d.name);
-    del->setTip(L::t(QStringLiteral("users.delete")));
-    if (!busy_) {
-        edit->setOnTap([self, d] {
-            if (self) self->edit(d);
-        });
-        del->setOnTap([self, d] {
-            if (self) Uncaught::spawn(self->remove(d));
-        });
-    }
-    row->addWidget(edit);
-    row->addWidget(del);
-    const bool current = editing_ && editing_->id == d.id;
-    CoatCardOptions o;
-    o.radius = 16;
-    o.shadow = false;
-    o.border = current ? C::accent() : C::line();
-    o.fill = current ? C::coatShade() : C::coat();
-    auto* c = new CoatCard(inner, o);
-    c->setObjectName(QStringLiteral("deptCard-") + d.name);
-    return c;
+    admin_parts::ItemCard item;
+    item.prefix = QStringLiteral("dept");
+    item.id = d.id;
+    item.name = d.name;
+    item.facts = kept.join(QStringLiteral(" · "));
+    item.removeKey = QStringLiteral("Delete");
+    item.removeTip = L::t(QStringLiteral("users.delete"));
+    item.onEdit = [self, d] {
+        if (self) self->edit(d);
+    };
+    item.onRemove = [self, d] {
+        if (self) Uncaught::spawn(self->remove(d));
+    };
+    item.enabled = !busy_;
+    item.current = editing_ && editing_->id == d.id;
+    return admin_parts::itemCard(item);
 }
 
 QWidget* DeptsEditor::formTail() {
