@@ -2,6 +2,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/log/crash.h"
+#include "session/sign_in.h"
 #include "sync/failure_kind.h"
 
 namespace admin_step {
@@ -22,6 +23,23 @@ QString refusalText(const Js& reply, const QString& fallbackKey) {
 
 bool accepted(const Js& reply) {
     return reply.b(QStringLiteral("ok"));
+}
+
+QCoro::Task<std::optional<QString>> changeEssentials(std::function<QCoro::Task<Js>()> job,
+                                                    std::function<void()> onOk) {
+    std::exception_ptr failure;
+    try {
+        auto asking = job();
+        const Js reply = co_await asking;
+        if (!accepted(reply)) co_return refusalText(reply, QStringLiteral("error"));
+        if (onOk) onOk();
+        auto reloading = SignIn::loadEssentials();
+        co_await reloading;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) co_return failureText(failure, QStringLiteral("mat.online"));
+    co_return std::nullopt;
 }
 
 }  // namespace admin_step

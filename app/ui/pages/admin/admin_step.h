@@ -1,8 +1,11 @@
 #pragma once
 // What the administration screens show for the outcome of one server request: a network failure in
 // the screen's own words, any other failure as described, a refusal by the server's message.
+#include <QCoro/QCoroTask>
 #include <QString>
 #include <exception>
+#include <functional>
+#include <optional>
 
 #include "app_export.h"
 #include "core/text/js.h"
@@ -17,5 +20,10 @@ NUV_APP_EXPORT QString failureText(std::exception_ptr error, const QString& netK
 NUV_APP_EXPORT QString refusalText(const Js& reply, const QString& fallbackKey);
 // Whether the reply's "ok" is true.
 NUV_APP_EXPORT bool accepted(const Js& reply);
+// Sends a change to the clinic's essentials (departments, devices): when the server accepts it,
+// `onOk` runs and the essentials are loaded again. Returns the text to tell when it did not work
+// (the refusal, or the failure with the "mat.online" text for a network failure), else nothing.
+NUV_APP_EXPORT QCoro::Task<std::optional<QString>> changeEssentials(std::function<QCoro::Task<Js>()> job,
+                                                                     std::function<void()> onOk);
 
 }  // namespace admin_step

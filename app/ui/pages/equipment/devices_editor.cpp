@@ -15,7 +15,6 @@
 #include "nuv_ui/controls/labeled.h"
 #include "nuv_ui/controls/picker.h"
 #include "nuv_ui/theme/c.h"
-#include "session/sign_in.h"
 #include "ui/nav/dialogs.h"
 #include "ui/pages/admin/admin_parts.h"
 #include "ui/pages/admin/admin_step.h"
@@ -265,22 +264,8 @@ QCoro::Task<> DevicesEditor::run(Job job, std::function<void()> onOk) {
     busy_ = true;
     // Redrawn once the tap that started the request has finished.
     redrawLater();
-    std::optional<QString> error;
-    std::exception_ptr failure;
-    try {
-        auto asking = job();
-        const Js reply = co_await asking;
-        if (admin_step::accepted(reply)) {
-            if (onOk) onOk();
-            auto reloading = SignIn::loadEssentials();
-            co_await reloading;
-        } else {
-            error = admin_step::refusalText(reply, QStringLiteral("error"));
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) error = admin_step::failureText(failure, QStringLiteral("mat.online"));
+    auto changing = admin_step::changeEssentials(std::move(job), std::move(onOk));
+    const std::optional<QString> error = co_await changing;
     if (!self) co_return;
     busy_ = false;
     redraw();

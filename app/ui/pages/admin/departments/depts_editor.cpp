@@ -18,7 +18,6 @@
 #include "nuv_ui/controls/labeled.h"
 #include "nuv_ui/controls/picker.h"
 #include "nuv_ui/theme/c.h"
-#include "session/sign_in.h"
 #include "ui/nav/dialogs.h"
 #include "ui/pages/admin/admin_gate.h"
 #include "ui/pages/admin/admin_parts.h"
@@ -275,22 +274,8 @@ QCoro::Task<> DeptsEditor::run(Job job, std::function<void()> onOk) {
             if (self) self->redraw();
         },
         Qt::QueuedConnection);
-    std::optional<QString> error;
-    std::exception_ptr failure;
-    try {
-        auto asking = job();
-        const Js reply = co_await asking;
-        if (admin_step::accepted(reply)) {
-            if (onOk) onOk();
-            auto reloading = SignIn::loadEssentials();
-            co_await reloading;
-        } else {
-            error = admin_step::refusalText(reply, QStringLiteral("error"));
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) error = admin_step::failureText(failure, QStringLiteral("mat.online"));
+    auto changing = admin_step::changeEssentials(std::move(job), std::move(onOk));
+    const std::optional<QString> error = co_await changing;
     if (!self) co_return;
     busy_ = false;
     redraw();
