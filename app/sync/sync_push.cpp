@@ -1,7 +1,8 @@
-// Pushing the outbox: one entry at a time to the endpoint of its kind, then the acknowledgement
-// handed to the store and the entry deleted, both in one transaction. A refusal only marks the entry; a network failure leaves it
-// as it was, so the next cycle sends it again. Sending it again is safe: every save is keyed by the
-// record's id (a payment by its own id), so the server keeps one copy.
+// Pushing the outbox: one entry at a time to the endpoint of its kind; the store records each
+// acceptance and deletes its entry in one transaction, several acceptances at a time. A refusal only
+// marks the entry; a network failure leaves it as it was, so the next cycle sends it again. Sending
+// it again is safe: every save is keyed by the record's id (a payment by its own id), so the server
+// keeps one copy. That is also why an entry may go out before the acceptances ahead of it are recorded.
 #include <QHash>
 #include <algorithm>
 
@@ -14,6 +15,7 @@
 #include "data/local/local_store.h"
 #include "data/store/med_store.h"
 #include "net/api_client.h"
+#include "sync/accepted_entries.h"
 #include "sync/failure_kind.h"
 #include "sync/sync_service.h"
 #include "sync/sync_state.h"
@@ -51,53 +53,45 @@ QCoro::Task<Js> postStoredPayload(const QString& path, const PendingOp& entry, c
     co_return co_await posting;
 }
 
-// Hands the server's acceptance of the entry to the store, which deletes the entry in the same
-// transaction: a failure between the two cannot leave the row clean while the entry still waits, or
-// the entry gone while the row still shows the old server state. Gives the trace line that reports
-// it, if its kind has one.
-QCoro::Task<std::optional<QString>> acknowledgeEntry(const PendingOp& entry, const Js& reply) {
+// The store's change for the server's acceptance of the entry, and the trace line that reports it
+// once recorded, if its kind has one. Throws when the reply or the payload cannot be read.
+std::pair<MedStore::Acceptance, std::optional<QString>> acceptanceOf(const PendingOp& entry,
+                                                                     const Js& reply) {
     const QString& kind = entry.kind;
     const long long stamp = reply.i(QStringLiteral("stamp"));
     if (kind == QStringLiteral("patient")) {
         const long long fileNo = reply.i(QStringLiteral("fileNo"));
-        QCoro::Task<> marking =
-            MedStore::markSynced(entry, fileNo, reply.i(QStringLiteral("registryState")), stamp, entry.id);
-        co_await marking;
-        co_return QStringLiteral("   ✔ رقم الملف ") + QString::number(fileNo);
+        return {MedStore::patientAccepted(entry, fileNo, reply.i(QStringLiteral("registryState")), stamp,
+                                          entry.id),
+                QStringLiteral("   ✔ رقم الملف ") + QString::number(fileNo)};
     }
     if (kind == QStringLiteral("visit")) {
         const long long version = reply.i(QStringLiteral("version"));
-        QCoro::Task<> marking =
-            MedStore::markVisitSynced(entry, version, stamp, reply.sn(QStringLiteral("verifyCode")), entry.id);
-        co_await marking;
-        co_return QStringLiteral("   ✔ نسخة ") + QString::number(version);
+        return {
+            MedStore::visitAccepted(entry, version, stamp, reply.sn(QStringLiteral("verifyCode")), entry.id),
+            QStringLiteral("   ✔ نسخة ") + QString::number(version)};
     }
-    if (kind == QStringLiteral("appt")) {
-        QCoro::Task<> marking =
-            MedStore::markApptSynced(entry, reply.i(QStringLiteral("queueNo")), stamp, entry.id);
-        co_await marking;
-    } else if (kind == QStringLiteral("result")) {
-        QCoro::Task<> marking = MedStore::markResultSynced(entry, stamp, entry.id);
-        co_await marking;
-    } else if (kind == QStringLiteral("att")) {
-        QCoro::Task<> marking = MedStore::markAttachmentSynced(entry, stamp, entry.id);
-        co_await marking;
-    } else if (kind == QStringLiteral("bill")) {
+    if (kind == QStringLiteral("appt"))
+        return {MedStore::apptAccepted(entry, reply.i(QStringLiteral("queueNo")), stamp, entry.id),
+                std::nullopt};
+    if (kind == QStringLiteral("result"))
+        return {MedStore::resultAccepted(entry, stamp, entry.id), std::nullopt};
+    if (kind == QStringLiteral("att"))
+        return {MedStore::attachmentAccepted(entry, stamp, entry.id), std::nullopt};
+    if (kind == QStringLiteral("bill")) {
         // An approval number the reply leaves out keeps the one stored on the device.
-        QCoro::Task<> marking = MedStore::markBilled(
-            entry.recordId, reply.i(QStringLiteral("iid")), reply.d(QStringLiteral("total")),
-            reply.d(QStringLiteral("paid")), reply.d(QStringLiteral("ins")), reply.d(QStringLiteral("gross")),
-            reply.d(QStringLiteral("moved")), reply.sn(QStringLiteral("compId")).value_or(QString()),
-            reply.sn(QStringLiteral("approvalNo")), reply.i(QStringLiteral("claim")), entry.id);
-        co_await marking;
-    } else {
-        const Js payload(OJson::parse(entry.payloadJson.toStdString()));
-        QCoro::Task<> marking =
-            MedStore::markPaid(payload.s(QStringLiteral("VisitId")), payload.d(QStringLiteral("Amount")),
-                               reply.d(QStringLiteral("paid")), entry.id);
-        co_await marking;
+        return {MedStore::billedAccepted(
+                    entry.recordId, reply.i(QStringLiteral("iid")), reply.d(QStringLiteral("total")),
+                    reply.d(QStringLiteral("paid")), reply.d(QStringLiteral("ins")),
+                    reply.d(QStringLiteral("gross")), reply.d(QStringLiteral("moved")),
+                    reply.sn(QStringLiteral("compId")).value_or(QString()),
+                    reply.sn(QStringLiteral("approvalNo")), reply.i(QStringLiteral("claim")), entry.id),
+                std::nullopt};
     }
-    co_return std::nullopt;
+    const Js payload(OJson::parse(entry.payloadJson.toStdString()));
+    return {MedStore::paidAccepted(payload.s(QStringLiteral("VisitId")), payload.d(QStringLiteral("Amount")),
+                                   reply.d(QStringLiteral("paid")), entry.id),
+            std::nullopt};
 }
 
 // Sends the entry to the endpoint of its kind. Throws the client's errors.
@@ -150,8 +144,8 @@ QCoro::Task<PushDelivery> deliverEntry(const PendingOp& entry, const AsyncContex
 // The trace line that starts an entry: its record id, never the description, which carries names
 // and diagnoses, and this log is kept on disk for support.
 QString entryHead(const PendingOp& entry) {
-    QString head = QStringLiteral("↦ #") + QString::number(entry.id) + u' ' + entry.kind + QStringLiteral(" «") +
-                   entry.recordId + QStringLiteral("»");
+    QString head = QStringLiteral("↦ #") + QString::number(entry.id) + u' ' + entry.kind +
+                   QStringLiteral(" «") + entry.recordId + QStringLiteral("»");
     if (entry.attempts >= 1)
         head += QStringLiteral("  [محاولة سابقة: ") + QString::number(entry.attempts) + u']';
     return head;
@@ -163,21 +157,31 @@ QCoro::Task<> keepEntryMarked(const PendingOp& entry) {
     co_await updating;
 }
 
-// Records an exception on the way of the entry: its trace line (ahead of the lines a hold keeps
-// back, when one is open), the network log entry, then the entry's attempts and reason.
-QCoro::Task<> keepEntryFailed(PendingOp& entry, std::exception_ptr failure, const AsyncContext* context,
-                              SyncTrace::Hold* holding) {
+// Keeps an exception on the way of the entry, after its trace line was written: the network log
+// entry, then the entry's attempts and reason.
+QCoro::Task<> keepEntryFailed(PendingOp& entry, std::exception_ptr failure, const AsyncContext* context) {
     const QString text = Crash::describe(failure);
     entry.attempts += 1;
     entry.lastError = text;
-    const QString traced = QStringLiteral("   ✘ استثناء: ") + text;
-    if (holding)
-        holding->close({traced}, context);
-    else
-        SyncTrace::line(traced, context);
     NetLog::add(NetLogEntry(QStringLiteral("push/") + entry.kind, true, text), context);
     QCoro::Task<> marking = keepEntryMarked(entry);
     co_await marking;
+}
+
+// Records the acceptances still waiting and counts them all; an acceptance that could not be recorded
+// keeps its entry, marked with the failure, unless the session is no longer the push's (the open
+// database may then be another account's).
+QCoro::Task<> recordWaiting(AcceptedEntries& accepted, QList<PendingOp>& entries, const QString& scope,
+                            const AsyncContext* context, int& sent, int& failed) {
+    QCoro::Task<AcceptedEntries::Outcome> recording = accepted.flush();
+    const AcceptedEntries::Outcome outcome = co_await recording;
+    sent += outcome.recorded;
+    for (const auto& [at, failure] : outcome.failed) {
+        ++failed;
+        if (!SyncService::sessionIs(scope)) continue;
+        QCoro::Task<> marking = keepEntryFailed(entries[at], failure, context);
+        co_await marking;
+    }
 }
 
 }  // namespace
@@ -209,8 +213,11 @@ QCoro::Task<QList<PendingOp>> SyncService::dueOps(QString scope) {
 QCoro::Task<PushCounts> SyncService::push(QString scope, std::optional<QList<PendingOp>> only, bool quiet,
                                           const AsyncContext* context) {
     QList<PendingOp> entries;
+    std::shared_ptr<ClinicDb> db;
     std::exception_ptr readFailure;
     try {
+        QCoro::Task<std::shared_ptr<ClinicDb>> opening = LocalStore::db();
+        db = co_await opening;
         if (only) {
             entries = *only;
         } else {
@@ -231,8 +238,9 @@ QCoro::Task<PushCounts> SyncService::push(QString scope, std::optional<QList<Pen
     SyncTrace::line(
         QStringLiteral("الصندوق يحوي ") + QString::number(entries.size()) + QStringLiteral(" حركة"), context);
 
+    AcceptedEntries accepted(db, context);
     int sent = 0, failed = 0;
-    // An entry whose request went out while the store recorded the acceptance of the one before.
+    // The next entry, whose request went out as soon as the entry before it was accepted.
     std::optional<QCoro::Task<Settled<PushDelivery>>> ahead;
     for (qsizetype at = 0; at < entries.size(); ++at) {
         PendingOp& entry = entries[at];
@@ -242,9 +250,10 @@ QCoro::Task<PushCounts> SyncService::push(QString scope, std::optional<QList<Pen
                 const Settled<PushDelivery> dropped = co_await *ahead;
                 (void)dropped;
             }
-            SyncTrace::line(
-                QStringLiteral("   ⏹ تغيّرت الجلسة — بقية الصندوق لدورتها"),
-                context);
+            accepted.line(QStringLiteral(
+                "   ⏹ تغيّرت الجلسة — بقية الصندوق لدورتها"));
+            QCoro::Task<> recording = recordWaiting(accepted, entries, scope, context, sent, failed);
+            co_await recording;
             co_return PushCounts{sent, failed};
         }
         Settled<PushDelivery> delivered;
@@ -252,7 +261,7 @@ QCoro::Task<PushCounts> SyncService::push(QString scope, std::optional<QList<Pen
             delivered = co_await *ahead;
             ahead.reset();
         } else {
-            SyncTrace::line(entryHead(entry), context);
+            accepted.line(entryHead(entry));
             if (!pushRanks().contains(entry.kind)) {
                 entry.lastError = QStringLiteral("Unknown kind: ") + entry.kind;
                 QCoro::Task<> marking = keepEntryMarked(entry);
@@ -264,26 +273,24 @@ QCoro::Task<PushCounts> SyncService::push(QString scope, std::optional<QList<Pen
             delivered = co_await delivering;
         }
         if (delivered && delivered.value->sent) {
-            QCoro::Task<Settled<std::optional<QString>>> acknowledging =
-                settle(acknowledgeEntry(entry, delivered.value->reply));
-            // While the store records the acceptance, the next entry's request is already on its
-            // way; its trace lines wait until this entry's own are written, so the trace reads as
-            // if it had been sent afterwards. Sending before the acceptance is recorded is safe for
-            // the same reason as sending again.
-            SyncTrace::Hold holding;
+            std::exception_ptr unreadable;
+            try {
+                auto [acceptance, line] = acceptanceOf(entry, delivered.value->reply);
+                accepted.add(at, std::move(acceptance), std::move(line));
+            } catch (...) {
+                unreadable = std::current_exception();
+            }
+            if (unreadable) {
+                accepted.line(AcceptedEntries::failureLine(Crash::describe(unreadable)));
+                QCoro::Task<> marking = keepEntryFailed(entry, unreadable, context);
+                co_await marking;
+                ++failed;
+            }
+            // The next entry goes out while the acceptance waits; its trace lines wait behind it.
             if (at + 1 < entries.size() && pushRanks().contains(entries[at + 1].kind) && sessionIs(scope)) {
-                SyncTrace::line(entryHead(entries[at + 1]), context);
+                accepted.line(entryHead(entries[at + 1]));
                 ahead = settle(deliverEntry(entries[at + 1], context));
             }
-            const Settled<std::optional<QString>> acknowledged = co_await acknowledging;
-            if (acknowledged) {
-                ++sent;
-                holding.close(*acknowledged.value ? QStringList{**acknowledged.value} : QStringList(), context);
-                continue;
-            }
-            QCoro::Task<> marking = keepEntryFailed(entry, acknowledged.failure, context, &holding);
-            co_await marking;
-            ++failed;
             continue;
         }
         if (delivered) {
@@ -292,34 +299,40 @@ QCoro::Task<PushCounts> SyncService::push(QString scope, std::optional<QList<Pen
             QCoro::Task<> marking = keepEntryMarked(entry);
             co_await marking;
             ++failed;
-            SyncTrace::line(QStringLiteral("   ✘ ") + *entry.lastError, context);
+            accepted.line(QStringLiteral("   ✘ ") + *entry.lastError);
             continue;
         }
         switch (failureKindOf(delivered.failure)) {
-            case FailureKind::Network:
-                SyncTrace::line(
-                    QStringLiteral(
-                        "   ⏸ انقطاع شبكة — الحركة تبقى وتُعاد بأمان في "
-                        "الدورة "
-                        "القادمة"),
-                    context);
+            case FailureKind::Network: {
+                accepted.line(QStringLiteral(
+                    "   ⏸ انقطاع شبكة — الحركة تبقى وتُعاد بأمان في "
+                    "الدورة "
+                    "القادمة"));
+                QCoro::Task<> recording = recordWaiting(accepted, entries, scope, context, sent, failed);
+                co_await recording;
                 if (quiet) std::rethrow_exception(delivered.failure);
                 wentOffline();
                 co_return PushCounts{sent, failed, true};
-            case FailureKind::SessionLost:
-                SyncTrace::line(
+            }
+            case FailureKind::SessionLost: {
+                accepted.line(
                     QStringLiteral("   ⏸ سقطت الجلسة — بقية الصندوق للدورة "
-                                   "القادمة"),
-                    context);
+                                   "القادمة"));
+                QCoro::Task<> recording = recordWaiting(accepted, entries, scope, context, sent, failed);
+                co_await recording;
                 if (quiet) std::rethrow_exception(delivered.failure);
                 co_return PushCounts{sent, failed};
+            }
             case FailureKind::Other: {
-                QCoro::Task<> marking = keepEntryFailed(entry, delivered.failure, context, nullptr);
+                accepted.line(AcceptedEntries::failureLine(Crash::describe(delivered.failure)));
+                QCoro::Task<> marking = keepEntryFailed(entry, delivered.failure, context);
                 co_await marking;
                 ++failed;
                 break;
             }
         }
     }
+    QCoro::Task<> recording = recordWaiting(accepted, entries, scope, context, sent, failed);
+    co_await recording;
     co_return PushCounts{sent, failed};
 }

@@ -24,12 +24,6 @@
 
 namespace {
 
-// The lines waiting for an open hold to close; none while no hold is open.
-std::optional<QStringList>& heldTraceLines() {
-    static std::optional<QStringList> lines;
-    return lines;
-}
-
 std::deque<QString>& traceMemory() {
     static std::deque<QString> lines;
     return lines;
@@ -110,10 +104,6 @@ QString SyncTrace::filePath() {
 
 void SyncTrace::line(const QString& text, const AsyncContext* context) {
     if (context && context->traceQuiet) return;
-    if (heldTraceLines()) {
-        heldTraceLines()->append(text);
-        return;
-    }
     try {
         // One formatting per line: a push writes two lines per entry. The memory list shows the time
         // of day, the last eight characters of the file's stamp.
@@ -126,26 +116,6 @@ void SyncTrace::line(const QString& text, const AsyncContext* context) {
     } catch (...) {
         // The trace never stops the work it describes.
     }
-}
-
-SyncTrace::Hold::Hold() : open_(!heldTraceLines()) {
-    if (open_) heldTraceLines().emplace();
-}
-
-SyncTrace::Hold::~Hold() {
-    close();
-}
-
-void SyncTrace::Hold::close(const QStringList& first, const AsyncContext* context) {
-    QStringList held;
-    if (open_) {
-        held = std::move(*heldTraceLines());
-        heldTraceLines().reset();
-        open_ = false;
-    }
-    for (const QString& text : first) line(text, context);
-    // Their context was asked when they were written.
-    for (const QString& text : held) line(text);
 }
 
 void SyncTrace::begin(const QString& title, const AsyncContext* context) {

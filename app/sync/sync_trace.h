@@ -29,20 +29,4 @@ class NUV_APP_EXPORT SyncTrace {
     // Completes when every append started so far is written.
     static QCoro::Task<> written();
     static QString filePath();
-
-    // While a hold is open, the lines written wait in order; closing it writes `first`, then them.
-    // For work started ahead of lines that must come before its own in the trace. A hold opened
-    // while another is open holds nothing of its own.
-    class NUV_APP_EXPORT Hold {
-      public:
-        Hold();
-        // Closes the hold, when close() did not.
-        ~Hold();
-        Hold(const Hold&) = delete;
-        Hold& operator=(const Hold&) = delete;
-        void close(const QStringList& first = {}, const AsyncContext* context = nullptr);
-
-      private:
-        bool open_ = false;
-    };
 };

@@ -2,6 +2,7 @@
 // server ends with one copy of everything.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <csignal>
@@ -10,6 +11,7 @@
 #include "data/bill_samples.h"
 #include "data/local/file_vault.h"
 #include "sync/sync_fixture.h"
+#include "sync/sync_trace.h"
 
 using testing_support::run;
 
@@ -103,7 +105,8 @@ TEST_F(PushFaults, AProcessKilledMidPushSyncsToTheSameEndAfterARestart) {
     const MedVisit v1 = savedVisit(p1.Id);
     const MedVisit v2 = savedVisit(p2.Id);
     // The first visit waits on the server until the child is killed: the push dies between the
-    // patients it had sent and acknowledged and the visits it had not.
+    // patients it had sent and acknowledged (their lines are in the child's trace file, which this
+    // process shares) and the visits it had not.
     server.inject("Med/VisitSave",
                   {ClinicFault::Kind::Delay, "", true, 0, std::chrono::milliseconds(20000), 1});
     db.reset();
@@ -118,7 +121,13 @@ TEST_F(PushFaults, AProcessKilledMidPushSyncsToTheSameEndAfterARestart) {
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=SyncKilledChild.*"});
     ASSERT_TRUE(child.waitForStarted());
-    ASSERT_TRUE(testing_support::waitUntil([&] { return server.count("Med/VisitSave") >= 1; }, 30000));
+    const auto acknowledgedPatients = [] {
+        QFile trace(SyncTrace::filePath());
+        if (!trace.open(QIODevice::ReadOnly)) return 0;
+        return static_cast<int>(QString::fromUtf8(trace.readAll()).count(QStringLiteral("   ✔ رقم الملف ")));
+    };
+    ASSERT_TRUE(testing_support::waitUntil(
+        [&] { return server.count("Med/VisitSave") >= 1 && acknowledgedPatients() == 2; }, 30000));
     ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
     ASSERT_TRUE(child.waitForFinished(10000));
     EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);

@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "data/local/file_vault.h"
+#include "sync/accepted_entries.h"
 #include "sync/failure_kind.h"
 #include "sync/sync_fixture.h"
 
@@ -316,6 +317,54 @@ TEST_F(SyncPush, TheTraceReadsEntryByEntryAlsoWhenAnAcceptanceFailsToBeRecorded)
     for (const QString& id : {one.Id, three.Id})
         EXPECT_EQ(value("SELECT Dirty FROM MedPatient WHERE Id = ?", {id}).toInt(), 0);
     EXPECT_EQ(value("SELECT Dirty FROM MedPatient WHERE Id = ?", {two.Id}).toInt(), 1);
+}
+
+// Acceptances are recorded several at a time, more than one transaction's worth here, yet every
+// entry leaves the outbox, its row is clean, and the trace still reads head, acceptance, head ...
+TEST_F(SyncPush, ManyAcceptedEntriesAreAllRecordedAndTracedInTheirOrder) {
+    const int many = 2 * static_cast<int>(AcceptedEntries::perTransaction) + 5;
+    QList<MedPatient> saved;
+    for (int i = 0; i < many; ++i) saved.append(savedPatient(QStringLiteral("Patient %1").arg(i)));
+    const QList<PendingOp> queued = outbox();
+
+    const PushCounts counts = push();
+
+    EXPECT_EQ(counts.sent, many);
+    EXPECT_EQ(counts.failed, 0);
+    EXPECT_TRUE(outbox().isEmpty());
+    EXPECT_EQ(value("SELECT COUNT(*) FROM MedPatient WHERE Dirty = 1").toInt(), 0);
+    EXPECT_EQ(records.rows("clinic-a", Family::Patients).size(), many);
+    QStringList steps, expected;
+    for (const QString& l : SyncTrace::lines()) {
+        if (l.contains("↦ #")) steps << "head " + l.section('#', 1).section(' ', 0, 0);
+        if (l.contains("   ✔ رقم الملف ")) steps << "accepted";
+    }
+    for (const PendingOp& op : queued) expected << "head " + QString::number(op.id) << "accepted";
+    EXPECT_EQ(steps, expected);
+}
+
+// An entry the server is slow to answer does not hold back the recording of the acceptances before
+// it: they leave the outbox while its request is still on its way.
+TEST_F(SyncPush, AcceptancesAreRecordedWhileTheNextRequestIsStillOnItsWay) {
+    const MedPatient one = savedPatient("One");
+    const MedPatient two = savedPatient("Two");
+    savedVisit(one.Id);
+    server.inject("Med/VisitSave",
+                  {ClinicFault::Kind::Delay, "", true, 0, std::chrono::milliseconds(1000), 1});
+
+    QCoro::Task<PushCounts> pushing = SyncService::push(scope);
+    ASSERT_TRUE(testing_support::waitUntil(
+        [&] { return server.count("Med/VisitSave") == 1 && tracedCount("   ✔ رقم الملف ") == 2; }, 10000));
+    EXPECT_EQ(server.count("Med/VisitSave"), 1);
+    EXPECT_FALSE(traced("   ✔ نسخة "));
+    const int rowsLeft = value("SELECT COUNT(*) FROM PendingOp WHERE Kind = 'patient'").toInt();
+    const PushCounts counts = run(std::move(pushing));
+
+    EXPECT_EQ(rowsLeft, 0);
+    EXPECT_EQ(counts.sent, 3);
+    EXPECT_TRUE(outbox().isEmpty());
+    for (const QString& id : {one.Id, two.Id})
+        EXPECT_EQ(value("SELECT Dirty FROM MedPatient WHERE Id = ?", {id}).toInt(), 0);
 }
 
 }  // namespace

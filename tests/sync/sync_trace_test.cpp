@@ -107,37 +107,6 @@ TEST_F(SyncTraceTest, ClearingEmptiesBothTheListAndTheFile) {
     EXPECT_FALSE(QFile::exists(SyncTrace::filePath()));
 }
 
-// Lines written while a hold is open follow the lines it closes with, in the order they came, in
-// memory and in the file; a quiet context's lines are not held either; a second hold holds nothing.
-TEST_F(SyncTraceTest, AHoldKeepsLinesBackUntilItClosesBehindItsOwnLines) {
-    const AsyncContext quiet{.traceQuiet = true};
-    {
-        SyncTrace::Hold holding;
-        SyncTrace::line("later 1");
-        SyncTrace::line("never", &quiet);
-        {
-            SyncTrace::Hold inner;
-            SyncTrace::line("later 2");
-            inner.close({"inner first"});
-        }
-        EXPECT_TRUE(SyncTrace::lines().isEmpty());
-        holding.close({"first", "second"});
-        SyncTrace::line("after");
-    }
-    {
-        SyncTrace::Hold unclosed;
-        SyncTrace::line("kept when the hold ends unclosed");
-    }
-    QStringList texts;
-    for (const QString& l : SyncTrace::lines()) texts << l.section("  ", 1);
-    const QStringList expected{"first", "second", "later 1", "later 2", "inner first", "after",
-                               "kept when the hold ends unclosed"};
-    EXPECT_EQ(texts, expected);
-    QStringList onFile;
-    for (const QString& l : fileLines()) onFile << l.section("  ", 1);
-    EXPECT_EQ(onFile, expected);
-}
-
 }  // namespace
 
 // Lines written faster than the file is appended to share appends; the file still gets each line

@@ -22,6 +22,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -66,9 +68,43 @@ class NUV_APP_EXPORT MedStore {
 
     // ---- Acknowledgements of pushed operations (med_store_ack.cpp)
 
-    // Each acknowledgement is one transaction, run as one job of the database's worker. With
-    // `sentEntry`, that outbox entry (the one the server accepted) is deleted in the same
-    // transaction, so the row and the outbox change together or not at all.
+    // What the server's acceptance of one pushed entry changes here, made by the `*Accepted` calls
+    // and recorded by `recordAccepted`, alone or together with the acceptances that follow it. With
+    // `sentEntry`, that outbox entry (the one the server accepted) is deleted in the same transaction,
+    // so the row and the outbox change together or not at all.
+    struct Acceptance {
+        // Runs on the database's worker inside the transaction; says whether it changed anything.
+        std::function<bool(SqliteConn&)> work;
+        // Runs on this thread after COMMIT when `work` changed something: notes the change in this
+        // process's own-change maps, before anything waiting for the database runs.
+        std::function<void()> record;
+        std::optional<qint64> sentEntry;
+    };
+    static Acceptance patientAccepted(PendingOp op, long long fileNo, long long registryState, long long stamp,
+                                      std::optional<qint64> sentEntry = std::nullopt);
+    static Acceptance visitAccepted(PendingOp op, long long version, long long stamp,
+                                    std::optional<QString> verifyCode, std::optional<qint64> sentEntry = std::nullopt);
+    // A queue number of 0 keeps the stored one.
+    static Acceptance apptAccepted(PendingOp op, long long queueNo, long long stamp,
+                                   std::optional<qint64> sentEntry = std::nullopt);
+    // These two take the acknowledged entry (not only the record id) so that a later entry of the
+    // same record keeps the row dirty, as for the other kinds.
+    static Acceptance attachmentAccepted(PendingOp op, long long stamp, std::optional<qint64> sentEntry = std::nullopt);
+    static Acceptance resultAccepted(PendingOp op, long long stamp, std::optional<qint64> sentEntry = std::nullopt);
+    static Acceptance paidAccepted(QString id, double amount, double paid,
+                                   std::optional<qint64> sentEntry = std::nullopt);
+    // An absent approval number (none) keeps the stored one.
+    static Acceptance billedAccepted(QString id, long long iid, double total, double paid, double ins, double gross,
+                                     double moved, QString compId, std::optional<QString> approvalNo, long long claim,
+                                     std::optional<qint64> sentEntry = std::nullopt);
+
+    // Records the acceptances in order, in one transaction run as one job of the worker of `db`. When
+    // that fails nothing of it stays, and each is then recorded alone, so an acceptance that cannot be
+    // recorded holds back none of the others. Gives each one's failure, none for those recorded.
+    static QCoro::Task<QList<std::exception_ptr>> recordAccepted(std::shared_ptr<ClinicDb> db,
+                                                                 QList<Acceptance> accepted);
+
+    // Each records one acceptance on its own, in the open database; a failure is thrown.
     static QCoro::Task<> markSynced(PendingOp op, long long fileNo, long long registryState, long long stamp,
                                     std::optional<qint64> sentEntry = std::nullopt);
     static QCoro::Task<> markVisitSynced(PendingOp op, long long version, long long stamp,
@@ -76,15 +112,12 @@ class NUV_APP_EXPORT MedStore {
                                          std::optional<qint64> sentEntry = std::nullopt);
     static QCoro::Task<> markApptSynced(PendingOp op, long long queueNo, long long stamp,
                                         std::optional<qint64> sentEntry = std::nullopt);
-    // These two take the acknowledged entry (not only the record id) so that a later entry of the
-    // same record keeps the row dirty, as for the other kinds.
     static QCoro::Task<> markAttachmentSynced(PendingOp op, long long stamp,
                                               std::optional<qint64> sentEntry = std::nullopt);
     static QCoro::Task<> markResultSynced(PendingOp op, long long stamp,
                                           std::optional<qint64> sentEntry = std::nullopt);
     static QCoro::Task<> markPaid(QString id, double amount, double paid,
                                   std::optional<qint64> sentEntry = std::nullopt);
-    // An absent approval number (none) keeps the stored one.
     static QCoro::Task<> markBilled(QString id, long long iid, double total, double paid, double ins,
                                     double gross, double moved, QString compId,
                                     std::optional<QString> approvalNo, long long claim,

@@ -1,6 +1,7 @@
 // MedStore: what the server's acceptance of a pushed outbox entry changes in the local rows. A row
 // stays dirty while a later entry of the same record waits; that entry is rebased onto the stamp or
 // version the server has just issued, so it does not look like an edit of an outdated copy.
+#include "core/async/settled.h"
 #include "data/local/local_store.h"
 #include "data/records/json_text.h"
 #include "data/store/med_store.h"
@@ -69,35 +70,45 @@ void onBothBills(SqliteConn& c, const QString& setClause, const QVariantList& ar
                args);
 }
 
-// Runs one acknowledgement as a whole transaction in one job of the database's worker, the accepted
-// entry's deletion (when given) first. `work` runs on the worker and says whether it acknowledged
-// anything; only then, after COMMIT and before anything waiting for the database runs, `record`
-// notes the change in this process's own-change maps (which live on this thread).
-QCoro::Task<> acknowledged(std::optional<qint64> sentEntry, std::function<bool(SqliteConn&)> work,
-                           std::function<void()> record = {}) {
-    QCoro::Task<std::shared_ptr<ClinicDb>> opening = LocalStore::db();
-    const std::shared_ptr<ClinicDb> db = co_await opening;
-    auto done = std::make_shared<bool>(false);
+// The acceptances in order, each entry's deletion (when given) first. `work` runs on the worker;
+// each `record` runs on this thread after COMMIT, when its work acknowledged anything, before
+// anything waiting for the database runs.
+QCoro::Task<> recordTogether(const std::shared_ptr<ClinicDb>& db,
+                             const QList<MedStore::Acceptance>& accepted) {
+    auto done = std::make_shared<QList<bool>>();
     QCoro::Task<> committing = db->wholeTransaction(
-        [sentEntry, work = std::move(work), done](SqliteConn& c) {
-            if (sentEntry) c.exec(deleteEntrySql(), {*sentEntry});
-            *done = work(c);
+        [accepted, done](SqliteConn& c) {
+            for (const MedStore::Acceptance& a : accepted) {
+                if (a.sentEntry) c.exec(deleteEntrySql(), {*a.sentEntry});
+                done->append(a.work(c));
+            }
         },
-        [done, record = std::move(record)] {
-            if (*done && record) record();
+        [accepted, done] {
+            for (qsizetype i = 0; i < accepted.size(); ++i)
+                if (done->at(i) && accepted[i].record) accepted[i].record();
         });
     co_await committing;
 }
 
+QCoro::Task<> recordOne(MedStore::Acceptance accepted) {
+    QCoro::Task<std::shared_ptr<ClinicDb>> opening = LocalStore::db();
+    const std::shared_ptr<ClinicDb> db = co_await opening;
+    QCoro::Task<> recording = recordTogether(db, {std::move(accepted)});
+    co_await recording;
+}
+
+// The whole-number base of an entry's payload, read on the worker, for its `record` on this thread.
+using SharedBase = std::shared_ptr<std::optional<long long>>;
+
 }  // namespace
 
-QCoro::Task<> MedStore::markSynced(PendingOp op, long long fileNo, long long registryState, long long stamp,
-                                   std::optional<qint64> sentEntry) {
-    const Base base = baseOf(op, "BaseStamp");
-    const auto replaced = wholeBase(base);
-    QCoro::Task<> marking = acknowledged(
-        sentEntry,
-        [op, base, fileNo, registryState, stamp](SqliteConn& c) {
+MedStore::Acceptance MedStore::patientAccepted(PendingOp op, long long fileNo, long long registryState,
+                                               long long stamp, std::optional<qint64> sentEntry) {
+    const SharedBase replaced = std::make_shared<std::optional<long long>>();
+    return Acceptance{
+        [op, fileNo, registryState, stamp, replaced](SqliteConn& c) {
+            const Base base = baseOf(op, "BaseStamp");
+            *replaced = wholeBase(base);
             const QList<DbRow> later = savedSince(c, op);
             rebase(c, later, "BaseStamp", base, stamp);
             c.exec(QStringLiteral("UPDATE MedPatient SET FileNo = ?, RegistryState = ?, ServerStamp = ?, "
@@ -107,29 +118,30 @@ QCoro::Task<> MedStore::markSynced(PendingOp op, long long fileNo, long long reg
         },
         [id = op.recordId, replaced, stamp] {
             // A save waiting for this acknowledgement must already see it.
-            if (!replaced || *replaced == stamp) return;
+            if (!*replaced || **replaced == stamp) return;
             auto& own = med_store::_ownPatientStamps();
             const auto previous = own.constFind(id);
             med_store::OwnStamps next;
-            if (previous != own.cend() && previous->latest == *replaced) next.earlier = previous->earlier;
-            next.earlier.insert(*replaced);
+            if (previous != own.cend() && previous->latest == **replaced) next.earlier = previous->earlier;
+            next.earlier.insert(**replaced);
             next.latest = stamp;
             own.insert(id, next);
-        });
-    co_await marking;
+        },
+        sentEntry};
 }
 
-QCoro::Task<> MedStore::markVisitSynced(PendingOp op, long long version, long long stamp,
-                                        std::optional<QString> verifyCode, std::optional<qint64> sentEntry) {
-    const Base base = baseOf(op, "BaseVersion");
-    const auto from = wholeBase(base);
-    QCoro::Task<> marking = acknowledged(
-        sentEntry,
-        [op, base, version, stamp, verifyCode](SqliteConn& c) {
+MedStore::Acceptance MedStore::visitAccepted(PendingOp op, long long version, long long stamp,
+                                             std::optional<QString> verifyCode,
+                                             std::optional<qint64> sentEntry) {
+    const SharedBase from = std::make_shared<std::optional<long long>>();
+    return Acceptance{
+        [op, version, stamp, verifyCode, from](SqliteConn& c) {
             const QList<DbRow> stored =
                 c.query(QStringLiteral("SELECT * FROM MedVisit WHERE Id = ?"), {op.recordId}).maps();
             // Deleted here meanwhile: nothing left to record, and later entries are not ours to touch.
             if (stored.isEmpty()) return false;
+            const Base base = baseOf(op, "BaseVersion");
+            *from = wholeBase(base);
             const QList<DbRow> later = savedSince(c, op);
             rebase(c, later, "BaseVersion", base, version);
             MedVisit v = MedVisit::fromRow(stored.first());
@@ -143,72 +155,146 @@ QCoro::Task<> MedStore::markVisitSynced(PendingOp op, long long version, long lo
             return true;
         },
         [id = op.recordId, from, version] {
-            if (!from || *from >= version) return;
+            if (!*from || **from >= version) return;
             auto& own = med_store::_ownVisitSteps();
             const auto previous = own.constFind(id);
             const long long first =
-                previous != own.cend() && previous->version == *from ? previous->firstBase : *from;
+                previous != own.cend() && previous->version == **from ? previous->firstBase : **from;
             own.insert(id, med_store::OwnSteps{first, version});
-        });
-    co_await marking;
+        },
+        sentEntry};
+}
+
+MedStore::Acceptance MedStore::apptAccepted(PendingOp op, long long queueNo, long long stamp,
+                                            std::optional<qint64> sentEntry) {
+    // Appointment payloads carry no base: nothing to rebase.
+    return Acceptance{[op, queueNo, stamp](SqliteConn& c) {
+                          markRow(
+                              c, op,
+                              QStringLiteral("UPDATE MedAppt SET Dirty = ?, QueueNo = CASE WHEN ? > 0 THEN "
+                                             "? ELSE QueueNo END, ServerStamp = ? WHERE Id = ?"),
+                              {queueNo, queueNo, stamp, op.recordId});
+                          return true;
+                      },
+                      {},
+                      sentEntry};
+}
+
+MedStore::Acceptance MedStore::attachmentAccepted(PendingOp op, long long stamp,
+                                                  std::optional<qint64> sentEntry) {
+    return Acceptance{
+        [op, stamp](SqliteConn& c) {
+            markRow(c, op, QStringLiteral("UPDATE MedAttachment SET Dirty = ?, ServerStamp = ? WHERE Id = ?"),
+                    {stamp, op.recordId});
+            return true;
+        },
+        {},
+        sentEntry};
+}
+
+MedStore::Acceptance MedStore::resultAccepted(PendingOp op, long long stamp,
+                                              std::optional<qint64> sentEntry) {
+    return Acceptance{
+        [op, stamp](SqliteConn& c) {
+            markRow(c, op, QStringLiteral("UPDATE MedResult SET Dirty = ?, ServerStamp = ? WHERE Id = ?"),
+                    {stamp, op.recordId});
+            return true;
+        },
+        {},
+        sentEntry};
+}
+
+MedStore::Acceptance MedStore::paidAccepted(QString id, double amount, double paid,
+                                            std::optional<qint64> sentEntry) {
+    return Acceptance{
+        [id, amount, paid](SqliteConn& c) {
+            onBothBills(c, QStringLiteral("PendingPaid = MAX(0, COALESCE(PendingPaid, 0) - ?), Paid = ?"),
+                        {amount, paid, id});
+            return true;
+        },
+        {},
+        sentEntry};
+}
+
+MedStore::Acceptance MedStore::billedAccepted(QString id, long long iid, double total, double paid,
+                                              double ins, double gross, double moved, QString compId,
+                                              std::optional<QString> approvalNo, long long claim,
+                                              std::optional<qint64> sentEntry) {
+    // A reply without an approval number must not wipe the one the desk entered.
+    const QVariant approval = approvalNo ? QVariant(*approvalNo) : QVariant();
+    const QVariantList args{iid, total, paid, ins, gross, moved, compId, approval, claim, id};
+    return Acceptance{
+        [args](SqliteConn& c) {
+            onBothBills(c,
+                        QStringLiteral("BillIid = ?, BillTotal = ?, Paid = ?, BillQueued = 0, BillIns = ?, "
+                                       "BillGross = ?, BillMoved = ?, BillComp = ?, BillApproval = "
+                                       "COALESCE(?, BillApproval), BillClaim = ?"),
+                        args);
+            return true;
+        },
+        {},
+        sentEntry};
+}
+
+QCoro::Task<QList<std::exception_ptr>> MedStore::recordAccepted(std::shared_ptr<ClinicDb> db,
+                                                                QList<Acceptance> accepted) {
+    QList<std::exception_ptr> failures(accepted.size());
+    if (accepted.isEmpty()) co_return failures;
+    QCoro::Task<Settled<>> together = settle(recordTogether(db, accepted));
+    const Settled<> all = co_await together;
+    if (all) co_return failures;
+    if (accepted.size() == 1) {
+        failures[0] = all.failure;
+        co_return failures;
+    }
+    for (qsizetype i = 0; i < accepted.size(); ++i) {
+        QCoro::Task<Settled<>> alone = settle(recordTogether(db, {accepted[i]}));
+        const Settled<> one = co_await alone;
+        failures[i] = one.failure;
+    }
+    co_return failures;
+}
+
+QCoro::Task<> MedStore::markSynced(PendingOp op, long long fileNo, long long registryState, long long stamp,
+                                   std::optional<qint64> sentEntry) {
+    QCoro::Task<> recording = recordOne(patientAccepted(op, fileNo, registryState, stamp, sentEntry));
+    co_await recording;
+}
+
+QCoro::Task<> MedStore::markVisitSynced(PendingOp op, long long version, long long stamp,
+                                        std::optional<QString> verifyCode, std::optional<qint64> sentEntry) {
+    QCoro::Task<> recording = recordOne(visitAccepted(op, version, stamp, verifyCode, sentEntry));
+    co_await recording;
 }
 
 QCoro::Task<> MedStore::markApptSynced(PendingOp op, long long queueNo, long long stamp,
                                        std::optional<qint64> sentEntry) {
-    // Appointment payloads carry no base: nothing to rebase. A queue number of 0 keeps the stored one.
-    QCoro::Task<> marking = acknowledged(sentEntry, [op, queueNo, stamp](SqliteConn& c) {
-        markRow(c, op,
-                QStringLiteral("UPDATE MedAppt SET Dirty = ?, QueueNo = CASE WHEN ? > 0 THEN "
-                               "? ELSE QueueNo END, ServerStamp = ? WHERE Id = ?"),
-                {queueNo, queueNo, stamp, op.recordId});
-        return true;
-    });
-    co_await marking;
+    QCoro::Task<> recording = recordOne(apptAccepted(op, queueNo, stamp, sentEntry));
+    co_await recording;
 }
 
 QCoro::Task<> MedStore::markAttachmentSynced(PendingOp op, long long stamp, std::optional<qint64> sentEntry) {
-    QCoro::Task<> marking = acknowledged(sentEntry, [op, stamp](SqliteConn& c) {
-        markRow(c, op, QStringLiteral("UPDATE MedAttachment SET Dirty = ?, ServerStamp = ? WHERE Id = ?"),
-                {stamp, op.recordId});
-        return true;
-    });
-    co_await marking;
+    QCoro::Task<> recording = recordOne(attachmentAccepted(op, stamp, sentEntry));
+    co_await recording;
 }
 
 QCoro::Task<> MedStore::markResultSynced(PendingOp op, long long stamp, std::optional<qint64> sentEntry) {
-    QCoro::Task<> marking = acknowledged(sentEntry, [op, stamp](SqliteConn& c) {
-        markRow(c, op, QStringLiteral("UPDATE MedResult SET Dirty = ?, ServerStamp = ? WHERE Id = ?"),
-                {stamp, op.recordId});
-        return true;
-    });
-    co_await marking;
+    QCoro::Task<> recording = recordOne(resultAccepted(op, stamp, sentEntry));
+    co_await recording;
 }
 
 QCoro::Task<> MedStore::markPaid(QString id, double amount, double paid, std::optional<qint64> sentEntry) {
-    QCoro::Task<> marking = acknowledged(sentEntry, [id, amount, paid](SqliteConn& c) {
-        onBothBills(c, QStringLiteral("PendingPaid = MAX(0, COALESCE(PendingPaid, 0) - ?), Paid = ?"),
-                    {amount, paid, id});
-        return true;
-    });
-    co_await marking;
+    QCoro::Task<> recording = recordOne(paidAccepted(id, amount, paid, sentEntry));
+    co_await recording;
 }
 
 QCoro::Task<> MedStore::markBilled(QString id, long long iid, double total, double paid, double ins,
                                    double gross, double moved, QString compId,
                                    std::optional<QString> approvalNo, long long claim,
                                    std::optional<qint64> sentEntry) {
-    // A reply without an approval number must not wipe the one the desk entered.
-    const QVariant approval = approvalNo ? QVariant(*approvalNo) : QVariant();
-    const QVariantList args{iid, total, paid, ins, gross, moved, compId, approval, claim, id};
-    QCoro::Task<> marking = acknowledged(sentEntry, [args](SqliteConn& c) {
-        onBothBills(c,
-                    QStringLiteral("BillIid = ?, BillTotal = ?, Paid = ?, BillQueued = 0, BillIns = ?, "
-                                   "BillGross = ?, BillMoved = ?, BillComp = ?, BillApproval = "
-                                   "COALESCE(?, BillApproval), BillClaim = ?"),
-                    args);
-        return true;
-    });
-    co_await marking;
+    QCoro::Task<> recording = recordOne(
+        billedAccepted(id, iid, total, paid, ins, gross, moved, compId, approvalNo, claim, sentEntry));
+    co_await recording;
 }
 
 QCoro::Task<> MedStore::dropPending(PendingOp op) {
@@ -228,8 +314,8 @@ QCoro::Task<> MedStore::dropPending(PendingOp op) {
             QStringLiteral("SELECT COUNT(*) FROM PendingOp WHERE Scope = ? AND Kind = ? AND RecordId = ?"),
             {op.scope, op.kind, op.recordId});
         if (co_await counting > 0) co_return;
-        QCoro::Task<> marking =
-            tx.exec(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET Dirty = 0 WHERE Id = ?"), {op.recordId});
+        QCoro::Task<> marking = tx.exec(
+            QStringLiteral("UPDATE ") + table + QStringLiteral(" SET Dirty = 0 WHERE Id = ?"), {op.recordId});
         co_await marking;
     });
     co_await dropping;

@@ -439,4 +439,47 @@ TEST_F(MedStoreAck, ASaveWaitingBehindAnAcknowledgementSeesItsOwnStamp) {
     EXPECT_EQ(jsontext::parse(waiting[0].payloadJson)->value("BaseStamp", -1LL), 7);
 }
 
+// Acceptances recorded together end as if each had been recorded alone; one that cannot be recorded
+// keeps its entry and row and holds back none of the others.
+TEST_F(MedStoreAck, AcceptancesRecordedTogetherEndAsEachAloneAndAFailingOneHoldsBackNone) {
+    for (const bool refuseSecond : {false, true}) {
+        SCOPED_TRACE(refuseSecond ? "the second refused" : "all recorded");
+        run(db->exec("DELETE FROM PendingOp"));
+        run(db->exec("DELETE FROM MedPatient"));
+        run(db->exec("DROP TRIGGER IF EXISTS refuse_p2"));
+        med_store::clearMemory();
+        QList<MedStore::Acceptance> accepted;
+        QList<PendingOp> entries;
+        for (const QString id : {"p1", "p2", "p3"}) {
+            storedPatient(id, 3);
+            entries.append(queued("patient", id, R"({"BaseStamp":3})"));
+            accepted.append(MedStore::patientAccepted(entries.back(), 10, 1, 7, entries.back().id));
+        }
+        if (refuseSecond)
+            run(
+                db->exec("CREATE TRIGGER refuse_p2 BEFORE UPDATE ON MedPatient WHEN OLD.Id = 'p2' BEGIN "
+                         "SELECT RAISE(ABORT, 'row locked'); END"));
+        const DbRow secondBefore = row("MedPatient", "p2");
+
+        const QList<std::exception_ptr> failures = run(MedStore::recordAccepted(db, accepted));
+
+        ASSERT_EQ(failures.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            const bool fails = refuseSecond && i == 1;
+            const QString id = entries[i].recordId;
+            SCOPED_TRACE(id.toStdString());
+            EXPECT_EQ(failures[i] != nullptr, fails);
+            EXPECT_EQ(value("SELECT COUNT(*) FROM PendingOp WHERE Id = ?", {entries[i].id}).toLongLong(),
+                      fails ? 1 : 0);
+            EXPECT_EQ(ownStamps(id).has_value(), !fails);
+            if (fails) {
+                EXPECT_EQ(row("MedPatient", id), secondBefore);
+            } else {
+                EXPECT_EQ(dirty("MedPatient", id), 0);
+                EXPECT_EQ(row("MedPatient", id).value("ServerStamp").toLongLong(), 7);
+            }
+        }
+    }
+}
+
 }  // namespace
