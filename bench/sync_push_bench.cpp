@@ -3,6 +3,8 @@
 // store's acknowledgements and the deletions. The same posts to a fresh stand-in show what first saves
 // cost the stand-in more than the repeats of the bare posts.
 #include <QList>
+#include <algorithm>
+#include <vector>
 
 #include "bench_env.h"
 #include "data/store/med_store.h"
@@ -24,13 +26,21 @@ QList<PendingOp> queuePatients() {
     return sync_bench::finish(LocalStore::pending(sync_bench::owner));
 }
 
+double medianOf(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 void BM_PushThroughTheService(benchmark::State& state) {
     testing_support::ClinicStandIn standIn;
     sync_bench::signIn(standIn);
     double pushSeconds = 0, bareSeconds = 0, firstSeconds = 0;
+    // Each round's push against the posts sent right after it, so that a change of the machine's
+    // load between rounds moves both sides.
+    std::vector<double> ratios, firstRatios;
     for (auto _ : state) {
         const QList<PendingOp> queued = queuePatients();
-        pushSeconds += bench_env::seconds([] {
+        const double push = bench_env::seconds([] {
             const PushCounts counts = sync_bench::finish(SyncService::push(sync_bench::owner));
             if (counts.sent != entries) throw std::runtime_error("not every entry was acknowledged");
         });
@@ -38,24 +48,32 @@ void BM_PushThroughTheService(benchmark::State& state) {
             for (const PendingOp& op : queued)
                 sync_bench::finish(ApiClient::postRawJson(QStringLiteral("Med/PatientSave"), op.payloadJson));
         };
-        bareSeconds += bench_env::seconds(postAll);
+        const double bare = bench_env::seconds(postAll);
         // The same posts to a stand-in that has not seen them: each is a first save there, as in the
         // push, where the posts above only repeat saves the stand-in already answered.
+        double first = 0;
         {
             testing_support::ClinicStandIn fresh;
             sync_bench::useStandIn(fresh, true);
-            firstSeconds += bench_env::seconds(postAll);
+            first = bench_env::seconds(postAll);
             sync_bench::useStandIn(standIn, false);
         }
-        state.SetIterationTime(pushSeconds);
+        pushSeconds += push;
+        bareSeconds += bare;
+        firstSeconds += first;
+        ratios.push_back(push / bare);
+        firstRatios.push_back(push / first);
+        state.SetIterationTime(push);
     }
     state.counters["push_s"] = pushSeconds / state.iterations();
     state.counters["bare_posts_s"] = bareSeconds / state.iterations();
     state.counters["ratio"] = pushSeconds / bareSeconds;
+    state.counters["ratio_p50"] = medianOf(ratios);
     state.counters["bare_first_posts_s"] = firstSeconds / state.iterations();
     state.counters["ratio_to_first_posts"] = pushSeconds / firstSeconds;
+    state.counters["ratio_to_first_posts_p50"] = medianOf(firstRatios);
 }
-BENCHMARK(BM_PushThroughTheService)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PushThroughTheService)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -273,6 +273,10 @@ QCoro::Task<PushCounts> SyncService::push(QString scope, std::optional<QList<Pen
             delivered = co_await delivering;
         }
         if (delivered && delivered.value->sent) {
+            // The next entry goes out first; its trace lines wait behind this entry's acceptance.
+            const bool sendNext =
+                at + 1 < entries.size() && pushRanks().contains(entries[at + 1].kind) && sessionIs(scope);
+            if (sendNext) ahead = settle(deliverEntry(entries[at + 1], context));
             std::exception_ptr unreadable;
             try {
                 auto [acceptance, line] = acceptanceOf(entry, delivered.value->reply);
@@ -286,11 +290,7 @@ QCoro::Task<PushCounts> SyncService::push(QString scope, std::optional<QList<Pen
                 co_await marking;
                 ++failed;
             }
-            // The next entry goes out while the acceptance waits; its trace lines wait behind it.
-            if (at + 1 < entries.size() && pushRanks().contains(entries[at + 1].kind) && sessionIs(scope)) {
-                accepted.line(entryHead(entries[at + 1]));
-                ahead = settle(deliverEntry(entries[at + 1], context));
-            }
+            if (sendNext) accepted.line(entryHead(entries[at + 1]));
             continue;
         }
         if (delivered) {
