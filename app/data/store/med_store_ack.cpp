@@ -97,6 +97,17 @@ QCoro::Task<> recordOne(MedStore::Acceptance accepted) {
     co_await recording;
 }
 
+// An acceptance that is one update of the record's row, whose first argument is the row's new Dirty.
+MedStore::Acceptance rowMarking(const PendingOp& op, const QString& sql, const QVariantList& rest,
+                                std::optional<qint64> sentEntry) {
+    return MedStore::Acceptance{[op, sql, rest](SqliteConn& c) {
+                                    markRow(c, op, sql, rest);
+                                    return true;
+                                },
+                                {},
+                                sentEntry};
+}
+
 // The whole-number base of an entry's payload, read on the worker, for its `record` on this thread.
 using SharedBase = std::shared_ptr<std::optional<long long>>;
 
@@ -168,40 +179,23 @@ MedStore::Acceptance MedStore::visitAccepted(PendingOp op, long long version, lo
 MedStore::Acceptance MedStore::apptAccepted(PendingOp op, long long queueNo, long long stamp,
                                             std::optional<qint64> sentEntry) {
     // Appointment payloads carry no base: nothing to rebase.
-    return Acceptance{[op, queueNo, stamp](SqliteConn& c) {
-                          markRow(
-                              c, op,
-                              QStringLiteral("UPDATE MedAppt SET Dirty = ?, QueueNo = CASE WHEN ? > 0 THEN "
-                                             "? ELSE QueueNo END, ServerStamp = ? WHERE Id = ?"),
-                              {queueNo, queueNo, stamp, op.recordId});
-                          return true;
-                      },
-                      {},
-                      sentEntry};
+    return rowMarking(
+        op,
+        QStringLiteral("UPDATE MedAppt SET Dirty = ?, QueueNo = CASE WHEN ? > 0 THEN ? ELSE QueueNo "
+                       "END, ServerStamp = ? WHERE Id = ?"),
+        {queueNo, queueNo, stamp, op.recordId}, sentEntry);
 }
 
 MedStore::Acceptance MedStore::attachmentAccepted(PendingOp op, long long stamp,
                                                   std::optional<qint64> sentEntry) {
-    return Acceptance{
-        [op, stamp](SqliteConn& c) {
-            markRow(c, op, QStringLiteral("UPDATE MedAttachment SET Dirty = ?, ServerStamp = ? WHERE Id = ?"),
-                    {stamp, op.recordId});
-            return true;
-        },
-        {},
-        sentEntry};
+    return rowMarking(op, QStringLiteral("UPDATE MedAttachment SET Dirty = ?, ServerStamp = ? WHERE Id = ?"),
+                      {stamp, op.recordId}, sentEntry);
 }
 
 MedStore::Acceptance MedStore::resultAccepted(PendingOp op, long long stamp,
                                               std::optional<qint64> sentEntry) {
-    return Acceptance{
-        [op, stamp](SqliteConn& c) {
-            markRow(c, op, QStringLiteral("UPDATE MedResult SET Dirty = ?, ServerStamp = ? WHERE Id = ?"),
-                    {stamp, op.recordId});
-            return true;
-        },
-        {},
-        sentEntry};
+    return rowMarking(op, QStringLiteral("UPDATE MedResult SET Dirty = ?, ServerStamp = ? WHERE Id = ?"),
+                      {stamp, op.recordId}, sentEntry);
 }
 
 MedStore::Acceptance MedStore::paidAccepted(QString id, double amount, double paid,
