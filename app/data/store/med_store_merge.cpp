@@ -292,10 +292,66 @@ const QString& patientUpsertSql() {
     return sql;
 }
 
+// The server object's id, as the `pascal` form of the object holds it; empty for a non-object.
+QString serverPatientId(const OJson& object) {
+    const OJson* idValue = object.is_object() ? pascalAt(object, "Id") : nullptr;
+    return idValue ? Js::textOf(*idValue) : QString();
+}
+
+// The nested lists of a server patient, read as its `pascal` form would be.
+struct ServerPatientLists {
+    QList<MedSafetyItem> safety;
+    QList<MedPatientIdent> idents;
+    QList<InsCover> covers;
+};
+
+ServerPatientLists serverPatientLists(const OJson& o, const QString& patientId) {
+    ServerPatientLists out;
+    out.safety =
+        pascalListAt<MedSafetyItem>(o, "Safety", [](const OJson& e) { return MedSafetyItem::fromJson(e); });
+    out.idents = pascalListAt<MedPatientIdent>(o, "Idents", [&patientId](const OJson& e) {
+        MedPatientIdent d;
+        d.Id = textAt(e, "Id");
+        d.PatientId = patientId;
+        d.Country = textAt(e, "Country");
+        d.IdType = Js(e).i<int>(QStringLiteral("IdType"));
+        d.Number = textAt(e, "Number");
+        return d;
+    });
+    if (const OJson* covers = pascalAt(o, "Covers"); covers != nullptr && !covers->is_null()) {
+        if (!covers->is_array()) throw JsTypeError("server row: Covers is not a list");
+        for (const OJson& c : *covers)
+            if (c.is_object()) out.covers.append(InsCover::fromJson(MedStore::pascal(c)));
+    }
+    return out;
+}
+
+const OJson& serverObjectOf(const OJson& row) {
+    static const OJson noObject = OJson::object();
+    return row.is_object() ? row : noObject;
+}
+
+// Where a column comes in the row values of `patientUpsertSql`.
+qsizetype patientColumnAt(const char* column) {
+    return blankRow<MedPatient>().keys().indexOf(QLatin1String(column));
+}
+
+// The values `patientFromServer` then `toRow` would give, read from the row with the same checks
+// and failures in the same order, but without making the record or its times.
 PatientWrite patientWrite(const OJson& row, const QString& slug) {
-    MedPatient p = MedStore::patientFromServer(row);
-    p.Scope = slug;
-    return PatientWrite{p.Id, p.toRow().toMap().values(), std::move(p.Idents)};
+    static const qsizetype scopeAt = patientColumnAt("Scope");
+    static const qsizetype dirtyAt = patientColumnAt("Dirty");
+    static const qsizetype safetyAt = patientColumnAt("SafetyJson");
+    static const qsizetype coversAt = patientColumnAt("CoversJson");
+    const OJson& o = serverObjectOf(row);
+    const QString id = serverPatientId(o);
+    QVariantList values = MedPatient::storedValues(overlayInPlace<MedPatient>(id, o));
+    ServerPatientLists lists = serverPatientLists(o, id);
+    values[scopeAt] = slug;
+    values[dirtyAt] = QVariant(qlonglong(0));
+    values[safetyAt] = MedPatient::safetyJsonOf(lists.safety);
+    values[coversAt] = InsCover::jsonOf(lists.covers);
+    return PatientWrite{id, std::move(values), std::move(lists.idents)};
 }
 
 // An identity document as stored, in the columns a merge writes.
@@ -409,30 +465,14 @@ OJson MedStore::pascal(const OJson& object) {
 MedPatient MedStore::patientFromServer(const OJson& object) {
     // Read as its `pascal` form would be, without copying the whole row: only the small nested
     // objects are copied in that form.
-    static const OJson noObject = OJson::object();
-    const OJson& o = object.is_object() ? object : noObject;
-    const OJson* idValue = pascalAt(o, "Id");
-    const QString id = idValue ? Js::textOf(*idValue) : QString();
-    MedPatient p = MedPatient::fromRow(overlayInPlace<MedPatient>(id, o));
+    const OJson& o = serverObjectOf(object);
+    MedPatient p = MedPatient::fromRow(overlayInPlace<MedPatient>(serverPatientId(o), o));
     p.Dirty = false;
-    p.Safety =
-        pascalListAt<MedSafetyItem>(o, "Safety", [](const OJson& e) { return MedSafetyItem::fromJson(e); });
-    p.Idents = pascalListAt<MedPatientIdent>(o, "Idents", [&p](const OJson& e) {
-        MedPatientIdent d;
-        d.Id = textAt(e, "Id");
-        d.PatientId = p.Id;
-        d.Country = textAt(e, "Country");
-        d.IdType = Js(e).i<int>(QStringLiteral("IdType"));
-        d.Number = textAt(e, "Number");
-        return d;
-    });
+    ServerPatientLists lists = serverPatientLists(o, p.Id);
+    p.Safety = std::move(lists.safety);
+    p.Idents = std::move(lists.idents);
     p.SafetyJson = MedPatient::safetyJsonOf(p.Safety);
-    p.Covers.clear();
-    if (const OJson* covers = pascalAt(o, "Covers"); covers != nullptr && !covers->is_null()) {
-        if (!covers->is_array()) throw JsTypeError("server row: Covers is not a list");
-        for (const OJson& c : *covers)
-            if (c.is_object()) p.Covers.append(InsCover::fromJson(MedStore::pascal(c)));
-    }
+    p.Covers = std::move(lists.covers);
     p.CoversJson = InsCover::jsonOf(p.Covers);
     return p;
 }
