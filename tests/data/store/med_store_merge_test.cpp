@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 #include "data/bill_samples.h"
+#include "data/db/sqlite_conn.h"
 #include "data/med_store_fixture.h"
 
 using testing_support::run;
@@ -189,6 +191,84 @@ TEST_F(MedStoreMerge, PatientFromServerReadsAnyKeyCaseAsItsPascalForm) {
             ASSERT_FALSE(reading.startsWith("fails: ")) << c.text << qPrintable(reading);
             EXPECT_EQ(MedStore::patientFromServer(server).Id, QString::fromUtf8(c.id)) << c.text;
         }
+    }
+}
+
+// A merge writes exactly the row and documents of the server patient's reading, or fails the page
+// with the reading's failure.
+TEST_F(MedStoreMerge, AMergedPatientIsStoredAsItsReadingGivesIt) {
+    const char* const cases[] = {
+        R"({"id": "p", "name": "Rana", "fileNo": 3, "gender": 2, "birthDate": "1984-06-12T00:00:00",
+            "createdAt": "2026-01-10T09:30:00", "updatedAt": "2026-02-01T11:00:00", "serverStamp": 12,
+            "isDeceased": false, "guardianId": null, "registryState": 1,
+            "idents": [{"id": "d1", "country": "SY", "idType": 1, "number": "0101"}],
+            "safety": [{"kind": 1, "text": "Penicillin", "code": "Z88.0"}],
+            "covers": [{"id": "C1", "compId": "X", "memberNo": "M-1"}]})",
+        R"({"id": "p", "birthDate": "1984-06-12", "createdAt": "2026-01-10 09:30",
+            "updatedAt": "2026-02-01T11:00:00Z"})",
+        R"({"id": "p", "birthDate": 19840612, "createdAt": "2026-01-10T09:30:00.5+02:00",
+            "updatedAt": "2026-02-01T24:00:00"})",
+        R"({"id": "p", "birthDate": "unknown", "createdAt": "2026-03-29T02:30:00",
+            "updatedAt": "2026-10-25T02:30:00"})",
+        R"({"id": "p", "birthDate": "", "isDeceased": 1, "dirty": true, "scope": "elsewhere",
+            "safetyJson": "[{\"Kind\":3}]", "coversJson": "[{\"Id\":\"stale\"}]"})",
+        R"({"id": "p", "guardianId": "g1", "gender": 8589934594, "fileNo": 18446744073709551615})",
+        R"({"id": "p", "isDeceased": 2.0, "registryState": true, "serverStamp": -4})",
+        R"({"id": "p", "createdAt": "2026-02-30T10:00:00"})",
+        R"({"id": "p", "updatedAt": 5.5})",
+        R"({"id": "p", "guardianId": 5})",
+        R"({"id": "p", "name": 5, "createdAt": "never"})",
+        R"({"id": "p", "fileNo": 2.5})",
+        R"({"id": "p", "scope": 4})",
+        R"({"id": "p", "coversJson": 1})",
+        R"({"id": "p", "safety": [{"kind": "one"}]})",
+        R"({"id": "p", "covers": {"id": "C1"}})",
+        R"({"id": "p", "idents": [3]})",
+    };
+    for (const char* text : cases) {
+        SCOPED_TRACE(text);
+        run(db->exec("DELETE FROM MedPatient"));
+        run(db->exec("DELETE FROM MedPatientIdent"));
+        const OJson server = js(text);
+        std::optional<MedPatient> reading;
+        QString failure;
+        try {
+            reading = MedStore::patientFromServer(server);
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        QString merging;
+        try {
+            run(MedStore::applyServer(slug, {server}));
+        } catch (const std::exception& e) {
+            merging = QString::fromUtf8(e.what());
+        }
+        EXPECT_EQ(merging, failure);
+        if (!reading) {
+            EXPECT_EQ(rows("SELECT Id FROM MedPatient").size(), 0);
+            continue;
+        }
+        reading->Scope = slug;
+        const QVariantMap expected = reading->toRow().toMap();
+        const DbRow stored = row("MedPatient", "p");
+        ASSERT_EQ(stored.keys(), expected.keys());
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+            const QVariant want = SqliteConn::sqlValue(it.value());
+            const QVariant got = stored.value(it.key());
+            EXPECT_EQ(got.typeId(), want.typeId()) << qPrintable(it.key());
+            EXPECT_EQ(got, want) << qPrintable(it.key()) << ' ' << qPrintable(got.toString());
+        }
+        QStringList wantIdents;
+        for (const MedPatientIdent& d : reading->Idents)
+            wantIdents << QStringList{d.Id, d.PatientId, d.Country, QString::number(d.IdType), d.Number}.join(u'/');
+        QStringList gotIdents;
+        for (const DbRow& d :
+             rows("SELECT Id, PatientId, Country, IdType, Number FROM MedPatientIdent ORDER BY rowid"))
+            gotIdents << QStringList{d.value("Id").toString(), d.value("PatientId").toString(),
+                                     d.value("Country").toString(), d.value("IdType").toString(),
+                                     d.value("Number").toString()}
+                             .join(u'/');
+        EXPECT_EQ(gotIdents, wantIdents);
     }
 }
 
