@@ -2,7 +2,9 @@
 // full download. A row still dirty on this device is never overwritten; a clean visit or ticket keeps
 // the money state that exists only here (unsent payments, a requested bill, the payer choice).
 #include <QSet>
+#include <optional>
 
+#include "core/async/settled.h"
 #include "core/log/crash.h"
 #include "data/local/local_store.h"
 #include "data/records/json_text.h"
@@ -434,7 +436,7 @@ void appendPatientSteps(QList<SqlStep>& steps, const PatientWrite& w, const QLis
         steps.append(
             {QStringLiteral("INSERT OR REPLACE INTO MedPatientIdent (Id, PatientId, Country, IdType, "
                             "Number) VALUES (?, ?, ?, ?, ?)"),
-             QVariantList{d.Id, d.PatientId, d.Country, d.IdType, d.Number}});
+             QVariantList{d.Id, d.PatientId, d.Country, qlonglong(d.IdType), d.Number}});
 }
 
 constexpr qsizetype mergeRowsPerJob = 125;
@@ -479,42 +481,63 @@ MedPatient MedStore::patientFromServer(const OJson& object) {
 
 QCoro::Task<> MedStore::applyServer(QString slug, QList<OJson> rows) {
     if (rows.isEmpty()) co_return;
-    QCoro::Task<QList<PatientWrite>> converting = patientWrites(rows, slug);
-    QList<PatientWrite> writes = co_await converting;
-    const qsizetype converted = writes.size();
-    writes.removeIf([](const PatientWrite& w) { return w.id.isEmpty(); });
-    logSkipped(converted - writes.size(), "patients");
-    if (writes.isEmpty()) co_return;
+    // The page converts on background threads while its stored state is read: the ids it needs
+    // are the ones the conversion reads, taken straight from the server objects.
+    QCoro::Task<Settled<QList<PatientWrite>>> converting = settle(patientWrites(rows, slug));
     QStringList ids;
-    ids.reserve(writes.size());
-    for (const PatientWrite& w : writes) ids.append(w.id);
-    QCoro::Task<std::shared_ptr<ClinicDb>> opening = LocalStore::db();
-    const std::shared_ptr<ClinicDb> db = co_await opening;
-    QCoro::Task<> merging = db->transaction([&](ClinicTx& tx) -> QCoro::Task<> {
-        QCoro::Task<PatientPreRead> reading = patientPreRead(tx, ids);
-        const PatientPreRead read = co_await reading;
-        const QSet<QString>& dirty = read.dirty;
-        const QHash<QString, QList<StoredIdent>>& stored = read.idents;
-        QList<PatientWrite> clean;
-        clean.reserve(writes.size());
-        for (const PatientWrite& w : writes)
-            if (!dirty.contains(w.id)) clean.append(w);
-        const bool mayKeepIdents = !identIdTwice(clean);
-        QList<SqlStep> steps;
-        steps.reserve(clean.size() * 3);
-        QStringList merged;
-        for (const PatientWrite& w : clean) {
-            appendPatientSteps(steps, w, stored.value(w.id), mayKeepIdents);
-            merged.append(w.id);
+    ids.reserve(rows.size());
+    for (const OJson& r : rows)
+        if (QString id = serverPatientId(r); !id.isEmpty()) ids.append(std::move(id));
+    std::optional<Settled<QList<PatientWrite>>> converted;
+    const auto takeConverted = [&]() -> QCoro::Task<> {
+        if (converted) co_return;
+        converted.emplace(co_await converting);
+        if (*converted) logSkipped(rows.size() - ids.size(), "patients");
+    };
+    std::exception_ptr writeFailure;
+    if (!ids.isEmpty()) {
+        try {
+            QCoro::Task<std::shared_ptr<ClinicDb>> opening = LocalStore::db();
+            const std::shared_ptr<ClinicDb> db = co_await opening;
+            QCoro::Task<> merging = db->transaction([&](ClinicTx& tx) -> QCoro::Task<> {
+                QCoro::Task<PatientPreRead> reading = patientPreRead(tx, ids);
+                QCoro::Task<> taking = takeConverted();
+                co_await taking;
+                const PatientPreRead read = co_await reading;
+                // A row that fails to convert fails the page before anything is written.
+                converted->rethrow();
+                const QSet<QString>& dirty = read.dirty;
+                const QHash<QString, QList<StoredIdent>>& stored = read.idents;
+                QList<PatientWrite> clean;
+                clean.reserve(ids.size());
+                for (const PatientWrite& w : *converted->value)
+                    if (!w.id.isEmpty() && !dirty.contains(w.id)) clean.append(w);
+                const bool mayKeepIdents = !identIdTwice(clean);
+                QList<SqlStep> steps;
+                steps.reserve(clean.size() * 3);
+                QStringList merged;
+                for (const PatientWrite& w : clean) {
+                    appendPatientSteps(steps, w, stored.value(w.id), mayKeepIdents);
+                    merged.append(w.id);
+                }
+                // The first write of the transaction, and a failure fails the page: no savepoint is
+                // needed.
+                QCoro::Task<> writing = tx.runSteps(steps);
+                co_await writing;
+                if (merged.isEmpty()) co_return;
+                QCoro::Task<> pricing = med_store::_repriceIn(tx, QStringLiteral("PatientId"), merged);
+                co_await pricing;
+            });
+            co_await merging;
+        } catch (...) {
+            writeFailure = std::current_exception();
         }
-        // The first write of the transaction, and a failure fails the page: no savepoint is needed.
-        QCoro::Task<> writing = tx.runSteps(steps);
-        co_await writing;
-        if (merged.isEmpty()) co_return;
-        QCoro::Task<> pricing = med_store::_repriceIn(tx, QStringLiteral("PatientId"), merged);
-        co_await pricing;
-    });
-    co_await merging;
+    }
+    // A bad row is the page's failure even when the database failed as well, as it was found first.
+    QCoro::Task<> taking = takeConverted();
+    co_await taking;
+    converted->rethrow();
+    if (writeFailure) std::rethrow_exception(writeFailure);
 }
 
 QCoro::Task<> MedStore::applyServerVisits(QString slug, QList<OJson> rows) {
