@@ -414,24 +414,42 @@ bool sameIdents(const QList<StoredIdent>& stored, const QList<MedPatientIdent>& 
     return true;
 }
 
-// Whether a document id comes twice in the writes: writing the page then moves that row from one
-// patient to another, so every patient's documents are written, as the page gives them.
-bool identIdTwice(const QList<PatientWrite>& writes) {
+// Whether the same documents (by id, in the same order) are stored as the page gives: only their
+// fields may differ.
+bool sameIdentIds(const QList<StoredIdent>& stored, const QList<MedPatientIdent>& page) {
+    if (stored.size() != page.size()) return false;
+    for (qsizetype i = 0; i < stored.size(); ++i)
+        if (stored[i].id != page[i].Id) return false;
+    return true;
+}
+
+// Whether what was read before the page may stand for what its writes meet: not when a document id
+// comes twice in the writes (writing the page then moves that row from one patient to another), nor
+// when a patient does (its later copy meets the documents of its earlier one). Every patient's
+// documents are then written as the page gives them.
+bool preReadHolds(const QList<PatientWrite>& writes) {
+    QSet<QString> patients;
     QSet<QString> seen;
-    for (const PatientWrite& w : writes)
+    for (const PatientWrite& w : writes) {
+        if (patients.contains(w.id)) return false;
+        patients.insert(w.id);
         for (const MedPatientIdent& d : w.idents) {
-            if (seen.contains(d.Id)) return true;
+            if (seen.contains(d.Id)) return false;
             seen.insert(d.Id);
         }
-    return false;
+    }
+    return true;
 }
 
 // The statements of a clean patient: its row, then its identity documents unless they may be kept.
+// When only the fields of its stored documents changed, each is replaced by its id: that leaves the
+// rows that deleting and inserting them would (each a new row, in page order), one statement fewer.
 void appendPatientSteps(QList<SqlStep>& steps, const PatientWrite& w, const QList<StoredIdent>& stored,
-                        bool mayKeepIdents) {
+                        bool preRead) {
     steps.append({patientUpsertSql(), w.row});
-    if (mayKeepIdents && sameIdents(stored, w.idents)) return;
-    steps.append({QStringLiteral("DELETE FROM MedPatientIdent WHERE PatientId = ?"), QVariantList{w.id}});
+    if (preRead && sameIdents(stored, w.idents)) return;
+    if (!preRead || !sameIdentIds(stored, w.idents))
+        steps.append({QStringLiteral("DELETE FROM MedPatientIdent WHERE PatientId = ?"), QVariantList{w.id}});
     for (const MedPatientIdent& d : w.idents)
         steps.append(
             {QStringLiteral("INSERT OR REPLACE INTO MedPatientIdent (Id, PatientId, Country, IdType, "
@@ -512,12 +530,12 @@ QCoro::Task<> MedStore::applyServer(QString slug, QList<OJson> rows) {
                 clean.reserve(ids.size());
                 for (const PatientWrite& w : *converted->value)
                     if (!w.id.isEmpty() && !dirty.contains(w.id)) clean.append(w);
-                const bool mayKeepIdents = !identIdTwice(clean);
+                const bool preRead = preReadHolds(clean);
                 QList<SqlStep> steps;
                 steps.reserve(clean.size() * 3);
                 QStringList merged;
                 for (const PatientWrite& w : clean) {
-                    appendPatientSteps(steps, w, stored.value(w.id), mayKeepIdents);
+                    appendPatientSteps(steps, w, stored.value(w.id), preRead);
                     merged.append(w.id);
                 }
                 // The first write of the transaction, and a failure fails the page: no savepoint is

@@ -366,6 +366,39 @@ TEST_F(MedStoreMerge, IdentityRowsEndAsThePageGivesThem) {
          [&] { stored("o", "p1", "3"); },
          R"([{"Id": "p1", "Idents": [{"Id": "n", "Country": "SY", "IdType": 1, "Number": "3"}]}])",
          {{"p1", {"n/SY/1/3"}}}},
+        {"changed numbers of the same documents",
+         [&] {
+             storedPatient("p1", false);
+             stored("a", "p1", "1");
+             stored("b", "p1", "2");
+         },
+         R"([{"Id": "p1", "Idents": [{"Id": "a", "Country": "SY", "IdType": 1, "Number": "8"},
+                                     {"Id": "b", "Country": "JO", "IdType": 1, "Number": "2"}]}])",
+         {{"p1", {"a/SY/1/8", "b/JO/1/2"}}}},
+        {"a patient twice on the page, the later copy with the stored documents",
+         [&] {
+             storedPatient("p1", false);
+             stored("a", "p1", "1");
+         },
+         R"([{"Id": "p1", "Idents": [{"Id": "c", "Country": "SY", "IdType": 1, "Number": "3"}]},
+             {"Id": "p1", "Idents": [{"Id": "a", "Country": "SY", "IdType": 1, "Number": "1"}]}])",
+         {{"p1", {"a/SY/1/1"}}}},
+        {"a patient twice on the page, the later copy with changed stored documents",
+         [&] {
+             storedPatient("p1", false);
+             stored("a", "p1", "1");
+         },
+         R"([{"Id": "p1", "Idents": [{"Id": "c", "Country": "SY", "IdType": 1, "Number": "3"}]},
+             {"Id": "p1", "Idents": [{"Id": "a", "Country": "SY", "IdType": 1, "Number": "9"}]}])",
+         {{"p1", {"a/SY/1/9"}}}},
+        {"a patient twice on the page, the later copy without documents",
+         [&] {
+             storedPatient("p1", false);
+             stored("a", "p1", "1");
+         },
+         R"([{"Id": "p1", "Idents": [{"Id": "a", "Country": "SY", "IdType": 1, "Number": "1"}]},
+             {"Id": "p1", "Idents": []}])",
+         {{"p1", {}}}},
         {"the same single document of a patient row that is gone",
          [&] { stored("o", "p1", "3"); },
          R"([{"Id": "p1", "Idents": [{"Id": "o", "Country": "SY", "IdType": 1, "Number": "3"}]}])",
