@@ -47,7 +47,7 @@ namespace {
 
 // A text column whose NULL reads as the empty list.
 struct PatientListText {
-    QString MedPatient::* text;
+    QString MedPatient::*text;
 };
 
 // A stored column of a patient: how it is read, written and stored follows from its member's type.
@@ -121,7 +121,8 @@ int fieldOf(PatientField<int>, const QVariantMap& row, const QString& c) {
 bool fieldOf(PatientField<bool>, const QVariantMap& row, const QString& c) {
     return truth(row, c);
 }
-std::optional<QString> fieldOf(PatientField<std::optional<QString>>, const QVariantMap& row, const QString& c) {
+std::optional<QString> fieldOf(PatientField<std::optional<QString>>, const QVariantMap& row,
+                               const QString& c) {
     return textOrNull(row, c);
 }
 QDateTime fieldOf(PatientField<QDateTime>, const QVariantMap& row, const QString& c) {

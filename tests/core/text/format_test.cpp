@@ -347,11 +347,24 @@ TEST_F(FormatTest, StoredIsoIsTheIsoOfWhatParseIsoReads) {
     const char* const clocks[] = {"00:00:00", "00:30:00", "01:59:59", "02:00:00", "02:15:00",
                                   "02:30:00", "03:00:00", "12:00:00", "23:59:59"};
     // Forms other than the stored one, and texts that read as nothing.
-    const char* const others[] = {"%1 02:30",         "%1T02:30:00Z",  "%1T02:30:00+03:00", "%1T02:30:00.5",
-                                  "%1T24:00:00",      "%1T24:00:01",   "%1T02:60:00",       "%1T25:00:00",
-                                  "%1T2:30:00",       "%1t02:30:00",   "%1T02:30",          "%1T02:30:00 ",
-                                  " %1",              "+0%1",          "%1x",               "%1T02:30:00.",
-                                  "%1T02:30:00-0130", "%1T02:30:00Zx"};
+    const char* const others[] = {"%1 02:30",
+                                  "%1T02:30:00Z",
+                                  "%1T02:30:00+03:00",
+                                  "%1T02:30:00.5",
+                                  "%1T24:00:00",
+                                  "%1T24:00:01",
+                                  "%1T02:60:00",
+                                  "%1T25:00:00",
+                                  "%1T2:30:00",
+                                  "%1t02:30:00",
+                                  "%1T02:30",
+                                  "%1T02:30:00 ",
+                                  " %1",
+                                  "+0%1",
+                                  "%1x",
+                                  "%1T02:30:00.",
+                                  "%1T02:30:00-0130",
+                                  "%1T02:30:00Zx"};
     const QStringList fixed = {"",           "x",          "2024-02-30",          "2024-13-01",
                                "0000-01-01", "2024-00-10", "2024-1-10",           "20240331",
                                "2024-02-29", "2023-02-29", "2024-06-31T10:00:00", "٢٠٢٤-٠٣-٣١"};
@@ -375,14 +388,20 @@ TEST_F(FormatTest, StoredIsoIsTheIsoOfWhatParseIsoReads) {
             if (QString(zone.name) == "Europe/Berlin") {
                 EXPECT_EQ(format::storedIso(QStringLiteral("2024-03-31T02:30:00")),
                           QStringLiteral("2024-03-31T03:30:00"));
-                EXPECT_EQ(format::storedIso(QStringLiteral("2024-03-31")), QStringLiteral("2024-03-31T00:00:00"));
+                EXPECT_EQ(format::storedIso(QStringLiteral("2024-03-31")),
+                          QStringLiteral("2024-03-31T00:00:00"));
             }
             if (QString(zone.name) == "Asia/Damascus")
-                EXPECT_EQ(format::storedIso(QStringLiteral("2021-03-26")), QStringLiteral("2021-03-26T01:00:00"));
+                EXPECT_EQ(format::storedIso(QStringLiteral("2021-03-26")),
+                          QStringLiteral("2021-03-26T01:00:00"));
         });
     // Values other than text are read through their text, as parseIso reads them.
-    const QVariant values[] = {QVariant(),         QVariant::fromValue(nullptr), QVariant(qlonglong(20240331)),
-                               QVariant(20240331), QVariant(true),               QVariant(2.5),
+    const QVariant values[] = {QVariant(),
+                               QVariant::fromValue(nullptr),
+                               QVariant(qlonglong(20240331)),
+                               QVariant(20240331),
+                               QVariant(true),
+                               QVariant(2.5),
                                QVariant(QDate(2024, 3, 31))};
     for (const QVariant& v : values) {
         const auto t = format::parseIso(v);

@@ -101,9 +101,10 @@ TEST_F(ClinicDbTest, ABatchConvertsWhatIsNotInTheEnginesFormAndRefusesABadValueF
         EXPECT_EQ(rows[0].value("V"), want) << i;
     }
     // Had the first statement reached the engine, its syntax error would be the failure.
-    const QList<SqlStep> bad{{"INSERT INTO", std::nullopt},
-                             {"INSERT INTO T (Id, V) VALUES (?, ?)", QVariantList{"x", QString("ok")}},
-                             {"INSERT INTO T (Id, V) VALUES (?, ?)", QVariantList{"y", QVariant(QPoint(1, 2))}}};
+    const QList<SqlStep> bad{
+        {"INSERT INTO", std::nullopt},
+        {"INSERT INTO T (Id, V) VALUES (?, ?)", QVariantList{"x", QString("ok")}},
+        {"INSERT INTO T (Id, V) VALUES (?, ?)", QVariantList{"y", QVariant(QPoint(1, 2))}}};
     const qint64 before = count();
     EXPECT_THROW(run(db->runBatch(bad)), std::invalid_argument);
     EXPECT_THROW(run(db->transaction([&bad](ClinicTx& tx) -> QCoro::Task<> {

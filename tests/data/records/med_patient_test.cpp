@@ -216,7 +216,9 @@ TEST(MedPatient, StoredValuesAreWhatTheRecordOfTheRowWrites) {
     const QList<Case> cases{
         {"the sample as it is", {}},
         {"times in other forms",
-         {{"BirthDate", "1990-03-05"}, {"CreatedAt", "2026-01-10 09:30"}, {"UpdatedAt", "2026-02-01T11:00:00Z"}}},
+         {{"BirthDate", "1990-03-05"},
+          {"CreatedAt", "2026-01-10 09:30"},
+          {"UpdatedAt", "2026-02-01T11:00:00Z"}}},
         {"times with a fraction, an offset and the end of a day",
          {{"BirthDate", "19900305T101112"},
           {"CreatedAt", "2026-01-10T09:30:00.750+03:00"},

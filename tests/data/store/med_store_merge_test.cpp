@@ -260,7 +260,8 @@ TEST_F(MedStoreMerge, AMergedPatientIsStoredAsItsReadingGivesIt) {
         }
         QStringList wantIdents;
         for (const MedPatientIdent& d : reading->Idents)
-            wantIdents << QStringList{d.Id, d.PatientId, d.Country, QString::number(d.IdType), d.Number}.join(u'/');
+            wantIdents << QStringList{d.Id, d.PatientId, d.Country, QString::number(d.IdType), d.Number}.join(
+                u'/');
         QStringList gotIdents;
         for (const DbRow& d :
              rows("SELECT Id, PatientId, Country, IdType, Number FROM MedPatientIdent ORDER BY rowid"))
