@@ -510,6 +510,46 @@ TEST_F(MedStoreMerge, ABadNestedPatientValueWritesNothingOfThePage) {
     }
 }
 
+// The page converts while the database is read, yet a row that cannot be read is still the page's
+// failure, with its own text, even when writing the page would have failed as well.
+TEST_F(MedStoreMerge, ABadRowIsThePagesFailureEvenWhenAWriteWouldFailToo) {
+    run(
+        db->exec("CREATE TEMP TRIGGER refuse_boom BEFORE INSERT ON main.MedPatientIdent WHEN NEW.Number = "
+                 "'boom' BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    const auto failureOf = [](const char* text) {
+        try {
+            MedStore::patientFromServer(js(text));
+        } catch (const std::exception& e) {
+            return QString::fromUtf8(e.what());
+        }
+        return QString();
+    };
+    const char* const bad = R"({"Id": "p9", "FileNo": "seven"})";
+    ASSERT_FALSE(failureOf(bad).isEmpty());
+    QList<OJson> pageRows = page({R"({"Id": "p1", "Idents": [{"Id": "d1", "Number": "boom"}]})"});
+    for (int n = 2; n < 400; ++n)
+        pageRows.append(js(QString(R"({"Id": "p%1"})").arg(n).toUtf8().constData()));
+    pageRows.append(js(bad));
+    QString failure;
+    try {
+        run(MedStore::applyServer(slug, pageRows));
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    EXPECT_EQ(failure, failureOf(bad));
+    EXPECT_TRUE(rows("SELECT Id FROM MedPatient").isEmpty());
+    // A page whose every readable row lacks an id fails the same way without asking the database.
+    const int before = db->queries();
+    failure.clear();
+    try {
+        run(MedStore::applyServer(slug, page({R"({"Name": "no id"})", R"({"FileNo": "seven"})"})));
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    EXPECT_EQ(failure, failureOf(R"({"FileNo": "seven"})"));
+    EXPECT_EQ(db->queries(), before);
+}
+
 TEST_F(MedStoreMerge, AnEmptyPageTouchesNoDatabase) {
     const int before = db->queries();
     run(MedStore::applyServer(slug, {}));
