@@ -50,8 +50,13 @@ std::optional<int> dayOffset(int year, int month, int day) {
     return it->second;
 }
 
-// Exactly the two forms that `ymd` and `iso` write, read in place.
-std::optional<QDateTime> fastIso(QStringView s) {
+// The fields of a text in exactly one of the two forms that `ymd` and `iso` write, on a day with
+// one offset: those fields name exactly one local time, and `iso` of it writes them back.
+struct CanonicalFields {
+    int year, month, day, hour, minute, second;
+};
+
+std::optional<CanonicalFields> canonicalFields(QStringView s) {
     const qsizetype n = s.size();
     if (n != 10 && n != 19) return std::nullopt;
     if (s[4] != u'-' || s[7] != u'-') return std::nullopt;
@@ -74,9 +79,16 @@ std::optional<QDateTime> fastIso(QStringView s) {
         second > 59)
         return std::nullopt;
     if (!dayOffset(year, month, day)) return std::nullopt;
+    return CanonicalFields{year, month, day, hour, minute, second};
+}
+
+// Exactly the two forms that `ymd` and `iso` write, read in place.
+std::optional<QDateTime> fastIso(QStringView s) {
+    const auto f = canonicalFields(s);
+    if (!f) return std::nullopt;
     // On a day with one offset the fields name exactly one instant; building the local time
     // from them costs Qt one zone look-up, where going through the epoch costs two.
-    return QDateTime(QDate(year, month, day), QTime(hour, minute, second));
+    return QDateTime(QDate(f->year, f->month, f->day), QTime(f->hour, f->minute, f->second));
 }
 
 // Fields of a text in the general ISO-8601 form, before their ranges are checked.
@@ -311,6 +323,18 @@ std::optional<QDateTime> parseIso(const QString& text) {
 
 std::optional<QDateTime> parseIso(const QVariant& value) {
     return parseIso(valueText(value));
+}
+
+std::optional<QString> storedIso(const QString& text) {
+    // The answer is known from the text alone: no local time (and no zone look-up) is made.
+    if (canonicalFields(text)) return text.size() == 19 ? text : text + QStringLiteral("T00:00:00");
+    const auto t = parseIso(text);
+    if (!t) return std::nullopt;
+    return iso(*t);
+}
+
+std::optional<QString> storedIso(const QVariant& value) {
+    return storedIso(valueText(value));
 }
 
 QDateTime today() {

@@ -34,6 +34,12 @@ NUV_APP_EXPORT QString ymdCompact(const QDateTime& t);
 NUV_APP_EXPORT std::optional<QDateTime> parseIso(const QString& text);
 // Other values are read through their standard text form.
 NUV_APP_EXPORT std::optional<QDateTime> parseIso(const QVariant& value);
+// What a stored time text becomes: `iso` of what `parseIso` reads of it, nothing when it reads
+// nothing. A text already in the form `iso` or `ymd` writes, on a day with one offset, is answered
+// without making its time, so a reader on many threads does not queue on the zone look-up.
+NUV_APP_EXPORT std::optional<QString> storedIso(const QString& text);
+// Other values are read through their standard text form, as `parseIso` reads them.
+NUV_APP_EXPORT std::optional<QString> storedIso(const QVariant& value);
 
 // Today's local date at midnight.
 NUV_APP_EXPORT QDateTime today();

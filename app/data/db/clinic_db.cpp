@@ -1,6 +1,7 @@
 #include "data/db/clinic_db.h"
 
 #include <QCoroFuture>
+#include <algorithm>
 #include <atomic>
 
 #include "core/async/settled.h"
@@ -24,8 +25,10 @@ QVariantList argsOf(const std::optional<QVariantList>& args) {
     return args ? *args : QVariantList();
 }
 
-// Checks every argument before anything reaches the engine.
+// Checks every argument before anything reaches the engine. A list whose values are all in the
+// engine's form already (as a merge makes them on its background threads) is shared, not copied.
 QVariantList converted(const QVariantList& args) {
+    if (std::all_of(args.cbegin(), args.cend(), SqliteConn::isSqlValue)) return args;
     QVariantList out;
     out.reserve(args.size());
     for (const QVariant& a : args) out.append(SqliteConn::sqlValue(a));

@@ -167,6 +167,19 @@ QVariant SqliteConn::sqlValue(const QVariant& v) {
     badValue(v);
 }
 
+bool SqliteConn::isSqlValue(const QVariant& v) {
+    switch (v.typeId()) {
+        case QMetaType::UnknownType:
+        case QMetaType::LongLong:
+        case QMetaType::Double:
+        case QMetaType::QString:
+        case QMetaType::QByteArray:
+            return true;
+        default:
+            return false;
+    }
+}
+
 SqliteConn::SqliteConn(const QString& path, const QString& key) {
     // Checked before it is placed in SQL text: only the hexadecimal passphrase form is accepted.
     if (!isKeyText(key)) throw std::invalid_argument("the database key is not 64 hexadecimal digits");

@@ -42,6 +42,9 @@ class NUV_APP_EXPORT SqliteConn {
     // The argument conversion: null, integer, real, text, bytes; a boolean as 1 or 0; a date-time as
     // its local ISO text. Throws std::invalid_argument("bad SQL value ...") for anything else.
     static QVariant sqlValue(const QVariant& v);
+    // Whether the value is already what sqlValue makes of it: null, a 64-bit integer, a real, text
+    // or bytes.
+    static bool isSqlValue(const QVariant& v);
 
     // Statements kept prepared on this connection at most; past it the kept ones are dropped.
     static constexpr qsizetype keptStatements = 256;

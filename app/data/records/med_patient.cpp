@@ -1,5 +1,10 @@
 #include "data/records/med_patient.h"
 
+#include <algorithm>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
 #include "core/rules/med_text.h"
 #include "core/text/format.h"
 #include "core/text/whole_number.h"
@@ -38,70 +43,191 @@ OJson MedSafetyItem::toJson() const {
     return o;
 }
 
+namespace {
+
+// A text column whose NULL reads as the empty list.
+struct PatientListText {
+    QString MedPatient::*text;
+};
+
+// A stored column of a patient: how it is read, written and stored follows from its member's type.
+using PatientMember =
+    std::variant<QString MedPatient::*, long long MedPatient::*, int MedPatient::*, bool MedPatient::*,
+                 std::optional<QString> MedPatient::*, QDateTime MedPatient::*,
+                 std::optional<QDateTime> MedPatient::*, PatientListText>;
+
+struct PatientColumn {
+    QString name;
+    PatientMember member;
+    // Where the column comes in the columns ordered by name, as a row's map lists them.
+    qsizetype byName = 0;
+};
+
+// The stored columns in their table order; fromRow reads them in this order, so the first bad
+// column is the one reported.
+const std::vector<PatientColumn>& patientColumnTable() {
+    static const std::vector<PatientColumn> columns = [] {
+        using P = MedPatient;
+        std::vector<PatientColumn> c{
+            {QStringLiteral("Id"), &P::Id},
+            {QStringLiteral("Scope"), &P::Scope},
+            {QStringLiteral("FileNo"), &P::FileNo},
+            {QStringLiteral("Name"), &P::Name},
+            {QStringLiteral("NameEn"), &P::NameEn},
+            {QStringLiteral("FatherName"), &P::FatherName},
+            {QStringLiteral("MotherName"), &P::MotherName},
+            {QStringLiteral("Gender"), &P::Gender},
+            {QStringLiteral("BirthDate"), &P::BirthDate},
+            {QStringLiteral("Phone"), &P::Phone},
+            {QStringLiteral("Phone2"), &P::Phone2},
+            {QStringLiteral("Country"), &P::Country},
+            {QStringLiteral("City"), &P::City},
+            {QStringLiteral("Region"), &P::Region},
+            {QStringLiteral("Address"), &P::Address},
+            {QStringLiteral("BloodType"), &P::BloodType},
+            {QStringLiteral("GuardianId"), &P::GuardianId},
+            {QStringLiteral("GuardianRelation"), &P::GuardianRelation},
+            {QStringLiteral("IsDeceased"), &P::IsDeceased},
+            {QStringLiteral("Notes"), &P::Notes},
+            {QStringLiteral("RegistryState"), &P::RegistryState},
+            {QStringLiteral("CreatedAt"), &P::CreatedAt},
+            {QStringLiteral("UpdatedAt"), &P::UpdatedAt},
+            {QStringLiteral("ServerStamp"), &P::ServerStamp},
+            {QStringLiteral("Dirty"), &P::Dirty},
+            {QStringLiteral("SafetyJson"), &P::SafetyJson},
+            {QStringLiteral("CoversJson"), PatientListText{&P::CoversJson}},
+        };
+        for (PatientColumn& col : c)
+            col.byName = std::count_if(c.begin(), c.end(),
+                                       [&col](const PatientColumn& other) { return other.name < col.name; });
+        return c;
+    }();
+    return columns;
+}
+
+template <class T>
+using PatientField = std::type_identity<T>;
+
+// A column as the record holds it, read with the checks of `rowread`.
+QString fieldOf(PatientField<QString>, const QVariantMap& row, const QString& c) {
+    return reqText(row, c);
+}
+long long fieldOf(PatientField<long long>, const QVariantMap& row, const QString& c) {
+    return reqInt(row, c);
+}
+int fieldOf(PatientField<int>, const QVariantMap& row, const QString& c) {
+    return static_cast<int>(reqInt(row, c));
+}
+bool fieldOf(PatientField<bool>, const QVariantMap& row, const QString& c) {
+    return truth(row, c);
+}
+std::optional<QString> fieldOf(PatientField<std::optional<QString>>, const QVariantMap& row,
+                               const QString& c) {
+    return textOrNull(row, c);
+}
+QDateTime fieldOf(PatientField<QDateTime>, const QVariantMap& row, const QString& c) {
+    return reqTime(row, c);
+}
+std::optional<QDateTime> fieldOf(PatientField<std::optional<QDateTime>>, const QVariantMap& row,
+                                 const QString& c) {
+    return timeOrNull(row, c);
+}
+
+// The value `rowwrite` writes of the field.
+QVariant rowValueOf(const QString& v) {
+    return v;
+}
+QVariant rowValueOf(long long v) {
+    return QVariant(qlonglong(v));
+}
+QVariant rowValueOf(int v) {
+    return v;
+}
+QVariant rowValueOf(bool v) {
+    return rowwrite::flag(v);
+}
+QVariant rowValueOf(const std::optional<QString>& v) {
+    return rowwrite::text(v);
+}
+QVariant rowValueOf(const QDateTime& v) {
+    return rowwrite::time(v);
+}
+QVariant rowValueOf(const std::optional<QDateTime>& v) {
+    return rowwrite::time(v);
+}
+
+// What the engine stores of `rowValueOf(fieldOf(...))`: the same checks, integers as 64-bit, times
+// as their stored text, made without the record's own values where those cost more.
+template <class T>
+QVariant storedOf(PatientField<T> field, const QVariantMap& row, const QString& c) {
+    const QVariant v = rowValueOf(fieldOf(field, row, c));
+    return v.typeId() == QMetaType::Int ? QVariant(qlonglong(v.toInt())) : v;
+}
+QVariant storedOf(PatientField<QDateTime>, const QVariantMap& row, const QString& c) {
+    return reqTimeText(row, c);
+}
+QVariant storedOf(PatientField<std::optional<QDateTime>>, const QVariantMap& row, const QString& c) {
+    return rowwrite::text(timeTextOrNull(row, c));
+}
+
+QString listTextOf(const QVariantMap& row, const QString& c) {
+    return textOrNull(row, c).value_or(QStringLiteral("[]"));
+}
+
+template <class M>
+struct PatientMemberType;
+template <class T>
+struct PatientMemberType<T MedPatient::*> {
+    using type = T;
+};
+
+}  // namespace
+
 MedPatient MedPatient::fromRow(const QVariantMap& row) {
     MedPatient p{TimesFromRow{}};
-    p.Id = reqText(row, QStringLiteral("Id"));
-    p.Scope = reqText(row, QStringLiteral("Scope"));
-    p.FileNo = reqInt(row, QStringLiteral("FileNo"));
-    p.Name = reqText(row, QStringLiteral("Name"));
-    p.NameEn = reqText(row, QStringLiteral("NameEn"));
-    p.FatherName = reqText(row, QStringLiteral("FatherName"));
-    p.MotherName = reqText(row, QStringLiteral("MotherName"));
-    p.Gender = static_cast<int>(reqInt(row, QStringLiteral("Gender")));
-    p.BirthDate = timeOrNull(row, QStringLiteral("BirthDate"));
-    p.Phone = reqText(row, QStringLiteral("Phone"));
-    p.Phone2 = reqText(row, QStringLiteral("Phone2"));
-    p.Country = reqText(row, QStringLiteral("Country"));
-    p.City = reqText(row, QStringLiteral("City"));
-    p.Region = reqText(row, QStringLiteral("Region"));
-    p.Address = reqText(row, QStringLiteral("Address"));
-    p.BloodType = reqText(row, QStringLiteral("BloodType"));
-    p.GuardianId = textOrNull(row, QStringLiteral("GuardianId"));
-    p.GuardianRelation = reqText(row, QStringLiteral("GuardianRelation"));
-    p.IsDeceased = truth(row, QStringLiteral("IsDeceased"));
-    p.Notes = reqText(row, QStringLiteral("Notes"));
-    p.RegistryState = static_cast<int>(reqInt(row, QStringLiteral("RegistryState")));
-    p.CreatedAt = reqTime(row, QStringLiteral("CreatedAt"));
-    p.UpdatedAt = reqTime(row, QStringLiteral("UpdatedAt"));
-    p.ServerStamp = reqInt(row, QStringLiteral("ServerStamp"));
-    p.Dirty = truth(row, QStringLiteral("Dirty"));
-    p.SafetyJson = reqText(row, QStringLiteral("SafetyJson"));
+    for (const PatientColumn& c : patientColumnTable())
+        std::visit(
+            [&](const auto& member) {
+                using M = std::decay_t<decltype(member)>;
+                if constexpr (std::is_same_v<M, PatientListText>)
+                    p.*member.text = listTextOf(row, c.name);
+                else
+                    p.*member = fieldOf(PatientField<typename PatientMemberType<M>::type>{}, row, c.name);
+            },
+            c.member);
     p.Safety = readSafety(p.SafetyJson);
-    const auto covers = textOrNull(row, QStringLiteral("CoversJson"));
-    p.CoversJson = covers.value_or(QStringLiteral("[]"));
-    p.Covers = InsCover::listOf(covers);
+    p.Covers = InsCover::listOf(p.CoversJson);
     return p;
+}
+
+QVariantList MedPatient::storedValues(const QVariantMap& row) {
+    const std::vector<PatientColumn>& columns = patientColumnTable();
+    QVariantList out(qsizetype(columns.size()));
+    for (const PatientColumn& c : columns)
+        out[c.byName] = std::visit(
+            [&](const auto& member) -> QVariant {
+                using M = std::decay_t<decltype(member)>;
+                if constexpr (std::is_same_v<M, PatientListText>)
+                    return listTextOf(row, c.name);
+                else
+                    return storedOf(PatientField<typename PatientMemberType<M>::type>{}, row, c.name);
+            },
+            c.member);
+    return out;
 }
 
 OrderedRow MedPatient::toRow() const {
     OrderedRow r;
-    r.add(QStringLiteral("Id"), Id);
-    r.add(QStringLiteral("Scope"), Scope);
-    r.add(QStringLiteral("FileNo"), FileNo);
-    r.add(QStringLiteral("Name"), Name);
-    r.add(QStringLiteral("NameEn"), NameEn);
-    r.add(QStringLiteral("FatherName"), FatherName);
-    r.add(QStringLiteral("MotherName"), MotherName);
-    r.add(QStringLiteral("Gender"), Gender);
-    r.add(QStringLiteral("BirthDate"), rowwrite::time(BirthDate));
-    r.add(QStringLiteral("Phone"), Phone);
-    r.add(QStringLiteral("Phone2"), Phone2);
-    r.add(QStringLiteral("Country"), Country);
-    r.add(QStringLiteral("City"), City);
-    r.add(QStringLiteral("Region"), Region);
-    r.add(QStringLiteral("Address"), Address);
-    r.add(QStringLiteral("BloodType"), BloodType);
-    r.add(QStringLiteral("GuardianId"), rowwrite::text(GuardianId));
-    r.add(QStringLiteral("GuardianRelation"), GuardianRelation);
-    r.add(QStringLiteral("IsDeceased"), rowwrite::flag(IsDeceased));
-    r.add(QStringLiteral("Notes"), Notes);
-    r.add(QStringLiteral("RegistryState"), RegistryState);
-    r.add(QStringLiteral("CreatedAt"), rowwrite::time(CreatedAt));
-    r.add(QStringLiteral("UpdatedAt"), rowwrite::time(UpdatedAt));
-    r.add(QStringLiteral("ServerStamp"), ServerStamp);
-    r.add(QStringLiteral("Dirty"), rowwrite::flag(Dirty));
-    r.add(QStringLiteral("SafetyJson"), SafetyJson);
-    r.add(QStringLiteral("CoversJson"), CoversJson);
+    for (const PatientColumn& c : patientColumnTable())
+        r.add(c.name, std::visit(
+                          [this](const auto& member) -> QVariant {
+                              using M = std::decay_t<decltype(member)>;
+                              if constexpr (std::is_same_v<M, PatientListText>)
+                                  return this->*member.text;
+                              else
+                                  return rowValueOf(this->*member);
+                          },
+                          c.member));
     return r;
 }
 

@@ -73,6 +73,10 @@ class NUV_APP_EXPORT MedPatient {
     static MedPatient fromRow(const QVariantMap& row);
     // The 27 stored columns; the lists are not encoded here.
     OrderedRow toRow() const;
+    // What `fromRow(row).toRow().toMap().values()` gives, in that order (by column name), each value
+    // as the engine stores it (integers as 64-bit numbers, times as their stored text), with the
+    // same checks and failures as fromRow; neither the record nor its times are made.
+    static QVariantList storedValues(const QVariantMap& row);
     OJson payload(bool includeCovers) const;
     // Lists rebuilt from the stored texts, not from the in-memory lists.
     MedPatient copy() const;

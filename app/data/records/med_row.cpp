@@ -135,6 +135,18 @@ std::optional<QDateTime> timeOrNull(const QVariantMap& row, const QString& colum
     return format::parseIso(*row.constFind(column));
 }
 
+QString reqTimeText(const QVariantMap& row, const QString& column) {
+    if (isNull(row, column)) fail(column, "is missing");
+    auto t = format::storedIso(*row.constFind(column));
+    if (!t) fail(column, "is not a time");
+    return std::move(*t);
+}
+
+std::optional<QString> timeTextOrNull(const QVariantMap& row, const QString& column) {
+    if (isNull(row, column)) return std::nullopt;
+    return format::storedIso(*row.constFind(column));
+}
+
 }  // namespace rowread
 
 namespace rowwrite {

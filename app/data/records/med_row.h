@@ -53,6 +53,10 @@ NUV_APP_EXPORT bool truth(const QVariantMap& row, const QString& column);
 NUV_APP_EXPORT QDateTime reqTime(const QVariantMap& row, const QString& column);
 // None for NULL, empty or unreadable text.
 NUV_APP_EXPORT std::optional<QDateTime> timeOrNull(const QVariantMap& row, const QString& column);
+// What `rowwrite::time` writes of `reqTime` and of `timeOrNull`, with the same failures, without
+// making the time when its text is already the stored form.
+NUV_APP_EXPORT QString reqTimeText(const QVariantMap& row, const QString& column);
+NUV_APP_EXPORT std::optional<QString> timeTextOrNull(const QVariantMap& row, const QString& column);
 }  // namespace rowread
 
 // Values to write.

@@ -2,7 +2,9 @@
 // full download. A row still dirty on this device is never overwritten; a clean visit or ticket keeps
 // the money state that exists only here (unsent payments, a requested bill, the payer choice).
 #include <QSet>
+#include <optional>
 
+#include "core/async/settled.h"
 #include "core/log/crash.h"
 #include "data/local/local_store.h"
 #include "data/records/json_text.h"
@@ -292,10 +294,66 @@ const QString& patientUpsertSql() {
     return sql;
 }
 
+// The server object's id, as the `pascal` form of the object holds it; empty for a non-object.
+QString serverPatientId(const OJson& object) {
+    const OJson* idValue = object.is_object() ? pascalAt(object, "Id") : nullptr;
+    return idValue ? Js::textOf(*idValue) : QString();
+}
+
+// The nested lists of a server patient, read as its `pascal` form would be.
+struct ServerPatientLists {
+    QList<MedSafetyItem> safety;
+    QList<MedPatientIdent> idents;
+    QList<InsCover> covers;
+};
+
+ServerPatientLists serverPatientLists(const OJson& o, const QString& patientId) {
+    ServerPatientLists out;
+    out.safety =
+        pascalListAt<MedSafetyItem>(o, "Safety", [](const OJson& e) { return MedSafetyItem::fromJson(e); });
+    out.idents = pascalListAt<MedPatientIdent>(o, "Idents", [&patientId](const OJson& e) {
+        MedPatientIdent d;
+        d.Id = textAt(e, "Id");
+        d.PatientId = patientId;
+        d.Country = textAt(e, "Country");
+        d.IdType = Js(e).i<int>(QStringLiteral("IdType"));
+        d.Number = textAt(e, "Number");
+        return d;
+    });
+    if (const OJson* covers = pascalAt(o, "Covers"); covers != nullptr && !covers->is_null()) {
+        if (!covers->is_array()) throw JsTypeError("server row: Covers is not a list");
+        for (const OJson& c : *covers)
+            if (c.is_object()) out.covers.append(InsCover::fromJson(MedStore::pascal(c)));
+    }
+    return out;
+}
+
+const OJson& serverObjectOf(const OJson& row) {
+    static const OJson noObject = OJson::object();
+    return row.is_object() ? row : noObject;
+}
+
+// Where a column comes in the row values of `patientUpsertSql`.
+qsizetype patientColumnAt(const char* column) {
+    return blankRow<MedPatient>().keys().indexOf(QLatin1String(column));
+}
+
+// The values `patientFromServer` then `toRow` would give, read from the row with the same checks
+// and failures in the same order, but without making the record or its times.
 PatientWrite patientWrite(const OJson& row, const QString& slug) {
-    MedPatient p = MedStore::patientFromServer(row);
-    p.Scope = slug;
-    return PatientWrite{p.Id, p.toRow().toMap().values(), std::move(p.Idents)};
+    static const qsizetype scopeAt = patientColumnAt("Scope");
+    static const qsizetype dirtyAt = patientColumnAt("Dirty");
+    static const qsizetype safetyAt = patientColumnAt("SafetyJson");
+    static const qsizetype coversAt = patientColumnAt("CoversJson");
+    const OJson& o = serverObjectOf(row);
+    const QString id = serverPatientId(o);
+    QVariantList values = MedPatient::storedValues(overlayInPlace<MedPatient>(id, o));
+    ServerPatientLists lists = serverPatientLists(o, id);
+    values[scopeAt] = slug;
+    values[dirtyAt] = QVariant(qlonglong(0));
+    values[safetyAt] = MedPatient::safetyJsonOf(lists.safety);
+    values[coversAt] = InsCover::jsonOf(lists.covers);
+    return PatientWrite{id, std::move(values), std::move(lists.idents)};
 }
 
 // An identity document as stored, in the columns a merge writes.
@@ -356,29 +414,47 @@ bool sameIdents(const QList<StoredIdent>& stored, const QList<MedPatientIdent>& 
     return true;
 }
 
-// Whether a document id comes twice in the writes: writing the page then moves that row from one
-// patient to another, so every patient's documents are written, as the page gives them.
-bool identIdTwice(const QList<PatientWrite>& writes) {
+// Whether the same documents (by id, in the same order) are stored as the page gives: only their
+// fields may differ.
+bool sameIdentIds(const QList<StoredIdent>& stored, const QList<MedPatientIdent>& page) {
+    if (stored.size() != page.size()) return false;
+    for (qsizetype i = 0; i < stored.size(); ++i)
+        if (stored[i].id != page[i].Id) return false;
+    return true;
+}
+
+// Whether what was read before the page may stand for what its writes meet: not when a document id
+// comes twice in the writes (writing the page then moves that row from one patient to another), nor
+// when a patient does (its later copy meets the documents of its earlier one). Every patient's
+// documents are then written as the page gives them.
+bool preReadHolds(const QList<PatientWrite>& writes) {
+    QSet<QString> patients;
     QSet<QString> seen;
-    for (const PatientWrite& w : writes)
+    for (const PatientWrite& w : writes) {
+        if (patients.contains(w.id)) return false;
+        patients.insert(w.id);
         for (const MedPatientIdent& d : w.idents) {
-            if (seen.contains(d.Id)) return true;
+            if (seen.contains(d.Id)) return false;
             seen.insert(d.Id);
         }
-    return false;
+    }
+    return true;
 }
 
 // The statements of a clean patient: its row, then its identity documents unless they may be kept.
+// When only the fields of its stored documents changed, each is replaced by its id: that leaves the
+// rows that deleting and inserting them would (each a new row, in page order), one statement fewer.
 void appendPatientSteps(QList<SqlStep>& steps, const PatientWrite& w, const QList<StoredIdent>& stored,
-                        bool mayKeepIdents) {
+                        bool preRead) {
     steps.append({patientUpsertSql(), w.row});
-    if (mayKeepIdents && sameIdents(stored, w.idents)) return;
-    steps.append({QStringLiteral("DELETE FROM MedPatientIdent WHERE PatientId = ?"), QVariantList{w.id}});
+    if (preRead && sameIdents(stored, w.idents)) return;
+    if (!preRead || !sameIdentIds(stored, w.idents))
+        steps.append({QStringLiteral("DELETE FROM MedPatientIdent WHERE PatientId = ?"), QVariantList{w.id}});
     for (const MedPatientIdent& d : w.idents)
         steps.append(
             {QStringLiteral("INSERT OR REPLACE INTO MedPatientIdent (Id, PatientId, Country, IdType, "
                             "Number) VALUES (?, ?, ?, ?, ?)"),
-             QVariantList{d.Id, d.PatientId, d.Country, d.IdType, d.Number}});
+             QVariantList{d.Id, d.PatientId, d.Country, qlonglong(d.IdType), d.Number}});
 }
 
 constexpr qsizetype mergeRowsPerJob = 125;
@@ -409,72 +485,77 @@ OJson MedStore::pascal(const OJson& object) {
 MedPatient MedStore::patientFromServer(const OJson& object) {
     // Read as its `pascal` form would be, without copying the whole row: only the small nested
     // objects are copied in that form.
-    static const OJson noObject = OJson::object();
-    const OJson& o = object.is_object() ? object : noObject;
-    const OJson* idValue = pascalAt(o, "Id");
-    const QString id = idValue ? Js::textOf(*idValue) : QString();
-    MedPatient p = MedPatient::fromRow(overlayInPlace<MedPatient>(id, o));
+    const OJson& o = serverObjectOf(object);
+    MedPatient p = MedPatient::fromRow(overlayInPlace<MedPatient>(serverPatientId(o), o));
     p.Dirty = false;
-    p.Safety =
-        pascalListAt<MedSafetyItem>(o, "Safety", [](const OJson& e) { return MedSafetyItem::fromJson(e); });
-    p.Idents = pascalListAt<MedPatientIdent>(o, "Idents", [&p](const OJson& e) {
-        MedPatientIdent d;
-        d.Id = textAt(e, "Id");
-        d.PatientId = p.Id;
-        d.Country = textAt(e, "Country");
-        d.IdType = Js(e).i<int>(QStringLiteral("IdType"));
-        d.Number = textAt(e, "Number");
-        return d;
-    });
+    ServerPatientLists lists = serverPatientLists(o, p.Id);
+    p.Safety = std::move(lists.safety);
+    p.Idents = std::move(lists.idents);
     p.SafetyJson = MedPatient::safetyJsonOf(p.Safety);
-    p.Covers.clear();
-    if (const OJson* covers = pascalAt(o, "Covers"); covers != nullptr && !covers->is_null()) {
-        if (!covers->is_array()) throw JsTypeError("server row: Covers is not a list");
-        for (const OJson& c : *covers)
-            if (c.is_object()) p.Covers.append(InsCover::fromJson(MedStore::pascal(c)));
-    }
+    p.Covers = std::move(lists.covers);
     p.CoversJson = InsCover::jsonOf(p.Covers);
     return p;
 }
 
 QCoro::Task<> MedStore::applyServer(QString slug, QList<OJson> rows) {
     if (rows.isEmpty()) co_return;
-    QCoro::Task<QList<PatientWrite>> converting = patientWrites(rows, slug);
-    QList<PatientWrite> writes = co_await converting;
-    const qsizetype converted = writes.size();
-    writes.removeIf([](const PatientWrite& w) { return w.id.isEmpty(); });
-    logSkipped(converted - writes.size(), "patients");
-    if (writes.isEmpty()) co_return;
+    // The page converts on background threads while its stored state is read: the ids it needs
+    // are the ones the conversion reads, taken straight from the server objects.
+    QCoro::Task<Settled<QList<PatientWrite>>> converting = settle(patientWrites(rows, slug));
     QStringList ids;
-    ids.reserve(writes.size());
-    for (const PatientWrite& w : writes) ids.append(w.id);
-    QCoro::Task<std::shared_ptr<ClinicDb>> opening = LocalStore::db();
-    const std::shared_ptr<ClinicDb> db = co_await opening;
-    QCoro::Task<> merging = db->transaction([&](ClinicTx& tx) -> QCoro::Task<> {
-        QCoro::Task<PatientPreRead> reading = patientPreRead(tx, ids);
-        const PatientPreRead read = co_await reading;
-        const QSet<QString>& dirty = read.dirty;
-        const QHash<QString, QList<StoredIdent>>& stored = read.idents;
-        QList<PatientWrite> clean;
-        clean.reserve(writes.size());
-        for (const PatientWrite& w : writes)
-            if (!dirty.contains(w.id)) clean.append(w);
-        const bool mayKeepIdents = !identIdTwice(clean);
-        QList<SqlStep> steps;
-        steps.reserve(clean.size() * 3);
-        QStringList merged;
-        for (const PatientWrite& w : clean) {
-            appendPatientSteps(steps, w, stored.value(w.id), mayKeepIdents);
-            merged.append(w.id);
+    ids.reserve(rows.size());
+    for (const OJson& r : rows)
+        if (QString id = serverPatientId(r); !id.isEmpty()) ids.append(std::move(id));
+    std::optional<Settled<QList<PatientWrite>>> converted;
+    const auto takeConverted = [&]() -> QCoro::Task<> {
+        if (converted) co_return;
+        converted.emplace(co_await converting);
+        if (*converted) logSkipped(rows.size() - ids.size(), "patients");
+    };
+    std::exception_ptr writeFailure;
+    if (!ids.isEmpty()) {
+        try {
+            QCoro::Task<std::shared_ptr<ClinicDb>> opening = LocalStore::db();
+            const std::shared_ptr<ClinicDb> db = co_await opening;
+            QCoro::Task<> merging = db->transaction([&](ClinicTx& tx) -> QCoro::Task<> {
+                QCoro::Task<PatientPreRead> reading = patientPreRead(tx, ids);
+                QCoro::Task<> taking = takeConverted();
+                co_await taking;
+                const PatientPreRead read = co_await reading;
+                // A row that fails to convert fails the page before anything is written.
+                converted->rethrow();
+                const QSet<QString>& dirty = read.dirty;
+                const QHash<QString, QList<StoredIdent>>& stored = read.idents;
+                QList<PatientWrite> clean;
+                clean.reserve(ids.size());
+                for (const PatientWrite& w : *converted->value)
+                    if (!w.id.isEmpty() && !dirty.contains(w.id)) clean.append(w);
+                const bool preRead = preReadHolds(clean);
+                QList<SqlStep> steps;
+                steps.reserve(clean.size() * 3);
+                QStringList merged;
+                for (const PatientWrite& w : clean) {
+                    appendPatientSteps(steps, w, stored.value(w.id), preRead);
+                    merged.append(w.id);
+                }
+                // The first write of the transaction, and a failure fails the page: no savepoint is
+                // needed.
+                QCoro::Task<> writing = tx.runSteps(steps);
+                co_await writing;
+                if (merged.isEmpty()) co_return;
+                QCoro::Task<> pricing = med_store::_repriceIn(tx, QStringLiteral("PatientId"), merged);
+                co_await pricing;
+            });
+            co_await merging;
+        } catch (...) {
+            writeFailure = std::current_exception();
         }
-        // The first write of the transaction, and a failure fails the page: no savepoint is needed.
-        QCoro::Task<> writing = tx.runSteps(steps);
-        co_await writing;
-        if (merged.isEmpty()) co_return;
-        QCoro::Task<> pricing = med_store::_repriceIn(tx, QStringLiteral("PatientId"), merged);
-        co_await pricing;
-    });
-    co_await merging;
+    }
+    // A bad row is the page's failure even when the database failed as well, as it was found first.
+    QCoro::Task<> taking = takeConverted();
+    co_await taking;
+    converted->rethrow();
+    if (writeFailure) std::rethrow_exception(writeFailure);
 }
 
 QCoro::Task<> MedStore::applyServerVisits(QString slug, QList<OJson> rows) {

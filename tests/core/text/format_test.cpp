@@ -323,6 +323,93 @@ TEST_F(FormatTest, StoredTimesReadAsTheLocalTimeOfTheirFields) {
         });
 }
 
+// What a stored time text must become: `iso` of what `parseIso` reads of it, or nothing.
+std::optional<QString> isoOfReading(const QString& text) {
+    const auto t = format::parseIso(text);
+    return t ? std::optional<QString>(format::iso(*t)) : std::nullopt;
+}
+
+TEST_F(FormatTest, StoredIsoIsTheIsoOfWhatParseIsoReads) {
+    // Around daylight-saving changes the stored forms of a skipped time, or of a midnight that a
+    // change skips, are not the text itself; on every other day they are.
+    struct Zone {
+        const char* name;
+        std::vector<QDate> days;
+    };
+    const std::vector<Zone> zones = {
+        {"Europe/Berlin", {{2024, 3, 30}, {2024, 3, 31}, {2024, 4, 1}, {2024, 10, 27}, {1984, 6, 12}}},
+        {"America/New_York", {{2024, 3, 10}, {2024, 11, 3}, {2026, 1, 10}}},
+        {"Australia/Sydney", {{2024, 4, 7}, {2024, 10, 6}, {2024, 7, 1}}},
+        {"Asia/Damascus", {{2021, 3, 25}, {2021, 3, 26}, {2021, 10, 29}, {2026, 2, 1}}},
+        {"Australia/Lord_Howe", {{2024, 4, 7}, {2024, 10, 6}}},
+        {"UTC", {{2024, 3, 31}, {1, 1, 1}, {9999, 12, 31}}},
+    };
+    const char* const clocks[] = {"00:00:00", "00:30:00", "01:59:59", "02:00:00", "02:15:00",
+                                  "02:30:00", "03:00:00", "12:00:00", "23:59:59"};
+    // Forms other than the stored one, and texts that read as nothing.
+    const char* const others[] = {"%1 02:30",
+                                  "%1T02:30:00Z",
+                                  "%1T02:30:00+03:00",
+                                  "%1T02:30:00.5",
+                                  "%1T24:00:00",
+                                  "%1T24:00:01",
+                                  "%1T02:60:00",
+                                  "%1T25:00:00",
+                                  "%1T2:30:00",
+                                  "%1t02:30:00",
+                                  "%1T02:30",
+                                  "%1T02:30:00 ",
+                                  " %1",
+                                  "+0%1",
+                                  "%1x",
+                                  "%1T02:30:00.",
+                                  "%1T02:30:00-0130",
+                                  "%1T02:30:00Zx"};
+    const QStringList fixed = {"",           "x",          "2024-02-30",          "2024-13-01",
+                               "0000-01-01", "2024-00-10", "2024-1-10",           "20240331",
+                               "2024-02-29", "2023-02-29", "2024-06-31T10:00:00", "٢٠٢٤-٠٣-٣١"};
+    for (const Zone& zone : zones)
+        inZone(zone.name, [&] {
+            QStringList texts = fixed;
+            for (const QDate& day : zone.days) {
+                const QString date = format::ymd(day);
+                texts << date;
+                for (const char* clock : clocks) texts << date + u'T' + QLatin1String(clock);
+                for (const char* other : others) texts << QString::fromLatin1(other).arg(date);
+            }
+            // Twice: before and after the offsets of the days are known to this thread.
+            for (int pass = 0; pass < 2; ++pass)
+                for (const QString& text : texts) {
+                    const auto stored = format::storedIso(text);
+                    EXPECT_EQ(stored, isoOfReading(text)) << zone.name << " '" << qPrintable(text) << "'";
+                    EXPECT_EQ(format::storedIso(QVariant(text)), stored) << zone.name << qPrintable(text);
+                }
+            // A time a change skips moves on: its stored form is not its text.
+            if (QString(zone.name) == "Europe/Berlin") {
+                EXPECT_EQ(format::storedIso(QStringLiteral("2024-03-31T02:30:00")),
+                          QStringLiteral("2024-03-31T03:30:00"));
+                EXPECT_EQ(format::storedIso(QStringLiteral("2024-03-31")),
+                          QStringLiteral("2024-03-31T00:00:00"));
+            }
+            if (QString(zone.name) == "Asia/Damascus")
+                EXPECT_EQ(format::storedIso(QStringLiteral("2021-03-26")),
+                          QStringLiteral("2021-03-26T01:00:00"));
+        });
+    // Values other than text are read through their text, as parseIso reads them.
+    const QVariant values[] = {QVariant(),
+                               QVariant::fromValue(nullptr),
+                               QVariant(qlonglong(20240331)),
+                               QVariant(20240331),
+                               QVariant(true),
+                               QVariant(2.5),
+                               QVariant(QDate(2024, 3, 31))};
+    for (const QVariant& v : values) {
+        const auto t = format::parseIso(v);
+        EXPECT_EQ(format::storedIso(v), t ? std::optional<QString>(format::iso(*t)) : std::nullopt)
+            << qPrintable(v.toString());
+    }
+}
+
 TEST_F(FormatTest, TodayIsTheLocalDateAtMidnight) {
     Clock::setSource([] { return local(2024, 3, 9, 15, 4, 3, 120); });
     EXPECT_EQ(format::today(), local(2024, 3, 9));

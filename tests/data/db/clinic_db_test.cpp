@@ -69,6 +69,52 @@ TEST_F(ClinicDbTest, RefusesUnsupportedValuesBeforeTheEngine) {
     }
 }
 
+// Values a caller made in the engine's form are passed on as they are; the others are converted;
+// one bad value anywhere in a batch fails it before any of its statements reaches the engine.
+TEST_F(ClinicDbTest, ABatchConvertsWhatIsNotInTheEnginesFormAndRefusesABadValueFirst) {
+    const QDateTime at(QDate(2024, 3, 5), QTime(8, 9, 10));
+    const QVariant values[] = {QVariant(),
+                               QVariant::fromValue(nullptr),
+                               QVariant(qlonglong(-7)),
+                               QVariant(7),
+                               QVariant(quint64(9)),
+                               QVariant(short(3)),
+                               QVariant(true),
+                               QVariant(2.5),
+                               QVariant(1.5f),
+                               QVariant(QStringLiteral("text")),
+                               QVariant(QByteArray("\x00\x02", 2)),
+                               QVariant(at)};
+    QList<SqlStep> steps;
+    for (qsizetype i = 0; i < qsizetype(std::size(values)); ++i) {
+        const QVariant& v = values[i];
+        const QVariant engine = SqliteConn::sqlValue(v);
+        EXPECT_EQ(SqliteConn::isSqlValue(v), engine.typeId() == v.typeId() && engine == v) << i;
+        steps.append({"INSERT INTO T (Id, V) VALUES (?, ?)", QVariantList{QString::number(i), v}});
+    }
+    run(db->runBatch(steps));
+    for (qsizetype i = 0; i < qsizetype(std::size(values)); ++i) {
+        const auto rows = run(db->rows("SELECT V FROM T WHERE Id = ?", {QString::number(i)}));
+        ASSERT_EQ(rows.size(), 1);
+        const QVariant want = SqliteConn::sqlValue(values[i]);
+        EXPECT_EQ(rows[0].value("V").typeId(), want.typeId()) << i;
+        EXPECT_EQ(rows[0].value("V"), want) << i;
+    }
+    // Had the first statement reached the engine, its syntax error would be the failure.
+    const QList<SqlStep> bad{
+        {"INSERT INTO", std::nullopt},
+        {"INSERT INTO T (Id, V) VALUES (?, ?)", QVariantList{"x", QString("ok")}},
+        {"INSERT INTO T (Id, V) VALUES (?, ?)", QVariantList{"y", QVariant(QPoint(1, 2))}}};
+    const qint64 before = count();
+    EXPECT_THROW(run(db->runBatch(bad)), std::invalid_argument);
+    EXPECT_THROW(run(db->transaction([&bad](ClinicTx& tx) -> QCoro::Task<> {
+                     QCoro::Task<> writing = tx.runSteps(bad);
+                     co_await writing;
+                 })),
+                 std::invalid_argument);
+    EXPECT_EQ(count(), before);
+}
+
 TEST_F(ClinicDbTest, ScalarInt) {
     EXPECT_EQ(run(db->scalarInt("SELECT V FROM T")), 0);
     EXPECT_EQ(run(db->scalarInt("SELECT NULL")), 0);

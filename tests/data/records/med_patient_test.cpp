@@ -2,6 +2,10 @@
 
 #include "data/records/med_patient.h"
 
+#include <functional>
+
+#include "data/db/sqlite_conn.h"
+
 namespace {
 
 MedPatient sample() {
@@ -186,6 +190,86 @@ TEST(MedPatient, Getters) {
     EXPECT_FALSE(MedPatient().hasAllergies());
     EXPECT_EQ(MedPatient().ageText(), "");
     EXPECT_FALSE(p.ageText().isEmpty());
+}
+
+// What a reading of the row leaves to write: the stored values of its record's row (type and value,
+// in the order of the row's map), or the failure.
+QStringList storedReading(const std::function<QVariantList()>& read) {
+    try {
+        QStringList out;
+        for (const QVariant& v : read())
+            out << QString::fromLatin1(v.typeName()) + u':' + v.toString() + (v.isNull() ? "(null)" : "");
+        return out;
+    } catch (const RowError& e) {
+        return {QStringLiteral("fails: ") + QString::fromUtf8(e.what())};
+    }
+}
+
+TEST(MedPatient, StoredValuesAreWhatTheRecordOfTheRowWrites) {
+    struct Case {
+        const char* name;
+        QVariantMap changes;  // an invalid value removes the column
+        bool fails = false;
+    };
+    const QVariant gone;
+    const QVariant null = QVariant::fromValue(nullptr);
+    const QList<Case> cases{
+        {"the sample as it is", {}},
+        {"times in other forms",
+         {{"BirthDate", "1990-03-05"},
+          {"CreatedAt", "2026-01-10 09:30"},
+          {"UpdatedAt", "2026-02-01T11:00:00Z"}}},
+        {"times with a fraction, an offset and the end of a day",
+         {{"BirthDate", "19900305T101112"},
+          {"CreatedAt", "2026-01-10T09:30:00.750+03:00"},
+          {"UpdatedAt", "2026-02-01T24:00:00"}}},
+        {"times given as numbers", {{"BirthDate", qlonglong(19900305)}, {"CreatedAt", 20260110}}},
+        {"a birth date that does not read, is empty, null or missing", {{"BirthDate", "unknown"}}},
+        {"an empty birth date", {{"BirthDate", ""}}},
+        {"a null birth date", {{"BirthDate", null}}},
+        {"no birth date", {{"BirthDate", gone}}},
+        {"an impossible day", {{"BirthDate", "2026-02-30"}, {"CreatedAt", "2026-02-30T10:00:00"}}, true},
+        {"a creation time that does not read", {{"CreatedAt", "soon"}}, true},
+        {"no change time", {{"UpdatedAt", gone}}, true},
+        {"a null change time", {{"UpdatedAt", null}}, true},
+        {"whole numbers of other kinds",
+         {{"FileNo", qulonglong(18)}, {"Gender", qlonglong(1) << 33 | 2}, {"RegistryState", short(2)}}},
+        {"a real where a whole number must be", {{"FileNo", 3.0}}, true},
+        {"text where a whole number must be", {{"Gender", "1"}}, true},
+        {"truth values of other kinds", {{"IsDeceased", true}, {"Dirty", 1.0}}},
+        {"values that are not true", {{"IsDeceased", 2}, {"Dirty", "1"}}},
+        {"missing truth values", {{"IsDeceased", gone}, {"Dirty", null}}},
+        {"no guardian", {{"GuardianId", null}}},
+        {"a guardian that is a number", {{"GuardianId", 5}}, true},
+        {"no covers", {{"CoversJson", gone}}},
+        {"covers that are a number", {{"CoversJson", 5}}, true},
+        {"safety that is missing", {{"SafetyJson", gone}}, true},
+        {"safety that does not read", {{"SafetyJson", "[broken"}}},
+        {"text that is a number", {{"Notes", 7}}, true},
+        {"no id", {{"Id", gone}}, true},
+        {"an empty id", {{"Id", ""}}},
+        // The first bad column in the table's order is the one reported.
+        {"two bad columns", {{"UpdatedAt", "never"}, {"Name", 5}}, true},
+        {"two bad columns the other way", {{"CreatedAt", "never"}, {"Gender", "x"}}, true},
+    };
+    for (const Case& c : cases) {
+        QVariantMap row = sample().toRow().toMap();
+        for (auto it = c.changes.cbegin(); it != c.changes.cend(); ++it) {
+            if (it.value().isValid())
+                row.insert(it.key(), it.value());
+            else
+                row.remove(it.key());
+        }
+        const QStringList expected = storedReading([&row] {
+            QVariantList out;
+            for (const QVariant& v : MedPatient::fromRow(row).toRow().toMap().values())
+                out << SqliteConn::sqlValue(v);
+            return out;
+        });
+        const QStringList stored = storedReading([&row] { return MedPatient::storedValues(row); });
+        EXPECT_EQ(stored, expected) << c.name;
+        EXPECT_EQ(stored.size() == 1 && stored.first().startsWith("fails: "), c.fails) << c.name;
+    }
 }
 
 TEST(MedPatientIdent, FromRow) {

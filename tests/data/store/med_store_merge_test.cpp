@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 #include "data/bill_samples.h"
+#include "data/db/sqlite_conn.h"
 #include "data/med_store_fixture.h"
 
 using testing_support::run;
@@ -192,6 +194,85 @@ TEST_F(MedStoreMerge, PatientFromServerReadsAnyKeyCaseAsItsPascalForm) {
     }
 }
 
+// A merge writes exactly the row and documents of the server patient's reading, or fails the page
+// with the reading's failure.
+TEST_F(MedStoreMerge, AMergedPatientIsStoredAsItsReadingGivesIt) {
+    const char* const cases[] = {
+        R"({"id": "p", "name": "Rana", "fileNo": 3, "gender": 2, "birthDate": "1984-06-12T00:00:00",
+            "createdAt": "2026-01-10T09:30:00", "updatedAt": "2026-02-01T11:00:00", "serverStamp": 12,
+            "isDeceased": false, "guardianId": null, "registryState": 1,
+            "idents": [{"id": "d1", "country": "SY", "idType": 1, "number": "0101"}],
+            "safety": [{"kind": 1, "text": "Penicillin", "code": "Z88.0"}],
+            "covers": [{"id": "C1", "compId": "X", "memberNo": "M-1"}]})",
+        R"({"id": "p", "birthDate": "1984-06-12", "createdAt": "2026-01-10 09:30",
+            "updatedAt": "2026-02-01T11:00:00Z"})",
+        R"({"id": "p", "birthDate": 19840612, "createdAt": "2026-01-10T09:30:00.5+02:00",
+            "updatedAt": "2026-02-01T24:00:00"})",
+        R"({"id": "p", "birthDate": "unknown", "createdAt": "2026-03-29T02:30:00",
+            "updatedAt": "2026-10-25T02:30:00"})",
+        R"({"id": "p", "birthDate": "", "isDeceased": 1, "dirty": true, "scope": "elsewhere",
+            "safetyJson": "[{\"Kind\":3}]", "coversJson": "[{\"Id\":\"stale\"}]"})",
+        R"({"id": "p", "guardianId": "g1", "gender": 8589934594, "fileNo": 18446744073709551615})",
+        R"({"id": "p", "isDeceased": 2.0, "registryState": true, "serverStamp": -4})",
+        R"({"id": "p", "createdAt": "2026-02-30T10:00:00"})",
+        R"({"id": "p", "updatedAt": 5.5})",
+        R"({"id": "p", "guardianId": 5})",
+        R"({"id": "p", "name": 5, "createdAt": "never"})",
+        R"({"id": "p", "fileNo": 2.5})",
+        R"({"id": "p", "scope": 4})",
+        R"({"id": "p", "coversJson": 1})",
+        R"({"id": "p", "safety": [{"kind": "one"}]})",
+        R"({"id": "p", "covers": {"id": "C1"}})",
+        R"({"id": "p", "idents": [3]})",
+    };
+    for (const char* text : cases) {
+        SCOPED_TRACE(text);
+        run(db->exec("DELETE FROM MedPatient"));
+        run(db->exec("DELETE FROM MedPatientIdent"));
+        const OJson server = js(text);
+        std::optional<MedPatient> reading;
+        QString failure;
+        try {
+            reading = MedStore::patientFromServer(server);
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        QString merging;
+        try {
+            run(MedStore::applyServer(slug, {server}));
+        } catch (const std::exception& e) {
+            merging = QString::fromUtf8(e.what());
+        }
+        EXPECT_EQ(merging, failure);
+        if (!reading) {
+            EXPECT_EQ(rows("SELECT Id FROM MedPatient").size(), 0);
+            continue;
+        }
+        reading->Scope = slug;
+        const QVariantMap expected = reading->toRow().toMap();
+        const DbRow stored = row("MedPatient", "p");
+        ASSERT_EQ(stored.keys(), expected.keys());
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+            const QVariant want = SqliteConn::sqlValue(it.value());
+            const QVariant got = stored.value(it.key());
+            EXPECT_EQ(got.typeId(), want.typeId()) << qPrintable(it.key());
+            EXPECT_EQ(got, want) << qPrintable(it.key()) << ' ' << qPrintable(got.toString());
+        }
+        QStringList wantIdents;
+        for (const MedPatientIdent& d : reading->Idents)
+            wantIdents << QStringList{d.Id, d.PatientId, d.Country, QString::number(d.IdType), d.Number}.join(
+                u'/');
+        QStringList gotIdents;
+        for (const DbRow& d :
+             rows("SELECT Id, PatientId, Country, IdType, Number FROM MedPatientIdent ORDER BY rowid"))
+            gotIdents << QStringList{d.value("Id").toString(), d.value("PatientId").toString(),
+                                     d.value("Country").toString(), d.value("IdType").toString(),
+                                     d.value("Number").toString()}
+                             .join(u'/');
+        EXPECT_EQ(gotIdents, wantIdents);
+    }
+}
+
 TEST_F(MedStoreMerge, ACleanPatientIsReplacedWholeWithItsIdentityRows) {
     storedPatient("p1", false, {{"City", "Homs"}, {"Country", "LB"}, {"Notes", "local note"}});
     storedIdent("old", "p1");
@@ -286,6 +367,39 @@ TEST_F(MedStoreMerge, IdentityRowsEndAsThePageGivesThem) {
          [&] { stored("o", "p1", "3"); },
          R"([{"Id": "p1", "Idents": [{"Id": "n", "Country": "SY", "IdType": 1, "Number": "3"}]}])",
          {{"p1", {"n/SY/1/3"}}}},
+        {"changed numbers of the same documents",
+         [&] {
+             storedPatient("p1", false);
+             stored("a", "p1", "1");
+             stored("b", "p1", "2");
+         },
+         R"([{"Id": "p1", "Idents": [{"Id": "a", "Country": "SY", "IdType": 1, "Number": "8"},
+                                     {"Id": "b", "Country": "JO", "IdType": 1, "Number": "2"}]}])",
+         {{"p1", {"a/SY/1/8", "b/JO/1/2"}}}},
+        {"a patient twice on the page, the later copy with the stored documents",
+         [&] {
+             storedPatient("p1", false);
+             stored("a", "p1", "1");
+         },
+         R"([{"Id": "p1", "Idents": [{"Id": "c", "Country": "SY", "IdType": 1, "Number": "3"}]},
+             {"Id": "p1", "Idents": [{"Id": "a", "Country": "SY", "IdType": 1, "Number": "1"}]}])",
+         {{"p1", {"a/SY/1/1"}}}},
+        {"a patient twice on the page, the later copy with changed stored documents",
+         [&] {
+             storedPatient("p1", false);
+             stored("a", "p1", "1");
+         },
+         R"([{"Id": "p1", "Idents": [{"Id": "c", "Country": "SY", "IdType": 1, "Number": "3"}]},
+             {"Id": "p1", "Idents": [{"Id": "a", "Country": "SY", "IdType": 1, "Number": "9"}]}])",
+         {{"p1", {"a/SY/1/9"}}}},
+        {"a patient twice on the page, the later copy without documents",
+         [&] {
+             storedPatient("p1", false);
+             stored("a", "p1", "1");
+         },
+         R"([{"Id": "p1", "Idents": [{"Id": "a", "Country": "SY", "IdType": 1, "Number": "1"}]},
+             {"Id": "p1", "Idents": []}])",
+         {{"p1", {}}}},
         {"the same single document of a patient row that is gone",
          [&] { stored("o", "p1", "3"); },
          R"([{"Id": "p1", "Idents": [{"Id": "o", "Country": "SY", "IdType": 1, "Number": "3"}]}])",
@@ -394,6 +508,46 @@ TEST_F(MedStoreMerge, ABadNestedPatientValueWritesNothingOfThePage) {
         EXPECT_EQ(identIds("p1"), QStringList{"d1"});
         EXPECT_TRUE(row("MedPatient", "p2").isEmpty());
     }
+}
+
+// The page converts while the database is read, yet a row that cannot be read is still the page's
+// failure, with its own text, even when writing the page would have failed as well.
+TEST_F(MedStoreMerge, ABadRowIsThePagesFailureEvenWhenAWriteWouldFailToo) {
+    run(
+        db->exec("CREATE TEMP TRIGGER refuse_boom BEFORE INSERT ON main.MedPatientIdent WHEN NEW.Number = "
+                 "'boom' BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    const auto failureOf = [](const char* text) {
+        try {
+            MedStore::patientFromServer(js(text));
+        } catch (const std::exception& e) {
+            return QString::fromUtf8(e.what());
+        }
+        return QString();
+    };
+    const char* const bad = R"({"Id": "p9", "FileNo": "seven"})";
+    ASSERT_FALSE(failureOf(bad).isEmpty());
+    QList<OJson> pageRows = page({R"({"Id": "p1", "Idents": [{"Id": "d1", "Number": "boom"}]})"});
+    for (int n = 2; n < 400; ++n)
+        pageRows.append(js(QString(R"({"Id": "p%1"})").arg(n).toUtf8().constData()));
+    pageRows.append(js(bad));
+    QString failure;
+    try {
+        run(MedStore::applyServer(slug, pageRows));
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    EXPECT_EQ(failure, failureOf(bad));
+    EXPECT_TRUE(rows("SELECT Id FROM MedPatient").isEmpty());
+    // A page whose every readable row lacks an id fails the same way without asking the database.
+    const int before = db->queries();
+    failure.clear();
+    try {
+        run(MedStore::applyServer(slug, page({R"({"Name": "no id"})", R"({"FileNo": "seven"})"})));
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    EXPECT_EQ(failure, failureOf(R"({"FileNo": "seven"})"));
+    EXPECT_EQ(db->queries(), before);
 }
 
 TEST_F(MedStoreMerge, AnEmptyPageTouchesNoDatabase) {
