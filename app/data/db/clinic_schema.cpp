@@ -96,30 +96,45 @@ struct Watched {
 
 // A temporary counter, raised by every row inserted, changed or deleted in the watched tables. With
 // `touched`, each change also leaves the record's id there, with the counter's value after the change,
-// so that a cache can read back which records changed since its own value.
+// so that a cache can read back which records changed since its own value; such a counter is held by
+// the connection (read through a view of the same name), so that a changed row writes one row, not two.
 void counter(SqliteConn& conn, const QString& name, const QString& prefix, const QList<Watched>& tables,
              const QString& touched = {}) {
-    conn.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ") + name +
-              QStringLiteral(" (V INTEGER NOT NULL)"));
-    conn.exec(QStringLiteral("INSERT INTO ") + name +
-              QStringLiteral(" (V) SELECT 0 WHERE NOT EXISTS (SELECT 1 FROM ") + name + QStringLiteral(")"));
-    if (!touched.isEmpty())
+    if (touched.isEmpty()) {
+        conn.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ") + name +
+                  QStringLiteral(" (V INTEGER NOT NULL)"));
+        conn.exec(QStringLiteral("INSERT INTO ") + name +
+                  QStringLiteral(" (V) SELECT 0 WHERE NOT EXISTS (SELECT 1 FROM ") + name +
+                  QStringLiteral(")"));
+    } else {
+        conn.addCounter(name);
+        conn.exec(QStringLiteral("CREATE TEMP VIEW IF NOT EXISTS ") + name + QStringLiteral(" AS SELECT ") +
+                  name + QStringLiteral("_value() AS V"));
         conn.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ") + touched +
-                  QStringLiteral(" (Id TEXT PRIMARY KEY NOT NULL, V INTEGER NOT NULL)"));
+                  QStringLiteral(" (Id TEXT PRIMARY KEY NOT NULL, V INTEGER NOT NULL) WITHOUT ROWID"));
+    }
     for (const Watched& w : tables) {
         const QString t = QLatin1String(w.table);
         if (!ClinicSchema::exists(conn, QStringLiteral("table"), t)) continue;
         for (const QString op :
              {QStringLiteral("INSERT"), QStringLiteral("UPDATE"), QStringLiteral("DELETE")}) {
-            QString body = QStringLiteral("UPDATE ") + name + QStringLiteral(" SET V = V + 1;");
-            if (!touched.isEmpty()) {
-                QStringList rows;
-                if (op != QLatin1String("INSERT")) rows << QStringLiteral("OLD.");
-                if (op != QLatin1String("DELETE")) rows << QStringLiteral("NEW.");
-                for (const QString& row : rows)
-                    body += QStringLiteral(" INSERT OR REPLACE INTO ") + touched +
-                            QStringLiteral(" (Id, V) SELECT ") + row + QLatin1String(w.record) +
-                            QStringLiteral(", V FROM ") + name + u';';
+            QString body;
+            if (touched.isEmpty()) {
+                body = QStringLiteral("UPDATE ") + name + QStringLiteral(" SET V = V + 1;");
+            } else {
+                const QString record = QLatin1String(w.record);
+                const QString into =
+                    QStringLiteral(" INSERT OR REPLACE INTO ") + touched + QStringLiteral(" (Id, V) ");
+                // The first row named raises the counter; an update's new row names the record again
+                // only when it moved to another one.
+                const QString first =
+                    op == QLatin1String("INSERT") ? QStringLiteral("NEW.") : QStringLiteral("OLD.");
+                body = into + QStringLiteral("VALUES (") + first + record + QStringLiteral(", ") + name +
+                       QStringLiteral("_raise());");
+                if (op == QLatin1String("UPDATE"))
+                    body += into + QStringLiteral("SELECT NEW.") + record + QStringLiteral(", ") + name +
+                            QStringLiteral("_value() WHERE NEW.") + record + QStringLiteral(" IS NOT OLD.") +
+                            record + u';';
             }
             conn.exec(QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS ") + prefix + t + u'_' + op +
                       QStringLiteral(" AFTER ") + op + QStringLiteral(" ON main.") + t +

@@ -205,6 +205,28 @@ SqliteConn::SqliteConn(const QString& path, const QString& key) {
     }
 }
 
+void SqliteConn::addCounter(const QString& name) {
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!plain.match(name).hasMatch())
+        throw std::invalid_argument("a counter name must be a plain identifier");
+    // Added again, it keeps counting where it was.
+    for (const auto& [known, counted] : counters_)
+        if (known == name) return;
+    qint64* value = &counters_.emplace_back(name, 0).second;
+    const auto define = [this, value](const QString& function,
+                                      void (*body)(sqlite3_context*, int, sqlite3_value**)) {
+        const int rc = sqlite3_create_function_v2(db_, function.toUtf8().constData(), 0, SQLITE_UTF8, value,
+                                                  body, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) fail(rc);
+    };
+    define(name + QStringLiteral("_raise"), [](sqlite3_context* c, int, sqlite3_value**) {
+        sqlite3_result_int64(c, ++*static_cast<qint64*>(sqlite3_user_data(c)));
+    });
+    define(name + QStringLiteral("_value"), [](sqlite3_context* c, int, sqlite3_value**) {
+        sqlite3_result_int64(c, *static_cast<qint64*>(sqlite3_user_data(c)));
+    });
+}
+
 SqliteConn::~SqliteConn() {
     dropStatements();
     sqlite3_close_v2(db_);

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <list>
+#include <utility>
 
 #include "app_export.h"
 
@@ -37,6 +39,13 @@ class NUV_APP_EXPORT SqliteConn {
     qint64 changes() const;
     bool inTransaction() const;
 
+    // A counter of this connection for triggers that raise it on every changed row: the SQL function
+    // "<name>_raise()" raises it by one and gives the new value, "<name>_value()" gives its value (0
+    // until raised); adding it again changes nothing. Raising it writes no table, so it costs a changed row
+    // little; unlike a table's value, a raise stays when its transaction is rolled back. The name is a plain
+    // identifier.
+    void addCounter(const QString& name);
+
     // Whether the key text may be placed in PRAGMA key.
     static bool isKeyText(const QString& key);
     // The argument conversion: null, integer, real, text, bytes; a boolean as 1 or 0; a date-time as
@@ -58,4 +67,6 @@ class NUV_APP_EXPORT SqliteConn {
 
     sqlite3* db_ = nullptr;
     QHash<QString, sqlite3_stmt*> statements_;
+    // The counters by name; a list, so that each value keeps its address for its functions.
+    std::list<std::pair<QString, qint64>> counters_;
 };

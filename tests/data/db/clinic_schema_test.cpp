@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <map>
 #include <set>
 
 #include "data/db/clinic_db.h"
@@ -443,6 +444,44 @@ TEST_F(SchemaTest, ChangeCountersCountOnePerChangedRow) {
     EXPECT_EQ(run(again->scalarInt("SELECT V FROM MoneyVer")), 0);
     EXPECT_GT(again->serial(), db->serial());
     run(again->close());
+}
+
+// Each change of a patient or document row leaves its patient's id with the counter's value after
+// the change; a document that moves names both patients. Rolled back, the rows go and the counter
+// stays raised: a reader sees a value that only grows.
+TEST_F(SchemaTest, PatientChangesLeaveTheirPatientsWithTheCounterAfterTheChange) {
+    auto db = run(ClinicDb::open(file("touched.db"), key()));
+    const auto pat = [&] { return run(db->scalarInt("SELECT V FROM PatVer")); };
+    const auto touched = [&] {
+        std::map<std::string, long long> out;
+        for (const QVariantList& r : run(db->table("SELECT Id, V FROM PatTouched")).rows)
+            out[r[0].toString().toStdString()] = r[1].toLongLong();
+        return out;
+    };
+    run(
+        db->exec("INSERT INTO MedPatientIdent (Id, PatientId, Country, IdType, Number) VALUES ('i', 'p', "
+                 "'SY', 1, 'n')"));
+    EXPECT_EQ(touched(), (std::map<std::string, long long>{{"p", 1}}));
+    run(db->exec("UPDATE MedPatientIdent SET Number = 'm'"));
+    EXPECT_EQ(touched(), (std::map<std::string, long long>{{"p", 2}}));
+    run(db->exec("UPDATE MedPatientIdent SET PatientId = 'q'"));
+    EXPECT_EQ(touched(), (std::map<std::string, long long>{{"p", 3}, {"q", 3}}));
+    run(db->exec("DELETE FROM PatTouched WHERE V <= 3"));
+    run(db->exec("DELETE FROM MedPatientIdent"));
+    EXPECT_EQ(touched(), (std::map<std::string, long long>{{"q", 4}}));
+    EXPECT_EQ(pat(), 4);
+
+    run(db->exec("DELETE FROM PatTouched"));
+    EXPECT_ANY_THROW(run(db->transaction([](ClinicTx& tx) -> QCoro::Task<> {
+        QCoro::Task<> adding = tx.exec(
+            "INSERT INTO MedPatientIdent (Id, PatientId, Country, IdType, Number) VALUES ('j', 'r', 'SY', 1, "
+            "'n')");
+        co_await adding;
+        throw std::runtime_error("undone");
+    })));
+    EXPECT_TRUE(touched().empty());
+    EXPECT_EQ(pat(), 5);
+    run(db->close());
 }
 
 }  // namespace
