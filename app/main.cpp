@@ -14,8 +14,8 @@
 #include "core/l10n/l10n.h"
 #include "core/log/crash.h"
 #include "core/log/uncaught.h"
-#include "data/local/local_store.h"
 #include "data/local/file_vault.h"
+#include "data/local/local_store.h"
 #include "net/api_client.h"
 #include "net/device_ident.h"
 #include "nuv_ui/controls/rebuild.h"
@@ -131,16 +131,18 @@ class PageReporter : public QObject {
             const QWidget* w = page->findChild<QWidget*>(key);
             if (!w || !w->isVisible()) continue;
             const QPoint at = w->mapToGlobal(QPoint(0, 0));
-            std::fprintf(stderr, "control %s %d %d %d %d\n", qPrintable(key), at.x(), at.y(), w->width(), w->height());
+            std::fprintf(stderr, "control %s %d %d %d %d\n", qPrintable(key), at.x(), at.y(), w->width(),
+                         w->height());
         }
         std::fflush(stderr);
         if (exitAfter_ == QLatin1String(kind)) QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         if (!shotDir_.isEmpty())
-            QTimer::singleShot(2000, this, [page, file = QDir(shotDir_).filePath(QLatin1String(kind) + ".png")] {
-                if (!page || !page->window()->grab().save(file)) return;
-                std::fprintf(stderr, "shot %s\n", page->metaObject()->className());
-                std::fflush(stderr);
-            });
+            QTimer::singleShot(2000, this,
+                               [page, file = QDir(shotDir_).filePath(QLatin1String(kind) + ".png")] {
+                                   if (!page || !page->window()->grab().save(file)) return;
+                                   std::fprintf(stderr, "shot %s\n", page->metaObject()->className());
+                                   std::fflush(stderr);
+                               });
     }
 
     Nav* nav_;
@@ -174,7 +176,8 @@ void handFontToPrinting() {
 
 // The hooks the services call into the screens; a retried start installs them again.
 void wireServices() {
-    ErrorNotice::setRepairAction([](std::exception_ptr e) { Uncaught::spawn(showDataRepair(nav::appContext(), e)); });
+    ErrorNotice::setRepairAction(
+        [](std::exception_ptr e) { Uncaught::spawn(showDataRepair(nav::appContext(), e)); });
     ThemeChoice::setUserStore(std::make_shared<OwnerThemeStore>());
     SyncService::setOnWarning([](QString message) {
         QPointer<QWidget> context = nav::appContext();

@@ -39,7 +39,8 @@ QProcessEnvironment homeEnv(const QTemporaryDir& home) {
     env.insert("LOCALAPPDATA", home.filePath("local"));
     env.insert("XDG_RUNTIME_DIR", home.filePath("run"));
     QDir().mkpath(home.filePath("run"));
-    QFile::setPermissions(home.filePath("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(home.filePath("run"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return env;
 }
 
@@ -169,12 +170,14 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     if (results.startPageMs > 0 && results.demoMainMs > 0)
-        std::printf("cold start to the first frame (medians): demo main page %.1f ms / start page %.1f ms = %.2fx\n",
-                    results.demoMainMs, results.startPageMs, results.demoMainMs / results.startPageMs);
+        std::printf(
+            "cold start to the first frame (medians): demo main page %.1f ms / start page %.1f ms = %.2fx\n",
+            results.demoMainMs, results.startPageMs, results.demoMainMs / results.startPageMs);
     if (results.welcomeMb > 0 && results.demoMainMb > 0)
-        std::printf("resident memory after 10 s idle: demo main page %.1f MB (goal below 150 MB) / welcome page "
-                    "%.1f MB = %.2fx\n",
-                    results.demoMainMb, results.welcomeMb, results.demoMainMb / results.welcomeMb);
+        std::printf(
+            "resident memory after 10 s idle: demo main page %.1f MB (goal below 150 MB) / welcome page "
+            "%.1f MB = %.2fx\n",
+            results.demoMainMb, results.welcomeMb, results.demoMainMb / results.welcomeMb);
     benchmark::Shutdown();
     return 0;
 }

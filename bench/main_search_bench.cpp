@@ -7,9 +7,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
-#include <QKeyEvent>
 #include <algorithm>
 #include <random>
 
@@ -25,15 +25,16 @@ namespace {
 
 constexpr int mainBenchPatients = 100000;
 
-const char* const mainBenchFirst[] = {"Mohammad", "Ahmad", "Ali", "Omar", "Khaled", "Youssef", "Hasan", "Rami",
-                                      "Fadi", "Basel", "Nour", "Sara", "Mariam", "Fatima", "Reem", "Lina",
-                                      "Hiba", "Rana", "Dana", "Layla"};
-const char* const mainBenchFamily[] = {"Haddad", "Najjar", "Shami", "Halabi", "Othman", "Suleiman",
-                                       "Younes", "Darwish", "Issa", "Mousa", "Al-Hasan", "Al-Khatib"};
+const char* const mainBenchFirst[] = {"Mohammad", "Ahmad", "Ali",   "Omar", "Khaled", "Youssef", "Hasan",
+                                      "Rami",     "Fadi",  "Basel", "Nour", "Sara",   "Mariam",  "Fatima",
+                                      "Reem",     "Lina",  "Hiba",  "Rana", "Dana",   "Layla"};
+const char* const mainBenchFamily[] = {"Haddad", "Najjar",  "Shami", "Halabi", "Othman",   "Suleiman",
+                                       "Younes", "Darwish", "Issa",  "Mousa",  "Al-Hasan", "Al-Khatib"};
 
 // The signed-in clinic with its patients, filled once; offline, so nothing asks a server.
 void mainBenchClinic() {
-    AppSession::setSnapshot(Js(OJson::parse(R"({"ok": true, "user": {"name": "Omar", "userName": "omar"}})")));
+    AppSession::setSnapshot(
+        Js(OJson::parse(R"({"ok": true, "user": {"name": "Omar", "userName": "omar"}})")));
     AppSession::setScope(QStringLiteral("clinic-a:omar"));
     AppSession::setOffline(true);
     MedEssentials med;
@@ -49,20 +50,22 @@ void mainBenchClinic() {
                              QString::fromLatin1(mainBenchFirst[rng() % std::size(mainBenchFirst)]) + u' ' +
                              QString::fromLatin1(mainBenchFamily[rng() % std::size(mainBenchFamily)]);
         const QString phone = QStringLiteral("09%1").arg(rng() % 100000000u, 8, 10, QChar(u'0'));
-        steps.append({QStringLiteral("INSERT INTO MedPatient (Id, Scope, FileNo, Name, NameEn, FatherName, MotherName, "
-                                     "Gender, Phone, Phone2, Country, City, Region, Address, BloodType, "
-                                     "GuardianRelation, IsDeceased, Notes, RegistryState, CreatedAt, UpdatedAt, "
-                                     "ServerStamp, Dirty, SafetyJson) VALUES (?, 'clinic-a', ?, ?, ?, '', '', 1, ?, "
-                                     "'', 'SY', '', '', '', '', '', 0, '', 0, '2026-01-01T09:00:00', "
-                                     "'2026-01-01T09:00:00', 0, 0, '[]')"),
+        steps.append({QStringLiteral(
+                          "INSERT INTO MedPatient (Id, Scope, FileNo, Name, NameEn, FatherName, MotherName, "
+                          "Gender, Phone, Phone2, Country, City, Region, Address, BloodType, "
+                          "GuardianRelation, IsDeceased, Notes, RegistryState, CreatedAt, UpdatedAt, "
+                          "ServerStamp, Dirty, SafetyJson) VALUES (?, 'clinic-a', ?, ?, ?, '', '', 1, ?, "
+                          "'', 'SY', '', '', '', '', '', 0, '', 0, '2026-01-01T09:00:00', "
+                          "'2026-01-01T09:00:00', 0, 0, '[]')"),
                       QVariantList{QStringLiteral("p%1").arg(i), i + 1, name, name, phone}});
     }
     QCoro::waitFor(db->runBatch(steps));
 }
 
 // The words typed, one key at a time, the field cleared before each.
-const QStringList mainBenchWords{QStringLiteral("mohammad"), QStringLiteral("rana haddad"), QStringLiteral("0912"),
-                                 QStringLiteral("layla"), QStringLiteral("omar ali"), QStringLiteral("0933"),
+const QStringList mainBenchWords{QStringLiteral("mohammad"),    QStringLiteral("rana haddad"),
+                                 QStringLiteral("0912"),        QStringLiteral("layla"),
+                                 QStringLiteral("omar ali"),    QStringLiteral("0933"),
                                  QStringLiteral("khaled issa"), QStringLiteral("12345")};
 
 double mainBenchPercentile(std::vector<double> values, double at) {

@@ -25,25 +25,29 @@ namespace {
 double medianChromium = 0, medianCold = 0, medianWarm = 0;
 
 QString benchDocument() {
-    PrintFont::setCurrent({{"noto-serif/NotoSerif-Regular.ttf", "noto-serif/NotoSerif-SemiBold.ttf",
-                            "noto-serif/NotoSerif-Bold.ttf"},
-                           {"noto-naskh-arabic/NotoNaskhArabic-Regular.ttf",
-                            "noto-naskh-arabic/NotoNaskhArabic-SemiBold.ttf", "noto-naskh-arabic/NotoNaskhArabic-Bold.ttf"},
-                           true,
-                           true});
+    PrintFont::setCurrent(
+        {{"noto-serif/NotoSerif-Regular.ttf", "noto-serif/NotoSerif-SemiBold.ttf",
+          "noto-serif/NotoSerif-Bold.ttf"},
+         {"noto-naskh-arabic/NotoNaskhArabic-Regular.ttf", "noto-naskh-arabic/NotoNaskhArabic-SemiBold.ttf",
+          "noto-naskh-arabic/NotoNaskhArabic-Bold.ttf"},
+         true,
+         true});
     QString lines;
     for (int i = 1; i <= 8; ++i)
-        lines += QStringLiteral("<tr><td>%1</td><td>أموكسيسيلين ٥٠٠ ملغ</td><td dir=ltr>Amoxicillin 500 mg</td>"
-                                "<td>ثلاث مرات يوميًا لمدة سبعة أيام</td></tr>")
+        lines += QStringLiteral(
+                     "<tr><td>%1</td><td>أموكسيسيلين ٥٠٠ ملغ</td><td dir=ltr>Amoxicillin 500 mg</td>"
+                     "<td>ثلاث مرات يوميًا لمدة سبعة أيام</td></tr>")
                      .arg(i);
-    return PrintFont::apply(QStringLiteral(
-        "<!DOCTYPE html><html lang=ar dir=rtl><head><meta charset=utf-8><style>@page{size:148mm 210mm;margin:0}"
-        "body{margin:0}.page{width:148mm;height:210mm;box-sizing:border-box;padding:10mm}"
-        "h1{font-size:18pt;margin:0 0 4mm}table{width:100%;border-collapse:collapse;font-size:10pt}"
-        "td{border-bottom:1px solid #ccc;padding:2mm 1mm}</style></head><body><div class=page>"
-        "<h1>عيادة نوف — وصفة طبية</h1><p>المريض: سارة حداد — رقم الملف ١٢٣٤٥</p><table>%1</table>"
-        "<p dir=ltr>Dr. Layla Haddad, General Practice</p></div></body></html>")
-                               .arg(lines));
+    return PrintFont::apply(
+        QStringLiteral(
+            "<!DOCTYPE html><html lang=ar dir=rtl><head><meta charset=utf-8><style>@page{size:148mm "
+            "210mm;margin:0}"
+            "body{margin:0}.page{width:148mm;height:210mm;box-sizing:border-box;padding:10mm}"
+            "h1{font-size:18pt;margin:0 0 4mm}table{width:100%;border-collapse:collapse;font-size:10pt}"
+            "td{border-bottom:1px solid #ccc;padding:2mm 1mm}</style></head><body><div class=page>"
+            "<h1>عيادة نوف — وصفة طبية</h1><p>المريض: سارة حداد — رقم الملف ١٢٣٤٥</p><table>%1</table>"
+            "<p dir=ltr>Dr. Layla Haddad, General Practice</p></div></body></html>")
+            .arg(lines));
 }
 
 std::vector<double> sortedRuns(benchmark::State& state, std::vector<double> runs, double& median) {
@@ -70,7 +74,8 @@ void BM_ChromiumHeadlessPrintToPdf(benchmark::State& state) {
     QTemporaryDir dir;
     // The same document, its fonts named by file path as Chromium reads a file.
     QString html = benchDocument();
-    html.replace(QStringLiteral("url('/fonts/"), QStringLiteral("url('file://%1/").arg(QStringLiteral(NUV_FONTS_DIR)));
+    html.replace(QStringLiteral("url('/fonts/"),
+                 QStringLiteral("url('file://%1/").arg(QStringLiteral(NUV_FONTS_DIR)));
     QFile file(dir.filePath(QStringLiteral("rx.html")));
     file.open(QIODevice::WriteOnly);
     file.write(html.toUtf8());
@@ -80,8 +85,9 @@ void BM_ChromiumHeadlessPrintToPdf(benchmark::State& state) {
         QProcess p;
         QElapsedTimer t;
         t.start();
-        p.start(chromium, {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
-                           QStringLiteral("--no-pdf-header-footer"), QStringLiteral("--user-data-dir=") + dir.filePath("profile"),
+        p.start(chromium, {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"),
+                           QStringLiteral("--disable-gpu"), QStringLiteral("--no-pdf-header-footer"),
+                           QStringLiteral("--user-data-dir=") + dir.filePath("profile"),
                            QStringLiteral("--print-to-pdf=") + dir.filePath(QStringLiteral("rx.pdf")),
                            QUrl::fromLocalFile(file.fileName()).toString()});
         p.waitForFinished(120000);
@@ -148,7 +154,8 @@ BENCHMARK(BM_EngineWarmPdf)->UseManualTime()->Iterations(10)->Unit(benchmark::kM
 int main(int argc, char** argv) {
     print_origin::registerScheme();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS")) qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
     QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
     qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());
@@ -156,9 +163,10 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     if (medianChromium > 0 && medianCold > 0 && medianWarm > 0)
-        std::printf("A5 HTML to PDF (medians): engine cold %.1f ms / chromium %.1f ms = %.2fx; "
-                    "engine warm %.1f ms / chromium = %.2fx (goal <= 1.30x)\n",
-                    medianCold, medianChromium, medianCold / medianChromium, medianWarm, medianWarm / medianChromium);
+        std::printf(
+            "A5 HTML to PDF (medians): engine cold %.1f ms / chromium %.1f ms = %.2fx; "
+            "engine warm %.1f ms / chromium = %.2fx (goal <= 1.30x)\n",
+            medianCold, medianChromium, medianCold / medianChromium, medianWarm, medianWarm / medianChromium);
     benchmark::Shutdown();
     return 0;
 }

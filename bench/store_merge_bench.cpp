@@ -148,8 +148,7 @@ void BM_MergePatientPageVsRawSqlcipher(benchmark::State& state) {
     for (auto _ : state) {
         // A page whose every identity document changed: both sides delete and insert them all.
         if (newDocuments)
-            for (OJson& o : page)
-                o["idents"][0]["number"] = "R" + std::to_string(++round);
+            for (OJson& o : page) o["idents"][0]["number"] = "R" + std::to_string(++round);
         const double t = bench_env::seconds([&] { QCoro::waitFor(MedStore::applyServer(slug, page)); });
         state.SetIterationTime(t);
         const double b = bench_env::seconds([&] { raw_sqlcipher::runInTransaction(raw, bare.steps); });

@@ -49,8 +49,8 @@ void bareSave(const QString& path, const QByteArray& key, const QByteArray& data
     const QByteArray tmp = QFile::encodeName(path + QStringLiteral(".tmp"));
     const int fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (fd < 0) throw std::runtime_error("cannot open the file");
-    const bool written = ::write(fd, sealed.constData(), size_t(sealed.size())) == ssize_t(sealed.size()) &&
-                         ::fsync(fd) == 0;
+    const bool written =
+        ::write(fd, sealed.constData(), size_t(sealed.size())) == ssize_t(sealed.size()) && ::fsync(fd) == 0;
     ::close(fd);
     if (!written || std::rename(tmp.constData(), QFile::encodeName(path).constData()) != 0)
         throw std::runtime_error("cannot write the file");

@@ -49,19 +49,19 @@ QCoro::Task<std::optional<QString>> navigateToDocument(PrintView* view) {
     Later<std::optional<QString>> finished;
     auto deliver = finished.deliver();
     QObject guard;
-    QObject::connect(view->page(), &QWebEnginePage::loadingChanged, &guard,
-                     [deliver](const QWebEngineLoadingInfo& info) {
-                         if (info.url() != print_origin::documentUrl()) return;
-                         switch (info.status()) {
-                             case QWebEngineLoadingInfo::LoadStartedStatus:
-                                 return;
-                             case QWebEngineLoadingInfo::LoadSucceededStatus:
-                                 deliver(std::nullopt);
-                                 return;
-                             default:
-                                 deliver(QStringLiteral("navigation status ") + QString::number(info.errorCode()));
-                         }
-                     });
+    QObject::connect(
+        view->page(), &QWebEnginePage::loadingChanged, &guard, [deliver](const QWebEngineLoadingInfo& info) {
+            if (info.url() != print_origin::documentUrl()) return;
+            switch (info.status()) {
+                case QWebEngineLoadingInfo::LoadStartedStatus:
+                    return;
+                case QWebEngineLoadingInfo::LoadSucceededStatus:
+                    deliver(std::nullopt);
+                    return;
+                default:
+                    deliver(QStringLiteral("navigation status ") + QString::number(info.errorCode()));
+            }
+        });
     QObject::connect(view, &PrintView::lost, &guard,
                      [deliver] { deliver(QStringLiteral("navigation status -1 (the renderer ended)")); });
     view->page()->setUrl(print_origin::documentUrl());
@@ -112,8 +112,8 @@ QCoro::Task<ChannelReply> PrintChannel::invoke(QString method, QVariant argument
         co_return co_await calling;
     }
     if (method == QStringLiteral("print")) {
-        auto printing = print(argString(args, "printer"), argDouble(args, "widthIn"), argDouble(args, "heightIn"),
-                              argBool(args, "landscape"));
+        auto printing = print(argString(args, "printer"), argDouble(args, "widthIn"),
+                              argDouble(args, "heightIn"), argBool(args, "landscape"));
         co_return co_await printing;
     }
     if (method == QStringLiteral("dialog")) {
@@ -125,7 +125,8 @@ QCoro::Task<ChannelReply> PrintChannel::invoke(QString method, QVariant argument
 
 QCoro::Task<ChannelReply> PrintChannel::load(QString html) {
     if (loadPending_)
-        co_return ChannelReply::error(QStringLiteral("busy"), QStringLiteral("a document is already loading"));
+        co_return ChannelReply::error(QStringLiteral("busy"),
+                                      QStringLiteral("a document is already loading"));
     QPointer<PrintChannel> self(this);
     loadPending_ = true;
     // Kept even when the navigation then fails: the document served is always the last one accepted.
@@ -157,7 +158,8 @@ QCoro::Task<ChannelReply> PrintChannel::cdp(QString method, QString params) {
     co_return ChannelReply::ok(QString::fromUtf8(reply));
 }
 
-QCoro::Task<ChannelReply> PrintChannel::print(QString printer, double widthIn, double heightIn, bool landscape) {
+QCoro::Task<ChannelReply> PrintChannel::print(QString printer, double widthIn, double heightIn,
+                                              bool landscape) {
     // An empty name is the system's default printer.
     const QPrinterInfo target =
         printer.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(printer);
@@ -165,10 +167,10 @@ QCoro::Task<ChannelReply> PrintChannel::print(QString printer, double widthIn, d
     if (!(widthIn > 0) || !(heightIn > 0)) co_return ChannelReply::ok(QStringLiteral("other"));
     auto device = std::make_unique<QPrinter>(target, QPrinter::HighResolution);
     device->setFullPage(true);
-    device->setPageLayout(QPageLayout(QPageSize(QSizeF(widthIn, heightIn), QPageSize::Inch, QString(),
-                                                QPageSize::ExactMatch),
-                                      landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                                      QMarginsF(0, 0, 0, 0), QPageLayout::Inch));
+    device->setPageLayout(
+        QPageLayout(QPageSize(QSizeF(widthIn, heightIn), QPageSize::Inch, QString(), QPageSize::ExactMatch),
+                    landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                    QPageLayout::Inch));
     if (!device->isValid()) co_return ChannelReply::ok(QStringLiteral("unavailable"));
     QPointer<PrintChannel> self(this);
     QPointer<QWebEngineView> view(view_->view());
@@ -183,8 +185,9 @@ QCoro::Task<ChannelReply> PrintChannel::openDialog() {
     QPointer<PrintChannel> self(this);
     QString snapshot;
     try {
-        auto copying = view_->run(QStringLiteral(
-            "(()=>{const d=document;return (d.doctype?'<!DOCTYPE html>':'')+d.documentElement.outerHTML})()"));
+        auto copying =
+            view_->run(QStringLiteral("(()=>{const d=document;return (d.doctype?'<!DOCTYPE "
+                                      "html>':'')+d.documentElement.outerHTML})()"));
         snapshot = (co_await copying).toString();
     } catch (const PrintViewLost&) {
         snapshot.clear();
@@ -211,7 +214,8 @@ QCoro::Task<ChannelReply> PrintChannel::openDialog() {
         dialogAccepted_ = true;
         if (dialogReady_) printDialogCopy();
     });
-    connect(dialog, &QDialog::rejected, this, [this] { QTimer::singleShot(0, this, [this] { closeDialog(); }); });
+    connect(dialog, &QDialog::rejected, this,
+            [this] { QTimer::singleShot(0, this, [this] { closeDialog(); }); });
     dialogView_->page()->setUrl(print_origin::documentUrl());
     dialog->open();
     placeTicks_ = 0;

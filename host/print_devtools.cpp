@@ -2,9 +2,9 @@
 
 #include <QBuffer>
 #include <QImage>
-#include <QPainter>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPainter>
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
 #include <algorithm>
@@ -129,7 +129,8 @@ QCoro::Task<PrintDevTools::Json> PrintDevTools::evaluate(Json params) {
     auto running = valueOf(QString::fromStdString(it->get<std::string>()));
     Json answer = co_await running;
     if (answer.contains("e")) {
-        const std::string text = answer["e"].is_string() ? answer["e"].get<std::string>() : answer["e"].dump();
+        const std::string text =
+            answer["e"].is_string() ? answer["e"].get<std::string>() : answer["e"].dump();
         co_return Json{{"result", {{"type", "object"}, {"subtype", "error"}, {"description", text}}},
                        {"exceptionDetails",
                         {{"exceptionId", 1},
@@ -163,7 +164,8 @@ QCoro::Task<PrintDevTools::Json> PrintDevTools::overrideMetrics(Json params) {
     const int width = static_cast<int>(numberIn(params, "width", 0));
     const int height = static_cast<int>(numberIn(params, "height", 0));
     const double scale = numberIn(params, "deviceScaleFactor", 0);
-    if (width < 0 || height < 0 || width > largestSide || height > largestSide) refuseCall("metrics out of range");
+    if (width < 0 || height < 0 || width > largestSide || height > largestSide)
+        refuseCall("metrics out of range");
     // The view draws at the screen's own scale; pictures are scaled by the screenshot instead.
     if (scale != 0 && scale != 1) refuseCall("deviceScaleFactor: only 1 is served");
     const QSize now = view_->cssSize();
@@ -192,26 +194,31 @@ QCoro::Task<PrintDevTools::Json> PrintDevTools::screenshot(Json params) {
     const QSize viewport = view_->cssSize();
     const Json clip = params.value("clip", Json::object());
     const double x = numberIn(clip, "x", 0), y = numberIn(clip, "y", 0);
-    const double w = numberIn(clip, "width", viewport.width()), h = numberIn(clip, "height", viewport.height());
+    const double w = numberIn(clip, "width", viewport.width()),
+                 h = numberIn(clip, "height", viewport.height());
     const double scale = numberIn(clip, "scale", 1);
-    if (x < 0 || y < 0 || w <= 0 || h <= 0 || scale <= 0 || w * scale > largestSide || h * scale > largestSide)
+    if (x < 0 || y < 0 || w <= 0 || h <= 0 || scale <= 0 || w * scale > largestSide ||
+        h * scale > largestSide)
         refuseCall("clip out of range");
     // Beyond the viewport: the page is scrolled band by band, each band taken from what the view shows.
     // The view keeps its size and zoom, so the page is neither laid out anew nor rasterised at another
     // scale (the compositor hands over such frames piecemeal); the picture is scaled at the end.
     const int fromX = static_cast<int>(std::floor(x)), fromY = static_cast<int>(std::floor(y));
-    const int wide = static_cast<int>(std::ceil(x + w)) - fromX, tall = static_cast<int>(std::ceil(y + h)) - fromY;
+    const int wide = static_cast<int>(std::ceil(x + w)) - fromX,
+              tall = static_cast<int>(std::ceil(y + h)) - fromY;
     QImage canvas(wide, tall, QImage::Format_RGB32);
     canvas.fill(Qt::white);
     std::exception_ptr failure;
     try {
         for (int top = fromY; top < fromY + tall; top += viewport.height()) {
-            auto scrolling = valueOf(QStringLiteral("new Promise(r=>{scrollTo(%1,%2);requestAnimationFrame(()=>"
-                                                    "requestAnimationFrame(()=>r([scrollX,scrollY])))})")
-                                         .arg(fromX)
-                                         .arg(top));
+            auto scrolling =
+                valueOf(QStringLiteral("new Promise(r=>{scrollTo(%1,%2);requestAnimationFrame(()=>"
+                                       "requestAnimationFrame(()=>r([scrollX,scrollY])))})")
+                            .arg(fromX)
+                            .arg(top));
             const Json at = co_await scrolling;
-            if (!at.contains("v") || !at["v"].is_array() || at["v"].size() != 2) refuseCall("the page did not scroll");
+            if (!at.contains("v") || !at["v"].is_array() || at["v"].size() != 2)
+                refuseCall("the page did not scroll");
             const int sx = static_cast<int>(std::lround(at["v"][0].get<double>()));
             const int sy = static_cast<int>(std::lround(at["v"][1].get<double>()));
             auto grabbing = view_->grabSettled();
@@ -252,15 +259,17 @@ QCoro::Task<PrintDevTools::Json> PrintDevTools::printToPdf(Json params) {
         if (v != answer.end() && v->is_array() && v->size() == 4) {
             const Json& m = *v;
             if (m[0].is_number() && m[1].is_number() && m[2].is_number() && m[3].is_number())
-                margins = QMarginsF(m[3].get<double>(), m[0].get<double>(), m[1].get<double>(), m[2].get<double>());
+                margins =
+                    QMarginsF(m[3].get<double>(), m[0].get<double>(), m[1].get<double>(), m[2].get<double>());
         }
     }
     if (paperW <= 0 || paperH <= 0 || margins.left() < 0 || margins.top() < 0 || margins.right() < 0 ||
         margins.bottom() < 0)
         refuseCall("page size out of range");
-    const QPageLayout layout(QPageSize(QSizeF(paperW, paperH), QPageSize::Inch), 
-                             flagIn(params, "landscape", false) ? QPageLayout::Landscape : QPageLayout::Portrait,
-                             margins, QPageLayout::Inch);
+    const QPageLayout layout(
+        QPageSize(QSizeF(paperW, paperH), QPageSize::Inch),
+        flagIn(params, "landscape", false) ? QPageLayout::Landscape : QPageLayout::Portrait, margins,
+        QPageLayout::Inch);
     view_->page()->settings()->setAttribute(QWebEngineSettings::PrintElementBackgrounds,
                                             flagIn(params, "printBackground", false));
     Later<QByteArray> pdf;

@@ -37,7 +37,9 @@ class PrintViewPage : public QWebEnginePage {
 namespace {
 
 QString jsString(const QString& text) {
-    return QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+    return QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact))
+        .mid(1)
+        .chopped(1);
 }
 
 }  // namespace
@@ -116,10 +118,11 @@ QCoro::Task<QString> PrintView::evaluate(QString script) {
     const QString key = QStringLiteral("__nuvEval") + QString::number(id);
     // Indirect eval: the text is a script whose completion value is the result, as DevTools takes it.
     const QString start =
-        QStringLiteral("(()=>{Promise.resolve().then(()=>(0,eval)(%1))"
-                       ".then(v=>({v:v===undefined?null:v}),e=>({e:String(e&&e.stack||e)}))"
-                       ".then(r=>{let t;try{t=JSON.stringify(r)}catch(x){t=JSON.stringify({e:String(x)})}"
-                       "window[%2]=t;console.debug(%3)});return 0})()")
+        QStringLiteral(
+            "(()=>{Promise.resolve().then(()=>(0,eval)(%1))"
+            ".then(v=>({v:v===undefined?null:v}),e=>({e:String(e&&e.stack||e)}))"
+            ".then(r=>{let t;try{t=JSON.stringify(r)}catch(x){t=JSON.stringify({e:String(x)})}"
+            "window[%2]=t;console.debug(%3)});return 0})()")
             .arg(jsString(script), jsString(key), jsString(token_ + QString::number(id)));
     Later<bool> done;
     waiting_.insert(id, [deliverDone = done.deliver()](bool answered) { deliverDone(answered); });
@@ -131,7 +134,8 @@ QCoro::Task<QString> PrintView::evaluate(QString script) {
     const bool lost = !finished || !*finished;
     waiting_.remove(id);
     if (lost) throw PrintViewLost();
-    auto taking = run(QStringLiteral("(()=>{const t=window[%1];delete window[%1];return t})()").arg(jsString(key)));
+    auto taking =
+        run(QStringLiteral("(()=>{const t=window[%1];delete window[%1];return t})()").arg(jsString(key)));
     const QVariant text = co_await taking;
     if (!text.isValid()) throw PrintViewLost();
     co_return text.toString();
@@ -143,10 +147,11 @@ QCoro::Task<> PrintView::fit(QSize css) {
     // Waits for the viewport and then for two frames; a view that has
     // not taken the size within ten seconds is a failure, not a picture of the wrong thing.
     const QString script =
-        QStringLiteral("new Promise(res=>{const t0=performance.now();const f=()=>{"
-                       "const ok=innerWidth===%1&&innerHeight===%2;"
-                       "if(ok||performance.now()-t0>10000)requestAnimationFrame(()=>requestAnimationFrame(()=>res(ok)));"
-                       "else requestAnimationFrame(f)};f()})")
+        QStringLiteral(
+            "new Promise(res=>{const t0=performance.now();const f=()=>{"
+            "const ok=innerWidth===%1&&innerHeight===%2;"
+            "if(ok||performance.now()-t0>10000)requestAnimationFrame(()=>requestAnimationFrame(()=>res(ok)));"
+            "else requestAnimationFrame(f)};f()})")
             .arg(css.width())
             .arg(css.height());
     auto waiting = evaluate(script);

@@ -30,8 +30,10 @@ class PrintViewLost : public std::runtime_error {
 class PrintViewUnfit : public std::runtime_error {
   public:
     explicit PrintViewUnfit(QSize css)
-        : std::runtime_error(
-              QStringLiteral("the print view did not take %1x%2").arg(css.width()).arg(css.height()).toStdString()) {}
+        : std::runtime_error(QStringLiteral("the print view did not take %1x%2")
+                                 .arg(css.width())
+                                 .arg(css.height())
+                                 .toStdString()) {}
 };
 
 class PrintView : public QObject {

@@ -81,8 +81,8 @@ long long& familyCount(PullCounts& counts, int family) {
 // One page of the change feed, asked for from the cursors; its end is kept until the loop reads it.
 QCoro::Task<Settled<Js>> askPage(const PullCursors& cursors, const QString& epoch, SyncService::Limit timeout,
                                  const AsyncContext* context) {
-    return settle(ApiClient::changes(cursors[0], cursors[1], cursors[2], cursors[3], epoch, cursors[4], timeout,
-                                     context ? *context : AsyncContext{}));
+    return settle(ApiClient::changes(cursors[0], cursors[1], cursors[2], cursors[3], epoch, cursors[4],
+                                     timeout, context ? *context : AsyncContext{}));
 }
 
 // Merges the page's families in their order, then stores the cursors it brings and a new epoch.

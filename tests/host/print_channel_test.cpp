@@ -12,11 +12,11 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include <QScreen>
+#include <QTest>
 #include "host_window.h"
 #include "print_channel.h"
 #include "print_dialog_place.h"
-#include <QScreen>
-#include <QTest>
 #include "print_doc_server.h"
 #include "print_origin.h"
 #include "print_view.h"
@@ -49,15 +49,16 @@ TEST(PrintChannel, LoadWithoutHtmlLoadsAnEmptyDocumentAndAnswersNull) {
     EXPECT_TRUE(r.value.isNull());
     EXPECT_EQ(print_fixture::channel().view()->server()->document(), QByteArray());
     // Arguments that are not a map count as an empty one.
-    const ChannelReply notMap = testing_support::run(print_fixture::channel().invoke(QStringLiteral("load"), 5));
+    const ChannelReply notMap =
+        testing_support::run(print_fixture::channel().invoke(QStringLiteral("load"), 5));
     EXPECT_EQ(notMap.kind, ChannelReply::Kind::Value);
 }
 
 TEST(PrintChannel, ASecondLoadWhileOneWaitsIsBusyAndTheFirstIsStillAnswered) {
     PrintChannel& channel = print_fixture::channel();
     auto first = channel.invoke(QStringLiteral("load"), htmlArgs(QStringLiteral("<p id=x>first</p>")));
-    const ChannelReply second =
-        testing_support::run(channel.invoke(QStringLiteral("load"), htmlArgs(QStringLiteral("<p>second</p>"))));
+    const ChannelReply second = testing_support::run(
+        channel.invoke(QStringLiteral("load"), htmlArgs(QStringLiteral("<p>second</p>"))));
     EXPECT_EQ(second.kind, ChannelReply::Kind::Error);
     EXPECT_EQ(second.code, "busy");
     EXPECT_EQ(second.message, "a document is already loading");
@@ -74,20 +75,23 @@ TEST(PrintChannel, MethodNamesAreExactAndOthersAreNotImplemented) {
 }
 
 TEST(PrintChannel, DocumentScriptsNeverRunButTheEnginesDo) {
-    loadOk(QStringLiteral("<html><head><title>kept</title><script>document.title='ran'</script></head>"
-                          "<body><img src='data:,x' onerror=\"document.title='handler ran'\">"
-                          "<a id=a href=\"javascript:document.title='link ran'\">x</a></body></html>"));
+    loadOk(
+        QStringLiteral("<html><head><title>kept</title><script>document.title='ran'</script></head>"
+                       "<body><img src='data:,x' onerror=\"document.title='handler ran'\">"
+                       "<a id=a href=\"javascript:document.title='link ran'\">x</a></body></html>"));
     EXPECT_EQ(evalJson(QStringLiteral("document.getElementById('a').click(); document.title")), "\"kept\"");
     EXPECT_EQ(print_fixture::channel().view()->page()->title(), "kept");
 }
 
 TEST(PrintChannel, EvaluateAwaitsPromisesAndReportsExceptions) {
     loadOk(QStringLiteral("<p>x</p>"));
-    EXPECT_EQ(evalJson(QStringLiteral("new Promise(r=>requestAnimationFrame(()=>r({a:[1,2]})))")), "{\"a\":[1,2]}");
+    EXPECT_EQ(evalJson(QStringLiteral("new Promise(r=>requestAnimationFrame(()=>r({a:[1,2]})))")),
+              "{\"a\":[1,2]}");
     EXPECT_EQ(evalJson(QStringLiteral("let n=20; n+1")), "21");
-    const ChannelReply thrown = call(QStringLiteral("cdp"),
-                                     cdpArgs(QStringLiteral("Runtime.evaluate"),
-                                             QStringLiteral(R"JS({"expression":"Promise.reject(new Error('boom'))"})JS")));
+    const ChannelReply thrown =
+        call(QStringLiteral("cdp"),
+             cdpArgs(QStringLiteral("Runtime.evaluate"),
+                     QStringLiteral(R"JS({"expression":"Promise.reject(new Error('boom'))"})JS")));
     ASSERT_EQ(thrown.kind, ChannelReply::Kind::Value);
     const auto reply = nlohmann::json::parse(thrown.value.toString().toStdString());
     ASSERT_TRUE(reply.contains("exceptionDetails"));
@@ -100,7 +104,8 @@ TEST(PrintChannel, DevToolsMethodsNotServedAnswerCdpFailedWithTheErrorJson) {
     EXPECT_EQ(r.code, "cdp_failed");
     EXPECT_TRUE(r.message.startsWith(QStringLiteral("failed {"))) << r.message.toStdString();
     EXPECT_TRUE(r.message.contains(QStringLiteral("Network.getAllCookies")));
-    const ChannelReply bad = call(QStringLiteral("cdp"), cdpArgs(QStringLiteral("Page.printToPDF"), QStringLiteral("[1]")));
+    const ChannelReply bad =
+        call(QStringLiteral("cdp"), cdpArgs(QStringLiteral("Page.printToPDF"), QStringLiteral("[1]")));
     EXPECT_EQ(bad.code, "cdp_failed");
 }
 
@@ -114,18 +119,20 @@ TEST(PrintChannel, EmptyParamsAreSentAsAnEmptyObject) {
 }
 
 TEST(PrintChannel, PrintMediaIsEmulatedOnTheStyleSheetsAndEndedAgain) {
-    loadOk(QStringLiteral("<style>#p{width:10px}@media print{#p{width:20px}}@media screen{#p{height:5px}}"
-                          "@media not print{#p{min-height:1px}}</style><div id=p></div>"));
-    const QString box = QStringLiteral("(()=>{const r=document.getElementById('p').getBoundingClientRect();"
-                                       "return [r.width,r.height]})()");
+    loadOk(
+        QStringLiteral("<style>#p{width:10px}@media print{#p{width:20px}}@media screen{#p{height:5px}}"
+                       "@media not print{#p{min-height:1px}}</style><div id=p></div>"));
+    const QString box = QStringLiteral(
+        "(()=>{const r=document.getElementById('p').getBoundingClientRect();"
+        "return [r.width,r.height]})()");
     EXPECT_EQ(evalJson(box), "[10,5]");
     ASSERT_EQ(call(QStringLiteral("cdp"), cdpArgs(QStringLiteral("Emulation.setEmulatedMedia"),
-                                                 QStringLiteral(R"({"media":"print"})")))
+                                                  QStringLiteral(R"({"media":"print"})")))
                   .kind,
               ChannelReply::Kind::Value);
     EXPECT_EQ(evalJson(box), "[20,0]");
-    ASSERT_EQ(call(QStringLiteral("cdp"), cdpArgs(QStringLiteral("Emulation.setEmulatedMedia"),
-                                                 QStringLiteral(R"({"media":""})")))
+    ASSERT_EQ(call(QStringLiteral("cdp"),
+                   cdpArgs(QStringLiteral("Emulation.setEmulatedMedia"), QStringLiteral(R"({"media":""})")))
                   .kind,
               ChannelReply::Kind::Value);
     EXPECT_EQ(evalJson(box), "[10,5]");
@@ -134,32 +141,37 @@ TEST(PrintChannel, PrintMediaIsEmulatedOnTheStyleSheetsAndEndedAgain) {
 
 TEST(PrintChannel, DeviceMetricsResizeTheViewportAndClearingRestoresIt) {
     loadOk(QStringLiteral("<p>x</p>"));
-    ASSERT_EQ(call(QStringLiteral("cdp"), cdpArgs(QStringLiteral("Emulation.setDeviceMetricsOverride"),
-                                                 QStringLiteral(R"({"width":607,"height":794,"deviceScaleFactor":1,"mobile":false})")))
-                  .kind,
-              ChannelReply::Kind::Value);
+    ASSERT_EQ(
+        call(QStringLiteral("cdp"),
+             cdpArgs(QStringLiteral("Emulation.setDeviceMetricsOverride"),
+                     QStringLiteral(R"({"width":607,"height":794,"deviceScaleFactor":1,"mobile":false})")))
+            .kind,
+        ChannelReply::Kind::Value);
     EXPECT_EQ(evalJson(QStringLiteral("[innerWidth,innerHeight]")), "[607,794]");
-    ASSERT_EQ(call(QStringLiteral("cdp"), cdpArgs(QStringLiteral("Emulation.clearDeviceMetricsOverride"))).kind,
-              ChannelReply::Kind::Value);
+    ASSERT_EQ(
+        call(QStringLiteral("cdp"), cdpArgs(QStringLiteral("Emulation.clearDeviceMetricsOverride"))).kind,
+        ChannelReply::Kind::Value);
     EXPECT_EQ(evalJson(QStringLiteral("[innerWidth,innerHeight]")), "[1280,1800]");
 }
 
 TEST(PrintChannel, ScreenshotsReachBeyondTheViewportAtTheAskedScale) {
-    loadOk(QStringLiteral("<body style='margin:0'><div style='height:2000px;background:#fff'></div>"
-                          "<div style='width:100px;height:50px;background:rgb(255,0,0)'></div></body>"));
-    const ChannelReply r = call(
-        QStringLiteral("cdp"),
-        cdpArgs(QStringLiteral("Page.captureScreenshot"),
-                QStringLiteral(R"({"format":"png","captureBeyondViewport":true,"fromSurface":true,)"
-                               R"("clip":{"x":0,"y":1990,"width":120,"height":60,"scale":2}})")));
+    loadOk(
+        QStringLiteral("<body style='margin:0'><div style='height:2000px;background:#fff'></div>"
+                       "<div style='width:100px;height:50px;background:rgb(255,0,0)'></div></body>"));
+    const ChannelReply r =
+        call(QStringLiteral("cdp"),
+             cdpArgs(QStringLiteral("Page.captureScreenshot"),
+                     QStringLiteral(R"({"format":"png","captureBeyondViewport":true,"fromSurface":true,)"
+                                    R"("clip":{"x":0,"y":1990,"width":120,"height":60,"scale":2}})")));
     ASSERT_EQ(r.kind, ChannelReply::Kind::Value) << r.message.toStdString();
     const auto reply = nlohmann::json::parse(r.value.toString().toStdString());
-    const QImage shot = QImage::fromData(QByteArray::fromBase64(QByteArray::fromStdString(reply["data"])), "PNG");
+    const QImage shot =
+        QImage::fromData(QByteArray::fromBase64(QByteArray::fromStdString(reply["data"])), "PNG");
     ASSERT_EQ(shot.size(), QSize(240, 120));
     shot.save(print_fixture::outPath(QStringLiteral("channel-screenshot.png")));
-    EXPECT_EQ(QColor(shot.pixel(100, 10)), QColor(Qt::white));         // above the box
-    EXPECT_EQ(QColor(shot.pixel(100, 60)), QColor(255, 0, 0));         // inside it, past the 1800-pixel view
-    EXPECT_EQ(QColor(shot.pixel(230, 60)), QColor(Qt::white));         // right of it
+    EXPECT_EQ(QColor(shot.pixel(100, 10)), QColor(Qt::white));  // above the box
+    EXPECT_EQ(QColor(shot.pixel(100, 60)), QColor(255, 0, 0));  // inside it, past the 1800-pixel view
+    EXPECT_EQ(QColor(shot.pixel(230, 60)), QColor(Qt::white));  // right of it
     EXPECT_EQ(evalJson(QStringLiteral("[innerWidth,innerHeight,devicePixelRatio]")), "[1280,1800,1]");
 }
 
@@ -183,9 +195,11 @@ TEST(PrintChannel, ADocumentOverTwoMegabytesWithDataUrlImagesLoadsWhole) {
     html += QStringLiteral("<p id=end>نهاية</p></body></html>");
     ASSERT_GT(html.toUtf8().size(), 2 * 1024 * 1024);
     loadOk(html);
-    const QByteArray state = evalJson(QStringLiteral(
-        "(async()=>{await Promise.all([...document.images].map(i=>i.decode().catch(()=>0)));"
-        "return [...document.images].map(i=>i.naturalWidth).concat([document.getElementById('end').textContent])})()"));
+    const QByteArray state = evalJson(
+        QStringLiteral("(async()=>{await Promise.all([...document.images].map(i=>i.decode().catch(()=>0)));"
+                       "return "
+                       "[...document.images].map(i=>i.naturalWidth).concat([document.getElementById('end')."
+                       "textContent])})()"));
     EXPECT_EQ(state, "[700,700,\"نهاية\"]");
 }
 
@@ -204,7 +218,9 @@ class LoopbackCounter {
         server_.stop();
         thread_.join();
     }
-    QString url(const char* path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(path); }
+    QString url(const char* path) const {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(path);
+    }
     std::atomic<int> hits{0};
 
   private:
@@ -225,8 +241,8 @@ TEST(PrintChannel, TheViewFetchesNothingButItsOwnOrigin) {
                           "<style>@font-face{font-family:F;src:url('%2')}@import url('%3');"
                           "body{background:url('%4');font-family:F}</style></head>"
                           "<body><img src='%5'><iframe src='%6'></iframe><p>x</p></body></html>")
-               .arg(outside.url("/a.css"), outside.url("/f.ttf"), outside.url("/b.css"), outside.url("/bg.png"),
-                    outside.url("/i.png"), outside.url("/frame")));
+               .arg(outside.url("/a.css"), outside.url("/f.ttf"), outside.url("/b.css"),
+                    outside.url("/bg.png"), outside.url("/i.png"), outside.url("/frame")));
     // The engine's own world may not reach out either.
     evalJson(QStringLiteral("fetch('%1').then(()=>'fetched',()=>'refused')").arg(outside.url("/fetch")));
     evalJson(QStringLiteral("document.fonts.ready.then(()=>1)"));
@@ -251,23 +267,28 @@ TEST(PrintChannel, FontsComeFromTheAssetsAndNamesOutsideTheRuleAre404) {
     };
     QString faces, uses;
     for (size_t i = 0; i < std::size(cases); ++i) {
-        faces += QStringLiteral("@font-face{font-family:F%1;src:url('%2')}").arg(i).arg(QLatin1String(cases[i].path));
+        faces += QStringLiteral("@font-face{font-family:F%1;src:url('%2')}")
+                     .arg(i)
+                     .arg(QLatin1String(cases[i].path));
         uses += QStringLiteral("<span style='font-family:F%1'>x</span>").arg(i);
     }
     loadOk(QStringLiteral("<html><head><style>%1</style></head><body>%2</body></html>").arg(faces, uses));
-    const QByteArray states = evalJson(QStringLiteral(
-        "document.fonts.ready.then(()=>Object.fromEntries([...document.fonts].map(f=>[f.family,f.status])))"));
+    const QByteArray states =
+        evalJson(QStringLiteral("document.fonts.ready.then(()=>Object.fromEntries([...document.fonts].map(f=>"
+                                "[f.family,f.status])))"));
     const auto parsed = nlohmann::json::parse(states.toStdString());
     for (size_t i = 0; i < std::size(cases); ++i)
-        EXPECT_EQ(parsed.value("F" + std::to_string(i), std::string("absent")), cases[i].status) << cases[i].path;
+        EXPECT_EQ(parsed.value("F" + std::to_string(i), std::string("absent")), cases[i].status)
+            << cases[i].path;
 }
 
 TEST(PrintChannel, PrintOnAPrinterThatIsNotThereAnswersUnavailable) {
     loadOk(QStringLiteral("<p>x</p>"));
-    const ChannelReply r = call(QStringLiteral("print"), {{QStringLiteral("printer"), QStringLiteral("No Such Printer 7")},
-                                                          {QStringLiteral("widthIn"), 5.83},
-                                                          {QStringLiteral("heightIn"), 8.27},
-                                                          {QStringLiteral("landscape"), false}});
+    const ChannelReply r =
+        call(QStringLiteral("print"), {{QStringLiteral("printer"), QStringLiteral("No Such Printer 7")},
+                                       {QStringLiteral("widthIn"), 5.83},
+                                       {QStringLiteral("heightIn"), 8.27},
+                                       {QStringLiteral("landscape"), false}});
     ASSERT_EQ(r.kind, ChannelReply::Kind::Value) << r.message.toStdString();
     EXPECT_EQ(r.value.toString(), "unavailable");
 }
@@ -300,9 +321,12 @@ TEST(PrintChannelDialog, TheDialogIsPlacedOverTheMainWindowInsideTheWorkArea) {
     window.show();
     auto* channel = dynamic_cast<PrintChannel*>(window.context().channels->find(nuv::printChannelName()));
     ASSERT_NE(channel, nullptr);
-    ASSERT_EQ(testing_support::run(channel->invoke(QStringLiteral("load"), htmlArgs(QStringLiteral("<p>x</p>")))).kind,
+    ASSERT_EQ(
+        testing_support::run(channel->invoke(QStringLiteral("load"), htmlArgs(QStringLiteral("<p>x</p>"))))
+            .kind,
+        ChannelReply::Kind::Value);
+    ASSERT_EQ(testing_support::run(channel->invoke(QStringLiteral("dialog"), {})).kind,
               ChannelReply::Kind::Value);
-    ASSERT_EQ(testing_support::run(channel->invoke(QStringLiteral("dialog"), {})).kind, ChannelReply::Kind::Value);
     QPointer<QPrintDialog> dialog = channel->dialog();
     ASSERT_TRUE(dialog);
     ASSERT_TRUE(testing_support::waitUntil([&] { return dialog && dialog->isVisible(); }));
@@ -310,8 +334,10 @@ TEST(PrintChannelDialog, TheDialogIsPlacedOverTheMainWindowInsideTheWorkArea) {
     dialog->move(5, 5);
     const QPoint expected = printDialogPlace(window.frameGeometry(), dialog->frameGeometry().size(),
                                              window.screen()->availableGeometry());
-    EXPECT_TRUE(testing_support::waitUntil([&] { return dialog && dialog->frameGeometry().topLeft() == expected; }))
-        << "at " << dialog->frameGeometry().x() << "," << dialog->frameGeometry().y() << ", expected " << expected.x()
+    EXPECT_TRUE(testing_support::waitUntil([&] {
+        return dialog && dialog->frameGeometry().topLeft() == expected;
+    })) << "at "
+        << dialog->frameGeometry().x() << "," << dialog->frameGeometry().y() << ", expected " << expected.x()
         << "," << expected.y();
     ASSERT_NE(expected, QPoint(5, 5));
     // Placed once: where the user moves it afterwards stays.

@@ -36,35 +36,43 @@ class PageMargins : public ::testing::TestWithParam<MarginCase> {};
 
 TEST_P(PageMargins, InkStartsWhereTheMarginsSay) {
     const MarginCase& c = GetParam();
-    const QString html = QStringLiteral("<!doctype html><html><head><style>%1 html,body{margin:0}"
-                                        "div{background:#000;height:100mm}</style></head>"
-                                        "<body><div></div></body></html>")
+    const QString html = QStringLiteral(
+                             "<!doctype html><html><head><style>%1 html,body{margin:0}"
+                             "div{background:#000;height:100mm}</style></head>"
+                             "<body><div></div></body></html>")
                              .arg(QString::fromLatin1(c.pageRule));
-    const nuv::ChannelReply loaded = print_fixture::call(QStringLiteral("load"), {{QStringLiteral("html"), html}});
+    const nuv::ChannelReply loaded =
+        print_fixture::call(QStringLiteral("load"), {{QStringLiteral("html"), html}});
     ASSERT_EQ(loaded.kind, nuv::ChannelReply::Kind::Value) << loaded.message.toStdString();
-    const nlohmann::json params{{"printBackground", true}, {"preferCSSPageSize", c.preferCss},
-                                {"paperWidth", 8.27},      {"paperHeight", 11.69},
-                                {"marginTop", c.callMarginInch},   {"marginBottom", c.callMarginInch},
-                                {"marginLeft", c.callMarginInch},  {"marginRight", c.callMarginInch}};
+    const nlohmann::json params{{"printBackground", true},
+                                {"preferCSSPageSize", c.preferCss},
+                                {"paperWidth", 8.27},
+                                {"paperHeight", 11.69},
+                                {"marginTop", c.callMarginInch},
+                                {"marginBottom", c.callMarginInch},
+                                {"marginLeft", c.callMarginInch},
+                                {"marginRight", c.callMarginInch}};
     const nuv::ChannelReply r = print_fixture::call(
         QStringLiteral("cdp"), {{QStringLiteral("method"), QStringLiteral("Page.printToPDF")},
                                 {QStringLiteral("params"), QString::fromStdString(params.dump())}});
     ASSERT_EQ(r.kind, nuv::ChannelReply::Kind::Value) << r.message.toStdString();
     const auto reply = nlohmann::json::parse(r.value.toString().toStdString());
-    const QByteArray pdf = QByteArray::fromBase64(QByteArray::fromStdString(reply["data"].get<std::string>()));
+    const QByteArray pdf =
+        QByteArray::fromBase64(QByteArray::fromStdString(reply["data"].get<std::string>()));
     ASSERT_TRUE(pdf.startsWith("%PDF"));
 
     const QString toPng = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
     if (toPng.isEmpty()) GTEST_SKIP() << "poppler-utils is not installed";
-    const QString base = print_fixture::outPath(QStringLiteral("margins-%1").arg(QString::fromLatin1(c.name)));
+    const QString base =
+        print_fixture::outPath(QStringLiteral("margins-%1").arg(QString::fromLatin1(c.name)));
     QFile out(base + QStringLiteral(".pdf"));
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(pdf);
     out.close();
     QProcess p;
-    p.start(toPng, {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
-                    QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
-                    base + QStringLiteral(".pdf"), base});
+    p.start(toPng, {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-png"),
+                    QStringLiteral("-singlefile"), QStringLiteral("-f"), QStringLiteral("1"),
+                    QStringLiteral("-l"), QStringLiteral("1"), base + QStringLiteral(".pdf"), base});
     ASSERT_TRUE(p.waitForFinished(60000));
     const QImage page(base + QStringLiteral(".png"));
     ASSERT_FALSE(page.isNull());

@@ -46,7 +46,8 @@ TEST(FontFilePath, NamesFollowTheOneFolderOneFileRule) {
         {"sans/بدن.ttf", ""},
     };
     for (const FontNameCase& c : cases) {
-        const QString expected = *c.served ? QStringLiteral("/fonts/") + QString::fromUtf8(c.served) : QString();
+        const QString expected =
+            *c.served ? QStringLiteral("/fonts/") + QString::fromUtf8(c.served) : QString();
         EXPECT_EQ(fontFilePath(QString::fromUtf8(c.name), QStringLiteral("/fonts")), expected) << c.name;
     }
     EXPECT_EQ(fontFilePath(name160, QStringLiteral("/f")), QStringLiteral("/f/") + name160);
@@ -73,7 +74,8 @@ TEST(PrintDocServer, FontsAreNamedInsideTheFontsFolder) {
     EXPECT_EQ(font.status, 200);
     EXPECT_EQ(font.contentType, "font/ttf");
     EXPECT_EQ(font.file, "/assets/fonts/sans/Body.ttf");
-    for (const char* path : {"/fonts/sans/Body%20R.ttf", "/fonts/sans/..%2Fx.ttf", "/fonts/Body.ttf", "/fonts/"})
+    for (const char* path :
+         {"/fonts/sans/Body%20R.ttf", "/fonts/sans/..%2Fx.ttf", "/fonts/Body.ttf", "/fonts/"})
         EXPECT_EQ(server.answer(servingUrl(QString::fromLatin1(path))).status, 404) << path;
 }
 
@@ -117,10 +119,13 @@ TEST(PrintDialogPlace, CentredOverTheWindowAndKeptInTheWorkArea) {
         {"near the right edge", QRect(1500, 100, 800, 600), QSize(600, 400), screen, QPoint(1320, 200)},
         {"near the bottom edge", QRect(100, 900, 800, 600), QSize(600, 400), screen, QPoint(200, 640)},
         {"larger than the work area", QRect(10, 10, 1280, 720), QSize(2500, 1500), screen, QPoint(0, 0)},
-        {"no work area: only centred", QRect(1500, 100, 800, 600), QSize(600, 400), std::nullopt, QPoint(1600, 200)},
-        {"second monitor", QRect(2000, 50, 400, 300), QSize(600, 400), QRect(1920, 0, 1920, 1080), QPoint(1920, 0)},
+        {"no work area: only centred", QRect(1500, 100, 800, 600), QSize(600, 400), std::nullopt,
+         QPoint(1600, 200)},
+        {"second monitor", QRect(2000, 50, 400, 300), QSize(600, 400), QRect(1920, 0, 1920, 1080),
+         QPoint(1920, 0)},
     };
-    for (const PlaceCase& c : cases) EXPECT_EQ(printDialogPlace(c.host, c.dialog, c.work), c.expected) << c.what;
+    for (const PlaceCase& c : cases)
+        EXPECT_EQ(printDialogPlace(c.host, c.dialog, c.work), c.expected) << c.what;
 }
 
 }  // namespace
@@ -128,7 +133,8 @@ TEST(PrintDialogPlace, CentredOverTheWindowAndKeptInTheWorkArea) {
 namespace {
 
 TEST(DebugPortGuard, NoRemoteDebuggingSwitchSurvives) {
-    EXPECT_EQ(debug_port_guard::withoutDebugging("--disable-gpu --remote-debugging-port=9222 --x"), "--disable-gpu --x");
+    EXPECT_EQ(debug_port_guard::withoutDebugging("--disable-gpu --remote-debugging-port=9222 --x"),
+              "--disable-gpu --x");
     EXPECT_EQ(debug_port_guard::withoutDebugging("--remote-debugging-pipe"), "");
     EXPECT_EQ(debug_port_guard::withoutDebugging("--no-sandbox"), "--no-sandbox");
     char program[] = "NUVClinic", port[] = "--remote-debugging-port=9222", kept[] = "--other",

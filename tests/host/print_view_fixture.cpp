@@ -18,7 +18,8 @@ namespace {
 // rendering is set here too, so the suite draws the same on every machine.
 const bool printFixtureEarly = [] {
     print_origin::registerScheme();
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS")) qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
     return true;
 }();
 
@@ -66,12 +67,12 @@ QByteArray evalJson(const QString& script) {
     QVariantMap args;
     args.insert(QStringLiteral("method"), QStringLiteral("Runtime.evaluate"));
     args.insert(QStringLiteral("params"),
-                QString::fromStdString(nlohmann::json{{"expression", script.toStdString()},
-                                                      {"awaitPromise", true},
-                                                      {"returnByValue", true}}
+                QString::fromStdString(nlohmann::json{
+                    {"expression", script.toStdString()}, {"awaitPromise", true}, {"returnByValue", true}}
                                            .dump()));
     const nuv::ChannelReply reply = call(QStringLiteral("cdp"), args);
-    EXPECT_EQ(reply.kind, nuv::ChannelReply::Kind::Value) << reply.code.toStdString() << " " << reply.message.toStdString();
+    EXPECT_EQ(reply.kind, nuv::ChannelReply::Kind::Value)
+        << reply.code.toStdString() << " " << reply.message.toStdString();
     const auto parsed = nlohmann::json::parse(reply.value.toString().toStdString(), nullptr, false);
     if (!parsed.is_object() || !parsed.contains("result")) return {};
     return QByteArray::fromStdString(parsed["result"].value("value", nlohmann::json()).dump());

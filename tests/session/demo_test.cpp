@@ -50,7 +50,9 @@ class DemoTest : public SessionTest {
             run(db()->rows("SELECT * FROM MedPatient WHERE FileNo = ?", {fileNo})).value(0));
     }
     static std::optional<bool> boolPref(const QString& key) { return run(Prefs::instance())->getBool(key); }
-    static std::optional<QString> textPref(const QString& key) { return run(Prefs::instance())->getString(key); }
+    static std::optional<QString> textPref(const QString& key) {
+        return run(Prefs::instance())->getString(key);
+    }
 };
 
 }  // namespace
@@ -81,8 +83,10 @@ TEST_F(DemoTest, EnteringWritesTheSampleClinicOnceWithoutQueueingAnything) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM MedAppt WHERE Dirty <> 0 OR ServerStamp <> 0"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM MedPatient WHERE Scope <> 'demo'"), 0);
     // Every open bill with charges got its estimate.
-    EXPECT_EQ(count("SELECT COUNT(*) FROM MedVisit WHERE BillIid = 0 AND ChargesJson <> '[]' AND PayEst < 0"), 0);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM MedAppt WHERE BillIid = 0 AND ChargesJson <> '[]' AND PayEst < 0"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MedVisit WHERE BillIid = 0 AND ChargesJson <> '[]' AND PayEst < 0"),
+              0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MedAppt WHERE BillIid = 0 AND ChargesJson <> '[]' AND PayEst < 0"),
+              0);
     EXPECT_GE(count("SELECT COUNT(*) FROM MedAppt WHERE BillIid = 0 AND ChargesJson <> '[]'"), 2);
 
     run(Demo::enter());
@@ -125,7 +129,8 @@ TEST_F(DemoTest, TodaysBookingsAndTicketsFollowTheHourOfSeeding) {
         ASSERT_EQ(laser.size(), 1);
         EXPECT_EQ(laser[0].StartAt, QDateTime(day, c.laserToday));
         EXPECT_EQ(laser[0].QueueNo, 3);
-        const QList<MedAppt> blood = appts("PatientId = '" + patient(1).Id + "' AND DeptId = 'demo-dept-lab'");
+        const QList<MedAppt> blood =
+            appts("PatientId = '" + patient(1).Id + "' AND DeptId = 'demo-dept-lab'");
         ASSERT_EQ(blood.size(), 1);
         EXPECT_EQ(blood[0].StartAt, QDateTime(day, c.bloodCount));
         EXPECT_EQ(blood[0].BillIid, 300);
@@ -135,7 +140,8 @@ TEST_F(DemoTest, TodaysBookingsAndTicketsFollowTheHourOfSeeding) {
 TEST_F(DemoTest, EverySampleBillHasANumberOfItsOwn) {
     run(Demo::enter());
     QList<long long> numbers;
-    for (const char* sql : {"SELECT BillIid FROM MedVisit WHERE BillIid > 0", "SELECT BillIid FROM MedAppt WHERE BillIid > 0"})
+    for (const char* sql :
+         {"SELECT BillIid FROM MedVisit WHERE BillIid > 0", "SELECT BillIid FROM MedAppt WHERE BillIid > 0"})
         for (const DbRow& r : run(db()->rows(sql))) numbers << r.first().toLongLong();
     const QSet<long long> distinct(numbers.begin(), numbers.end());
     EXPECT_EQ(distinct.size(), numbers.size());
@@ -166,9 +172,11 @@ TEST_F(DemoTest, TheSampleRecordsCarryTheirDetails) {
         EXPECT_EQ(r.first().toString().size(), 11);
 
     // The dental visit's chart and plan, written without blanks in their order.
-    const DbRow dental = run(db()->rows("SELECT TemplateJson FROM MedVisit WHERE Template = 'dental'")).value(0);
-    EXPECT_EQ(dental.value("TemplateJson").toString(),
-              R"({"teeth":{"16":"caries","26":"filled","36":"rct","48":"missing"},"plan":[{"t":"16","p":"filling","c":150000,"d":false},{"t":"","p":"scaling","c":100000,"d":true}]})");
+    const DbRow dental =
+        run(db()->rows("SELECT TemplateJson FROM MedVisit WHERE Template = 'dental'")).value(0);
+    EXPECT_EQ(
+        dental.value("TemplateJson").toString(),
+        R"({"teeth":{"16":"caries","26":"filled","36":"rct","48":"missing"},"plan":[{"t":"16","p":"filling","c":150000,"d":false},{"t":"","p":"scaling","c":100000,"d":true}]})");
 
     // The lab sheets are flagged by the lab rules and rendered into the result's text.
     const QList<DbRow> sheets =
@@ -180,7 +188,8 @@ TEST_F(DemoTest, TheSampleRecordsCarryTheirDetails) {
     for (const LabValue& v : first.values) flags << v.f;
     EXPECT_EQ(flags, QStringList({"H", "H", "H", "", ""}));
     EXPECT_TRUE(MedResult::fromRow(sheets[0]).Text.startsWith("HbA1c: 7.9 %"));
-    EXPECT_EQ(MedResult::fromRow(sheets[0]).CreatedAt, QDateTime(QDate(2026, 3, 10).addDays(-95), QTime(14, 15)));
+    EXPECT_EQ(MedResult::fromRow(sheets[0]).CreatedAt,
+              QDateTime(QDate(2026, 3, 10).addDays(-95), QTime(14, 15)));
     EXPECT_EQ(MedResult::fromRow(sheets[2]).PatientId, p1.Id);
     EXPECT_EQ(MedResult::fromRow(sheets[2]).CreatedAt, QDateTime(QDate(2026, 3, 10), QTime(14, 0)));
     // Only results with a ticket say so.
@@ -321,7 +330,8 @@ TEST_F(DemoTest, TheDemoNeverReachesTheServer) {
 
 TEST_F(DemoTest, AFailedSeedLeavesNoPatientsAndTheNextEntrySeeds) {
     run(LocalStore::useDemo(true));
-    run(db()->exec("CREATE TRIGGER demo_fail BEFORE INSERT ON MedResult BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    run(db()->exec(
+        "CREATE TRIGGER demo_fail BEFORE INSERT ON MedResult BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
     EXPECT_ANY_THROW(run(Demo::enter()));
     EXPECT_EQ(count("SELECT COUNT(*) FROM MedPatient"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM MedVisit"), 0);
@@ -342,10 +352,13 @@ TEST_F(DemoTest, TicketBuildersBillQueueAndPayByTheirRules) {
     };
     const QList<MedCharge> two{make.charge(13), make.charge(14)};
     const Case cases[] = {
-        {"chronic, done", make.chronicTicket(p, "demo-dept-lab", 95, 3, two), 295, 300000, 300000, false, false},
+        {"chronic, done", make.chronicTicket(p, "demo-dept-lab", 95, 3, two), 295, 300000, 300000, false,
+         false},
         {"chronic, waiting", make.chronicTicket(p, "demo-dept-lab", 0, 1, two), 0, 0, 0, false, false},
-        {"any, done, paid", make.ticket(p, "demo-dept-laser", 31, 11, 3, two), 331, 300000, 300000, false, true},
-        {"any, done, unpaid", make.ticket(p, "demo-dept-laser", 5, 11, 3, two, false), 305, 300000, 0, false, true},
+        {"any, done, paid", make.ticket(p, "demo-dept-laser", 31, 11, 3, two), 331, 300000, 300000, false,
+         true},
+        {"any, done, unpaid", make.ticket(p, "demo-dept-laser", 5, 11, 3, two, false), 305, 300000, 0, false,
+         true},
         {"any, today, waiting", make.ticket(p, "demo-dept-laser", 0, 11, 1, two), 0, 0, 0, true, true},
         {"any, earlier, waiting", make.ticket(p, "demo-dept-laser", 2, 11, 1, two), 0, 0, 0, false, true},
         {"any, today, booked", make.ticket(p, "demo-dept-laser", 0, 11, 0, two), 0, 0, 0, false, false},

@@ -20,8 +20,9 @@ class ClinicPrint {
     void setBillDoc(const QString& visitId, const nlohmann::ordered_json& reply);
 
     // A designs reply with one kind holding the given designs and labels.
-    static nlohmann::ordered_json designsReply(const QString& kind, const nlohmann::ordered_json& designs,
-                                               const nlohmann::ordered_json& scalars = nlohmann::ordered_json::object());
+    static nlohmann::ordered_json designsReply(
+        const QString& kind, const nlohmann::ordered_json& designs,
+        const nlohmann::ordered_json& scalars = nlohmann::ordered_json::object());
 
   private:
     struct State;

@@ -50,7 +50,8 @@ OJson statsWithFrom(OJson reply, const std::string& from) {
 
 }  // namespace
 
-ClinicStats::ClinicStats(ClinicServer& server, ClinicReference& reference) : state_(std::make_shared<State>()) {
+ClinicStats::ClinicStats(ClinicServer& server, ClinicReference& reference)
+    : state_(std::make_shared<State>()) {
     state_->reference = &reference;
     std::shared_ptr<State> s = state_;
     server.handle(QStringLiteral("Med/Stats"), [s](const ClinicRequest& r) {
@@ -82,8 +83,10 @@ ClinicStats::ClinicStats(ClinicServer& server, ClinicReference& reference) : sta
         s->editDevices([&](OJson& list) {
             OJson kept = OJson::array();
             for (const OJson& d : list) {
-                if (text(d, "id") == id) found = true;
-                else kept.push_back(d);
+                if (text(d, "id") == id)
+                    found = true;
+                else
+                    kept.push_back(d);
             }
             list = kept;
         });

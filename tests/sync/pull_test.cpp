@@ -202,7 +202,8 @@ TEST_F(SyncPull, APageTheStoreRefusesEndsThePullWithTheCursorsOfThePagesBeforeIt
               {"more", true}},
         OJson{{"ok", true}, {"patients", {patientRow("p4", "Huda", 4)}}, {"maxStamp", 4}, {"more", false}},
     });
-    run(db->exec("CREATE TRIGGER refuse_p3 BEFORE INSERT ON MedPatient WHEN NEW.Id = 'p3' BEGIN SELECT "
+    run(
+        db->exec("CREATE TRIGGER refuse_p3 BEFORE INSERT ON MedPatient WHEN NEW.Id = 'p3' BEGIN SELECT "
                  "RAISE(ABORT, 'page refused'); END"));
     EXPECT_ANY_THROW(pull());
     EXPECT_EQ(cursors().i("Patients"), 1);

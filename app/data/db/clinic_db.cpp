@@ -123,8 +123,8 @@ QCoro::Task<SqlResult> ClinicDb::doTable(QString sql, QVariantList args) {
     checkOpen();
     const QVariantList values = converted(args);
     ++queries_;
-    QFuture<SqlResult> done =
-        worker_->run<SqlResult>([sql, values, tx = begin_](DbWorker& w) { return connIn(w, tx).query(sql, values); });
+    QFuture<SqlResult> done = worker_->run<SqlResult>(
+        [sql, values, tx = begin_](DbWorker& w) { return connIn(w, tx).query(sql, values); });
     co_return co_await done;
 }
 

@@ -65,7 +65,8 @@ class NUV_APP_EXPORT ClinicDb : public std::enable_shared_from_this<ClinicDb> {
     // that records is seen by whatever waited for the database. When anything throws, the
     // transaction is rolled back, `committed` is not called and the failure is rethrown. `work` runs
     // on the worker thread: it touches the connection and its own captures only.
-    QCoro::Task<> wholeTransaction(std::function<void(SqliteConn&)> work, std::function<void()> committed = {});
+    QCoro::Task<> wholeTransaction(std::function<void(SqliteConn&)> work,
+                                   std::function<void()> committed = {});
 
     // "INSERT OR REPLACE INTO table (columns) VALUES (?, ...)" and its values, in the map's order.
     static std::pair<QString, QVariantList> upsertStmt(const QString& table, const DbRow& columns);

@@ -3,7 +3,8 @@
 #include "core/async/settled.h"
 #include "data/db/clinic_db.h"
 
-QCoro::Task<> ClinicDb::wholeTransaction(std::function<void(SqliteConn&)> work, std::function<void()> committed) {
+QCoro::Task<> ClinicDb::wholeTransaction(std::function<void(SqliteConn&)> work,
+                                         std::function<void()> committed) {
     auto self = shared_from_this();
     co_await Gate{this};
     txOpen_ = true;

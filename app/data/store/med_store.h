@@ -80,22 +80,26 @@ class NUV_APP_EXPORT MedStore {
         std::function<void()> record;
         std::optional<qint64> sentEntry;
     };
-    static Acceptance patientAccepted(PendingOp op, long long fileNo, long long registryState, long long stamp,
-                                      std::optional<qint64> sentEntry = std::nullopt);
+    static Acceptance patientAccepted(PendingOp op, long long fileNo, long long registryState,
+                                      long long stamp, std::optional<qint64> sentEntry = std::nullopt);
     static Acceptance visitAccepted(PendingOp op, long long version, long long stamp,
-                                    std::optional<QString> verifyCode, std::optional<qint64> sentEntry = std::nullopt);
+                                    std::optional<QString> verifyCode,
+                                    std::optional<qint64> sentEntry = std::nullopt);
     // A queue number of 0 keeps the stored one.
     static Acceptance apptAccepted(PendingOp op, long long queueNo, long long stamp,
                                    std::optional<qint64> sentEntry = std::nullopt);
     // These two take the acknowledged entry (not only the record id) so that a later entry of the
     // same record keeps the row dirty, as for the other kinds.
-    static Acceptance attachmentAccepted(PendingOp op, long long stamp, std::optional<qint64> sentEntry = std::nullopt);
-    static Acceptance resultAccepted(PendingOp op, long long stamp, std::optional<qint64> sentEntry = std::nullopt);
+    static Acceptance attachmentAccepted(PendingOp op, long long stamp,
+                                         std::optional<qint64> sentEntry = std::nullopt);
+    static Acceptance resultAccepted(PendingOp op, long long stamp,
+                                     std::optional<qint64> sentEntry = std::nullopt);
     static Acceptance paidAccepted(QString id, double amount, double paid,
                                    std::optional<qint64> sentEntry = std::nullopt);
     // An absent approval number (none) keeps the stored one.
-    static Acceptance billedAccepted(QString id, long long iid, double total, double paid, double ins, double gross,
-                                     double moved, QString compId, std::optional<QString> approvalNo, long long claim,
+    static Acceptance billedAccepted(QString id, long long iid, double total, double paid, double ins,
+                                     double gross, double moved, QString compId,
+                                     std::optional<QString> approvalNo, long long claim,
                                      std::optional<qint64> sentEntry = std::nullopt);
 
     // Records the acceptances in order, in one transaction run as one job of the worker of `db`. When

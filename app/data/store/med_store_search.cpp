@@ -61,7 +61,8 @@ struct IndexColumnPlaces {
 
     IndexColumnPlaces(const PatientIndex::Columns& columns, std::initializer_list<const char*> texts_,
                       std::initializer_list<const char*> integers_,
-                      std::initializer_list<const char*> textsOrNull_, std::initializer_list<const char*> times_) {
+                      std::initializer_list<const char*> textsOrNull_,
+                      std::initializer_list<const char*> times_) {
         const auto place = [&](std::initializer_list<const char*> names, std::vector<qsizetype>& into) {
             for (const char* n : names) {
                 const qsizetype at = columns.at(QString::fromLatin1(n));
@@ -127,12 +128,12 @@ struct IndexShape {
         : patients(std::make_shared<const PatientIndex::Columns>(patientColumns)),
           idents(std::make_shared<const PatientIndex::Columns>(identColumns)),
           // What MedPatient::fromRow and MedPatientIdent::fromRow require; the rest they take as it is.
-          patientChecks(*patients,
-                        {"Id", "Scope", "Name", "NameEn", "FatherName", "MotherName", "Phone", "Phone2",
-                         "Country", "City", "Region", "Address", "BloodType", "GuardianRelation", "Notes",
-                         "SafetyJson"},
-                        {"FileNo", "Gender", "RegistryState", "ServerStamp", "RowNo"},
-                        {"GuardianId", "CoversJson"}, {"CreatedAt", "UpdatedAt"}),
+          patientChecks(
+              *patients,
+              {"Id", "Scope", "Name", "NameEn", "FatherName", "MotherName", "Phone", "Phone2", "Country",
+               "City", "Region", "Address", "BloodType", "GuardianRelation", "Notes", "SafetyJson"},
+              {"FileNo", "Gender", "RegistryState", "ServerStamp", "RowNo"}, {"GuardianId", "CoversJson"},
+              {"CreatedAt", "UpdatedAt"}),
           identChecks(*idents, {"Id", "PatientId", "Country", "Number"}, {"IdType"}, {}, {}),
           idAt(patients->at(QStringLiteral("Id"))),
           rowNoAt(patients->at(QStringLiteral("RowNo"))),
@@ -146,7 +147,8 @@ struct IndexShape {
 // The entries of the patient rows [from, to) with their identity rows. A row that surely reads is
 // kept as it is, its record made when a search first returns it; any other row is read now, so
 // that a damaged row fails the build as it always has.
-QList<PatientIndex::Entry> entriesOf(const IndexShape& shape, const SqlResult& patients, const SqlResult& idents,
+QList<PatientIndex::Entry> entriesOf(const IndexShape& shape, const SqlResult& patients,
+                                     const SqlResult& idents,
                                      const QHash<QString, QList<qsizetype>>& identRowsOf, qsizetype from,
                                      qsizetype to) {
     QList<PatientIndex::Entry> out;

@@ -88,7 +88,8 @@ void indexInShares(size_t shares, Work work) {
 PatientIndex::Columns::Columns(QStringList names) : names_(std::move(names)) {
     order_.resize(size_t(names_.size()));
     for (size_t i = 0; i < order_.size(); ++i) order_[i] = qsizetype(i);
-    std::sort(order_.begin(), order_.end(), [this](qsizetype a, qsizetype b) { return names_[a] < names_[b]; });
+    std::sort(order_.begin(), order_.end(),
+              [this](qsizetype a, qsizetype b) { return names_[a] < names_[b]; });
 }
 
 QVariantMap PatientIndex::Columns::mapOf(const QVariantList& values) const {
@@ -185,7 +186,8 @@ void PatientIndex::markAll() {
             markUnits(share.phones, e.phone, at, share.words, true);
         }
     });
-    const auto layIn = [this](QHash<char16_t, Bits>& into, const QHash<char16_t, Bits>& from, size_t firstWord) {
+    const auto layIn = [this](QHash<char16_t, Bits>& into, const QHash<char16_t, Bits>& from,
+                              size_t firstWord) {
         for (auto it = from.cbegin(); it != from.cend(); ++it) {
             auto at = into.find(it.key());
             if (at == into.end()) at = into.insert(it.key(), Bits(words_, 0));
@@ -213,7 +215,8 @@ void PatientIndex::sortByName(std::vector<int>& ordered) const {
     const size_t shares = keys.size() >= indexSharesFrom ? indexBuildShares : 1;
     std::vector<size_t> bounds;
     for (size_t p = 0; p <= shares; ++p) bounds.push_back(keys.size() * p / shares);
-    indexInShares(shares, [&](size_t p) { std::sort(keys.begin() + bounds[p], keys.begin() + bounds[p + 1], byName); });
+    indexInShares(
+        shares, [&](size_t p) { std::sort(keys.begin() + bounds[p], keys.begin() + bounds[p + 1], byName); });
     for (size_t width = 1; width < shares; width *= 2)
         for (size_t p = 0; p + width < shares; p += 2 * width)
             std::inplace_merge(keys.begin() + bounds[p], keys.begin() + bounds[p + width],

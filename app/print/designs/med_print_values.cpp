@@ -49,7 +49,9 @@ void commonValues(PrintValues& v, const MedPatient* patient) {
     v.insert(QStringLiteral("pt.Idents"), p.identsText());
     v.insert(QStringLiteral("pt.City"), p.City);
     const MedRegion* region = p.Region.isEmpty() ? nullptr : MedRegions::find(p.Region);
-    v.insert(QStringLiteral("pt.Region"), !region ? QString() : L::lang() == QLatin1String("ar") ? region->arName : region->enName);
+    v.insert(QStringLiteral("pt.Region"), !region                            ? QString()
+                                          : L::lang() == QLatin1String("ar") ? region->arName
+                                                                             : region->enName);
     v.insert(QStringLiteral("pt.Address"), p.Address);
     v.insert(QStringLiteral("pt.BloodType"), p.BloodType);
     v.insert(QStringLiteral("pt.Allergies"), safetyTexts(p, 1));
@@ -59,7 +61,8 @@ void commonValues(PrintValues& v, const MedPatient* patient) {
 
 void visitValues(PrintValues& v, const MedVisit& visit) {
     v.insert(QStringLiteral("visit.Date"), format::ymd(visit.VisitDate));
-    const QString doctorName = visit.DoctorName.isEmpty() ? AppSession::med().doctor.fullName : visit.DoctorName;
+    const QString doctorName =
+        visit.DoctorName.isEmpty() ? AppSession::med().doctor.fullName : visit.DoctorName;
     v.insert(QStringLiteral("visit.Doctor"), doctorName);
     if (!visit.DoctorUser.isEmpty()) {
         const documents::VisitDoctor d = documents::visitDoctor(visit);
@@ -74,12 +77,15 @@ void visitValues(PrintValues& v, const MedVisit& visit) {
     v.insert(QStringLiteral("visit.Plan"), visit.Plan);
     v.insert(QStringLiteral("visit.Notes"), visit.Notes);
     const MedDx* main = documents::mainDx(visit);
-    v.insert(QStringLiteral("visit.Dx"), !main ? QString() : main->Code.isEmpty() ? main->Text : main->Code + QLatin1Char(' ') + main->Text);
+    v.insert(QStringLiteral("visit.Dx"), !main                  ? QString()
+                                         : main->Code.isEmpty() ? main->Text
+                                                                : main->Code + QLatin1Char(' ') + main->Text);
     v.insert(QStringLiteral("visit.DxAll"), visit.dxText());
     v.insert(QStringLiteral("visit.FollowUp"), visit.FollowUp ? format::ymd(*visit.FollowUp) : QString());
-    v.insert(QStringLiteral("visit.Bp"), visit.BpSys && visit.BpDia
-                                             ? QString::number(*visit.BpSys) + QLatin1Char('/') + QString::number(*visit.BpDia)
-                                             : QString());
+    v.insert(QStringLiteral("visit.Bp"),
+             visit.BpSys && visit.BpDia
+                 ? QString::number(*visit.BpSys) + QLatin1Char('/') + QString::number(*visit.BpDia)
+                 : QString());
     v.insert(QStringLiteral("visit.Pulse"), valueNum(valueWide(visit.Pulse)));
     v.insert(QStringLiteral("visit.Temp"), valueNum(visit.TempC, QStringLiteral("0.0")));
     v.insert(QStringLiteral("visit.SpO2"), valueNum(valueWide(visit.SpO2)));
@@ -142,18 +148,20 @@ std::pair<PrintValues, PrintRows> MedPrint::invoiceValues(const Js& bill, const 
     v.insert(QStringLiteral("inv.Qr"), qrDataUrl(bill.s(QStringLiteral("qr"))));
     v.insert(QStringLiteral("inv.Currency"), bill.s(QStringLiteral("currency")));
     QString seller = bill.s(QStringLiteral("sellerName"));
-    if (seller.isEmpty()) seller = labels.value(QStringLiteral("seller.Name")).trimmed().isEmpty()
-                                       ? AppSession::med().clinic.name
-                                       : labels.value(QStringLiteral("seller.Name"));
+    if (seller.isEmpty())
+        seller = labels.value(QStringLiteral("seller.Name")).trimmed().isEmpty()
+                     ? AppSession::med().clinic.name
+                     : labels.value(QStringLiteral("seller.Name"));
     v.insert(QStringLiteral("seller.Name"), seller);
-    if (!bill.s(QStringLiteral("sellerVat")).isEmpty()) v.insert(QStringLiteral("seller.Vat"), bill.s(QStringLiteral("sellerVat")));
+    if (!bill.s(QStringLiteral("sellerVat")).isEmpty())
+        v.insert(QStringLiteral("seller.Vat"), bill.s(QStringLiteral("sellerVat")));
     const auto money = [](double amount) { return netFormatDouble(QStringLiteral("0.00"), amount); };
     v.insert(QStringLiteral("totals.Subtotal"), money(bill.d(QStringLiteral("subtotal"))));
     v.insert(QStringLiteral("totals.Tax"), money(bill.d(QStringLiteral("tax"))));
     v.insert(QStringLiteral("totals.Total"), money(bill.d(QStringLiteral("total"))));
     v.insert(QStringLiteral("totals.Paid"), money(bill.d(QStringLiteral("paid"))));
-    const double patientPart =
-        bill.has(QStringLiteral("patientPart")) ? bill.d(QStringLiteral("patientPart")) : bill.d(QStringLiteral("total"));
+    const double patientPart = bill.has(QStringLiteral("patientPart")) ? bill.d(QStringLiteral("patientPart"))
+                                                                       : bill.d(QStringLiteral("total"));
     const double due = netRound(2, patientPart - bill.d(QStringLiteral("paid")));
     v.insert(QStringLiteral("totals.Due"), due > 0 ? money(due) : QStringLiteral("0.00"));
     if (!bill.s(QStringLiteral("company")).isEmpty()) {
@@ -165,10 +173,12 @@ std::pair<PrintValues, PrintRows> MedPrint::invoiceValues(const Js& bill, const 
         v.insert(QStringLiteral("ins.Approval"), bill.s(QStringLiteral("approvalNo")));
         v.insert(QStringLiteral("ins.Share"), bill.s(QStringLiteral("shareText")));
     }
-    const QString currencyName = labels.value(QStringLiteral("curr.Name")).isEmpty() ? bill.s(QStringLiteral("currency"))
-                                                                                      : labels.value(QStringLiteral("curr.Name"));
+    const QString currencyName = labels.value(QStringLiteral("curr.Name")).isEmpty()
+                                     ? bill.s(QStringLiteral("currency"))
+                                     : labels.value(QStringLiteral("curr.Name"));
     bool parsed = false;
-    int subDecimals = labels.value(QStringLiteral("curr.SubCnt"), QStringLiteral("2")).trimmed().toInt(&parsed);
+    int subDecimals =
+        labels.value(QStringLiteral("curr.SubCnt"), QStringLiteral("2")).trimmed().toInt(&parsed);
     if (!parsed || subDecimals < 1) subDecimals = 2;
     v.insert(QStringLiteral("totals.TotalText"),
              Tafqit::amount(currencyName, labels.value(QStringLiteral("curr.Sub")), subDecimals,
@@ -177,9 +187,11 @@ std::pair<PrintValues, PrintRows> MedPrint::invoiceValues(const Js& bill, const 
     for (const Js& line : lines)
         rows.append({{QStringLiteral("line.No"), QString::number(rows.size() + 1)},
                      {QStringLiteral("line.Text"), line.s(QStringLiteral("text"))},
-                     {QStringLiteral("line.Qty"), netFormatDouble(QStringLiteral("0.##"), line.d(QStringLiteral("qty")))},
+                     {QStringLiteral("line.Qty"),
+                      netFormatDouble(QStringLiteral("0.##"), line.d(QStringLiteral("qty")))},
                      {QStringLiteral("line.Unit"), money(line.d(QStringLiteral("unit")))},
-                     {QStringLiteral("line.Rate"), netFormatDouble(QStringLiteral("0.##"), line.d(QStringLiteral("rate")))},
+                     {QStringLiteral("line.Rate"),
+                      netFormatDouble(QStringLiteral("0.##"), line.d(QStringLiteral("rate")))},
                      {QStringLiteral("line.Tax"), money(line.d(QStringLiteral("tax")))},
                      {QStringLiteral("line.Net"), money(line.d(QStringLiteral("net")))}});
     return {v, rows};

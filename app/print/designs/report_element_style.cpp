@@ -12,13 +12,15 @@ namespace {
 bool isFontFamily(const QString& family) {
     if (family.trimmed().isEmpty() || family.size() > 64) return false;
     for (const QChar c : family)
-        if (!c.isLetterOrNumber() && c != QLatin1Char(' ') && c != QLatin1Char('-') && c != QLatin1Char('_')) return false;
+        if (!c.isLetterOrNumber() && c != QLatin1Char(' ') && c != QLatin1Char('-') && c != QLatin1Char('_'))
+            return false;
     return true;
 }
 
 QString alignOf(const QString& align, bool arabic) {
-    static const QStringList allowed = {QStringLiteral("left"),  QStringLiteral("right"), QStringLiteral("center"),
-                                        QStringLiteral("justify"), QStringLiteral("start"), QStringLiteral("end")};
+    static const QStringList allowed = {QStringLiteral("left"),   QStringLiteral("right"),
+                                        QStringLiteral("center"), QStringLiteral("justify"),
+                                        QStringLiteral("start"),  QStringLiteral("end")};
     const QString a = align.trimmed().toLower();
     if (allowed.contains(a)) return a;
     return arabic ? QStringLiteral("right") : QStringLiteral("left");
@@ -27,13 +29,15 @@ QString alignOf(const QString& align, bool arabic) {
 }  // namespace
 
 bool isColour(const QString& text) {
-    static const QRegularExpression colour(QStringLiteral(
-        "^(?:#[0-9a-fA-F]{3,4}|#[0-9a-fA-F]{6}|#[0-9a-fA-F]{8}|(?:rgba?|hsla?)\\([0-9.,%\\s]{1,60}\\)|[a-zA-Z]{1,30})$"));
+    static const QRegularExpression colour(
+        QStringLiteral("^(?:#[0-9a-fA-F]{3,4}|#[0-9a-fA-F]{6}|#[0-9a-fA-F]{8}|(?:rgba?|hsla?)\\([0-9.,%\\s]{"
+                       "1,60}\\)|[a-zA-Z]{1,30})$"));
     return colour.match(text.trimmed()).hasMatch();
 }
 
 bool isSafeImage(const QString& src) {
-    static const QRegularExpression image(QStringLiteral("^data:image/(?:png|jpeg|gif|webp);base64,[A-Za-z0-9+/=\\s]*$"));
+    static const QRegularExpression image(
+        QStringLiteral("^data:image/(?:png|jpeg|gif|webp);base64,[A-Za-z0-9+/=\\s]*$"));
     return image.match(src).hasMatch();
 }
 
@@ -46,8 +50,8 @@ QString of(const ReportElement& e, bool arabic, bool growing) {
         width = e.h;
         height = e.w;
     }
-    QString css = QStringLiteral("position:absolute;left:") + netNum(left) + QStringLiteral("mm;top:") + netNum(top) +
-                  QStringLiteral("mm;width:") + netNum(width) + QStringLiteral("mm;");
+    QString css = QStringLiteral("position:absolute;left:") + netNum(left) + QStringLiteral("mm;top:") +
+                  netNum(top) + QStringLiteral("mm;width:") + netNum(width) + QStringLiteral("mm;");
     css += growing ? QStringLiteral("min-height:") + netNum(height) + QStringLiteral("mm;")
                    : QStringLiteral("height:") + netNum(height) + QStringLiteral("mm;overflow:hidden;");
     css += QStringLiteral("text-align:") + alignOf(e.align, arabic) + QStringLiteral(";");
@@ -57,11 +61,12 @@ QString of(const ReportElement& e, bool arabic, bool growing) {
         css += QStringLiteral("display:flex;flex-direction:column;justify-content:") +
                (e.valign == QLatin1String("middle") ? QStringLiteral("center") : QStringLiteral("flex-end")) +
                QStringLiteral(";");
-    if (!e.back.isEmpty() && isColour(e.back)) css += QStringLiteral("background:") + e.back.trimmed() + QStringLiteral(";");
+    if (!e.back.isEmpty() && isColour(e.back))
+        css += QStringLiteral("background:") + e.back.trimmed() + QStringLiteral(";");
     const QString line = netNum(e.borderW > 0 ? e.borderW : 1);
     if (e.border && !e.isShape()) {
         const QString colour = !e.borderColor.isEmpty() && isColour(e.borderColor) ? e.borderColor.trimmed()
-                                                                                    : QStringLiteral("#000");
+                                                                                   : QStringLiteral("#000");
         css += QStringLiteral("border:") + line + QStringLiteral("px solid ") + colour + QStringLiteral(";");
     }
     QString fontColour;
@@ -81,9 +86,11 @@ QString of(const ReportElement& e, bool arabic, bool growing) {
     if (e.type == QLatin1String("box"))
         css += QStringLiteral("border:") + line + QStringLiteral("px solid ") + shape + QStringLiteral(";");
     else if (e.type == QLatin1String("line"))
-        css += QStringLiteral("border-top:") + line + QStringLiteral("px solid ") + shape + QStringLiteral(";height:0;");
+        css += QStringLiteral("border-top:") + line + QStringLiteral("px solid ") + shape +
+               QStringLiteral(";height:0;");
     else if (e.type == QLatin1String("vline"))
-        css += QStringLiteral("border-left:") + line + QStringLiteral("px solid ") + shape + QStringLiteral(";width:0;");
+        css += QStringLiteral("border-left:") + line + QStringLiteral("px solid ") + shape +
+               QStringLiteral(";width:0;");
     return css;
 }
 

@@ -20,7 +20,8 @@ Plan plan(int rowCount, bool roll, const QList<double>& heights, double first, d
             const double budget = isFirst ? first : other;
             double used = 0;
             int count = 0;
-            while (next + count < rowCount && used + heights[next + count] <= budget + 0.01) used += heights[next + count++];
+            while (next + count < rowCount && used + heights[next + count] <= budget + 0.01)
+                used += heights[next + count++];
             // A row taller than a later page still gets that page to itself (and is clipped); on the first
             // page it waits for the next one, which the loop then gives it.
             if (count == 0 && !isFirst && next < rowCount) count = 1;

@@ -9,7 +9,8 @@ ReportPaper ReportPaper::of(const PrintDesign& design) {
     const QString size = design.paperSize ? design.paperSize->trimmed() : QStringLiteral("A4");
     const bool landscape = design.orientation == 1;
     ReportPaper p;
-    static const QRegularExpression measures(QStringLiteral("^([0-9]+(?:\\.[0-9]+)?)[xX]([0-9]+(?:\\.[0-9]+)?)$"));
+    static const QRegularExpression measures(
+        QStringLiteral("^([0-9]+(?:\\.[0-9]+)?)[xX]([0-9]+(?:\\.[0-9]+)?)$"));
     if (const auto m = measures.match(size); m.hasMatch()) {
         p.width = m.captured(1).toDouble();
         p.height = m.captured(2).toDouble();
@@ -23,9 +24,9 @@ ReportPaper ReportPaper::of(const PrintDesign& design) {
         bool roll;
         const char* rule;
     };
-    static const Named names[] = {{"A4", 210, 297, false, "A4"},         {"A5", 148, 210, false, "A5"},
-                                  {"A3", 297, 420, false, "A3"},         {"LETTER", 215.9, 279.4, false, "letter"},
-                                  {"80MM", 80, 297, true, "auto"},       {"58MM", 58, 297, true, "auto"}};
+    static const Named names[] = {{"A4", 210, 297, false, "A4"},   {"A5", 148, 210, false, "A5"},
+                                  {"A3", 297, 420, false, "A3"},   {"LETTER", 215.9, 279.4, false, "letter"},
+                                  {"80MM", 80, 297, true, "auto"}, {"58MM", 58, 297, true, "auto"}};
     const QString upper = size.toUpper();
     p.rule = QStringLiteral("auto");
     for (const Named& n : names)

@@ -35,7 +35,8 @@ QString reportValueOf(const ReportElement& e, const PrintValues& values) {
     if (e.type == QLatin1String("formula")) return {};
     std::optional<QString> value;
     if (!e.binding.isEmpty() && values.contains(e.binding)) value = values.value(e.binding);
-    const QString format = e.format.isEmpty() && reportIsMoney(e.binding) ? QStringLiteral("#,##0.00") : e.format;
+    const QString format =
+        e.format.isEmpty() && reportIsMoney(e.binding) ? QStringLiteral("#,##0.00") : e.format;
     const QString text = ReportRenderer::fmt(value, format);
     return e.prefix.isEmpty() ? text : e.prefix + text;
 }
@@ -43,7 +44,8 @@ QString reportValueOf(const ReportElement& e, const PrintValues& values) {
 double reportRowHeight(const ReportLayout& layout, const PrintValues& values, double detail) {
     double height = detail;
     for (const ReportElement& e : layout.elements) {
-        if (e.band != QLatin1String("detail") || e.type == QLatin1String("image") || e.isShape() || e.rotation() != 0)
+        if (e.band != QLatin1String("detail") || e.type == QLatin1String("image") || e.isShape() ||
+            e.rotation() != 0)
             continue;
         const QString text = reportValueOf(e, values);
         if (text.isEmpty() || e.w <= 0) continue;
@@ -52,7 +54,8 @@ double reportRowHeight(const ReportLayout& layout, const PrintValues& values, do
         if (perLine <= 0) perLine = 1;
         long long lines = 0;
         for (const QString& piece : text.split(QLatin1Char('\n')))
-            lines += std::max<long long>(1, static_cast<long long>(std::ceil(double(piece.size()) / perLine)));
+            lines +=
+                std::max<long long>(1, static_cast<long long>(std::ceil(double(piece.size()) / perLine)));
         height = std::max(height, e.y + sizeMm * 1.15 * static_cast<double>(lines) + 0.8);
     }
     return height;
@@ -68,7 +71,8 @@ QString reportBand(const ReportLayout& layout, const QString& name, const PrintV
                    double heightOverride = 0, bool wrap = false) {
     if (!layout.shows(name)) return {};
     const double height = heightOverride > 0 ? heightOverride : layout.bands.value(name).height;
-    QString out = QStringLiteral("<div class=\"band\" style=\"height:") + netNum(height) + QStringLiteral("mm\">");
+    QString out =
+        QStringLiteral("<div class=\"band\" style=\"height:") + netNum(height) + QStringLiteral("mm\">");
     for (const ReportElement& e : layout.elements) {
         if (e.band != name) continue;
         const bool growing = wrap && e.rotation() == 0 && e.type != QLatin1String("image") && !e.isShape();
@@ -77,25 +81,28 @@ QString reportBand(const ReportLayout& layout, const QString& name, const PrintV
         const QString value = reportValueOf(e, values);
         if (e.type == QLatin1String("image")) {
             out += QStringLiteral("<img class=\"el\" alt=\"\"");
-            if (report_style::isSafeImage(value)) out += QStringLiteral(" src=\"") + format::htmlEncode(value) + QStringLiteral("\"");
+            if (report_style::isSafeImage(value))
+                out += QStringLiteral(" src=\"") + format::htmlEncode(value) + QStringLiteral("\"");
             out += QStringLiteral(" style=\"") + style + QStringLiteral("\">");
         } else {
-            out += QStringLiteral("<div class=\"el\" style=\"") + style + QStringLiteral("\">") + format::htmlEncode(value) +
-                   QStringLiteral("</div>");
+            out += QStringLiteral("<div class=\"el\" style=\"") + style + QStringLiteral("\">") +
+                   format::htmlEncode(value) + QStringLiteral("</div>");
         }
     }
     return out + QStringLiteral("</div>");
 }
 
 void reportNotice(QStringList* notices, const QString& text) {
-    Crash::log(std::make_exception_ptr(std::runtime_error(text.toStdString())), QStringLiteral("ReportRenderer.render"));
+    Crash::log(std::make_exception_ptr(std::runtime_error(text.toStdString())),
+               QStringLiteral("ReportRenderer.render"));
     if (notices) notices->append(text);
 }
 
 }  // namespace
 
-QString ReportRenderer::renderOrBuiltIn(const PrintDesign& design, const PrintValues& values, const PrintRows& rows,
-                                        bool arabic, const QString& title, const QString& builtIn, QStringList* notices) {
+QString ReportRenderer::renderOrBuiltIn(const PrintDesign& design, const PrintValues& values,
+                                        const PrintRows& rows, bool arabic, const QString& title,
+                                        const QString& builtIn, QStringList* notices) {
     try {
         return render(design, values, rows, arabic, title, notices);
     } catch (const ReportLayoutError&) {
@@ -114,8 +121,8 @@ QString ReportRenderer::fmt(const std::optional<QString>& value, const std::opti
     return *value;
 }
 
-QString ReportRenderer::render(const PrintDesign& design, const PrintValues& values, const PrintRows& rows, bool arabic,
-                               const QString& title, QStringList* notices) {
+QString ReportRenderer::render(const PrintDesign& design, const PrintValues& values, const PrintRows& rows,
+                               bool arabic, const QString& title, QStringList* notices) {
     const ReportLayout layout = ReportLayout::parse(design.layoutJson);
     if (layout.lang) arabic = *layout.lang == QLatin1String("ar");
     const ReportPaper paper = ReportPaper::of(design);
@@ -131,9 +138,10 @@ QString ReportRenderer::render(const PrintDesign& design, const PrintValues& val
     const bool wrapping = layout.detailWrap && dh > 0;
     QList<double> heights;
     if (wrapping)
-        for (const PrintValues& row : rows) heights.append(reportRowHeight(layout, reportRowValues(values, row), dh));
-    const report_paging::Plan plan =
-        report_paging::plan(static_cast<int>(rows.size()), paper.roll, heights, first, other, dh, paper.roll ? 0 : rf, maxPages);
+        for (const PrintValues& row : rows)
+            heights.append(reportRowHeight(layout, reportRowValues(values, row), dh));
+    const report_paging::Plan plan = report_paging::plan(static_cast<int>(rows.size()), paper.roll, heights,
+                                                         first, other, dh, paper.roll ? 0 : rf, maxPages);
 
     if (plan.dropped > 0)
         reportNotice(notices, L::f(QStringLiteral("prn.rowsCut"), {plan.dropped, maxPages}));
@@ -145,31 +153,37 @@ QString ReportRenderer::render(const PrintDesign& design, const PrintValues& val
     const QString margins = netNum(design.marginTop) + QStringLiteral("mm ") + netNum(design.marginRight) +
                             QStringLiteral("mm ") + netNum(design.marginBottom) + QStringLiteral("mm ") +
                             netNum(design.marginLeft) + QStringLiteral("mm");
-    QString out = QStringLiteral("<!DOCTYPE html><html lang=\"") + (arabic ? QStringLiteral("ar") : QStringLiteral("en")) +
-                  QStringLiteral("\" dir=\"") + (arabic ? QStringLiteral("rtl") : QStringLiteral("ltr")) +
-                  QStringLiteral("\"><head><meta charset=\"utf-8\"><title>") + format::htmlEncode(title) +
-                  QStringLiteral("</title><style>"
-                                 "*{box-sizing:border-box;-webkit-print-color-adjust:exact;print-color-adjust:exact}"
-                                 "html,body{margin:0;padding:0}"
-                                 "body{font-family:'Segoe UI',Tahoma,Arial,sans-serif;color:#1f2a44;font-size:10pt;"
-                                 "background:#e9edf3}"
-                                 ".page{width:") +
-                  netNum(paper.width) + QStringLiteral("mm;") +
-                  (paper.roll ? QStringLiteral("min-height:40mm;") : QStringLiteral("height:") + netNum(paper.height) + QStringLiteral("mm;")) +
-                  QStringLiteral("padding:") + margins +
-                  QStringLiteral(";margin:8mm auto;background:#fff;overflow:hidden;box-shadow:0 1px 8px rgba(0,0,0,.18);"
-                                 "display:flex;flex-direction:column;position:relative}"
-                                 ".page .bgprint{position:absolute;left:0;top:0;width:100%;height:auto;pointer-events:none}"
-                                 ".page .fill{flex:1 1 auto}"
-                                 ".band{position:relative;width:100%;flex:0 0 auto}"
-                                 ".band .el{line-height:1.15;color:#000}"
-                                 ".band img.el{object-fit:contain}"
-                                 "@page{size:") +
-                  paper.rule +
-                  QStringLiteral(";margin:0}"
-                                 "@media print{body{background:#fff}.page{margin:0;box-shadow:none}"
-                                 ".page.brk{page-break-after:always}}"
-                                 "</style></head><body>");
+    QString out =
+        QStringLiteral("<!DOCTYPE html><html lang=\"") +
+        (arabic ? QStringLiteral("ar") : QStringLiteral("en")) + QStringLiteral("\" dir=\"") +
+        (arabic ? QStringLiteral("rtl") : QStringLiteral("ltr")) +
+        QStringLiteral("\"><head><meta charset=\"utf-8\"><title>") + format::htmlEncode(title) +
+        QStringLiteral(
+            "</title><style>"
+            "*{box-sizing:border-box;-webkit-print-color-adjust:exact;print-color-adjust:exact}"
+            "html,body{margin:0;padding:0}"
+            "body{font-family:'Segoe UI',Tahoma,Arial,sans-serif;color:#1f2a44;font-size:10pt;"
+            "background:#e9edf3}"
+            ".page{width:") +
+        netNum(paper.width) + QStringLiteral("mm;") +
+        (paper.roll ? QStringLiteral("min-height:40mm;")
+                    : QStringLiteral("height:") + netNum(paper.height) + QStringLiteral("mm;")) +
+        QStringLiteral("padding:") + margins +
+        QStringLiteral(
+            ";margin:8mm auto;background:#fff;overflow:hidden;box-shadow:0 1px 8px rgba(0,0,0,.18);"
+            "display:flex;flex-direction:column;position:relative}"
+            ".page .bgprint{position:absolute;left:0;top:0;width:100%;height:auto;pointer-events:none}"
+            ".page .fill{flex:1 1 auto}"
+            ".band{position:relative;width:100%;flex:0 0 auto}"
+            ".band .el{line-height:1.15;color:#000}"
+            ".band img.el{object-fit:contain}"
+            "@page{size:") +
+        paper.rule +
+        QStringLiteral(
+            ";margin:0}"
+            "@media print{body{background:#fff}.page{margin:0;box-shadow:none}"
+            ".page.brk{page-break-after:always}}"
+            "</style></head><body>");
 
     const int count = static_cast<int>(plan.pages.size());
     for (int k = 1; k <= count; ++k) {
@@ -178,11 +192,15 @@ QString ReportRenderer::render(const PrintDesign& design, const PrintValues& val
         pageValues.insert(QStringLiteral("page.Number"), QString::number(k));
         pageValues.insert(QStringLiteral("page.Count"), QString::number(count));
         pageValues.insert(QStringLiteral("page.Text"),
-                          arabic ? QStringLiteral("صفحة ") + QString::number(k) + QStringLiteral(" من ") + QString::number(count)
-                                 : QStringLiteral("Page ") + QString::number(k) + QStringLiteral(" of ") + QString::number(count));
-        out += k < count ? QStringLiteral("<div class=\"page brk\">") : QStringLiteral("<div class=\"page\">");
+                          arabic ? QStringLiteral("صفحة ") + QString::number(k) + QStringLiteral(" من ") +
+                                       QString::number(count)
+                                 : QStringLiteral("Page ") + QString::number(k) + QStringLiteral(" of ") +
+                                       QString::number(count));
+        out +=
+            k < count ? QStringLiteral("<div class=\"page brk\">") : QStringLiteral("<div class=\"page\">");
         if (!layout.bgImg.isEmpty() && layout.bgPrint && report_style::isSafeImage(layout.bgImg))
-            out += QStringLiteral("<img class=\"bgprint\" src=\"") + format::htmlEncode(layout.bgImg) + QStringLiteral("\" alt=\"\">");
+            out += QStringLiteral("<img class=\"bgprint\" src=\"") + format::htmlEncode(layout.bgImg) +
+                   QStringLiteral("\" alt=\"\">");
         if (k == 1) out += reportBand(layout, QStringLiteral("reportHeader"), pageValues, arabic);
         out += reportBand(layout, QStringLiteral("pageHeader"), pageValues, arabic);
         out += reportBand(layout, QStringLiteral("columnHeader"), pageValues, arabic);

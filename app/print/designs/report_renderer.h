@@ -18,13 +18,13 @@ class NUV_APP_EXPORT ReportRenderer {
     // is the job name. Raises ReportLayoutError for a layout that cannot be read and NetFormatException
     // for an unsupported value format: the caller then shows the built-in document. What the document
     // leaves out (rows past the last page, formulas) is logged and added to `notices` when given.
-    static QString render(const PrintDesign& design, const PrintValues& values, const PrintRows& rows, bool arabic,
-                          const QString& title, QStringList* notices = nullptr);
+    static QString render(const PrintDesign& design, const PrintValues& values, const PrintRows& rows,
+                          bool arabic, const QString& title, QStringList* notices = nullptr);
     // `render`, or, when the design cannot be rendered (an unreadable layout, an unsupported format), the
     // built-in document with the failure logged under "ReportRenderer.render".
-    static QString renderOrBuiltIn(const PrintDesign& design, const PrintValues& values, const PrintRows& rows,
-                                   bool arabic, const QString& title, const QString& builtIn,
-                                   QStringList* notices = nullptr);
+    static QString renderOrBuiltIn(const PrintDesign& design, const PrintValues& values,
+                                   const PrintRows& rows, bool arabic, const QString& title,
+                                   const QString& builtIn, QStringList* notices = nullptr);
     // The value in the .NET-style format: a number when it reads as one, else a date, else unchanged;
     // no value gives "", an empty value or format the value itself.
     static QString fmt(const std::optional<QString>& value, const std::optional<QString>& format);

@@ -25,11 +25,13 @@ const char* const cardStyle =
     ".en{font-size:8pt;color:#4b5e59;direction:ltr;text-align:start}"
     ".row{font-size:8pt;margin-top:1.2mm}"
     ".nw{white-space:nowrap}"
-    ".no{font-family:Consolas,monospace;font-size:10.5pt;letter-spacing:0.4mm;direction:ltr;unicode-bidi:isolate;"
+    ".no{font-family:Consolas,monospace;font-size:10.5pt;letter-spacing:0.4mm;direction:ltr;unicode-bidi:"
+    "isolate;"
     "margin-top:auto}"
     ".qr{width:22mm;height:22mm;margin-top:10mm}"
     ".cut{border-top:0.3mm dashed #999;margin:8mm 0 6mm;width:120mm;font-size:8pt;color:#888;padding-top:1mm}"
-    ".slip{box-sizing:border-box;width:85.6mm;border:0.3mm solid #b7791f;border-radius:2mm;padding:4mm;font-size:9pt}"
+    ".slip{box-sizing:border-box;width:85.6mm;border:0.3mm solid "
+    "#b7791f;border-radius:2mm;padding:4mm;font-size:9pt}"
     ".pin{font-family:Consolas,monospace;font-size:18pt;font-weight:700;letter-spacing:1.5mm;direction:ltr;"
     "margin:2mm 0}"
     "@media screen{body{padding:5mm 4mm}.cut{width:85.6mm}}";
@@ -41,7 +43,8 @@ QString cardPretty(const QString& cardNo) {
     return QStringLiteral("TM-") + cardNo.left(5) + QStringLiteral("-") + cardNo.right(5);
 }
 
-QString cardHtml(const MedPatient& patient, const QString& cardNo, const QString& pin, const QString& qrBase64) {
+QString cardHtml(const MedPatient& patient, const QString& cardNo, const QString& pin,
+                 const QString& qrBase64) {
     const MedEssentials& med = AppSession::med();
     const MedHead& head = med.letterhead.clinic;
     QString brand;
@@ -57,20 +60,27 @@ QString cardHtml(const MedPatient& patient, const QString& cardNo, const QString
     QString out = frameOpen(L::lang(), dirAttr(), QString::fromUtf8(cardStyle), false,
                             QStringLiteral("<meta name=\"viewport\" content=\"width=device-width\">"));
     out += QStringLiteral("<div class=\"card\"><div class=\"info\"><div class=\"brand\">") + enc(brand) +
-           QStringLiteral(" \u00B7 ") + lbl(QStringLiteral("med.cardHeading")) + QStringLiteral("</div><div class=\"name\">") +
-           enc(patient.Name) + QStringLiteral("</div><div class=\"en\" dir=\"ltr\">") + enc(patient.NameEn) +
-           QStringLiteral("</div><div class=\"row\">") + lbl(QStringLiteral("med.birth")) + QStringLiteral(": ") +
+           QStringLiteral(" \u00B7 ") + lbl(QStringLiteral("med.cardHeading")) +
+           QStringLiteral("</div><div class=\"name\">") + enc(patient.Name) +
+           QStringLiteral("</div><div class=\"en\" dir=\"ltr\">") + enc(patient.NameEn) +
+           QStringLiteral("</div><div class=\"row\">") + lbl(QStringLiteral("med.birth")) +
+           QStringLiteral(": ") +
            ltr(patient.BirthDate ? format::ymd(*patient.BirthDate) : QStringLiteral("\u2014")) +
-           QStringLiteral("</div><div class=\"row nw\">") + lbl(QStringLiteral("med.cardIssuedBy")) + QStringLiteral(": ") +
-           enc(med.clinic.name) + QStringLiteral(" \u00B7 ") + ltr(format::ymd(format::today())) +
-           QStringLiteral("</div><div class=\"no\" dir=\"ltr\">") + enc(cardPretty(cardNo)) + QStringLiteral("</div></div>");
-    out += QStringLiteral("<img class=\"qr\" alt=\"QR\" src=\"data:image/png;base64,") + qrBase64 + QStringLiteral("\">");
+           QStringLiteral("</div><div class=\"row nw\">") + lbl(QStringLiteral("med.cardIssuedBy")) +
+           QStringLiteral(": ") + enc(med.clinic.name) + QStringLiteral(" \u00B7 ") +
+           ltr(format::ymd(format::today())) + QStringLiteral("</div><div class=\"no\" dir=\"ltr\">") +
+           enc(cardPretty(cardNo)) + QStringLiteral("</div></div>");
+    out += QStringLiteral("<img class=\"qr\" alt=\"QR\" src=\"data:image/png;base64,") + qrBase64 +
+           QStringLiteral("\">");
     if (med.letterhead.logo.startsWith(QLatin1String("data:image/")))
-        out += QStringLiteral("<img class=\"logo\" alt=\"\" src=\"") + enc(med.letterhead.logo) + QStringLiteral("\">");
+        out += QStringLiteral("<img class=\"logo\" alt=\"\" src=\"") + enc(med.letterhead.logo) +
+               QStringLiteral("\">");
     out += QStringLiteral("</div><div class=\"cut\">\u2702 ") + lbl(QStringLiteral("med.cardCut")) +
            QStringLiteral("</div><div class=\"slip\"><div><b>") + lbl(QStringLiteral("med.cardPinLabel")) +
-           QStringLiteral("</b> \u2014 ") + enc(patient.Name) + QStringLiteral("</div><div class=\"pin\" dir=\"ltr\">") + enc(pin) +
-           QStringLiteral("</div><div>") + lbl(QStringLiteral("med.cardPinHelp")) + QStringLiteral("</div></div>");
+           QStringLiteral("</b> \u2014 ") + enc(patient.Name) +
+           QStringLiteral("</div><div class=\"pin\" dir=\"ltr\">") + enc(pin) +
+           QStringLiteral("</div><div>") + lbl(QStringLiteral("med.cardPinHelp")) +
+           QStringLiteral("</div></div>");
     return out + frameClose();
 }
 

@@ -17,18 +17,21 @@ const char* const consentStyle =
     "body{font-family:'Segoe UI',Tahoma,'Noto Sans Arabic',sans-serif;color:#13231f;margin:0;"
     "padding:12mm 14mm;font-size:11pt}"
     ".page{min-height:273mm;display:flex;flex-direction:column}"
-    ".head{display:flex;justify-content:space-between;gap:6mm;border-bottom:0.6mm solid #0d6b5e;padding-bottom:3mm}"
+    ".head{display:flex;justify-content:space-between;gap:6mm;border-bottom:0.6mm solid "
+    "#0d6b5e;padding-bottom:3mm}"
     ".doc{font-size:13pt;font-weight:700;color:#0d6b5e}"
     ".muted{color:#4b5e59;font-size:9pt}"
     "h1{font-size:16pt;text-align:center;margin:6mm 0 4mm}"
-    ".facts{display:grid;grid-template-columns:1fr 1fr;border:0.25mm solid #dfe7e8;border-radius:2mm;font-size:10pt}"
+    ".facts{display:grid;grid-template-columns:1fr 1fr;border:0.25mm solid "
+    "#dfe7e8;border-radius:2mm;font-size:10pt}"
     ".facts>div{padding:1.6mm 3mm;border-top:0.25mm solid #dfe7e8}"
     ".facts>div:nth-child(-n+2){border-top:0}"
     ".facts b{color:#4b5e59;margin-inline-end:2mm}"
     ".text{white-space:pre-wrap;line-height:2;font-size:11.5pt;margin-top:7mm}"
     ".sigs{display:grid;gap:10mm;margin-top:auto;padding-top:10mm}"
     ".sigs.c2{grid-template-columns:1fr 1fr}.sigs.c3{grid-template-columns:1fr 1fr 1fr}"
-    ".sig .pad{height:26mm;border-bottom:0.35mm solid #8fa29d;display:flex;align-items:flex-end;justify-content:center}"
+    ".sig .pad{height:26mm;border-bottom:0.35mm solid "
+    "#8fa29d;display:flex;align-items:flex-end;justify-content:center}"
     ".sig .pad img{max-height:24mm;max-width:100%;object-fit:contain}"
     ".sig .nm{font-weight:700;font-size:10.5pt;margin-top:1.5mm}"
     ".sig .nt{color:#4b5e59;font-size:9pt}"
@@ -50,9 +53,11 @@ QString consentFact(const QString& lang, const QString& key, const QString& valu
 
 QString consentBox(const QString& signature, const QString& nameLine, const QString& noteHtml) {
     QString out = QStringLiteral("<div class=\"sig\"><div class=\"pad\">");
-    if (isPngDataUrl(signature)) out += QStringLiteral("<img alt=\"\" src=\"") + enc(signature) + QStringLiteral("\">");
+    if (isPngDataUrl(signature))
+        out += QStringLiteral("<img alt=\"\" src=\"") + enc(signature) + QStringLiteral("\">");
     out += QStringLiteral("</div><div class=\"nm\">") + enc(nameLine) + QStringLiteral("</div>");
-    if (!noteHtml.isEmpty()) out += QStringLiteral("<div class=\"nt\">") + noteHtml + QStringLiteral("</div>");
+    if (!noteHtml.isEmpty())
+        out += QStringLiteral("<div class=\"nt\">") + noteHtml + QStringLiteral("</div>");
     return out + QStringLiteral("</div>");
 }
 
@@ -66,14 +71,16 @@ QString consentHtml(const ConsentInput& in, const MedPatient& patient) {
     const QString date = format::ymd(in.time);
     const QString when = date + QStringLiteral(" \u00B7 ") + format::hm(in.time);
 
-    QString out = frameOpen(lang, english ? QStringLiteral("ltr") : QStringLiteral("rtl"), QString::fromUtf8(consentStyle), lh);
+    QString out = frameOpen(lang, english ? QStringLiteral("ltr") : QStringLiteral("rtl"),
+                            QString::fromUtf8(consentStyle), lh);
     out += QStringLiteral("<div class=\"page\">");
     if (lh) {
         out += lhHead(in.doctorUser, in.doctorName, {}, date);
     } else {
-        out += QStringLiteral("<div class=\"head\"><div><div class=\"doc\">") + enc(AppSession::med().clinic.name) +
-               QStringLiteral("</div>");
-        if (!in.doctorName.isEmpty()) out += QStringLiteral("<div class=\"muted\">") + enc(in.doctorName) + QStringLiteral("</div>");
+        out += QStringLiteral("<div class=\"head\"><div><div class=\"doc\">") +
+               enc(AppSession::med().clinic.name) + QStringLiteral("</div>");
+        if (!in.doctorName.isEmpty())
+            out += QStringLiteral("<div class=\"muted\">") + enc(in.doctorName) + QStringLiteral("</div>");
         out += QStringLiteral("</div><div class=\"muted\">") + ltr(date) + QStringLiteral("</div></div>");
     }
     out += QStringLiteral("<h1>") + enc(in.title) + QStringLiteral("</h1>");
@@ -115,20 +122,23 @@ QString consentHtml(const ConsentInput& in, const MedPatient& patient) {
     int count = 1;
     if (!in.doctorName.isEmpty() || !in.doctorSignature.isEmpty()) {
         ++count;
-        boxes += consentBox(in.doctorSignature, t("consent.doctorLabel") + QStringLiteral(": ") + in.doctorName,
-                            in.doctorLicense.isEmpty()
-                                ? QString()
-                                : enc(L::fIn(lang, QStringLiteral("consent.license"), {in.doctorLicense})));
+        boxes +=
+            consentBox(in.doctorSignature, t("consent.doctorLabel") + QStringLiteral(": ") + in.doctorName,
+                       in.doctorLicense.isEmpty()
+                           ? QString()
+                           : enc(L::fIn(lang, QStringLiteral("consent.license"), {in.doctorLicense})));
     }
     if (!in.witnessName.isEmpty() || !in.witnessSignature.isEmpty()) {
         ++count;
-        boxes += consentBox(in.witnessSignature, t("consent.witnessLabel") + QStringLiteral(": ") + in.witnessName, {});
+        boxes += consentBox(in.witnessSignature,
+                            t("consent.witnessLabel") + QStringLiteral(": ") + in.witnessName, {});
     }
     out += QStringLiteral("<div class=\"sigs ") + (count == 3 ? QStringLiteral("c3") : QStringLiteral("c2")) +
            QStringLiteral("\">") + boxes + QStringLiteral("</div>");
     // The sheet can run onto a second page with a long text, and the count of pages is only known once
     // it is laid out; the footer names the device and claims no page count.
-    out += QStringLiteral("<div class=\"foot\">") + enc(L::fIn(lang, QStringLiteral("consent.signedOn"), {in.deviceName})) +
+    out += QStringLiteral("<div class=\"foot\">") +
+           enc(L::fIn(lang, QStringLiteral("consent.signedOn"), {in.deviceName})) +
            QStringLiteral("</div></div>");
     return out + frameClose();
 }

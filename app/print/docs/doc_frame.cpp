@@ -13,8 +13,8 @@ QString dirAttr() {
 QString frameOpen(const QString& lang, const QString& dir, const QString& css, bool withLetterhead,
                   const QString& headExtra) {
     QString out = QStringLiteral("<!doctype html><html lang=\"") + lang + QStringLiteral("\" dir=\"") + dir +
-                  QStringLiteral("\"><head><meta charset=\"utf-8\">") + headExtra + QStringLiteral("<style>") +
-                  css;
+                  QStringLiteral("\"><head><meta charset=\"utf-8\">") + headExtra +
+                  QStringLiteral("<style>") + css;
     if (withLetterhead) out += letterheadStyle();
     out += QStringLiteral("</style></head><body>");
     return out;

@@ -68,10 +68,12 @@ NUV_APP_EXPORT QString debtorsHtml(const QList<MedDebtor>& rows, bool filtered, 
 // The signed consent, in the consent's own language (A4).
 NUV_APP_EXPORT QString consentHtml(const ConsentInput& in, const MedPatient& patient);
 // The roll printer's test page: 80 mm wide for 576 dots, else 58 mm.
-NUV_APP_EXPORT QString testReceiptHtml(const QString& printer, int widthDots, int copies, const QString& footer);
+NUV_APP_EXPORT QString testReceiptHtml(const QString& printer, int widthDots, int copies,
+                                       const QString& footer);
 
 // The flat values the built-in medical report is made of, in their fixed order.
-NUV_APP_EXPORT QList<std::pair<QString, QString>> reportValues(const MedPatient& patient, const MedVisit& visit);
+NUV_APP_EXPORT QList<std::pair<QString, QString>> reportValues(const MedPatient& patient,
+                                                               const MedVisit& visit);
 // The medical report (A5) of those values; an absent key counts as empty.
 NUV_APP_EXPORT QString reportHtml(const QList<std::pair<QString, QString>>& values);
 

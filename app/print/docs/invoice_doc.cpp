@@ -15,7 +15,8 @@ const char* const invoiceStyle =
     "@page{size:A5;margin:0}"
     "body{font-family:'Segoe UI',Tahoma,'Noto Sans Arabic',sans-serif;color:#13231f;margin:0;"
     "padding:9mm 10mm;font-size:9.5pt}"
-    ".head{display:flex;justify-content:space-between;gap:5mm;border-bottom:0.5mm solid #0d6b5e;padding-bottom:3mm}"
+    ".head{display:flex;justify-content:space-between;gap:5mm;border-bottom:0.5mm solid "
+    "#0d6b5e;padding-bottom:3mm}"
     ".head .end{text-align:end}"
     ".seller{font-size:13pt;font-weight:700;color:#0d6b5e}"
     ".muted{color:#4b5e59;font-size:8.5pt}"
@@ -35,7 +36,8 @@ const char* const invoiceStyle =
     ".tot{width:auto}.cu,.cr{display:none}}";
 
 QString invoiceCell(const QString& html, const QString& cls = {}) {
-    return (cls.isEmpty() ? QStringLiteral("<td>") : QStringLiteral("<td class=\"") + cls + QStringLiteral("\">")) +
+    return (cls.isEmpty() ? QStringLiteral("<td>")
+                          : QStringLiteral("<td class=\"") + cls + QStringLiteral("\">")) +
            html + QStringLiteral("</td>");
 }
 
@@ -49,50 +51,59 @@ QString invoiceHtml(const Js& bill, const QString& qrBase64) {
     const QString currency = bill.s(QStringLiteral("currency"));
     const QString suffix = currency.isEmpty() ? QString() : QStringLiteral(" ") + enc(currency);
     const auto money = [&](double v) { return ltr(netFormatDouble(QStringLiteral("N2"), v)) + suffix; };
-    const QString sellerName = bill.s(QStringLiteral("sellerName")).isEmpty() ? AppSession::med().clinic.name
-                                                                                : bill.s(QStringLiteral("sellerName"));
+    const QString sellerName = bill.s(QStringLiteral("sellerName")).isEmpty()
+                                   ? AppSession::med().clinic.name
+                                   : bill.s(QStringLiteral("sellerName"));
     const QString vatNo = bill.s(QStringLiteral("vatInvNum"));
     const QString invNo = bill.s(QStringLiteral("invNo"));
     const QString company = bill.s(QStringLiteral("company"));
 
     QString out = frameOpen(L::lang(), dirAttr(), QString::fromUtf8(invoiceStyle), false);
-    out += QStringLiteral("<div class=\"head\"><div><div class=\"seller\">") + enc(sellerName) + QStringLiteral("</div>");
+    out += QStringLiteral("<div class=\"head\"><div><div class=\"seller\">") + enc(sellerName) +
+           QStringLiteral("</div>");
     if (!bill.s(QStringLiteral("sellerVat")).isEmpty())
-        out += QStringLiteral("<div class=\"muted\">") + lbl(QStringLiteral("med.invVat")) + QStringLiteral(": ") +
-               ltr(bill.s(QStringLiteral("sellerVat"))) + QStringLiteral("</div>");
-    out += QStringLiteral("</div><div class=\"end\"><b>") + lbl(QStringLiteral("med.invNo")) + QStringLiteral(":</b> ") +
-           ltr(vatNo.isEmpty() ? invNo : vatNo) + QStringLiteral("<div class=\"muted\">") +
+        out += QStringLiteral("<div class=\"muted\">") + lbl(QStringLiteral("med.invVat")) +
+               QStringLiteral(": ") + ltr(bill.s(QStringLiteral("sellerVat"))) + QStringLiteral("</div>");
+    out += QStringLiteral("</div><div class=\"end\"><b>") + lbl(QStringLiteral("med.invNo")) +
+           QStringLiteral(":</b> ") + ltr(vatNo.isEmpty() ? invNo : vatNo) +
+           QStringLiteral("<div class=\"muted\">") +
            ltr(bill.s(QStringLiteral("date")) + QStringLiteral(" ") + bill.s(QStringLiteral("time"))) +
            QStringLiteral("</div></div></div>");
     out += QStringLiteral("<div class=\"title\">") +
-           lbl(tax ? QStringLiteral("med.invTaxTitle") : QStringLiteral("med.invTitle")) + QStringLiteral("</div>");
+           lbl(tax ? QStringLiteral("med.invTaxTitle") : QStringLiteral("med.invTitle")) +
+           QStringLiteral("</div>");
 
     out += QStringLiteral("<div class=\"facts\"><span><b>") + lbl(QStringLiteral("med.rxPatient")) +
            QStringLiteral(":</b> ") + enc(bill.s(QStringLiteral("patient"))) + QStringLiteral("</span>");
     if (!bill.s(QStringLiteral("fileNo")).isEmpty())
-        out += QStringLiteral("<span>") + ltr(QStringLiteral("#") + bill.s(QStringLiteral("fileNo"))) + QStringLiteral("</span>");
+        out += QStringLiteral("<span>") + ltr(QStringLiteral("#") + bill.s(QStringLiteral("fileNo"))) +
+               QStringLiteral("</span>");
     if (!vatNo.isEmpty() && !invNo.isEmpty())
-        out += QStringLiteral("<span class=\"muted\">") + lbl(QStringLiteral("med.invRef")) + QStringLiteral(": ") +
-               ltr(invNo) + QStringLiteral("</span>");
+        out += QStringLiteral("<span class=\"muted\">") + lbl(QStringLiteral("med.invRef")) +
+               QStringLiteral(": ") + ltr(invNo) + QStringLiteral("</span>");
     if (!company.isEmpty()) {
         const QString member = bill.s(QStringLiteral("memberNo"));
         const QString plan = bill.s(QStringLiteral("plan"));
         const QString approval = bill.s(QStringLiteral("approvalNo"));
-        out += QStringLiteral("<span class=\"wide\"><b>") + lbl(QStringLiteral("ins.title")) + QStringLiteral(":</b> ") +
-               format::joinDot({enc(company), member.isEmpty() ? QString() : ltrIn(QStringLiteral("ins.card"), member),
-                                plan.isEmpty() ? QString() : enc(L::f(QStringLiteral("ins.plan"), {plan})),
-                                approval.isEmpty() ? QString() : ltrIn(QStringLiteral("ins.apprOf"), approval)}) +
+        out += QStringLiteral("<span class=\"wide\"><b>") + lbl(QStringLiteral("ins.title")) +
+               QStringLiteral(":</b> ") +
+               format::joinDot(
+                   {enc(company), member.isEmpty() ? QString() : ltrIn(QStringLiteral("ins.card"), member),
+                    plan.isEmpty() ? QString() : enc(L::f(QStringLiteral("ins.plan"), {plan})),
+                    approval.isEmpty() ? QString() : ltrIn(QStringLiteral("ins.apprOf"), approval)}) +
                QStringLiteral("</span>");
     }
     out += QStringLiteral("</div>");
 
     out += QStringLiteral("<table><thead><tr><th>#</th><th>") + lbl(QStringLiteral("med.invItem")) +
-           QStringLiteral("</th><th>") + lbl(QStringLiteral("med.invQty")) + QStringLiteral("</th><th class=\"cu\">") +
-           lbl(QStringLiteral("med.invUnit")) + QStringLiteral("</th>");
+           QStringLiteral("</th><th>") + lbl(QStringLiteral("med.invQty")) +
+           QStringLiteral("</th><th class=\"cu\">") + lbl(QStringLiteral("med.invUnit")) +
+           QStringLiteral("</th>");
     if (tax)
-        out += QStringLiteral("<th class=\"cr\">") + lbl(QStringLiteral("med.invRate")) + QStringLiteral("</th><th>") +
-               lbl(QStringLiteral("med.invTax")) + QStringLiteral("</th>");
-    out += QStringLiteral("<th>") + lbl(QStringLiteral("med.invLine")) + QStringLiteral("</th></tr></thead><tbody>");
+        out += QStringLiteral("<th class=\"cr\">") + lbl(QStringLiteral("med.invRate")) +
+               QStringLiteral("</th><th>") + lbl(QStringLiteral("med.invTax")) + QStringLiteral("</th>");
+    out += QStringLiteral("<th>") + lbl(QStringLiteral("med.invLine")) +
+           QStringLiteral("</th></tr></thead><tbody>");
     int position = 0;
     for (const Js& line : lines) {
         out += QStringLiteral("<tr>") + invoiceCell(QString::number(++position)) +
@@ -116,28 +127,34 @@ QString invoiceHtml(const Js& bill, const QString& qrBase64) {
                QStringLiteral("</span></div>");
     };
     const double total = bill.d(QStringLiteral("total"));
-    const double patientPart = bill.has(QStringLiteral("patientPart")) ? bill.d(QStringLiteral("patientPart")) : total;
+    const double patientPart =
+        bill.has(QStringLiteral("patientPart")) ? bill.d(QStringLiteral("patientPart")) : total;
     const double paid = bill.d(QStringLiteral("paid"));
     const double due = std::max(0.0, netRound(2, patientPart - paid));
     out += QStringLiteral("<div class=\"tot\">");
     if (tax) {
-        out += row(lbl(bill.b(QStringLiteral("inclusive")) ? QStringLiteral("med.invSubIncl") : QStringLiteral("med.invSub")),
+        out += row(lbl(bill.b(QStringLiteral("inclusive")) ? QStringLiteral("med.invSubIncl")
+                                                           : QStringLiteral("med.invSub")),
                    bill.d(QStringLiteral("subtotal")));
         out += row(lbl(QStringLiteral("med.invTax")), bill.d(QStringLiteral("tax")));
     }
-    out += row(lbl(tax ? QStringLiteral("med.invTotalTax") : QStringLiteral("med.invTotal")), total, QStringLiteral("big"));
+    out += row(lbl(tax ? QStringLiteral("med.invTotalTax") : QStringLiteral("med.invTotal")), total,
+               QStringLiteral("big"));
     if (!company.isEmpty()) {
         out += row(lbl(QStringLiteral("ins.compShare")), bill.d(QStringLiteral("ins")));
         const QString share = bill.s(QStringLiteral("shareText"));
-        out += row(lbl(QStringLiteral("ins.patShare")) + (share.isEmpty() ? QString() : QStringLiteral(" ") + ltr(share)),
+        out += row(lbl(QStringLiteral("ins.patShare")) +
+                       (share.isEmpty() ? QString() : QStringLiteral(" ") + ltr(share)),
                    patientPart, QStringLiteral("b"));
     }
     out += row(lbl(QStringLiteral("med.invPaid")), paid);
-    out += row(lbl(company.isEmpty() ? QStringLiteral("med.invDue") : QStringLiteral("ins.dueOnPatient")), due);
-    out += QStringLiteral("</div><div class=\"foot\"><span class=\"muted\">") + enc(AppSession::med().clinic.name) +
-           QStringLiteral("</span>");
+    out +=
+        row(lbl(company.isEmpty() ? QStringLiteral("med.invDue") : QStringLiteral("ins.dueOnPatient")), due);
+    out += QStringLiteral("</div><div class=\"foot\"><span class=\"muted\">") +
+           enc(AppSession::med().clinic.name) + QStringLiteral("</span>");
     if (!qrBase64.isEmpty())
-        out += QStringLiteral("<img alt=\"QR\" src=\"data:image/png;base64,") + qrBase64 + QStringLiteral("\">");
+        out +=
+            QStringLiteral("<img alt=\"QR\" src=\"data:image/png;base64,") + qrBase64 + QStringLiteral("\">");
     out += QStringLiteral("</div>");
     return out + frameClose();
 }

@@ -25,13 +25,16 @@ QString withNumbersLeftToRight(const QString& text) {
 
 QString letterheadSide(const QString& title, const QString& lines, const QString& dir) {
     if (title.trimmed().isEmpty() && lines.trimmed().isEmpty()) return {};
-    QString out = QStringLiteral("<div class=\"lh-side\" dir=\"") + dir + QStringLiteral("\" style=\"text-align:") +
+    QString out = QStringLiteral("<div class=\"lh-side\" dir=\"") + dir +
+                  QStringLiteral("\" style=\"text-align:") +
                   (dir == QLatin1String("rtl") ? QStringLiteral("right") : QStringLiteral("left")) +
                   QStringLiteral("\">");
-    if (!title.trimmed().isEmpty()) out += QStringLiteral("<div class=\"lh-t\">") + enc(title) + QStringLiteral("</div>");
+    if (!title.trimmed().isEmpty())
+        out += QStringLiteral("<div class=\"lh-t\">") + enc(title) + QStringLiteral("</div>");
     if (!lines.trimmed().isEmpty())
         out += QStringLiteral("<div class=\"lh-l\">") +
-               (dir == QLatin1String("rtl") ? withNumbersLeftToRight(lines) : enc(lines)) + QStringLiteral("</div>");
+               (dir == QLatin1String("rtl") ? withNumbersLeftToRight(lines) : enc(lines)) +
+               QStringLiteral("</div>");
     return out + QStringLiteral("</div>");
 }
 
@@ -59,8 +62,8 @@ QString lhHead(const QString& user, const QString& titleText, const QString& mut
     return lhHead(AppSession::med().letterhead, user, titleText, mutedHtml, dateText);
 }
 
-QString lhHead(const MedLetterhead& lh, const QString& user, const QString& titleText, const QString& mutedHtml,
-               const QString& dateText) {
+QString lhHead(const MedLetterhead& lh, const QString& user, const QString& titleText,
+               const QString& mutedHtml, const QString& dateText) {
     const QString key = user.toLower();
     bool ownHead = false;
     if (!key.isEmpty())
@@ -74,15 +77,17 @@ QString lhHead(const MedLetterhead& lh, const QString& user, const QString& titl
                                  ? QStringLiteral("<img class=\"lh-logo\" src=\"") + enc(lh.logo) +
                                        QStringLiteral("\" alt=\"\">")
                                  : QString();
-        out = QStringLiteral("<div class=\"lh\">") + letterheadSide(head.title, head.lines, QStringLiteral("rtl")) +
-              logo + letterheadSide(head.titleEn, head.linesEn, QStringLiteral("ltr")) + QStringLiteral("</div>");
+        out = QStringLiteral("<div class=\"lh\">") +
+              letterheadSide(head.title, head.lines, QStringLiteral("rtl")) + logo +
+              letterheadSide(head.titleEn, head.linesEn, QStringLiteral("ltr")) + QStringLiteral("</div>");
     } else {
-        out = QStringLiteral("<div style=\"height:") + QString::number(lh.topMm) + QStringLiteral("mm\"></div>");
+        out = QStringLiteral("<div style=\"height:") + QString::number(lh.topMm) +
+              QStringLiteral("mm\"></div>");
     }
     out += QStringLiteral("\n<div class=\"lh-doc\">");
     if (!(ownHead && lh.topMm == 0))
-        out += QStringLiteral("<div class=\"doc\">") + enc(titleText) + QStringLiteral("</div><div class=\"muted\">") +
-               mutedHtml + QStringLiteral("</div>");
+        out += QStringLiteral("<div class=\"doc\">") + enc(titleText) +
+               QStringLiteral("</div><div class=\"muted\">") + mutedHtml + QStringLiteral("</div>");
     out += QStringLiteral("<div class=\"muted when\">") + ltr(dateText) + QStringLiteral("</div></div>");
     return out;
 }

@@ -22,8 +22,8 @@ QCoro::Task<PrintSource> claimForm(MedVisit visit, MedPatient patient) {
         co_return source;
     }
     const bool own = visit.DoctorUser.isEmpty() || UserNames::same(visit.DoctorUser, AppSession::userName());
-    source.builtIn =
-        PrintFont::apply(documents::claimFormHtml(reply, patient, visit, own ? AppSession::med().signature : QString()));
+    source.builtIn = PrintFont::apply(
+        documents::claimFormHtml(reply, patient, visit, own ? AppSession::med().signature : QString()));
     co_return source;
 }
 
@@ -49,8 +49,8 @@ QCoro::Task<PrintSource> result(MedPatient patient, MedAppt ticket, MedResult re
 PrintSource card(const MedPatient& patient, const QString& cardNo, const QString& pin) {
     const std::optional<QByteArray> png = MedPrint::qrPng(QStringLiteral("TM-") + cardNo, 8);
     PrintSource source;
-    source.builtIn =
-        PrintFont::apply(documents::cardHtml(patient, cardNo, pin, png ? QString::fromLatin1(png->toBase64()) : QString()));
+    source.builtIn = PrintFont::apply(
+        documents::cardHtml(patient, cardNo, pin, png ? QString::fromLatin1(png->toBase64()) : QString()));
     return source;
 }
 

@@ -17,7 +17,8 @@ const char* const reportStyle =
     "@page{size:A5;margin:0}"
     "body{font-family:'Segoe UI',Tahoma,'Noto Sans Arabic',sans-serif;color:#13231f;margin:0;"
     "padding:10mm 11mm;font-size:10.5pt}"
-    ".head{display:flex;justify-content:space-between;gap:6mm;border-bottom:0.5mm solid #0d6b5e;padding-bottom:3mm}"
+    ".head{display:flex;justify-content:space-between;gap:6mm;border-bottom:0.5mm solid "
+    "#0d6b5e;padding-bottom:3mm}"
     ".head .end{text-align:end}"
     ".doc{font-size:13pt;font-weight:700;color:#0d6b5e}"
     ".muted{color:#4b5e59;font-size:9pt}"
@@ -61,9 +62,10 @@ QList<std::pair<QString, QString>> reportValues(const MedPatient& patient, const
         {QStringLiteral("visit.Plan"), visit.Plan},
         {QStringLiteral("visit.DxAll"), visit.dxText()},
         {QStringLiteral("visit.FollowUp"), visit.FollowUp ? format::ymd(*visit.FollowUp) : QString()},
-        {QStringLiteral("visit.Bp"), visit.BpSys && visit.BpDia ? QString::number(*visit.BpSys) + QStringLiteral("/") +
-                                                                      QString::number(*visit.BpDia)
-                                                                : QString()},
+        {QStringLiteral("visit.Bp"),
+         visit.BpSys && visit.BpDia
+             ? QString::number(*visit.BpSys) + QStringLiteral("/") + QString::number(*visit.BpDia)
+             : QString()},
         {QStringLiteral("visit.Pulse"), reportOptNum(opt(visit.Pulse), 2)},
         {QStringLiteral("visit.Temp"), reportOptNum(visit.TempC, 1, true)},
         {QStringLiteral("visit.SpO2"), reportOptNum(opt(visit.SpO2), 2)},
@@ -87,15 +89,17 @@ QString reportHtml(const QList<std::pair<QString, QString>>& values) {
     const bool lh = hasLetterhead();
     QString second = enc(v("med.Specialty"));
     if (!v("med.License").isEmpty())
-        second += QStringLiteral(" \u00B7 ") + lbl(QStringLiteral("med.rxLicense")) + QStringLiteral(" ") + enc(v("med.License"));
+        second += QStringLiteral(" \u00B7 ") + lbl(QStringLiteral("med.rxLicense")) + QStringLiteral(" ") +
+                  enc(v("med.License"));
 
     QString out = frameOpen(L::lang(), dirAttr(), QString::fromUtf8(reportStyle), lh);
     if (lh)
         out += lhHead(v("med.DoctorUser"), v("med.Doctor"), second, v("visit.Date"));
     else
         out += QStringLiteral("<div class=\"head\"><div><div class=\"doc\">") + enc(v("med.Doctor")) +
-               QStringLiteral("</div><div class=\"muted\">") + second + QStringLiteral("</div></div><div class=\"end\"><b>") +
-               enc(v("med.Clinic")) + QStringLiteral("</b><div class=\"muted\">") + ltr(v("visit.Date")) +
+               QStringLiteral("</div><div class=\"muted\">") + second +
+               QStringLiteral("</div></div><div class=\"end\"><b>") + enc(v("med.Clinic")) +
+               QStringLiteral("</b><div class=\"muted\">") + ltr(v("visit.Date")) +
                QStringLiteral("</div></div></div>");
     out += QStringLiteral("<h1>") + enc(v("doc.Title")) + QStringLiteral("</h1>");
     out += row(QStringLiteral("med.rxPatient"), v("pt.Name"), false);
@@ -103,7 +107,8 @@ QString reportHtml(const QList<std::pair<QString, QString>>& values) {
     for (const char* key : {"pt.Age", "pt.Gender"})
         if (!v(key).isEmpty()) facts.append(enc(v(key)));
     if (!v("pt.FileNo").isEmpty()) facts.append(ltr(QStringLiteral("#") + v("pt.FileNo")));
-    out += QStringLiteral("<div class=\"row\">") + facts.join(QStringLiteral(" \u00B7 ")) + QStringLiteral("</div>");
+    out += QStringLiteral("<div class=\"row\">") + facts.join(QStringLiteral(" \u00B7 ")) +
+           QStringLiteral("</div>");
 
     struct Vital {
         const char* key;
@@ -122,15 +127,19 @@ QString reportHtml(const QList<std::pair<QString, QString>>& values) {
     for (const Vital& vital : vitals)
         if (!v(vital.key).isEmpty())
             vitalsHtml += QStringLiteral("<span><b>") + vital.label + QStringLiteral("</b> ") +
-                          ltr(v(vital.key) + QStringLiteral(" ") + QString::fromUtf8(vital.unit)) + QStringLiteral("</span>");
-    if (!vitalsHtml.isEmpty()) out += QStringLiteral("<div class=\"vitals\">") + vitalsHtml + QStringLiteral("</div>");
+                          ltr(v(vital.key) + QStringLiteral(" ") + QString::fromUtf8(vital.unit)) +
+                          QStringLiteral("</span>");
+    if (!vitalsHtml.isEmpty())
+        out += QStringLiteral("<div class=\"vitals\">") + vitalsHtml + QStringLiteral("</div>");
 
-    const QList<std::pair<const char*, const char*>> blocks = {
-        {"med.complaint", "visit.Complaint"}, {"med.exam", "visit.Exam"}, {"med.dx", "visit.DxAll"}, {"med.vPlan", "visit.Plan"}};
+    const QList<std::pair<const char*, const char*>> blocks = {{"med.complaint", "visit.Complaint"},
+                                                               {"med.exam", "visit.Exam"},
+                                                               {"med.dx", "visit.DxAll"},
+                                                               {"med.vPlan", "visit.Plan"}};
     for (const auto& [labelKey, valueKey] : blocks)
         if (!v(valueKey).isEmpty())
-            out += QStringLiteral("<h3>") + lbl(QString::fromLatin1(labelKey)) + QStringLiteral("</h3><div class=\"txt\">") +
-                   enc(v(valueKey)) + QStringLiteral("</div>");
+            out += QStringLiteral("<h3>") + lbl(QString::fromLatin1(labelKey)) +
+                   QStringLiteral("</h3><div class=\"txt\">") + enc(v(valueKey)) + QStringLiteral("</div>");
     out += row(QStringLiteral("med.followUp"), v("visit.FollowUp"), true);
     out += QStringLiteral("<div class=\"foot\"><div class=\"sign\">") + lbl(QStringLiteral("med.rxSign")) +
            QStringLiteral("</div></div>");

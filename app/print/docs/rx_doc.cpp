@@ -18,7 +18,8 @@ const char* const rxStyle =
     "@page{size:A5;margin:0}"
     "body{font-family:'Segoe UI',Tahoma,'Noto Sans Arabic',sans-serif;color:#13231f;margin:0;"
     "padding:10mm 11mm;font-size:10.5pt}"
-    ".head{display:flex;justify-content:space-between;gap:6mm;border-bottom:0.5mm solid #0d6b5e;padding-bottom:3mm}"
+    ".head{display:flex;justify-content:space-between;gap:6mm;border-bottom:0.5mm solid "
+    "#0d6b5e;padding-bottom:3mm}"
     ".head .end{text-align:end}"
     ".doc{font-size:13pt;font-weight:700;color:#0d6b5e}"
     ".muted{color:#4b5e59;font-size:9pt}"
@@ -67,7 +68,9 @@ QString rxHtml(const MedPatient& patient, const MedVisit& visit, const QString& 
     if (!age.isEmpty()) out += QStringLiteral("<span>") + enc(age) + QStringLiteral("</span>");
     if (!genderText(patient.Gender).isEmpty())
         out += QStringLiteral("<span>") + enc(genderText(patient.Gender)) + QStringLiteral("</span>");
-    if (patient.FileNo >= 1) out += QStringLiteral("<span dir=\"ltr\">#") + QString::number(patient.FileNo) + QStringLiteral("</span>");
+    if (patient.FileNo >= 1)
+        out += QStringLiteral("<span dir=\"ltr\">#") + QString::number(patient.FileNo) +
+               QStringLiteral("</span>");
     if (visit.WeightKg)
         out += QStringLiteral("<span>") + ltr(format::fmtNum(*visit.WeightKg, 1) + QStringLiteral(" kg")) +
                QStringLiteral("</span>");
@@ -76,9 +79,11 @@ QString rxHtml(const MedPatient& patient, const MedVisit& visit, const QString& 
     const QStringList allergies = patient.allergies();
     if (!allergies.isEmpty())
         out += QStringLiteral("<div class=\"allergy\">\u26A0 ") + lbl(QStringLiteral("med.allergies")) +
-               QStringLiteral(": ") + enc(allergies.join(QStringLiteral("\u060C "))) + QStringLiteral("</div>");
+               QStringLiteral(": ") + enc(allergies.join(QStringLiteral("\u060C "))) +
+               QStringLiteral("</div>");
     if (const MedDx* dx = mainDx(visit)) {
-        out += QStringLiteral("<div class=\"dx muted\">") + lbl(QStringLiteral("med.dx")) + QStringLiteral(": ");
+        out +=
+            QStringLiteral("<div class=\"dx muted\">") + lbl(QStringLiteral("med.dx")) + QStringLiteral(": ");
         if (!dx->Code.isEmpty()) out += ltr(dx->Code) + QStringLiteral(" ");
         out += enc(dx->Text) + QStringLiteral("</div>");
     }
@@ -87,18 +92,19 @@ QString rxHtml(const MedPatient& patient, const MedVisit& visit, const QString& 
     if (visit.Rx)
         for (const auto& line : visit.Rx->Lines) {
             out += QStringLiteral("<li><b>") + enc(line.Drug) + QStringLiteral("</b> <span class=\"sub\">") +
-                   enc(line.Strength) + QStringLiteral(" ") + enc(line.Form) + QStringLiteral("</span><div>") +
-                   enc(rxSig(line)) + QStringLiteral("</div>");
+                   enc(line.Strength) + QStringLiteral(" ") + enc(line.Form) +
+                   QStringLiteral("</span><div>") + enc(rxSig(line)) + QStringLiteral("</div>");
             if (!line.Instructions.trimmed().isEmpty())
-                out += QStringLiteral("<div class=\"ins\">") + enc(line.Instructions) + QStringLiteral("</div>");
+                out +=
+                    QStringLiteral("<div class=\"ins\">") + enc(line.Instructions) + QStringLiteral("</div>");
             out += QStringLiteral("</li>");
         }
     out += QStringLiteral("</ol>");
     if (visit.Rx && !visit.Rx->Notes.trimmed().isEmpty())
         out += QStringLiteral("<div class=\"notes\">") + enc(visit.Rx->Notes) + QStringLiteral("</div>");
     if (visit.FollowUp)
-        out += QStringLiteral("<div class=\"fu\"><b>") + lbl(QStringLiteral("med.followUp")) + QStringLiteral(":</b> ") +
-               ltr(format::ymd(*visit.FollowUp)) + QStringLiteral("</div>");
+        out += QStringLiteral("<div class=\"fu\"><b>") + lbl(QStringLiteral("med.followUp")) +
+               QStringLiteral(":</b> ") + ltr(format::ymd(*visit.FollowUp)) + QStringLiteral("</div>");
 
     out += QStringLiteral("<div class=\"foot\"><div class=\"sign\">") + lbl(QStringLiteral("med.rxSign")) +
            QStringLiteral("</div>");
@@ -107,7 +113,8 @@ QString rxHtml(const MedPatient& patient, const MedVisit& visit, const QString& 
                QStringLiteral("\"><div class=\"code\" dir=\"ltr\">") +
                enc(visit.Rx ? visit.Rx->VerifyCode : QString()) + QStringLiteral("</div></div>");
     else
-        out += QStringLiteral("<div class=\"muted\">") + lbl(QStringLiteral("med.rxNoCode")) + QStringLiteral("</div>");
+        out += QStringLiteral("<div class=\"muted\">") + lbl(QStringLiteral("med.rxNoCode")) +
+               QStringLiteral("</div>");
     out += QStringLiteral("</div>");
     return out + frameClose();
 }

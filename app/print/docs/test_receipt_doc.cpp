@@ -20,18 +20,22 @@ QString testReceiptHtml(const QString& printer, int widthDots, int copies, const
         QStringLiteral("ABCDEFG abcdefg 0123456789"),
     };
     const QString css =
-        QStringLiteral("*{box-sizing:border-box}html,body{margin:0;padding:0;background:#fff}"
-                       ".page{width:") +
+        QStringLiteral(
+            "*{box-sizing:border-box}html,body{margin:0;padding:0;background:#fff}"
+            ".page{width:") +
         QString::number(mm) +
-        QStringLiteral("mm;padding:2mm;color:#000;font-family:'Segoe UI',Tahoma,Arial,sans-serif;text-align:center;"
-                       "font-size:") +
+        QStringLiteral(
+            "mm;padding:2mm;color:#000;font-family:'Segoe UI',Tahoma,Arial,sans-serif;text-align:center;"
+            "font-size:") +
         size +
-        QStringLiteral("}.h{font-size:1.4em;font-weight:700;margin-bottom:2mm}.l{margin-bottom:1mm}"
-                       ".rule{border-top:0.4mm solid #000;margin:1.5mm 0}.f{white-space:pre-wrap}");
+        QStringLiteral(
+            "}.h{font-size:1.4em;font-weight:700;margin-bottom:2mm}.l{margin-bottom:1mm}"
+            ".rule{border-top:0.4mm solid #000;margin:1.5mm 0}.f{white-space:pre-wrap}");
     QString out = frameOpen(L::lang(), dirAttr(), css, false);
     out += QStringLiteral("<div class=\"page\"><div class=\"h\">") + lbl(QStringLiteral("set.testTitle")) +
            QStringLiteral("</div>");
-    for (const QString& line : lines) out += QStringLiteral("<div class=\"l\">") + enc(line) + QStringLiteral("</div>");
+    for (const QString& line : lines)
+        out += QStringLiteral("<div class=\"l\">") + enc(line) + QStringLiteral("</div>");
     out += QStringLiteral("<div class=\"rule\"></div>");
     if (!footer.trimmed().isEmpty())
         out += QStringLiteral("<div class=\"l f\">") + enc(footer.trimmed()) + QStringLiteral("</div>");

@@ -17,9 +17,11 @@ VisitDoctor visitDoctor(const MedVisit& visit) {
     const MedEssentials& med = AppSession::med();
     const QString user = visit.DoctorUser.toLower();
     if (user.isEmpty())
-        return {med.doctor.licenseNo, nameOr(med.doctor.fullName, visit.DoctorName), med.doctor.specialty, {}};
+        return {
+            med.doctor.licenseNo, nameOr(med.doctor.fullName, visit.DoctorName), med.doctor.specialty, {}};
     if (UserNames::same(user, AppSession::userName()) && med.doctor.isDoctor)
-        return {med.doctor.licenseNo, nameOr(med.doctor.fullName, visit.DoctorName), med.doctor.specialty, user};
+        return {med.doctor.licenseNo, nameOr(med.doctor.fullName, visit.DoctorName), med.doctor.specialty,
+                user};
     const QString key = UserNames::key(user);
     for (const auto& d : med.doctors)
         if (UserNames::key(d.userName) == key)

@@ -36,12 +36,14 @@ requestAnimationFrame(()=>requestAnimationFrame(()=>r(1)))}))JS");
 }
 
 QString contentBottom() {
-    return QStringLiteral(R"JS((()=>{let b=0;if(document.body)for(const e of document.body.getElementsByTagName('*')){
+    return QStringLiteral(
+        R"JS((()=>{let b=0;if(document.body)for(const e of document.body.getElementsByTagName('*')){
 const r=e.getBoundingClientRect();if(r.height>0&&r.bottom>b)b=r.bottom}return b+scrollY})())JS");
 }
 
 QString pageRule(const QString& rule) {
-    return QStringLiteral(R"JS(((rule)=>{let s=document.getElementById('__tdpage');if(!s){s=document.createElement('style');
+    return QStringLiteral(
+               R"JS(((rule)=>{let s=document.getElementById('__tdpage');if(!s){s=document.createElement('style');
 s.id='__tdpage';(document.head||document.documentElement).appendChild(s)}s.textContent=rule;return 1})(%1))JS")
         .arg(scriptArg(rule));
 }
@@ -68,7 +70,8 @@ return {x:r0.left+scrollX,y:r0.top+scrollY,w:r0.width,h:re.bottom-r0.top}})(%1,%
 }
 
 QString rollCleanUp() {
-    return QStringLiteral(R"JS((()=>{for(const id of ['__tdft','__tdftfont']){const e=document.getElementById(id);
+    return QStringLiteral(
+        R"JS((()=>{for(const id of ['__tdft','__tdftfont']){const e=document.getElementById(id);
 if(e)e.remove()}return 1})())JS");
 }
 

@@ -40,8 +40,8 @@ PrintEngine::PrintEngine(nuv::MethodChannel* channel) : view_(channel) {}
 QString PrintEngine::prepare(const QString& html) {
     // The view runs no script of a document, so a document's own print() or close() does nothing there,
     // and the fit-to-view script is the engine's, installed at each load (engine_scripts::settle).
-    static const QString style =
-        QStringLiteral("<style>@media print{body{zoom:1!important}}img.el[src=\"\"]{visibility:hidden}</style>");
+    static const QString style = QStringLiteral(
+        "<style>@media print{body{zoom:1!important}}img.el[src=\"\"]{visibility:hidden}</style>");
     const qsizetype at = html.indexOf(QStringLiteral("</head>"), 0, Qt::CaseInsensitive);
     if (at < 0) return html;
     QString out = html;
@@ -91,12 +91,12 @@ QCoro::Task<Sheet> PrintEngine::measureNow() {
 
 QCoro::Task<QByteArray> PrintEngine::pdfNow() {
     auto printing = view_.cdp(QStringLiteral("Page.printToPDF"), Json{{"printBackground", true},
-                                                                     {"preferCSSPageSize", true},
-                                                                     {"displayHeaderFooter", false},
-                                                                     {"marginTop", 0},
-                                                                     {"marginBottom", 0},
-                                                                     {"marginLeft", 0},
-                                                                     {"marginRight", 0}});
+                                                                      {"preferCSSPageSize", true},
+                                                                      {"displayHeaderFooter", false},
+                                                                      {"marginTop", 0},
+                                                                      {"marginBottom", 0},
+                                                                      {"marginLeft", 0},
+                                                                      {"marginRight", 0}});
     const Json reply = co_await printing;
     co_return base64Data(reply);
 }
@@ -106,8 +106,9 @@ QCoro::Task<PreviewShot> PrintEngine::previewNow(double availableWidth, double s
     const Sheet sheet = co_await measuring;
     const long width = std::lround(std::min(availableWidth, sheet.widthMm * cssPerMm + 48));
     const long height = std::lround(sheet.heightMm * cssPerMm);
-    auto sizing = view_.cdp(QStringLiteral("Emulation.setDeviceMetricsOverride"),
-                            Json{{"width", width}, {"height", height}, {"deviceScaleFactor", 1}, {"mobile", false}});
+    auto sizing =
+        view_.cdp(QStringLiteral("Emulation.setDeviceMetricsOverride"),
+                  Json{{"width", width}, {"height", height}, {"deviceScaleFactor", 1}, {"mobile", false}});
     co_await sizing;
     std::exception_ptr failure;
     PreviewShot shot;
@@ -147,7 +148,8 @@ QCoro::Task<ThermalShot> PrintEngine::captureNow(int dots, QString footer) {
     try {
         const PrintFontChoice& font = PrintFont::current();
         auto boxing = view_.eval(engine_scripts::rollBox(
-            footer, PrintFont::faces(font), PrintFont::stack(font, QStringLiteral("\"Segoe UI\",Tahoma,Arial,sans-serif"))));
+            footer, PrintFont::faces(font),
+            PrintFont::stack(font, QStringLiteral("\"Segoe UI\",Tahoma,Arial,sans-serif"))));
         const Json box = co_await boxing;
         const double x = jsonNumber(box, "x"), y = jsonNumber(box, "y");
         const double w = jsonNumber(box, "w"), h = jsonNumber(box, "h");
@@ -237,29 +239,30 @@ QCoro::Task<> PrintEngine::showDialog(QString html) {
 }
 
 QCoro::Task<std::optional<QString>> PrintEngine::printSilent(QString html, QString printer) {
-    auto job = queue_.run<std::optional<QString>>([this, html, printer]() -> QCoro::Task<std::optional<QString>> {
-        auto loading = loadNow(html);
-        co_await loading;
-        auto measuring = measureNow();
-        const Sheet sheet = co_await measuring;
-        QVariantMap args;
-        args.insert(QStringLiteral("printer"), printer);
-        args.insert(QStringLiteral("widthIn"), std::min(sheet.widthMm, sheet.heightMm) / 25.4);
-        args.insert(QStringLiteral("heightIn"), std::max(sheet.widthMm, sheet.heightMm) / 25.4);
-        args.insert(QStringLiteral("landscape"), sheet.widthMm > sheet.heightMm);
-        QVariant reply;
-        std::optional<QString> refused;
-        try {
-            auto printing = view_.call(QStringLiteral("print"), args);
-            reply = co_await printing;
-        } catch (const PrintChannelError& e) {
-            refused = e.message().isEmpty() ? e.code() : e.message();
-        }
-        if (refused) co_return refused;
-        const QString text = reply.toString();
-        if (text == QStringLiteral("ok")) co_return std::nullopt;
-        co_return text;
-    });
+    auto job =
+        queue_.run<std::optional<QString>>([this, html, printer]() -> QCoro::Task<std::optional<QString>> {
+            auto loading = loadNow(html);
+            co_await loading;
+            auto measuring = measureNow();
+            const Sheet sheet = co_await measuring;
+            QVariantMap args;
+            args.insert(QStringLiteral("printer"), printer);
+            args.insert(QStringLiteral("widthIn"), std::min(sheet.widthMm, sheet.heightMm) / 25.4);
+            args.insert(QStringLiteral("heightIn"), std::max(sheet.widthMm, sheet.heightMm) / 25.4);
+            args.insert(QStringLiteral("landscape"), sheet.widthMm > sheet.heightMm);
+            QVariant reply;
+            std::optional<QString> refused;
+            try {
+                auto printing = view_.call(QStringLiteral("print"), args);
+                reply = co_await printing;
+            } catch (const PrintChannelError& e) {
+                refused = e.message().isEmpty() ? e.code() : e.message();
+            }
+            if (refused) co_return refused;
+            const QString text = reply.toString();
+            if (text == QStringLiteral("ok")) co_return std::nullopt;
+            co_return text;
+        });
     co_return co_await job;
 }
 
@@ -273,11 +276,12 @@ QCoro::Task<ThermalShot> PrintEngine::captureThermal(QString html, int dots, QSt
     co_return co_await job;
 }
 
-QCoro::Task<> PrintEngine::printThermal(QString html, QString printer, int dots, int copies, bool cut, int feedLines,
-                                        int rasterMode, QString footer) {
+QCoro::Task<> PrintEngine::printThermal(QString html, QString printer, int dots, int copies, bool cut,
+                                        int feedLines, int rasterMode, QString footer) {
     auto capturing = captureThermal(std::move(html), dots, std::move(footer));
     const ThermalShot shot = co_await capturing;
-    const QByteArray job = EscPosJob::build(shot.rgba, shot.width, shot.height, copies, cut, feedLines, rasterMode);
+    const QByteArray job =
+        EscPosJob::build(shot.rgba, shot.width, shot.height, copies, cut, feedLines, rasterMode);
     auto sending = WinSpool::sendRaw(printer, job);
     co_await sending;
 }

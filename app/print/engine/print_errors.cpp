@@ -5,4 +5,5 @@ PrintChannelError::PrintChannelError(QString code, QString message)
       code_(std::move(code)),
       message_(std::move(message)) {}
 
-PrintStateError::PrintStateError(const QString& text) : std::runtime_error(("Bad state: " + text).toStdString()) {}
+PrintStateError::PrintStateError(const QString& text)
+    : std::runtime_error(("Bad state: " + text).toStdString()) {}

@@ -11,8 +11,8 @@ QString printFontRules(const QString& family, const QStringList& files) {
     static const char* const weights[] = {"400", "600", "700"};
     QString out;
     for (qsizetype i = 0; i < files.size() && i < 3; ++i) {
-        out += QStringLiteral("@font-face{font-family:'") + family + QStringLiteral("';src:url('/fonts/") + files[i] +
-               QStringLiteral("') format('truetype');font-weight:") + QLatin1String(weights[i]) +
+        out += QStringLiteral("@font-face{font-family:'") + family + QStringLiteral("';src:url('/fonts/") +
+               files[i] + QStringLiteral("') format('truetype');font-weight:") + QLatin1String(weights[i]) +
                QStringLiteral(";font-style:normal}");
     }
     return out;
@@ -42,8 +42,8 @@ QString PrintFont::stack(const PrintFontChoice& choice, const QString& tail) {
 
 QString PrintFont::apply(const QString& html) {
     const PrintFontChoice& choice = current();
-    QString style = QStringLiteral("<style id=\"nuv-font\">") + faces(choice) + QStringLiteral("body,.page{font-family:") +
-                    stack(choice);
+    QString style = QStringLiteral("<style id=\"nuv-font\">") + faces(choice) +
+                    QStringLiteral("body,.page{font-family:") + stack(choice);
     if (choice.looseLines) style += QStringLiteral(";line-height:1.5");
     style += QStringLiteral("}</style>");
     const qsizetype at = html.indexOf(QStringLiteral("</head>"), 0, Qt::CaseInsensitive);

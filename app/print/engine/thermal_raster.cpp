@@ -10,7 +10,8 @@ namespace thermal_raster {
 
 ThermalShot fromPng(const QByteArray& png, int dots) {
     QImage picture = QImage::fromData(png, "PNG");
-    if (picture.isNull() || picture.width() <= 0) throw PrintStateError(QStringLiteral("the capture is not a picture"));
+    if (picture.isNull() || picture.width() <= 0)
+        throw PrintStateError(QStringLiteral("the capture is not a picture"));
     if (picture.width() != dots) {
         const int height = static_cast<int>(std::lround(double(dots) * picture.height() / picture.width()));
         // Qt's smooth scaling averages the covered source pixels when it shrinks.
@@ -22,7 +23,8 @@ ThermalShot fromPng(const QByteArray& png, int dots) {
     shot.height = picture.height();
     const qsizetype row = qsizetype(shot.width) * 4;
     shot.rgba.resize(row * shot.height);
-    for (int y = 0; y < shot.height; ++y) std::memcpy(shot.rgba.data() + row * y, picture.constScanLine(y), row);
+    for (int y = 0; y < shot.height; ++y)
+        std::memcpy(shot.rgba.data() + row * y, picture.constScanLine(y), row);
     return shot;
 }
 

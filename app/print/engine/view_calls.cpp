@@ -15,7 +15,8 @@ QCoro::Task<QVariant> ViewCalls::call(QString method, QVariantMap arguments) {
 QCoro::Task<ViewCalls::Json> ViewCalls::cdp(QString method, Json params) {
     QVariantMap args;
     args.insert(QStringLiteral("method"), method);
-    args.insert(QStringLiteral("params"), QString::fromStdString(params.empty() ? std::string("{}") : params.dump()));
+    args.insert(QStringLiteral("params"),
+                QString::fromStdString(params.empty() ? std::string("{}") : params.dump()));
     auto calling = call(QStringLiteral("cdp"), args);
     const QVariant reply = co_await calling;
     const std::string text = reply.isNull() ? std::string("{}") : reply.toString().toStdString();
@@ -26,11 +27,13 @@ QCoro::Task<ViewCalls::Json> ViewCalls::cdp(QString method, Json params) {
 }
 
 QCoro::Task<ViewCalls::Json> ViewCalls::eval(QString script) {
-    auto evaluating = cdp(QStringLiteral("Runtime.evaluate"),
-                          Json{{"expression", script.toStdString()}, {"awaitPromise", true}, {"returnByValue", true}});
+    auto evaluating =
+        cdp(QStringLiteral("Runtime.evaluate"),
+            Json{{"expression", script.toStdString()}, {"awaitPromise", true}, {"returnByValue", true}});
     Json reply = co_await evaluating;
     if (reply.contains("exceptionDetails"))
-        throw PrintStateError(QStringLiteral("script: ") + QString::fromStdString(reply["exceptionDetails"].dump()));
+        throw PrintStateError(QStringLiteral("script: ") +
+                              QString::fromStdString(reply["exceptionDetails"].dump()));
     auto result = reply.find("result");
     if (result == reply.end() || !result->is_object()) co_return Json();
     co_return result->value("value", Json());

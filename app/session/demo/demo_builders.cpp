@@ -27,9 +27,9 @@ MedCharge DemoBuilders::charge(long long serviceId) const {
     return c;
 }
 
-MedPatient DemoBuilders::patient(long long fileNo, const char* arabicName, const char* englishName, int gender,
-                                 QDate birthDate, QString phone, QString identity, QString bloodType,
-                                 QList<MedSafetyItem> safety) const {
+MedPatient DemoBuilders::patient(long long fileNo, const char* arabicName, const char* englishName,
+                                 int gender, QDate birthDate, QString phone, QString identity,
+                                 QString bloodType, QList<MedSafetyItem> safety) const {
     MedPatient p;
     p.Id = MedStore::newId();
     p.Scope = slug_;
@@ -84,7 +84,8 @@ MedVisit DemoBuilders::visit(const MedPatient& patient, int daysAgo, QString tem
     return v;
 }
 
-MedAppt DemoBuilders::appt(const MedPatient& patient, int hour, int minute, int status, long long queueNo) const {
+MedAppt DemoBuilders::appt(const MedPatient& patient, int hour, int minute, int status,
+                           long long queueNo) const {
     MedAppt a;
     a.Id = MedStore::newId();
     a.Scope = slug_;
@@ -134,7 +135,8 @@ double demoPriceSum(const QList<MedCharge>& charges) {
 
 MedAppt DemoBuilders::chronicTicket(const MedPatient& patient, QString deptId, int daysAgo, int status,
                                     QList<MedCharge> charges) const {
-    MedAppt t = ticketBase(patient, std::move(deptId), this->daysAgo(daysAgo, 9, 15), status, std::move(charges));
+    MedAppt t =
+        ticketBase(patient, std::move(deptId), this->daysAgo(daysAgo, 9, 15), status, std::move(charges));
     if (status == 3) {
         t.BillTotal = demoPriceSum(t.Charges);
         t.Paid = t.BillTotal;
@@ -157,8 +159,8 @@ MedAppt DemoBuilders::ticket(const MedPatient& patient, QString deptId, int days
     return t;
 }
 
-LabValue DemoBuilders::labValue(QString id, QString arabicName, QString englishName, QString unit, QString reading,
-                                std::optional<double> low, std::optional<double> high,
+LabValue DemoBuilders::labValue(QString id, QString arabicName, QString englishName, QString unit,
+                                QString reading, std::optional<double> low, std::optional<double> high,
                                 std::optional<double> criticalHigh, std::optional<double> criticalLow) {
     LabValue v;
     v.id = std::move(id);
@@ -175,7 +177,8 @@ LabValue DemoBuilders::labValue(QString id, QString arabicName, QString englishN
     return v;
 }
 
-LabSheet DemoBuilders::chronicSheet(QString a1c, QString fbs, QString ldl, QString creatinine, QString potassium) {
+LabSheet DemoBuilders::chronicSheet(QString a1c, QString fbs, QString ldl, QString creatinine,
+                                    QString potassium) {
     LabSheet s;
     s.values = {
         labValue(QStringLiteral("demo-a1c"), QStringLiteral("السكر التراكمي"), QStringLiteral("HbA1c"),

@@ -44,12 +44,13 @@ class NUV_APP_EXPORT DemoBuilders {
     MedAppt ticket(const MedPatient& patient, QString deptId, int daysAgo, int hour, int status,
                    QList<MedCharge> charges, bool paid = true) const;
 
-    static LabValue labValue(QString id, QString arabicName, QString englishName, QString unit, QString reading,
-                             std::optional<double> low, std::optional<double> high,
+    static LabValue labValue(QString id, QString arabicName, QString englishName, QString unit,
+                             QString reading, std::optional<double> low, std::optional<double> high,
                              std::optional<double> criticalHigh = std::nullopt,
                              std::optional<double> criticalLow = std::nullopt);
     // HbA1c, FBS, LDL, creatinine and potassium with the five readings, in that order.
-    static LabSheet chronicSheet(QString a1c, QString fbs, QString ldl, QString creatinine, QString potassium);
+    static LabSheet chronicSheet(QString a1c, QString fbs, QString ldl, QString creatinine,
+                                 QString potassium);
     // By the lab technician, five hours after the ticket's start unless a time is given.
     MedResult labResult(const MedAppt& ticket, const LabSheet& sheet,
                         std::optional<QDateTime> createdAt = std::nullopt) const;

@@ -47,13 +47,26 @@ struct DemoPicRow {
 };
 
 const std::array<DemoPicRow, 21> demoPicRows{{
-    {"srv", "1", "stethoscope", 0},       {"srv", "2", "medical_services", 2}, {"srv", "3", "dentistry", 1},
-    {"srv", "4", "dentistry", 9},         {"srv", "5", "ecg_heart", 4},        {"srv", "6", "glucose", 6},
-    {"srv", "7", "syringe", 1},           {"srv", "8", "bloodtype", 3},        {"srv", "9", "labs", 3},
-    {"srv", "10", "hematology", 3},       {"srv", "11", "healing", 7},         {"srv", "12", "pulmonology", 1},
-    {"srv", "13", "body_h", 4},           {"srv", "14", "body_f", 3},          {"srv", "15", "body_u", 1},
-    {"srv", "16", "body_v", 6},           {"srv", "17", "body_l", 2},          {"srv", "18", "body_k", 7},
-    {"dept", "demo-dept-laser", "dermatology", 4}, {"dept", "demo-dept-lab", "labs", 3},
+    {"srv", "1", "stethoscope", 0},
+    {"srv", "2", "medical_services", 2},
+    {"srv", "3", "dentistry", 1},
+    {"srv", "4", "dentistry", 9},
+    {"srv", "5", "ecg_heart", 4},
+    {"srv", "6", "glucose", 6},
+    {"srv", "7", "syringe", 1},
+    {"srv", "8", "bloodtype", 3},
+    {"srv", "9", "labs", 3},
+    {"srv", "10", "hematology", 3},
+    {"srv", "11", "healing", 7},
+    {"srv", "12", "pulmonology", 1},
+    {"srv", "13", "body_h", 4},
+    {"srv", "14", "body_f", 3},
+    {"srv", "15", "body_u", 1},
+    {"srv", "16", "body_v", 6},
+    {"srv", "17", "body_l", 2},
+    {"srv", "18", "body_k", 7},
+    {"dept", "demo-dept-laser", "dermatology", 4},
+    {"dept", "demo-dept-lab", "labs", 3},
     {"dept", "demo-dept-ecg", "ecg_heart", 5},
 }};
 
@@ -85,16 +98,19 @@ InsCompany demoInsurer() {
 }  // namespace
 
 QString DemoClinic::roleOf(const QString& role) {
-    static const QStringList roles{QStringLiteral("doctor"), QStringLiteral("reception"), QStringLiteral("staff"),
-                                   QStringLiteral("manager")};
+    static const QStringList roles{QStringLiteral("doctor"), QStringLiteral("reception"),
+                                   QStringLiteral("staff"), QStringLiteral("manager")};
     return roles.contains(role) ? role : roles.first();
 }
 
 DemoUser DemoClinic::user(const QString& role) {
     const QString r = roleOf(role);
-    if (r == QLatin1String("reception")) return {QStringLiteral("reception"), L::t(QStringLiteral("demo.uReception")), false};
-    if (r == QLatin1String("staff")) return {QStringLiteral("laser"), L::t(QStringLiteral("demo.uLaser")), false};
-    if (r == QLatin1String("manager")) return {QStringLiteral("manager"), L::t(QStringLiteral("demo.uManager")), true};
+    if (r == QLatin1String("reception"))
+        return {QStringLiteral("reception"), L::t(QStringLiteral("demo.uReception")), false};
+    if (r == QLatin1String("staff"))
+        return {QStringLiteral("laser"), L::t(QStringLiteral("demo.uLaser")), false};
+    if (r == QLatin1String("manager"))
+        return {QStringLiteral("manager"), L::t(QStringLiteral("demo.uManager")), true};
     return {QStringLiteral("demo"), L::t(QStringLiteral("demo.doctor")), true};
 }
 
@@ -135,7 +151,8 @@ MedEssentials DemoClinic::essentials(const QString& role) {
         m.doctor.fullName = L::t(QStringLiteral("demo.doctor"));
         m.doctor.licenseNo = QStringLiteral("DEMO-0001");
     }
-    m.depts = {demoDept("demo-dept-laser", "الليزر", "Laser"), demoDept("demo-dept-lab", "المخبر", "Laboratory"),
+    m.depts = {demoDept("demo-dept-laser", "الليزر", "Laser"),
+               demoDept("demo-dept-lab", "المخبر", "Laboratory"),
                demoDept("demo-dept-ecg", "تخطيط القلب", "ECG room")};
     m.doctors = {MedDoctorItem(QStringLiteral("demo"), L::t(QStringLiteral("demo.doctor")),
                                L::t(QStringLiteral("med.spGeneral")), {}, 2)};

@@ -67,6 +67,7 @@ void addChronicHistory(const DemoBuilders& make, const MedPatient& p, DemoRecord
     };
     const MedDx diabetes = demoDx("E11.9", make.text("داء السكري من النمط الثاني دون اختلاطات",
                                                      "Type 2 diabetes mellitus without complications"));
+    // clang-format off
     const QList<Step> steps{
         {300, "الزيارة الأولى: تعب وعطش", "First visit: tiredness and thirst",
          {demoDx("R53", make.text("توعك وإرهاق", "Malaise and fatigue")), diabetes}, 148, 92, 86.0, 82, 103},
@@ -80,10 +81,11 @@ void addChronicHistory(const DemoBuilders& make, const MedPatient& p, DemoRecord
                                      "Type 2 diabetes mellitus with hyperglycaemia"))},
          131, 82, 81.6, 77, 99},
     };
+    // clang-format on
     for (const Step& s : steps) {
         const MedCharge fee = make.charge(s.daysAgo == 300 ? 1 : 2);
-        MedVisit v = make.visit(p, s.daysAgo, QStringLiteral("general"), make.text(s.complaintAr, s.complaintEn), {},
-                                {}, s.dx, std::nullopt, {fee});
+        MedVisit v = make.visit(p, s.daysAgo, QStringLiteral("general"),
+                                make.text(s.complaintAr, s.complaintEn), {}, {}, s.dx, std::nullopt, {fee});
         v.BpSys = s.sys;
         v.BpDia = s.dia;
         v.WeightKg = s.weight;
@@ -97,17 +99,21 @@ void addChronicHistory(const DemoBuilders& make, const MedPatient& p, DemoRecord
     }
     MedVisit last = make.visit(
         p, 28, QStringLiteral("general"),
-        make.text("مراجعة دورية للسكري والضغط، تعب", "Routine diabetes and blood pressure review, tiredness"), {},
-        make.text("نفس العلاج؛ مراجعة بعد أربعة أسابيع مع تحاليل", "Same treatment; follow up in four weeks with labs"),
+        make.text("مراجعة دورية للسكري والضغط، تعب", "Routine diabetes and blood pressure review, tiredness"),
+        {},
+        make.text("نفس العلاج؛ مراجعة بعد أربعة أسابيع مع تحاليل",
+                  "Same treatment; follow up in four weeks with labs"),
         {diabetes, demoDx("I10", make.text("ارتفاع ضغط الدم الأساسي", "Essential hypertension"), false)},
-        MedRx(QString(), QString(), QString(),
-              {demoRxLine(QStringLiteral("Metformin"), make.text("أقراص", "Tablets"), QStringLiteral("850 mg"),
-                          QStringLiteral("1"), make.text("مرتين يوميًا بعد الطعام", "Twice daily after meals"),
-                          make.text("30 يومًا", "30 days")),
-               demoRxLine(QStringLiteral("Amlodipine"), make.text("أقراص", "Tablets"), QStringLiteral("5 mg"),
-                          QStringLiteral("1"), make.text("صباحًا", "Mornings"), make.text("30 يومًا", "30 days")),
-               demoRxLine(QStringLiteral("Atorvastatin"), make.text("أقراص", "Tablets"), QStringLiteral("20 mg"),
-                          QStringLiteral("1"), make.text("مساءً", "Evenings"), make.text("30 يومًا", "30 days"))}),
+        MedRx(
+            QString(), QString(), QString(),
+            {demoRxLine(QStringLiteral("Metformin"), make.text("أقراص", "Tablets"), QStringLiteral("850 mg"),
+                        QStringLiteral("1"), make.text("مرتين يوميًا بعد الطعام", "Twice daily after meals"),
+                        make.text("30 يومًا", "30 days")),
+             demoRxLine(QStringLiteral("Amlodipine"), make.text("أقراص", "Tablets"), QStringLiteral("5 mg"),
+                        QStringLiteral("1"), make.text("صباحًا", "Mornings"), make.text("30 يومًا", "30 days")),
+             demoRxLine(QStringLiteral("Atorvastatin"), make.text("أقراص", "Tablets"),
+                        QStringLiteral("20 mg"), QStringLiteral("1"), make.text("مساءً", "Evenings"),
+                        make.text("30 يومًا", "30 days"))}),
         {make.charge(2), make.charge(6)});
     last.BpSys = 128;
     last.BpDia = 80;
@@ -130,14 +136,16 @@ DemoRecords DemoSeed::build(const DemoBuilders& make) {
     const QDate today = make.today();
 
     // Patients, by file number.
-    MedPatient p1 = make.patient(
-        1, "سامي الخطيب", "Sami Al-Khatib", 1, QDate(1984, 3, 12), QStringLiteral("0944123456"),
-        QStringLiteral("01010234567"), QStringLiteral("A+"),
-        {demoSafety(1, make.text("بنسلين", "Penicillin")),
-         demoSafety(2, make.text("ارتفاع ضغط الدم", "Hypertension"), QStringLiteral("I10"))});
-    MedPatient p2 = make.patient(2, "ليلى حداد", "Layla Haddad", 2, QDate(1992, 7, 2), QStringLiteral("0933456789"),
-                                 QStringLiteral("02020345678"), QStringLiteral("O+"));
-    p2.Covers = {demoPolicy(QStringLiteral("4821-3307"), QStringLiteral("B"), QDate(today.year() + 1, 12, 31))};
+    MedPatient p1 =
+        make.patient(1, "سامي الخطيب", "Sami Al-Khatib", 1, QDate(1984, 3, 12), QStringLiteral("0944123456"),
+                     QStringLiteral("01010234567"), QStringLiteral("A+"),
+                     {demoSafety(1, make.text("بنسلين", "Penicillin")),
+                      demoSafety(2, make.text("ارتفاع ضغط الدم", "Hypertension"), QStringLiteral("I10"))});
+    MedPatient p2 =
+        make.patient(2, "ليلى حداد", "Layla Haddad", 2, QDate(1992, 7, 2), QStringLiteral("0933456789"),
+                     QStringLiteral("02020345678"), QStringLiteral("O+"));
+    p2.Covers = {
+        demoPolicy(QStringLiteral("4821-3307"), QStringLiteral("B"), QDate(today.year() + 1, 12, 31))};
     MedPatient p3 = make.patient(3, "يوسف الخطيب", "Youssef Al-Khatib", 1, today.addMonths(-20), p1.Phone,
                                  QStringLiteral("01010456789"), QString());
     p3.GuardianId = p1.Id;
@@ -151,26 +159,29 @@ DemoRecords DemoSeed::build(const DemoBuilders& make) {
          demoSafety(3, make.text("ميتفورمين 850 ملغ · مرتين يوميًا", "Metformin 850 mg · twice daily")),
          demoSafety(3, make.text("أملوديبين 5 ملغ · صباحًا", "Amlodipine 5 mg · mornings")),
          demoSafety(3, make.text("أتورفاستاتين 20 ملغ · مساءً", "Atorvastatin 20 mg · evenings"))});
-    MedPatient p5 = make.patient(5, "كريم نصار", "Karim Nassar", 1, QDate(2001, 1, 30), QStringLiteral("0988789012"),
-                                 QStringLiteral("04040678901"), QStringLiteral("AB+"));
-    MedPatient p6 = make.patient(6, "هبة العلي", "Hiba Al-Ali", 2, QDate(1988, 5, 17), QStringLiteral("0999890123"),
-                                 QStringLiteral("05050789012"), QStringLiteral("A-"),
-                                 {demoSafety(1, make.text("أسبرين", "Aspirin"))});
+    MedPatient p5 =
+        make.patient(5, "كريم نصار", "Karim Nassar", 1, QDate(2001, 1, 30), QStringLiteral("0988789012"),
+                     QStringLiteral("04040678901"), QStringLiteral("AB+"));
+    MedPatient p6 = make.patient(6, "هبة العلي", "Hiba Al-Ali", 2, QDate(1988, 5, 17),
+                                 QStringLiteral("0999890123"), QStringLiteral("05050789012"),
+                                 QStringLiteral("A-"), {demoSafety(1, make.text("أسبرين", "Aspirin"))});
     p6.Covers = {demoPolicy(QStringLiteral("7390-1154"), QStringLiteral("A"), today.addMonths(-2))};
     for (MedPatient* p : {&p1, &p2, &p3, &p4, &p5, &p6}) p->CoversJson = InsCover::jsonOf(p->Covers);
     out.patients = {p1, p2, p3, p4, p5, p6};
 
     // Visits. Every bill has a number of its own, after the chronic-care patient's 99 to 105.
     const MedCharge consultation = make.charge(1);
-    MedVisit v1 = make.visit(
-        p1, 9, QStringLiteral("general"), make.text("صداع وارتفاع في ضغط الدم", "Headache, high blood pressure"),
-        make.text("الضغط 150/95، النبض 82", "BP 150/95, pulse 82"),
-        make.text("تعديل الجرعة، مراجعة بعد أسبوعين", "Adjust the dose, follow up in two weeks"),
-        {demoDx("I10", make.text("ارتفاع ضغط الدم الأساسي", "Essential hypertension"))},
-        MedRx(QString(), QString(), QString(),
-              {demoRxLine(QStringLiteral("Amlodipine"), make.text("أقراص", "Tablets"), QStringLiteral("5 mg"),
-                          QStringLiteral("1"), make.text("مرة يوميًا", "Once daily"), make.text("30 يومًا", "30 days"))}),
-        {consultation});
+    MedVisit v1 =
+        make.visit(p1, 9, QStringLiteral("general"),
+                   make.text("صداع وارتفاع في ضغط الدم", "Headache, high blood pressure"),
+                   make.text("الضغط 150/95، النبض 82", "BP 150/95, pulse 82"),
+                   make.text("تعديل الجرعة، مراجعة بعد أسبوعين", "Adjust the dose, follow up in two weeks"),
+                   {demoDx("I10", make.text("ارتفاع ضغط الدم الأساسي", "Essential hypertension"))},
+                   MedRx(QString(), QString(), QString(),
+                         {demoRxLine(QStringLiteral("Amlodipine"), make.text("أقراص", "Tablets"),
+                                     QStringLiteral("5 mg"), QStringLiteral("1"),
+                                     make.text("مرة يوميًا", "Once daily"), make.text("30 يومًا", "30 days"))}),
+                   {consultation});
     v1.BpSys = 150;
     v1.BpDia = 95;
     v1.Pulse = 82;
@@ -199,12 +210,12 @@ DemoRecords DemoSeed::build(const DemoBuilders& make) {
     OJson dental = OJson::object();
     dental["teeth"] = teeth;
     dental["plan"] = OJson::array({filling, scaling});
-    MedVisit v2 = make.visit(
-        p2, 3, QStringLiteral("dental"), make.text("ألم في الرحى العلوية اليمنى", "Pain in the upper right molar"),
-        make.text("نخر على 16، حشوة قديمة على 26", "Caries on 16, old filling on 26"),
-        make.text("حشو 16 وتنظيف", "Fill 16 and clean"),
-        {demoDx("K02.1", make.text("نخر العاج", "Caries of dentine"))}, std::nullopt,
-        {make.charge(4), make.charge(3)}, 1, QString::fromStdString(dental.dump()));
+    MedVisit v2 = make.visit(p2, 3, QStringLiteral("dental"),
+                             make.text("ألم في الرحى العلوية اليمنى", "Pain in the upper right molar"),
+                             make.text("نخر على 16، حشوة قديمة على 26", "Caries on 16, old filling on 26"),
+                             make.text("حشو 16 وتنظيف", "Fill 16 and clean"),
+                             {demoDx("K02.1", make.text("نخر العاج", "Caries of dentine"))}, std::nullopt,
+                             {make.charge(4), make.charge(3)}, 1, QString::fromStdString(dental.dump()));
     v2.BillIid = 107;
     v2.BillTotal = 250000;
     v2.Paid = 100000;
@@ -212,11 +223,14 @@ DemoRecords DemoSeed::build(const DemoBuilders& make) {
     MedVisit v3 = make.visit(
         p3, 1, QStringLiteral("general"), make.text("حرارة وسعال منذ يومين", "Fever and cough for two days"),
         make.text("الحرارة 38.4، احمرار البلعوم", "Temp 38.4, red throat"),
-        make.text("خافض حرارة وسوائل؛ العودة إن استمرت الحرارة", "Antipyretic and fluids; return if the fever persists"),
-        {demoDx("J06.9", make.text("التهاب الطرق التنفسية العلوية الحاد", "Acute upper respiratory infection"))},
+        make.text("خافض حرارة وسوائل؛ العودة إن استمرت الحرارة",
+                  "Antipyretic and fluids; return if the fever persists"),
+        {demoDx("J06.9",
+                make.text("التهاب الطرق التنفسية العلوية الحاد", "Acute upper respiratory infection"))},
         MedRx(QString(), QString(), QString(),
-              {demoRxLine(QStringLiteral("Paracetamol"), make.text("شراب", "Syrup"), QStringLiteral("120 mg/5 ml"),
-                          QStringLiteral("5 ml"), make.text("كل 6 ساعات عند اللزوم", "Every 6 hours as needed"),
+              {demoRxLine(QStringLiteral("Paracetamol"), make.text("شراب", "Syrup"),
+                          QStringLiteral("120 mg/5 ml"), QStringLiteral("5 ml"),
+                          make.text("كل 6 ساعات عند اللزوم", "Every 6 hours as needed"),
                           make.text("3 أيام", "3 days"))}),
         {consultation});
     v3.TempC = 38.4;
@@ -250,17 +264,21 @@ DemoRecords DemoSeed::build(const DemoBuilders& make) {
 
     LabSheet blood;
     blood.values = {
-        DemoBuilders::labValue(QStringLiteral("demo-hb"), QStringLiteral("الخضاب"), QStringLiteral("Haemoglobin"),
-                               QStringLiteral("g/dL"), QStringLiteral("14.1"), 13.5, 17.5),
-        DemoBuilders::labValue(QStringLiteral("demo-wbc"), QStringLiteral("الكريات البيض"), QStringLiteral("WBC"),
-                               QStringLiteral("10³/µL"), QStringLiteral("7.2"), 4.0, 11.0),
-        DemoBuilders::labValue(QStringLiteral("demo-plt"), QStringLiteral("الصفيحات"), QStringLiteral("Platelets"),
-                               QStringLiteral("10³/µL"), QStringLiteral("265"), 150, 400),
+        DemoBuilders::labValue(QStringLiteral("demo-hb"), QStringLiteral("الخضاب"),
+                               QStringLiteral("Haemoglobin"), QStringLiteral("g/dL"), QStringLiteral("14.1"),
+                               13.5, 17.5),
+        DemoBuilders::labValue(QStringLiteral("demo-wbc"), QStringLiteral("الكريات البيض"),
+                               QStringLiteral("WBC"), QStringLiteral("10³/µL"), QStringLiteral("7.2"), 4.0,
+                               11.0),
+        DemoBuilders::labValue(QStringLiteral("demo-plt"), QStringLiteral("الصفيحات"),
+                               QStringLiteral("Platelets"), QStringLiteral("10³/µL"), QStringLiteral("265"),
+                               150, 400),
     };
     const QString laserTech = make.text("فنية الليزر", "Laser technician");
     const QString calm = make.text("جلسة دون اختلاطات.", "Session without complications.");
     const QString nextMonth = make.text("الجلسة التالية بعد شهر.", "Next session in a month.");
-    const UsedItem numbing = demoUsed(make.text("كريم مخدر", "Numbing cream"), QStringLiteral("5"), QStringLiteral("g"));
+    const UsedItem numbing =
+        demoUsed(make.text("كريم مخدر", "Numbing cream"), QStringLiteral("5"), QStringLiteral("g"));
     const UsedItem cooling = demoUsed(make.text("جل مبرد", "Cooling gel"), QStringLiteral("1"));
     out.results = {
         make.labResult(lab1, DemoBuilders::chronicSheet("7.9", "156", "131", "0.9", "4.5")),
@@ -269,7 +287,8 @@ DemoRecords DemoSeed::build(const DemoBuilders& make) {
         make.textResult(laser1, calm + u'\n' + make.text("احمرار خفيف.", "Mild redness.") + u'\n' + nextMonth,
                         {numbing, cooling}, QStringLiteral("laser"), laserTech),
         make.textResult(laser2, calm + u'\n' + nextMonth,
-                        {numbing, cooling, demoUsed(make.text("كريم ما بعد الليزر", "After-laser cream"), QStringLiteral("1"))},
+                        {numbing, cooling,
+                         demoUsed(make.text("كريم ما بعد الليزر", "After-laser cream"), QStringLiteral("1"))},
                         QStringLiteral("laser"), laserTech),
     };
     return out;
@@ -281,10 +300,10 @@ QCoro::Task<> DemoSeed::write(ClinicDb& db, DemoRecords records) {
             QCoro::Task<> patient = tx.upsert(QStringLiteral("MedPatient"), p.toRow().toMap());
             co_await patient;
             for (const MedPatientIdent& d : p.Idents) {
-                QCoro::Task<> ident = tx.exec(
-                    QStringLiteral(
-                        "INSERT INTO MedPatientIdent (Id, PatientId, Country, IdType, Number) VALUES (?, ?, ?, ?, ?)"),
-                    {d.Id, d.PatientId, d.Country, d.IdType, d.Number});
+                QCoro::Task<> ident =
+                    tx.exec(QStringLiteral("INSERT INTO MedPatientIdent (Id, PatientId, Country, IdType, "
+                                           "Number) VALUES (?, ?, ?, ?, ?)"),
+                            {d.Id, d.PatientId, d.Country, d.IdType, d.Number});
                 co_await ident;
             }
         }

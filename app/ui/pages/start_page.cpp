@@ -66,13 +66,15 @@ StartPage::StartPage(QWidget* parent) : QWidget(parent) {
     col->setSpacing(14);
     col->addStretch(1);
     col->addWidget(new BrandMark(96, this), 0, Qt::AlignHCenter);
-    auto* name = new KitText(L::appName(), [] { return T::bold(24); }, this);
+    auto* name = new KitText(
+        L::appName(), [] { return T::bold(24); }, this);
     name->setObjectName(QStringLiteral("start-name"));
     name->setLtr(true);
     name->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     col->addWidget(name);
     col->addWidget(new StartSpinner(this), 0, Qt::AlignHCenter);
-    statusLine_ = new KitText(QString(), [] { return T::reg(13, C::muted()); }, this);
+    statusLine_ = new KitText(
+        QString(), [] { return T::reg(13, C::muted()); }, this);
     statusLine_->setObjectName(QStringLiteral("start-status"));
     statusLine_->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     col->addWidget(statusLine_);
@@ -196,10 +198,12 @@ QCoro::Task<> StartPage::routeSteps(QPointer<StartPage> page) {
         QCoro::Task<> counting = SyncService::refreshPending();
         co_await counting;
         openMain();
-        Crash::run([]() -> QCoro::Task<> {
-            QCoro::Task<std::optional<QString>> checking = Onboard::check();
-            co_await checking;
-        }, QStringLiteral("Start.OnboardCheck"));
+        Crash::run(
+            []() -> QCoro::Task<> {
+                QCoro::Task<std::optional<QString>> checking = Onboard::check();
+                co_await checking;
+            },
+            QStringLiteral("Start.OnboardCheck"));
         co_return;
     }
 
@@ -216,7 +220,9 @@ QCoro::Task<> StartPage::routeSteps(QPointer<StartPage> page) {
             co_await opening;
         }
         openMain();
-        if (text) Crash::log(std::make_exception_ptr(RouteFailure(text->toStdString())), QStringLiteral("Start.ApprovedSignIn"));
+        if (text)
+            Crash::log(std::make_exception_ptr(RouteFailure(text->toStdString())),
+                       QStringLiteral("Start.ApprovedSignIn"));
         co_return;
     }
 

@@ -173,18 +173,18 @@ QWidget* WelcomePage::build() {
     name->setLtr(true);
     name->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     col->addWidget(name);
-    auto* tagline = new HintText(QStringLiteral("wel.tagline"), [] { return T::reg(14, C::muted()); },
-                                 Qt::AlignHCenter);
+    auto* tagline = new HintText(
+        QStringLiteral("wel.tagline"), [] { return T::reg(14, C::muted()); }, Qt::AlignHCenter);
     tagline->setObjectName(QStringLiteral("wel.tagline"));
     col->addWidget(tagline);
     col->addSpacing(6);
 
-    col->addWidget(welcomeChoice(QStringLiteral("wel.doctor"), QStringLiteral("wel.doctorSub"), welcomeDoctorGlyph,
-                                 true, [this] { openRegistration(1); }));
-    col->addWidget(welcomeChoice(QStringLiteral("wel.clinic"), QStringLiteral("wel.clinicSub"), welcomeClinicGlyph,
-                                 true, [this] { openRegistration(2); }));
-    col->addWidget(welcomeChoice(QStringLiteral("wel.demo"), QStringLiteral("wel.demoSub"), welcomeDemoGlyph, false,
-                                 [self] { Uncaught::spawn(startDemo(self)); }));
+    col->addWidget(welcomeChoice(QStringLiteral("wel.doctor"), QStringLiteral("wel.doctorSub"),
+                                 welcomeDoctorGlyph, true, [this] { openRegistration(1); }));
+    col->addWidget(welcomeChoice(QStringLiteral("wel.clinic"), QStringLiteral("wel.clinicSub"),
+                                 welcomeClinicGlyph, true, [this] { openRegistration(2); }));
+    col->addWidget(welcomeChoice(QStringLiteral("wel.demo"), QStringLiteral("wel.demoSub"), welcomeDemoGlyph,
+                                 false, [self] { Uncaught::spawn(startDemo(self)); }));
 
     auto* divider = new QWidget;
     divider->setFixedHeight(1);
@@ -195,8 +195,9 @@ QWidget* WelcomePage::build() {
     col->addSpacing(4);
     col->addWidget(divider);
 
-    col->addWidget(new WelcomeLink(QStringLiteral("wel.join"), welcomeJoinGlyph, [this] { openRegistration(3); }),
-                   0, Qt::AlignHCenter);
+    col->addWidget(
+        new WelcomeLink(QStringLiteral("wel.join"), welcomeJoinGlyph, [this] { openRegistration(3); }), 0,
+        Qt::AlignHCenter);
     col->addWidget(new WelcomeLink(QStringLiteral("wel.signIn"), welcomeSignInGlyph, [this] { signIn(); }), 0,
                    Qt::AlignHCenter);
     col->addStretch(1);

@@ -84,10 +84,12 @@ void AllergyStrip::paintEvent(QPaintEvent*) {
     auto doc = layoutFor(textW);
     const double textH = doc->size().height();
     const double rowH = std::max(textH, kAllergyStripIcon);
-    const QRectF icon(rtl ? W - kAllergyPadX - kAllergyStripIcon : kAllergyPadX, kAllergyPadY + (rowH - kAllergyStripIcon) / 2, kAllergyStripIcon, kAllergyStripIcon);
+    const QRectF icon(rtl ? W - kAllergyPadX - kAllergyStripIcon : kAllergyPadX,
+                      kAllergyPadY + (rowH - kAllergyStripIcon) / 2, kAllergyStripIcon, kAllergyStripIcon);
     glyph::paint(p, icon, kWarningGlyph, kAllergyStripIcon, Qt::white);
     p.save();
-    p.translate(rtl ? kAllergyPadX : kAllergyPadX + kAllergyStripIcon + kAllergyStripGap, kAllergyPadY + (rowH - textH) / 2);
+    p.translate(rtl ? kAllergyPadX : kAllergyPadX + kAllergyStripIcon + kAllergyStripGap,
+                kAllergyPadY + (rowH - textH) / 2);
     doc->drawContents(&p);
     p.restore();
 }

@@ -39,8 +39,8 @@ ToastBar::ToastBar(QWidget* window, QString text) : KitWidget(window), text_(std
 void ToastBar::place() {
     QWidget* host = parentWidget();
     const int w = std::min(host->width() - 2 * kToastMargin, kToastMaxW);
-    const int h =
-        qCeil(text_block::measure(text_, toastStyle(), w - 2 * kToastPadX, 0, true).height()) + 2 * kToastPadY;
+    const int h = qCeil(text_block::measure(text_, toastStyle(), w - 2 * kToastPadX, 0, true).height()) +
+                  2 * kToastPadY;
     setGeometry((host->width() - w) / 2, host->height() - h - kToastMargin, w, h);
 }
 
@@ -55,6 +55,6 @@ void ToastBar::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(C::toast());
     p.drawRoundedRect(QRectF(rect()), 4, 4);
-    text_block::paint(p, QRectF(rect()).adjusted(kToastPadX, kToastPadY, -kToastPadX, -kToastPadY), text_, toastStyle(), 0, true,
-                      Qt::AlignLeading | Qt::AlignVCenter, layoutDirection());
+    text_block::paint(p, QRectF(rect()).adjusted(kToastPadX, kToastPadY, -kToastPadX, -kToastPadY), text_,
+                      toastStyle(), 0, true, Qt::AlignLeading | Qt::AlignVCenter, layoutDirection());
 }

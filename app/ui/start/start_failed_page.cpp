@@ -99,7 +99,8 @@ StartFailedPage::StartFailedPage(std::exception_ptr error, std::function<QCoro::
     scroll->setWidget(page);
 
     connect(retryButton_, &QPushButton::clicked, this, [this] { Uncaught::spawn(tryAgain()); });
-    connect(repairButton_, &QPushButton::clicked, this, [this] { Uncaught::spawn(showDataRepair(this, error_)); });
+    connect(repairButton_, &QPushButton::clicked, this,
+            [this] { Uncaught::spawn(showDataRepair(this, error_)); });
     applyTexts();
     applyStyles();
     setBusy(false);

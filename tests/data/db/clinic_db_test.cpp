@@ -307,7 +307,9 @@ TEST_F(DbFolderTest, ClosedDatabaseRefusesWork) {
 // a standard SQLCipher 4 file that any SQLCipher 4 tool opens with the passphrase.
 TEST_F(DbFolderTest, ADatabaseIsAStandardSqlCipherFourFile) {
     struct LibraryRounds {
-        LibraryRounds() { EXPECT_TRUE(testing_support::setDefaultKeyRounds(testing_support::libraryKeyRounds)); }
+        LibraryRounds() {
+            EXPECT_TRUE(testing_support::setDefaultKeyRounds(testing_support::libraryKeyRounds));
+        }
         ~LibraryRounds() { testing_support::setDefaultKeyRounds(testing_support::testKeyRounds); }
     } rounds;
     auto db = run(ClinicDb::open(file("s.db"), key()));
@@ -321,7 +323,8 @@ TEST_F(DbFolderTest, ADatabaseIsAStandardSqlCipherFourFile) {
     EXPECT_EQ(sqlite3_exec(raw, "PRAGMA cipher_compatibility = 4", nullptr, nullptr, nullptr), SQLITE_OK);
     EXPECT_EQ(sqlite3_exec(raw, keyed.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_stmt* read = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(raw, "SELECT V FROM T", -1, &read, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+    ASSERT_EQ(sqlite3_prepare_v2(raw, "SELECT V FROM T", -1, &read, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(raw);
     ASSERT_EQ(sqlite3_step(read), SQLITE_ROW);
     EXPECT_EQ(sqlite3_column_int(read, 0), 7);
     sqlite3_finalize(read);

@@ -355,9 +355,13 @@ TEST(LabClean, SheetWithOnlyBlankValuesBecomesEmpty) {
 TEST(LabHistory, SeriesFollowEachKeyInTheOrderFirstMet) {
     // Newest first, as the store builds it.
     const QList<LabEntry> history = {
-        {QStringLiteral("a3"), takenAt(20), {{named("t1", "Glucose", "130"), named("", "Ferritin", "40")}, {}}},
+        {QStringLiteral("a3"),
+         takenAt(20),
+         {{named("t1", "Glucose", "130"), named("", "Ferritin", "40")}, {}}},
         {QStringLiteral("a2"), takenAt(10), {{named("t2", "HbA1c", "7.1"), named("t1", "سكر", "150")}, {}}},
-        {QStringLiteral("a1"), takenAt(1), {{named("", "FERRITIN", "35"), named("t1", "Glucose", "170")}, {}}},
+        {QStringLiteral("a1"),
+         takenAt(1),
+         {{named("", "FERRITIN", "35"), named("t1", "Glucose", "170")}, {}}},
     };
     const QList<LabSeries> series = Lab::series(history);
     ASSERT_EQ(series.size(), 3);
@@ -384,7 +388,9 @@ TEST(LabHistory, PreviousIsTheLatestEarlierReadingOfAnotherAppointment) {
     const QList<LabEntry> history = {
         {QStringLiteral("now"), takenAt(20), {{named("t1", "Glucose", "130")}, {}}},
         {QStringLiteral("same-time"), takenAt(15), {{named("t1", "Glucose", "140")}, {}}},
-        {QStringLiteral("blank"), takenAt(12), {{named("t1", "Glucose", "  "), named("t2", "HbA1c", "7")}, {}}},
+        {QStringLiteral("blank"),
+         takenAt(12),
+         {{named("t1", "Glucose", "  "), named("t2", "HbA1c", "7")}, {}}},
         {QStringLiteral("older"),
          takenAt(10),
          {{named("t1", "Glucose", "150"), named("t1", "Glucose", "151")}, {}}},

@@ -95,8 +95,9 @@ TEST(WorkHours, TooFewUsableSamplesGiveDefaults) {
 }
 
 TEST(WorkHours, SlotVotesWithinDayAndDoctor) {
-    QList<WorkSample> s{workAt(0, 600), workAt(0, 630), workAt(0, 660), workAt(0, 690), workAt(0, 705)};  // 30,30,30,15
-    for (int i = 1; i <= 6; ++i) s.append(workAt(i * 7, 600 + i * 60));                   // one per day: no votes
+    QList<WorkSample> s{workAt(0, 600), workAt(0, 630), workAt(0, 660), workAt(0, 690),
+                        workAt(0, 705)};                                 // 30,30,30,15
+    for (int i = 1; i <= 6; ++i) s.append(workAt(i * 7, 600 + i * 60));  // one per day: no votes
     EXPECT_EQ(WorkHours::estimateFrom(s, "SY").slot, 30);
 
     QList<WorkSample> spread;

@@ -9,12 +9,13 @@
 
 namespace {
 
-// Patients enough for the index to build in shares on several threads, with names drawn from a few fragments (so that many
-// share their first dozen code units), namesakes, and code units from both sides of the surrogates.
+// Patients enough for the index to build in shares on several threads, with names drawn from a few fragments
+// (so that many share their first dozen code units), namesakes, and code units from both sides of the
+// surrogates.
 QList<MedPatient> largeClinic(int n, unsigned seed) {
     std::mt19937 rng(seed);
-    const QStringList fragments{u8("محمد"), u8("أحمد"), "Ahmad", "ahmad", "Sara", u8("𝐀lpha"),
-                             u8("\uE000x"), u8("\uFFFDy"), "Al-Hasan", " "};
+    const QStringList fragments{u8("محمد"),  u8("أحمد"),    "Ahmad",       "ahmad",    "Sara",
+                                u8("𝐀lpha"), u8("\uE000x"), u8("\uFFFDy"), "Al-Hasan", " "};
     QList<MedPatient> out;
     for (int i = 0; i < n; ++i) {
         MedPatient p;

@@ -252,11 +252,20 @@ TEST_F(PatientIndexUpdateTest, RowsInEveryAcceptedFormAnswerAsAFreshBuild) {
     };
     for (const FormCase& f : forms) {
         insertRow(*db, "MedPatient",
-                  {{"Id", f.id}, {"Scope", slug}, {"Name", QString("Form ") + f.id}, {"Phone", "0944"},
-                   {"FileNo", 7}, {"CreatedAt", f.createdAt}, {"UpdatedAt", f.updatedAt},
-                   {"BirthDate", f.birthDate}, {"SafetyJson", R"([{"Kind":1,"Text":"x"}])"}});
+                  {{"Id", f.id},
+                   {"Scope", slug},
+                   {"Name", QString("Form ") + f.id},
+                   {"Phone", "0944"},
+                   {"FileNo", 7},
+                   {"CreatedAt", f.createdAt},
+                   {"UpdatedAt", f.updatedAt},
+                   {"BirthDate", f.birthDate},
+                   {"SafetyJson", R"([{"Kind":1,"Text":"x"}])"}});
         insertRow(*db, "MedPatientIdent",
-                  {{"Id", QString(f.id) + "-n"}, {"PatientId", f.id}, {"Country", "SY"}, {"IdType", 1},
+                  {{"Id", QString(f.id) + "-n"},
+                   {"PatientId", f.id},
+                   {"Country", "SY"},
+                   {"IdType", 1},
                    {"Number", "77"}});
     }
     // "2026-02-30" is no day: that row cannot be read, and the load says so.

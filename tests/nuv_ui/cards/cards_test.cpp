@@ -22,8 +22,8 @@
 #include "nuv_ui/theme/glyph.h"
 #include "nuv_ui/theme/nuv_theme.h"
 #include "nuv_ui/theme/on_deep.h"
-#include "support/async.h"
 #include "nuv_ui/theme_guard.h"
+#include "support/async.h"
 
 namespace {
 QRgb pixel(QWidget& w, QPoint at) {

@@ -88,7 +88,14 @@ TEST(BarRow, FractionRules) {
 }
 
 TEST(BarRow, SuppressedShowsLessThanFiveAndFillsFromTheStartEdge) {
-    BarRow row({QStringLiteral("Clinic A"), QStringLiteral("42"), {}, {}, 0.9, argb(kColumnChartColour), true, false});
+    BarRow row({QStringLiteral("Clinic A"),
+                QStringLiteral("42"),
+                {},
+                {},
+                0.9,
+                argb(kColumnChartColour),
+                true,
+                false});
     EXPECT_EQ(row.shownValue(), QStringLiteral("<5"));
     row.resize(300, row.sizeHint().height());
     EXPECT_DOUBLE_EQ(row.fillRect().width(), 24);

@@ -9,7 +9,6 @@
 
 namespace {
 
-
 // One column of the palette table, in field order.
 struct Column {
     const char* id;

@@ -2,8 +2,8 @@
 // form; a refusal shows its message in place of the document.
 #include "net/api_client.h"
 #include "net/device_ident.h"
-#include "print/docs/print_jobs.h"
 #include "print/docs/doc_fixture.h"
+#include "print/docs/print_jobs.h"
 #include "support/clinic_print.h"
 #include "support/clinic_stand_in.h"
 
@@ -25,7 +25,9 @@ class ClaimFormJob : public DocTest {
         run(ApiClient::setMode(QStringLiteral("local")));
         run(ApiClient::setLocalUrl(stand.server().baseUrl()));
         ApiClient::setReloginHook(nullptr);
-        ASSERT_TRUE(run(ApiClient::login(QStringLiteral("alnoor"), QStringLiteral("dr.sami"), QStringLiteral("pw"), {})).b("ok"));
+        ASSERT_TRUE(run(ApiClient::login(QStringLiteral("alnoor"), QStringLiteral("dr.sami"),
+                                         QStringLiteral("pw"), {}))
+                        .b("ok"));
         MedEssentials med = clinicEssentials(Head::None);
         med.signature = QStringLiteral("data:image/png;base64,U0lHTg==");
         AppSession::setMed(med);
@@ -37,14 +39,22 @@ class ClaimFormJob : public DocTest {
 };
 
 TEST_F(ClaimFormJob, TurnsTheVisitsBillDocumentIntoTheForm) {
-    print.setBillDoc(QStringLiteral("v1"), OJson{{"ok", true}, {"invNo", "INV-77"}, {"company", "Shifa"}, {"total", 500},
-                                                 {"ins", 400}, {"lines", OJson::array({{{"text", "Consult"}, {"qty", "2"}, {"unit", 250}, {"net", 500}}})}});
+    print.setBillDoc(
+        QStringLiteral("v1"),
+        OJson{{"ok", true},
+              {"invNo", "INV-77"},
+              {"company", "Shifa"},
+              {"total", 500},
+              {"ins", 400},
+              {"lines", OJson::array({{{"text", "Consult"}, {"qty", "2"}, {"unit", 250}, {"net", 500}}})}});
     const PrintSource source = job(sampleVisit());
     EXPECT_TRUE(source.error.isEmpty());
     EXPECT_TRUE(source.builtIn.contains(QStringLiteral("<span class=\"num\">INV-77</span>")));
     EXPECT_TRUE(source.builtIn.contains(QStringLiteral("To: <b>Shifa</b>")));
-    EXPECT_TRUE(source.builtIn.contains(QStringLiteral("<span class=\"num\">500.00</span>"))) << "no patient part: the total";
-    EXPECT_TRUE(source.builtIn.contains(QStringLiteral("src=\"data:image/png;base64,U0lHTg==\""))) << "the own visit is signed";
+    EXPECT_TRUE(source.builtIn.contains(QStringLiteral("<span class=\"num\">500.00</span>")))
+        << "no patient part: the total";
+    EXPECT_TRUE(source.builtIn.contains(QStringLiteral("src=\"data:image/png;base64,U0lHTg==\"")))
+        << "the own visit is signed";
     const auto requests = stand.server().requests(QStringLiteral("Med/BillDoc"));
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests[0].field(QStringLiteral("visitId")), QStringLiteral("v1"));
@@ -66,9 +76,11 @@ TEST_F(ClaimFormJob, ARefusalShowsItsMessageOrTheFixedTextInPlaceOfTheDocument) 
         QString error;
     };
     const Case cases[] = {
-        {"with a message", OJson{{"ok", false}, {"message", "The bill is not issued yet"}}, QStringLiteral("The bill is not issued yet")},
+        {"with a message", OJson{{"ok", false}, {"message", "The bill is not issued yet"}},
+         QStringLiteral("The bill is not issued yet")},
         {"without one", OJson{{"ok", false}}, QStringLiteral("Unexpected server response")},
-        {"with an empty one", OJson{{"ok", false}, {"message", ""}}, QStringLiteral("Unexpected server response")},
+        {"with an empty one", OJson{{"ok", false}, {"message", ""}},
+         QStringLiteral("Unexpected server response")},
         {"ok that is no boolean", OJson{{"ok", "true"}}, QStringLiteral("Unexpected server response")},
     };
     for (const Case& c : cases) {

@@ -33,17 +33,19 @@ inline MedEssentials clinicEssentials(Head head) {
     med.doctor.specialty = QStringLiteral("طب الأطفال");
     med.doctor.licenseNo = QStringLiteral("L-2231");
     med.doctor.syndicate = QStringLiteral("نقابة دمشق");
-    med.doctors = {MedDoctorItem(QStringLiteral("dr.rana"), QStringLiteral("د. رنا حداد"), QStringLiteral("جلدية"),
-                                 QStringLiteral("L-77"))};
+    med.doctors = {MedDoctorItem(QStringLiteral("dr.rana"), QStringLiteral("د. رنا حداد"),
+                                 QStringLiteral("جلدية"), QStringLiteral("L-77"))};
     med.depts = {MedDeptItem{QStringLiteral("lab1"), QStringLiteral("المختبر"), QString(), 1}};
     if (head == Head::None) return med;
-    med.letterhead.clinic = MedHead{QStringLiteral("عيادة النور التخصصية"), QStringLiteral("دمشق - المزة\nهاتف 011 555"),
-                                    QStringLiteral("Al Noor Clinic"), QStringLiteral("Damascus - Mazzeh\nTel 011 555")};
+    med.letterhead.clinic =
+        MedHead{QStringLiteral("عيادة النور التخصصية"), QStringLiteral("دمشق - المزة\nهاتف 011 555"),
+                QStringLiteral("Al Noor Clinic"), QStringLiteral("Damascus - Mazzeh\nTel 011 555")};
     if (head == Head::Top35) med.letterhead.topMm = 35;
     if (head == Head::OwnHead)
-        med.letterhead.doctors = {{QStringLiteral("dr.sami"),
-                                   MedHead{QStringLiteral("د. سامي الخطيب"), QStringLiteral("اختصاصي طب الأطفال"),
-                                           QStringLiteral("Dr. Sami Al-Khatib"), QStringLiteral("Paediatrician")}}};
+        med.letterhead.doctors = {
+            {QStringLiteral("dr.sami"),
+             MedHead{QStringLiteral("د. سامي الخطيب"), QStringLiteral("اختصاصي طب الأطفال"),
+                     QStringLiteral("Dr. Sami Al-Khatib"), QStringLiteral("Paediatrician")}}};
     return med;
 }
 
@@ -57,7 +59,8 @@ inline MedPatient samplePatient() {
     p.BirthDate = QDateTime(QDate(2016, 2, 10), QTime(0, 0));
     p.Phone = QStringLiteral("0944 123 456");
     p.City = QStringLiteral("دمشق");
-    p.Safety = {MedSafetyItem{1, QStringLiteral("البنسلين"), QString()}, MedSafetyItem{1, QStringLiteral("الفول"), QString()},
+    p.Safety = {MedSafetyItem{1, QStringLiteral("البنسلين"), QString()},
+                MedSafetyItem{1, QStringLiteral("الفول"), QString()},
                 MedSafetyItem{2, QStringLiteral("ربو"), QString()}};
     MedPatientIdent ident;
     ident.Number = QStringLiteral("01020304050");
@@ -84,11 +87,12 @@ inline MedVisit sampleVisit() {
     v.Dx = {MedDx{QStringLiteral("J02.9"), QStringLiteral("التهاب البلعوم الحاد"), false},
             MedDx{QStringLiteral("R05"), QStringLiteral("سعال"), true}};
     v.Rx = MedRx(QStringLiteral("rx1"), QStringLiteral("راجع عند اللزوم"), QStringLiteral("K7Q2M9"),
-                 {MedRxLine{QStringLiteral("Amoxicillin"), QStringLiteral("susp."), QStringLiteral("250 mg/5 ml"),
-                            QStringLiteral("5 ml"), QStringLiteral("3× daily"), QStringLiteral("7 days"),
-                            QStringLiteral("بعد الطعام")},
-                  MedRxLine{QStringLiteral("Paracetamol"), QStringLiteral("syrup"), QStringLiteral("120 mg/5 ml"),
-                            QStringLiteral("7.5 ml"), QStringLiteral(" "), QStringLiteral("when febrile"), QString()}});
+                 {MedRxLine{QStringLiteral("Amoxicillin"), QStringLiteral("susp."),
+                            QStringLiteral("250 mg/5 ml"), QStringLiteral("5 ml"), QStringLiteral("3× daily"),
+                            QStringLiteral("7 days"), QStringLiteral("بعد الطعام")},
+                  MedRxLine{QStringLiteral("Paracetamol"), QStringLiteral("syrup"),
+                            QStringLiteral("120 mg/5 ml"), QStringLiteral("7.5 ml"), QStringLiteral(" "),
+                            QStringLiteral("when febrile"), QString()}});
     v.FollowUp = QDateTime(QDate(2024, 5, 13), QTime(0, 0));
     return v;
 }
@@ -111,7 +115,8 @@ class DocTest : public ::testing::Test {
     static void useLang(const char* lang) { testing_support::run(L::setLang(QString::fromLatin1(lang))); }
 
     static QString goldenDir() {
-        return QDir(qEnvironmentVariable("NUV_SOURCE_DIR")).filePath(QStringLiteral("tests/print/docs/golden"));
+        return QDir(qEnvironmentVariable("NUV_SOURCE_DIR"))
+            .filePath(QStringLiteral("tests/print/docs/golden"));
     }
     // Compares the text with the golden file of that name, or writes it when NUV_UPDATE_GOLDENS is set.
     static void expectGolden(const QString& name, const QString& html) {
@@ -129,8 +134,8 @@ class DocTest : public ::testing::Test {
         if (golden == html) return;
         qsizetype at = 0;
         while (at < golden.size() && at < html.size() && golden[at] == html[at]) ++at;
-        ADD_FAILURE() << name.toStdString() << " differs from its golden at character " << at << ":\n  golden: "
-                      << golden.mid(std::max<qsizetype>(0, at - 60), 160).toStdString()
+        ADD_FAILURE() << name.toStdString() << " differs from its golden at character " << at
+                      << ":\n  golden: " << golden.mid(std::max<qsizetype>(0, at - 60), 160).toStdString()
                       << "\n  now:    " << html.mid(std::max<qsizetype>(0, at - 60), 160).toStdString();
     }
 };

@@ -19,6 +19,7 @@ struct GoldenCase {
     std::function<QString()> make;
 };
 
+// clang-format off
 inline Js plainBill() {
     return Js(OJson{{"ok", true}, {"invNo", "INV-1001"}, {"date", "2024-05-06"}, {"time", "09:40"},
                     {"patient", "ليلى حسن"}, {"fileNo", "1042"}, {"currency", "SYP"}, {"subtotal", 45000},
@@ -45,16 +46,30 @@ inline Js insuredBill() {
                     {"lines", OJson::array({{{"text", "Consultation"}, {"qty", 1}, {"unit", 40000}, {"net", 40000}},
                                             {{"text", "X-ray, chest"}, {"qty", 1.5}, {"unit", "n/a"}, {"net", 20000}}})}});
 }
+// clang-format on
 
 inline Js claimBatch() {
-    return Js(OJson{{"ok", true},
-                    {"claim", {{"no", 17}, {"from", "2024-04-01"}, {"to", "2024-04-30"}, {"sentAt", "2024-05-02T08:10:00"}}},
-                    {"lines", OJson::array({{{"at", "2024-04-03"}, {"patient", "ليلى حسن"}, {"fileNo", "0042"},
-                                             {"memberNo", "SH-99812"}, {"approval", "AP-1"}, {"services", "معاينة"},
-                                             {"gross", "1250.5"}, {"patientShare", 250}, {"claimed", 1000.5}},
-                                            {{"at", "2024-04-09"}, {"patient", "Omar Said"}, {"fileNo", "x"},
-                                             {"memberNo", "SH-1200"}, {"approval", ""}, {"services", "X-ray"},
-                                             {"gross", 3000}, {"claimed", 2400}}})}});
+    return Js(
+        OJson{{"ok", true},
+              {"claim",
+               {{"no", 17}, {"from", "2024-04-01"}, {"to", "2024-04-30"}, {"sentAt", "2024-05-02T08:10:00"}}},
+              {"lines", OJson::array({{{"at", "2024-04-03"},
+                                       {"patient", "ليلى حسن"},
+                                       {"fileNo", "0042"},
+                                       {"memberNo", "SH-99812"},
+                                       {"approval", "AP-1"},
+                                       {"services", "معاينة"},
+                                       {"gross", "1250.5"},
+                                       {"patientShare", 250},
+                                       {"claimed", 1000.5}},
+                                      {{"at", "2024-04-09"},
+                                       {"patient", "Omar Said"},
+                                       {"fileNo", "x"},
+                                       {"memberNo", "SH-1200"},
+                                       {"approval", ""},
+                                       {"services", "X-ray"},
+                                       {"gross", 3000},
+                                       {"claimed", 2400}}})}});
 }
 
 inline QList<MedDebtor> debtors() {
@@ -76,8 +91,10 @@ inline documents::ConsentInput consent(int language) {
     in.time = QDateTime(QDate(2024, 5, 6), QTime(9, 50));
     in.language = language;
     in.title = language == 1 ? QStringLiteral("Consent to vaccination") : QStringLiteral("موافقة على اللقاح");
-    in.text = language == 1 ? QStringLiteral("I agree that my child Layla Hassan receives the vaccine.\nRisks were explained.")
-                            : QStringLiteral("أوافق على إعطاء طفلتي ليلى حسن اللقاح.\nشُرحت لي المخاطر.");
+    in.text = language == 1
+                  ? QStringLiteral(
+                        "I agree that my child Layla Hassan receives the vaccine.\nRisks were explained.")
+                  : QStringLiteral("أوافق على إعطاء طفلتي ليلى حسن اللقاح.\nشُرحت لي المخاطر.");
     in.patientName = QStringLiteral("ليلى حسن");
     in.guardianName = QStringLiteral("حسن علي");
     in.guardianRelation = language == 1 ? QStringLiteral("father") : QStringLiteral("الأب");
@@ -155,42 +172,56 @@ inline QString textResult() {
 
 inline const QList<GoldenCase>& documentCases() {
     static const QList<GoldenCase> cases = {
-    {"rx-plain-ar", "ar", Head::None, [] { return documents::rxHtml(samplePatient(), sampleVisit(), "UVJQTkc="); }},
-    {"rx-letterhead-en", "en", Head::Plain, [] { return documents::rxHtml(samplePatient(), sampleVisit(), "UVJQTkc="); }},
-    {"rx-top35-ar", "ar", Head::Top35, [] { return documents::rxHtml(samplePatient(), sampleVisit(), {}); }},
-    {"rx-own-head-ar", "ar", Head::OwnHead, [] { return documents::rxHtml(samplePatient(), sampleVisit(), "UVJQTkc="); }},
-    {"invoice-plain-ar", "ar", Head::Plain, [] { return documents::invoiceHtml(plainBill(), {}); }},
-    {"invoice-tax-en", "en", Head::None, [] { return documents::invoiceHtml(taxBill(), "UVJQTkc="); }},
-    {"invoice-insured-ar", "ar", Head::None, [] { return documents::invoiceHtml(insuredBill(), {}); }},
-    {"cashbox-plain-ar", "ar", Head::None,
-     [] {
-         return documents::cashBoxHtml(
-             true, "2024-05-06",
-             {{QDateTime(QDate(2024, 5, 6), QTime(9, 5)), "ليلى حسن", "1042", 501, "رنا", 30000},
-              {std::nullopt, QString(), QString(), 502, "Sami", 15000.4}},
-             {{"رنا", 1, 30000}, {"Sami", 1, 15000.4}}, 45000.4);
-     }},
-    {"cashbox-letterhead-en", "en", Head::Plain,
-     [] { return documents::cashBoxHtml(false, "2024-05-06", {}, {{"Sami", 0, 0}}, 0); }},
-    {"claimbatch-en", "en", Head::None, [] { return documents::claimBatchHtml(claimBatch(), "Shifa Insurance"); }},
-    {"debtors-ar", "ar", Head::Plain, [] { return documents::debtorsHtml(debtors(), true, false); }},
-    {"consent-en", "ar", Head::None, [] { return documents::consentHtml(consent(1), samplePatient()); }},
-    {"consent-ar", "en", Head::OwnHead, [] { return documents::consentHtml(consent(0), samplePatient()); }},
-    {"receipt-80-en", "en", Head::Plain, [] { return documents::testReceiptHtml("XP-80", 576, 2, "Thank you\n  "); }},
-    {"receipt-58-ar", "ar", Head::None, [] { return documents::testReceiptHtml("POS-58", 384, 1, "   "); }},
-    {"report-plain-ar", "ar", Head::None,
-     [] { return documents::reportHtml(documents::reportValues(samplePatient(), sampleVisit())); }},
-    {"report-letterhead-en", "en", Head::Plain,
-     [] { return documents::reportHtml(documents::reportValues(samplePatient(), sampleVisit())); }},
-    {"result-text-ar", "ar", Head::None, textResult},
-    {"result-lab-en", "en", Head::Plain,
-     [] { return documents::resultHtml(samplePatient(), labTicket(), labResult(), labHistory()); }},
-    {"claimform-en", "en", Head::None,
-     [] { return documents::claimFormHtml(insuredBill(), samplePatient(), sampleVisit(), "data:image/png;base64,U0lH"); }},
-    {"claimform-letterhead-ar", "ar", Head::OwnHead,
-     [] { return documents::claimFormHtml(insuredBill(), samplePatient(), sampleVisit(), {}); }},
-    {"card-ar", "ar", Head::Plain, [] { return documents::cardHtml(samplePatient(), "4821907733", "8841-2290", "UVJQTkc="); }},
-};
+        {"rx-plain-ar", "ar", Head::None,
+         [] { return documents::rxHtml(samplePatient(), sampleVisit(), "UVJQTkc="); }},
+        {"rx-letterhead-en", "en", Head::Plain,
+         [] { return documents::rxHtml(samplePatient(), sampleVisit(), "UVJQTkc="); }},
+        {"rx-top35-ar", "ar", Head::Top35,
+         [] { return documents::rxHtml(samplePatient(), sampleVisit(), {}); }},
+        {"rx-own-head-ar", "ar", Head::OwnHead,
+         [] { return documents::rxHtml(samplePatient(), sampleVisit(), "UVJQTkc="); }},
+        {"invoice-plain-ar", "ar", Head::Plain, [] { return documents::invoiceHtml(plainBill(), {}); }},
+        {"invoice-tax-en", "en", Head::None, [] { return documents::invoiceHtml(taxBill(), "UVJQTkc="); }},
+        {"invoice-insured-ar", "ar", Head::None, [] { return documents::invoiceHtml(insuredBill(), {}); }},
+        {"cashbox-plain-ar", "ar", Head::None,
+         [] {
+             return documents::cashBoxHtml(
+                 true, "2024-05-06",
+                 {{QDateTime(QDate(2024, 5, 6), QTime(9, 5)), "ليلى حسن", "1042", 501, "رنا", 30000},
+                  {std::nullopt, QString(), QString(), 502, "Sami", 15000.4}},
+                 {{"رنا", 1, 30000}, {"Sami", 1, 15000.4}}, 45000.4);
+         }},
+        {"cashbox-letterhead-en", "en", Head::Plain,
+         [] {
+             return documents::cashBoxHtml(false, "2024-05-06", {}, {{"Sami", 0, 0}}, 0);
+         }},
+        {"claimbatch-en", "en", Head::None,
+         [] { return documents::claimBatchHtml(claimBatch(), "Shifa Insurance"); }},
+        {"debtors-ar", "ar", Head::Plain, [] { return documents::debtorsHtml(debtors(), true, false); }},
+        {"consent-en", "ar", Head::None, [] { return documents::consentHtml(consent(1), samplePatient()); }},
+        {"consent-ar", "en", Head::OwnHead,
+         [] { return documents::consentHtml(consent(0), samplePatient()); }},
+        {"receipt-80-en", "en", Head::Plain,
+         [] { return documents::testReceiptHtml("XP-80", 576, 2, "Thank you\n  "); }},
+        {"receipt-58-ar", "ar", Head::None,
+         [] { return documents::testReceiptHtml("POS-58", 384, 1, "   "); }},
+        {"report-plain-ar", "ar", Head::None,
+         [] { return documents::reportHtml(documents::reportValues(samplePatient(), sampleVisit())); }},
+        {"report-letterhead-en", "en", Head::Plain,
+         [] { return documents::reportHtml(documents::reportValues(samplePatient(), sampleVisit())); }},
+        {"result-text-ar", "ar", Head::None, textResult},
+        {"result-lab-en", "en", Head::Plain,
+         [] { return documents::resultHtml(samplePatient(), labTicket(), labResult(), labHistory()); }},
+        {"claimform-en", "en", Head::None,
+         [] {
+             return documents::claimFormHtml(insuredBill(), samplePatient(), sampleVisit(),
+                                             "data:image/png;base64,U0lH");
+         }},
+        {"claimform-letterhead-ar", "ar", Head::OwnHead,
+         [] { return documents::claimFormHtml(insuredBill(), samplePatient(), sampleVisit(), {}); }},
+        {"card-ar", "ar", Head::Plain,
+         [] { return documents::cardHtml(samplePatient(), "4821907733", "8841-2290", "UVJQTkc="); }},
+    };
     return cases;
 }
 

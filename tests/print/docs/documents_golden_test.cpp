@@ -14,12 +14,11 @@ TEST_P(DocumentGoldens, PrintsAsItsReviewedGolden) {
     expectGolden(QString::fromLatin1(c.name), c.make());
 }
 
-INSTANTIATE_TEST_SUITE_P(All, DocumentGoldens, ::testing::ValuesIn(documentCases()),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
-                             std::replace(name.begin(), name.end(), '-', '_');
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(All, DocumentGoldens, ::testing::ValuesIn(documentCases()), [](const auto& info) {
+    std::string name = info.param.name;
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+});
 
 }  // namespace
 }  // namespace print_docs_test

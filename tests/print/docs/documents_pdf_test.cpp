@@ -18,7 +18,8 @@ namespace {
 // The application's default face, IBM Plex Sans Arabic, which also carries the Latin letters.
 PrintFontChoice documentsFont() {
     const QString base = QStringLiteral("plex-sans-arabic/IBMPlexSansArabic-");
-    return {{base + QStringLiteral("Regular.ttf"), base + QStringLiteral("SemiBold.ttf"), base + QStringLiteral("Bold.ttf")},
+    return {{base + QStringLiteral("Regular.ttf"), base + QStringLiteral("SemiBold.ttf"),
+             base + QStringLiteral("Bold.ttf")},
             {},
             false,
             false};
@@ -70,8 +71,8 @@ TEST_P(DocumentPictures, PrintToAPdfInTheChosenFont) {
     out.close();
     const QString toPng = documentsTool("pdftoppm"), fonts = documentsTool("pdffonts");
     if (toPng.isEmpty() || fonts.isEmpty()) GTEST_SKIP() << "poppler-utils is not installed";
-    documentsRun(toPng, {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"), QStringLiteral("-singlefile"), file,
-                         print_fixture::outPath(name)});
+    documentsRun(toPng, {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
+                         QStringLiteral("-singlefile"), file, print_fixture::outPath(name)});
     const QImage page(print_fixture::outPath(name + QStringLiteral(".png")));
     ASSERT_FALSE(page.isNull()) << c.name;
     int dark = 0;
@@ -79,7 +80,8 @@ TEST_P(DocumentPictures, PrintToAPdfInTheChosenFont) {
         for (int x = 0; x < page.width(); x += 2) dark += qGray(page.pixel(x, y)) < 128;
     EXPECT_GT(dark, 100) << c.name << ": the page carries text";
     const QString embedded = documentsRun(fonts, {file});
-    EXPECT_TRUE(embedded.contains(QStringLiteral("IBMPlexSansArabic"))) << c.name << "\n" << embedded.toStdString();
+    EXPECT_TRUE(embedded.contains(QStringLiteral("IBMPlexSansArabic"))) << c.name << "\n"
+                                                                        << embedded.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(All, DocumentPictures, ::testing::ValuesIn(documentCases()), [](const auto& info) {

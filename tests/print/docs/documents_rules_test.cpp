@@ -1,11 +1,11 @@
 // The rules of the built-in documents that goldens alone would not name: encoding, direction,
 // the letterhead's choices and the documents' edge cases.
 #include "data/records/med_debtor.h"
+#include "print/docs/doc_fixture.h"
 #include "print/docs/doc_frame.h"
 #include "print/docs/documents.h"
 #include "print/docs/letterhead_head.h"
 #include "print/docs/visit_doctor.h"
-#include "print/docs/doc_fixture.h"
 
 namespace print_docs_test {
 namespace {
@@ -28,9 +28,9 @@ TEST_F(Documents, DirectionFollowsTheInterfaceLanguage) {
     for (const Case c : {Case{"ar", "rtl"}, Case{"en", "ltr"}, Case{"fr", "ltr"}}) {
         useLang(c.lang);
         EXPECT_EQ(documents::dirAttr(), QString::fromLatin1(c.dir));
-        EXPECT_TRUE(documents::invoiceHtml(Js(), {}).startsWith(QStringLiteral("<!doctype html><html lang=\"") +
-                                                              QString::fromLatin1(c.lang) + QStringLiteral("\" dir=\"") +
-                                                              QString::fromLatin1(c.dir) + QStringLiteral("\">")))
+        EXPECT_TRUE(documents::invoiceHtml(Js(), {}).startsWith(
+            QStringLiteral("<!doctype html><html lang=\"") + QString::fromLatin1(c.lang) +
+            QStringLiteral("\" dir=\"") + QString::fromLatin1(c.dir) + QStringLiteral("\">")))
             << c.lang;
     }
 }
@@ -42,7 +42,8 @@ TEST_F(Documents, TheLetterheadRowKeepsTheArabicSideOnTheRightInEveryLanguage) {
         const QString head = documents::lhHead({}, {}, {}, QStringLiteral("2024-05-06"));
         EXPECT_LT(head.indexOf(QStringLiteral("dir=\"rtl\" style=\"text-align:right\"")),
                   head.indexOf(QStringLiteral("dir=\"ltr\" style=\"text-align:left\"")));
-        EXPECT_TRUE(documents::letterheadStyle().contains(QStringLiteral(".lh{display:flex;align-items:center;direction:rtl")));
+        EXPECT_TRUE(documents::letterheadStyle().contains(
+            QStringLiteral(".lh{display:flex;align-items:center;direction:rtl")));
     }
 }
 
@@ -53,8 +54,9 @@ TEST_F(Documents, ALogoThatIsNoPictureDataUrlIsLeftOut) {
     EXPECT_FALSE(documents::lhHead({}, {}, {}, {}).contains(QStringLiteral("lh-logo")));
     med.letterhead.logo = QStringLiteral("data:image/png;base64,AAAA");
     AppSession::setMed(med);
-    EXPECT_TRUE(documents::lhHead({}, {}, {}, {}).contains(
-        QStringLiteral("<img class=\"lh-logo\" src=\"data:image/png;base64,AAAA\" alt=\"\">")));
+    EXPECT_TRUE(
+        documents::lhHead({}, {}, {}, {})
+            .contains(QStringLiteral("<img class=\"lh-logo\" src=\"data:image/png;base64,AAAA\" alt=\"\">")));
 }
 
 TEST_F(Documents, AClinicHeadOnlyOfLatinTextPrintsThatSideAlone) {
@@ -82,7 +84,8 @@ TEST_F(Documents, NumbersInTheArabicLinesOfTheHeadKeepTheirOrder) {
         med.letterhead.clinic = MedHead{QStringLiteral("عيادة"), c.lines, QStringLiteral("Clinic"), c.lines};
         AppSession::setMed(med);
         const QString head = documents::lhHead({}, {}, {}, {});
-        EXPECT_TRUE(head.contains(QStringLiteral("<div class=\"lh-l\">") + c.printed + QStringLiteral("</div>")))
+        EXPECT_TRUE(
+            head.contains(QStringLiteral("<div class=\"lh-l\">") + c.printed + QStringLiteral("</div>")))
             << head.toStdString();
         // The Latin side is left to right as a whole already.
         EXPECT_TRUE(head.contains(QStringLiteral("<div class=\"lh-l\">") + documents::enc(c.lines) +
@@ -107,13 +110,14 @@ TEST_F(Documents, TheSigningDoctorOfAVisit) {
         QString expectName, expectSpecialty, expectLicense;
     };
     const Case cases[] = {
-        {"no doctor user: the signed-in profile", QString(), QStringLiteral("د. سامي الخطيب"), QStringLiteral("طب الأطفال"),
-         QStringLiteral("L-2231")},
+        {"no doctor user: the signed-in profile", QString(), QStringLiteral("د. سامي الخطيب"),
+         QStringLiteral("طب الأطفال"), QStringLiteral("L-2231")},
         {"the signed-in user in another case", QStringLiteral("Dr.Sami"), QStringLiteral("د. سامي الخطيب"),
          QStringLiteral("طب الأطفال"), QStringLiteral("L-2231")},
-        {"a colleague from the doctors list", QStringLiteral("dr.rana"), QStringLiteral("د. رنا حداد"), QStringLiteral("جلدية"),
-         QStringLiteral("L-77")},
-        {"a stranger: the visit's name alone", QStringLiteral("dr.x"), QStringLiteral("سامي"), QString(), QString()},
+        {"a colleague from the doctors list", QStringLiteral("dr.rana"), QStringLiteral("د. رنا حداد"),
+         QStringLiteral("جلدية"), QStringLiteral("L-77")},
+        {"a stranger: the visit's name alone", QStringLiteral("dr.x"), QStringLiteral("سامي"), QString(),
+         QString()},
     };
     for (const Case& c : cases) {
         MedVisit v = sampleVisit();
@@ -141,7 +145,8 @@ TEST_F(Documents, ThePrescriptionTakesTheFirstDiagnosisWithoutAPrimaryAndNoneWit
 TEST_F(Documents, AnInvoiceTurnsToTheTaxLayoutForAnySingleRate) {
     useLang("en");
     const Js plain(OJson{{"lines", OJson::array({{{"text", "a"}, {"rate", 0}}, {{"text", "b"}}})}});
-    const Js rated(OJson{{"lines", OJson::array({{{"text", "a"}, {"rate", 0}}, {{"text", "b"}, {"rate", "5"}}})}});
+    const Js rated(
+        OJson{{"lines", OJson::array({{{"text", "a"}, {"rate", 0}}, {{"text", "b"}, {"rate", "5"}}})}});
     EXPECT_FALSE(documents::invoiceHtml(plain, {}).contains(QStringLiteral("Simplified tax invoice")));
     EXPECT_FALSE(documents::invoiceHtml(plain, {}).contains(QStringLiteral("class=\"cr\"")));
     EXPECT_TRUE(documents::invoiceHtml(rated, {}).contains(QStringLiteral("Simplified tax invoice")));
@@ -152,8 +157,10 @@ TEST_F(Documents, AnInsuredInvoiceWithoutPatientPartOwesTheTotalLessPaidNeverBel
     useLang("en");
     const Js bill(OJson{{"company", "Shifa"}, {"total", 100}, {"paid", 150}});
     const QString html = documents::invoiceHtml(bill, {});
-    EXPECT_TRUE(html.contains(QStringLiteral("Patient&#39;s share</span><span><span dir=\"ltr\">100.00</span>")));
-    EXPECT_TRUE(html.contains(QStringLiteral("Still owed by the patient</span><span><span dir=\"ltr\">0.00</span>")));
+    EXPECT_TRUE(
+        html.contains(QStringLiteral("Patient&#39;s share</span><span><span dir=\"ltr\">100.00</span>")));
+    EXPECT_TRUE(
+        html.contains(QStringLiteral("Still owed by the patient</span><span><span dir=\"ltr\">0.00</span>")));
 }
 
 TEST_F(Documents, TheCashBoxPrintsASummaryOnlyForTwoOrMoreCollectors) {
@@ -161,9 +168,11 @@ TEST_F(Documents, TheCashBoxPrintsASummaryOnlyForTwoOrMoreCollectors) {
         return documents::cashBoxHtml(true, QStringLiteral("2024-05-06"), {}, c, 12);
     };
     EXPECT_FALSE(html({{QStringLiteral("a"), 1, 5}}).contains(QStringLiteral("class=\"sum\"")));
-    EXPECT_TRUE(html({{QStringLiteral("a"), 1, 5}, {QStringLiteral("b"), 2, 7}}).contains(QStringLiteral("class=\"sum\"")));
+    EXPECT_TRUE(html({{QStringLiteral("a"), 1, 5}, {QStringLiteral("b"), 2, 7}})
+                    .contains(QStringLiteral("class=\"sum\"")));
     // The foot carries the day's total that was passed in, not a sum of the rows.
-    EXPECT_TRUE(html({}).contains(QStringLiteral("<td class=\"amt n\"><span dir=\"ltr\">12</span></td></tr></tfoot>")));
+    EXPECT_TRUE(html({}).contains(
+        QStringLiteral("<td class=\"amt n\"><span dir=\"ltr\">12</span></td></tr></tfoot>")));
 }
 
 TEST_F(Documents, AClaimBatchIsDatedByItsSendingElseToday) {
@@ -171,10 +180,12 @@ TEST_F(Documents, AClaimBatchIsDatedByItsSendingElseToday) {
         const char* sentAt;
         const char* date;
     };
-    for (const Case c : {Case{"2024-03-05T10:20:00", "2024-03-05"}, Case{"2024-03", "2024-05-06"}, Case{"", "2024-05-06"}}) {
+    for (const Case c :
+         {Case{"2024-03-05T10:20:00", "2024-03-05"}, Case{"2024-03", "2024-05-06"}, Case{"", "2024-05-06"}}) {
         const Js batch(OJson{{"claim", {{"no", 1}, {"sentAt", c.sentAt}}}});
         EXPECT_TRUE(documents::claimBatchHtml(batch, {}).contains(QStringLiteral("<span dir=\"ltr\">") +
-                                                                 QString::fromLatin1(c.date) + QStringLiteral("</span></div></div>")))
+                                                                  QString::fromLatin1(c.date) +
+                                                                  QStringLiteral("</span></div></div>")))
             << c.sentAt;
     }
 }
@@ -240,7 +251,8 @@ TEST_F(Documents, TheConsentsSignatureGridAndBoxes) {
     documents::ConsentInput in;
     in.language = 1;
     in.doctorSignature = QStringLiteral("data:image/png;base64,AA");
-    EXPECT_TRUE(documents::consentHtml(in, MedPatient()).contains(QStringLiteral("<div class=\"nm\">Doctor: </div>")));
+    EXPECT_TRUE(documents::consentHtml(in, MedPatient())
+                    .contains(QStringLiteral("<div class=\"nm\">Doctor: </div>")));
     EXPECT_EQ(documents::consentHtml(in, MedPatient()).count(QStringLiteral("<b>ID number</b>\u2014")), 1);
 }
 
@@ -252,8 +264,9 @@ TEST_F(Documents, TheTestReceiptIsEightyMillimetresOnlyForFiveHundredSeventySixD
         const char* size;
         const char* paper;
     };
-    for (const Case c : {Case{576, "80mm", "13pt", "Paper width: 80 mm (576 dots)"}, Case{384, "58mm", "10pt", "58 mm (384 dots)"},
-                         Case{512, "58mm", "10pt", "58 mm (512 dots)"}}) {
+    for (const Case c :
+         {Case{576, "80mm", "13pt", "Paper width: 80 mm (576 dots)"},
+          Case{384, "58mm", "10pt", "58 mm (384 dots)"}, Case{512, "58mm", "10pt", "58 mm (512 dots)"}}) {
         const QString html = documents::testReceiptHtml(QStringLiteral("P"), c.dots, 1, {});
         EXPECT_TRUE(html.contains(QStringLiteral(".page{width:") + QString::fromLatin1(c.width))) << c.dots;
         EXPECT_TRUE(html.contains(QStringLiteral("font-size:") + QString::fromLatin1(c.size))) << c.dots;
@@ -297,9 +310,11 @@ TEST_F(Documents, TheCardBrandIsTheLetterheadTitleOfTheLanguageElseTheOtherElseT
     MedEssentials med = clinicEssentials(Head::None);
     med.letterhead.clinic.titleEn = QStringLiteral("Al Noor Clinic");
     AppSession::setMed(med);
-    EXPECT_TRUE(documents::cardHtml(samplePatient(), QStringLiteral("1"), {}, {}).contains(QStringLiteral(">Al Noor Clinic \u00B7")));
+    EXPECT_TRUE(documents::cardHtml(samplePatient(), QStringLiteral("1"), {}, {})
+                    .contains(QStringLiteral(">Al Noor Clinic \u00B7")));
     AppSession::setMed(clinicEssentials(Head::None));
-    EXPECT_TRUE(documents::cardHtml(samplePatient(), QStringLiteral("1"), {}, {}).contains(QStringLiteral(">NUV Clinic \u00B7")));
+    EXPECT_TRUE(documents::cardHtml(samplePatient(), QStringLiteral("1"), {}, {})
+                    .contains(QStringLiteral(">NUV Clinic \u00B7")));
 }
 
 }  // namespace

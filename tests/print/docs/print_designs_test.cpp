@@ -31,7 +31,9 @@ class PrintDesigns : public StoreTest {
         run(ApiClient::setMode(QStringLiteral("local")));
         run(ApiClient::setLocalUrl(stand.server().baseUrl()));
         ApiClient::setReloginHook(nullptr);
-        ASSERT_TRUE(run(ApiClient::login(QStringLiteral("alnoor"), QStringLiteral("dr.sami"), QStringLiteral("pw"), {})).b("ok"));
+        ASSERT_TRUE(run(ApiClient::login(QStringLiteral("alnoor"), QStringLiteral("dr.sami"),
+                                         QStringLiteral("pw"), {}))
+                        .b("ok"));
         useClinic(QStringLiteral("alnoor"));
         MedPrint::forgetFetch();
         MedPrint::setFetchTimeout(std::chrono::milliseconds(20000));
@@ -56,7 +58,11 @@ class PrintDesigns : public StoreTest {
     static OJson rxDesigns(const char* name = "A5 green") {
         return testing_support::ClinicPrint::designsReply(
             QStringLiteral("MEDRX"),
-            OJson::array({{{"rid", 7}, {"name", name}, {"isDefault", true}, {"paperSize", "A5"}, {"layoutJson", "{}"}}}),
+            OJson::array({{{"rid", 7},
+                           {"name", name},
+                           {"isDefault", true},
+                           {"paperSize", "A5"},
+                           {"layoutJson", "{}"}}}),
             {{"seller.Name", "Al Noor"}, {"curr.Sub", nullptr}});
     }
     PrintKind kind(const char* name = "MEDRX") { return run(MedPrint::kind(QString::fromLatin1(name))); }
@@ -164,9 +170,10 @@ TEST_F(PrintDesigns, WithNothingStoredAndNoServerThereAreNoDesigns) {
 }
 
 TEST_F(PrintDesigns, KindNamesAreExactWhileReplyKeysMatchInAnyCase) {
-    print.setDesigns(OJson{{"ok", true},
-                           {"KINDS", {{"MEDRX", {{"Designs", OJson::array({{{"RID", 3}, {"NAME", "x"}}})},
-                                                 {"SCALARS", {{"a", 1}}}}}}}});
+    print.setDesigns(OJson{
+        {"ok", true},
+        {"KINDS",
+         {{"MEDRX", {{"Designs", OJson::array({{{"RID", 3}, {"NAME", "x"}}})}, {"SCALARS", {{"a", 1}}}}}}}});
     const PrintKind k = kind();
     ASSERT_EQ(k.designs.size(), 1);
     EXPECT_EQ(k.designs[0].rid, 3);
@@ -192,16 +199,19 @@ TEST(PrintDesignRecord, ReadsLenientlyWithItsDefaults) {
     EXPECT_FALSE(empty.paperSize.has_value());
     EXPECT_FALSE(empty.layoutJson.has_value());
     EXPECT_EQ(empty.orientation, 0);
-    const PrintDesign d = PrintDesign::fromJs(Js(OJson{{"isDefault", "true"}, {"marginTop", "12.5"}, {"orientation", 1}}));
+    const PrintDesign d =
+        PrintDesign::fromJs(Js(OJson{{"isDefault", "true"}, {"marginTop", "12.5"}, {"orientation", 1}}));
     EXPECT_FALSE(d.isDefault) << "only the JSON value true marks the default";
     EXPECT_DOUBLE_EQ(d.marginTop, 12.5);
     EXPECT_EQ(d.orientation, 1);
 }
 
 TEST(PrintValuesMerge, JobValuesOverrideLabelsButAnEmptyValueNeverHidesOne) {
-    const PrintValues merged = MedPrint::merge({{QStringLiteral("a"), QStringLiteral("label")}, {QStringLiteral("b"), QStringLiteral("kept")}},
-                                               {{QStringLiteral("a"), QStringLiteral("job")}, {QStringLiteral("b"), QString()},
-                                                {QStringLiteral("c"), QString()}});
+    const PrintValues merged = MedPrint::merge(
+        {{QStringLiteral("a"), QStringLiteral("label")}, {QStringLiteral("b"), QStringLiteral("kept")}},
+        {{QStringLiteral("a"), QStringLiteral("job")},
+         {QStringLiteral("b"), QString()},
+         {QStringLiteral("c"), QString()}});
     EXPECT_EQ(merged.value(QStringLiteral("a")), QStringLiteral("job"));
     EXPECT_EQ(merged.value(QStringLiteral("b")), QStringLiteral("kept"));
     ASSERT_TRUE(merged.contains(QStringLiteral("c")));

@@ -1,9 +1,9 @@
 // The report and result jobs hand the print screen the built-in document with the design values.
+#include "print/docs/print_jobs.h"
 #include "data/records/lab_sheet.h"
 #include "print/designs/med_print.h"
-#include "print/docs/documents.h"
-#include "print/docs/print_jobs.h"
 #include "print/docs/doc_fixture.h"
+#include "print/docs/documents.h"
 #include "print/engine/print_font.h"
 
 namespace print_docs_test {
@@ -17,7 +17,9 @@ TEST_F(PrintJobs, TheReportCarriesTheDesignValuesBesideTheBuiltInDocument) {
     EXPECT_EQ(source.scalars, scalars);
     EXPECT_EQ(source.rows, rows);
     EXPECT_EQ(rows.size(), 2) << "one row per diagnosis although the built-in report joins them";
-    EXPECT_EQ(source.builtIn, PrintFont::apply(documents::reportHtml(documents::reportValues(samplePatient(), sampleVisit()))));
+    EXPECT_EQ(
+        source.builtIn,
+        PrintFont::apply(documents::reportHtml(documents::reportValues(samplePatient(), sampleVisit()))));
     EXPECT_TRUE(source.builtIn.contains(QStringLiteral("nuv-font"))) << "the print font is put in";
 }
 

@@ -46,7 +46,8 @@ TEST_F(PrintValueBuilders, PrescriptionScalarsAndRows) {
         {"rx.Notes", QStringLiteral("راجع عند اللزوم")},
         {"rx.Count", QStringLiteral("2")},
     };
-    for (const auto& [name, value] : expected) EXPECT_EQ(v.value(QString::fromLatin1(name), "<absent>"), value) << name;
+    for (const auto& [name, value] : expected)
+        EXPECT_EQ(v.value(QString::fromLatin1(name), "<absent>"), value) << name;
     EXPECT_EQ(v.value(QStringLiteral("rx.Qr")), MedPrint::qrDataUrl(QStringLiteral("TMRX-K7Q2M9")));
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0].value(QStringLiteral("line.No")), QStringLiteral("1"));
@@ -91,24 +92,47 @@ TEST_F(PrintValueBuilders, VisitScalarEdgeCases) {
 
 TEST_F(PrintValueBuilders, InvoiceScalarsOfAnInsuredBillWithoutPatientOnTheDevice) {
     useLang("en");
-    const Js bill(OJson{{"invNo", "INV-9"}, {"vatInvNum", ""}, {"date", "2024-05-06"}, {"time", "10:00"},
-                        {"patient", "Omar"}, {"fileNo", "77"}, {"currency", "SYP"}, {"total", 1234.5}, {"paid", 1300},
-                        {"company", "Shifa"}, {"memberNo", "M1"}, {"ins", 1000}, {"patientPart", 234.5},
-                        {"lines", OJson::array({{{"text", "Consult"}, {"qty", "2"}, {"unit", "617.25"}, {"rate", "x"}, {"net", 1234.5}}})}});
-    const auto [v, rows] = MedPrint::invoiceValues(bill, nullptr, {{QStringLiteral("curr.Name"), QStringLiteral("pounds")}});
+    const Js bill(OJson{
+        {"invNo", "INV-9"},
+        {"vatInvNum", ""},
+        {"date", "2024-05-06"},
+        {"time", "10:00"},
+        {"patient", "Omar"},
+        {"fileNo", "77"},
+        {"currency", "SYP"},
+        {"total", 1234.5},
+        {"paid", 1300},
+        {"company", "Shifa"},
+        {"memberNo", "M1"},
+        {"ins", 1000},
+        {"patientPart", 234.5},
+        {"lines",
+         OJson::array(
+             {{{"text", "Consult"}, {"qty", "2"}, {"unit", "617.25"}, {"rate", "x"}, {"net", 1234.5}}})}});
+    const auto [v, rows] =
+        MedPrint::invoiceValues(bill, nullptr, {{QStringLiteral("curr.Name"), QStringLiteral("pounds")}});
     const std::pair<const char*, QString> expected[] = {
-        {"inv.Title", QStringLiteral("Invoice")},      {"doc.Title", QStringLiteral("Invoice")},
-        {"inv.No", QStringLiteral("INV-9")},           {"inv.Ref", QStringLiteral("INV-9")},
-        {"inv.Qr", QString()},                         {"seller.Name", QStringLiteral("عيادة النور")},
-        {"totals.Total", QStringLiteral("1234.50")},   {"totals.Due", QStringLiteral("0.00")},
-        {"totals.Insurer", QStringLiteral("1000.00")}, {"totals.Patient", QStringLiteral("234.50")},
-        {"ins.Company", QStringLiteral("Shifa")},      {"ins.MemberNo", QStringLiteral("M1")},
-        {"pt.Name", QStringLiteral("Omar")},           {"pt.FileNo", QStringLiteral("77")},
+        {"inv.Title", QStringLiteral("Invoice")},
+        {"doc.Title", QStringLiteral("Invoice")},
+        {"inv.No", QStringLiteral("INV-9")},
+        {"inv.Ref", QStringLiteral("INV-9")},
+        {"inv.Qr", QString()},
+        {"seller.Name", QStringLiteral("عيادة النور")},
+        {"totals.Total", QStringLiteral("1234.50")},
+        {"totals.Due", QStringLiteral("0.00")},
+        {"totals.Insurer", QStringLiteral("1000.00")},
+        {"totals.Patient", QStringLiteral("234.50")},
+        {"ins.Company", QStringLiteral("Shifa")},
+        {"ins.MemberNo", QStringLiteral("M1")},
+        {"pt.Name", QStringLiteral("Omar")},
+        {"pt.FileNo", QStringLiteral("77")},
     };
-    for (const auto& [name, value] : expected) EXPECT_EQ(v.value(QString::fromLatin1(name), "<absent>"), value) << name;
+    for (const auto& [name, value] : expected)
+        EXPECT_EQ(v.value(QString::fromLatin1(name), "<absent>"), value) << name;
     EXPECT_FALSE(v.contains(QStringLiteral("pt.Age"))) << "no other patient value without a patient";
     EXPECT_FALSE(v.contains(QStringLiteral("seller.Vat")));
-    EXPECT_TRUE(v.value(QStringLiteral("totals.TotalText")).contains(QStringLiteral("POUNDS"), Qt::CaseInsensitive))
+    EXPECT_TRUE(
+        v.value(QStringLiteral("totals.TotalText")).contains(QStringLiteral("POUNDS"), Qt::CaseInsensitive))
         << v.value(QStringLiteral("totals.TotalText")).toStdString();
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].value(QStringLiteral("line.Qty")), QStringLiteral("2"));
@@ -118,8 +142,10 @@ TEST_F(PrintValueBuilders, InvoiceScalarsOfAnInsuredBillWithoutPatientOnTheDevic
 
 TEST_F(PrintValueBuilders, InvoiceWithoutCompanySetsNoInsuranceNamesAndTakesTheSellerLabel) {
     const Js bill(OJson{{"total", 10}, {"paid", 2.5}, {"qr", "ABC"}, {"sellerVat", "V1"}});
-    const auto [v, rows] = MedPrint::invoiceValues(bill, nullptr, {{QStringLiteral("seller.Name"), QStringLiteral("Seller Co")}});
-    for (const char* name : {"ins.Company", "ins.MemberNo", "ins.Plan", "ins.Approval", "ins.Share", "totals.Insurer", "totals.Patient"})
+    const auto [v, rows] = MedPrint::invoiceValues(
+        bill, nullptr, {{QStringLiteral("seller.Name"), QStringLiteral("Seller Co")}});
+    for (const char* name : {"ins.Company", "ins.MemberNo", "ins.Plan", "ins.Approval", "ins.Share",
+                             "totals.Insurer", "totals.Patient"})
         EXPECT_FALSE(v.contains(QString::fromLatin1(name))) << name;
     EXPECT_EQ(v.value(QStringLiteral("seller.Name")), QStringLiteral("Seller Co"));
     EXPECT_EQ(v.value(QStringLiteral("seller.Vat")), QStringLiteral("V1"));
@@ -133,7 +159,8 @@ TEST_F(PrintValueBuilders, SubUnitDecimalsFallBackToTwo) {
     const Js bill(OJson{{"total", 1.5}, {"currency", "USD"}});
     const auto words = [&](const QString& subCnt) {
         return MedPrint::invoiceValues(bill, nullptr,
-                                       {{QStringLiteral("curr.Sub"), QStringLiteral("cents")}, {QStringLiteral("curr.SubCnt"), subCnt}})
+                                       {{QStringLiteral("curr.Sub"), QStringLiteral("cents")},
+                                        {QStringLiteral("curr.SubCnt"), subCnt}})
             .first.value(QStringLiteral("totals.TotalText"));
     };
     EXPECT_EQ(words(QStringLiteral("0")), words(QStringLiteral("2")));

@@ -1,7 +1,7 @@
 // The QR codes of prescriptions, invoices and patient cards, read back from their pictures.
 #include "print/designs/med_print.h"
-#include "print/docs/print_jobs.h"
 #include "print/docs/doc_fixture.h"
+#include "print/docs/print_jobs.h"
 #include "print/docs/qr_reader.h"
 
 namespace print_docs_test {
@@ -17,7 +17,8 @@ TEST(QrCodes, ReadBackToTheirTextAtLevelMWithAQuietZone) {
         {"TM-4821907733", 8, 21},
         {"TMRX-K7Q2M9", 6, 21},
         {"https://nuv.example/x1", 6, 25},  // 22 bytes need version 2
-        {"AQpBbCBOb29yIENvLgIPMzAwMDEyMzQ1NjAwMDAzAxQyMDI0LTA1LTA2VDEwOjA1OjAwWgQGMjMwLjAw", 5, 37},  // version 5: two blocks
+        {"AQpBbCBOb29yIENvLgIPMzAwMDEyMzQ1NjAwMDAzAxQyMDI0LTA1LTA2VDEwOjA1OjAwWgQGMjMwLjAw", 5,
+         37},  // version 5: two blocks
     };
     for (const Case& c : cases) {
         const std::optional<QByteArray> png = MedPrint::qrPng(QString::fromLatin1(c.text), c.module);
@@ -52,7 +53,8 @@ TEST(QrCodes, AnEmptyTextHasNoCode) {
 using CardJob = DocTest;
 
 TEST_F(CardJob, TheCardsQrCodeCarriesTmAndTheUnbrokenNumberWhileTheCardShowsItsDisplayForm) {
-    const PrintSource source = print_jobs::card(samplePatient(), QStringLiteral("4821907733"), QStringLiteral("1234-5678"));
+    const PrintSource source =
+        print_jobs::card(samplePatient(), QStringLiteral("4821907733"), QStringLiteral("1234-5678"));
     EXPECT_TRUE(source.error.isEmpty());
     EXPECT_TRUE(source.builtIn.contains(QStringLiteral(">TM-48219-07733<")));
     EXPECT_TRUE(source.builtIn.contains(QStringLiteral(">1234-5678<")));
@@ -60,7 +62,8 @@ TEST_F(CardJob, TheCardsQrCodeCarriesTmAndTheUnbrokenNumberWhileTheCardShowsItsD
     const qsizetype at = source.builtIn.indexOf(marker);
     ASSERT_GE(at, 0);
     const qsizetype from = at + marker.size();
-    const QByteArray png = QByteArray::fromBase64(source.builtIn.mid(from, source.builtIn.indexOf('"', from) - from).toLatin1());
+    const QByteArray png =
+        QByteArray::fromBase64(source.builtIn.mid(from, source.builtIn.indexOf('"', from) - from).toLatin1());
     const auto reading = qr_reader::read(png, 8);
     ASSERT_TRUE(reading.has_value()) << "drawn at 8 pixels per module";
     EXPECT_EQ(reading->text, QStringLiteral("TM-4821907733"));

@@ -47,11 +47,16 @@ inline std::optional<Reading> read(const QByteArray& png, int module) {
     int format = 0;
     for (int i = 0; i < 15; ++i) {
         int r, c;
-        if (i < 6) r = i, c = 8;
-        else if (i == 6) r = 7, c = 8;
-        else if (i == 7) r = 8, c = 8;
-        else if (i == 8) r = 8, c = 7;
-        else r = 8, c = 14 - i;
+        if (i < 6)
+            r = i, c = 8;
+        else if (i == 6)
+            r = 7, c = 8;
+        else if (i == 7)
+            r = 8, c = 8;
+        else if (i == 8)
+            r = 8, c = 7;
+        else
+            r = 8, c = 14 - i;
         if (dark[r][c]) format |= 1 << i;
     }
     int levelBits = -1;
@@ -82,18 +87,27 @@ inline std::optional<Reading> read(const QByteArray& png, int module) {
         const int last = 4 * version + 10;
         for (int r : {6, last})
             for (int c : {6, last})
-                if (!((r == 6 && c == 6) || (r == 6 && c == last) || (r == last && c == 6))) mark(r - 2, c - 2, 5, 5);
+                if (!((r == 6 && c == 6) || (r == 6 && c == last) || (r == last && c == 6)))
+                    mark(r - 2, c - 2, 5, 5);
     }
     const auto masked = [&](int x, int y) {
         switch (out.mask) {
-            case 0: return (x + y) % 2 == 0;
-            case 1: return y % 2 == 0;
-            case 2: return x % 3 == 0;
-            case 3: return (x + y) % 3 == 0;
-            case 4: return (x / 3 + y / 2) % 2 == 0;
-            case 5: return x * y % 2 + x * y % 3 == 0;
-            case 6: return (x * y % 2 + x * y % 3) % 2 == 0;
-            default: return ((x + y) % 2 + x * y % 3) % 2 == 0;
+            case 0:
+                return (x + y) % 2 == 0;
+            case 1:
+                return y % 2 == 0;
+            case 2:
+                return x % 3 == 0;
+            case 3:
+                return (x + y) % 3 == 0;
+            case 4:
+                return (x / 3 + y / 2) % 2 == 0;
+            case 5:
+                return x * y % 2 + x * y % 3 == 0;
+            case 6:
+                return (x * y % 2 + x * y % 3) % 2 == 0;
+            default:
+                return ((x + y) % 2 + x * y % 3) % 2 == 0;
         }
     };
     QVector<bool> bits;

@@ -6,8 +6,8 @@
 #include "core/text/format.h"
 #include "print/designs/report_layout.h"
 #include "print/designs/report_renderer.h"
-#include "print/format/net_format.h"
 #include "print/docs/doc_fixture.h"
+#include "print/format/net_format.h"
 
 namespace print_docs_test {
 namespace {
@@ -24,21 +24,31 @@ PrintDesign designOf(const OJson& layout, const char* paper = "A4", int orientat
 
 // Report header 30 mm, page header 20 mm, page footer 10 mm, detail 10 mm and the given report footer.
 OJson bandedLayout(double reportFooter, bool wrap = false) {
-    OJson bands = {{"reportHeader", {{"height", 30}}}, {"pageHeader", {{"height", 20}}},
-                   {"detail", {{"height", 10}}},       {"pageFooter", {{"height", 10}}}};
+    OJson bands = {{"reportHeader", {{"height", 30}}},
+                   {"pageHeader", {{"height", 20}}},
+                   {"detail", {{"height", 10}}},
+                   {"pageFooter", {{"height", 10}}}};
     if (reportFooter > 0) bands["reportFooter"] = {{"height", reportFooter}};
-    return OJson{{"detailWrap", wrap},
-                 {"bands", bands},
-                 {"elements", OJson::array({{{"band", "reportHeader"}, {"type", "label"}, {"text", "Title"}, {"w", 100}, {"h", 8}},
-                                            {{"band", "pageHeader"}, {"type", "field"}, {"binding", "page.Text"}, {"w", 60}, {"h", 6}},
-                                            {{"band", "detail"}, {"type", "field"}, {"binding", "line.Text"}, {"w", 120}, {"h", 6}},
-                                            {{"band", "reportFooter"}, {"type", "field"}, {"binding", "totals.Total"}, {"w", 40}, {"h", 6}},
-                                            {{"band", "pageFooter"}, {"type", "field"}, {"binding", "page.Number"}, {"w", 20}, {"h", 6}}})}};
+    return OJson{
+        {"detailWrap", wrap},
+        {"bands", bands},
+        {"elements",
+         OJson::array(
+             {{{"band", "reportHeader"}, {"type", "label"}, {"text", "Title"}, {"w", 100}, {"h", 8}},
+              {{"band", "pageHeader"}, {"type", "field"}, {"binding", "page.Text"}, {"w", 60}, {"h", 6}},
+              {{"band", "detail"}, {"type", "field"}, {"binding", "line.Text"}, {"w", 120}, {"h", 6}},
+              {{"band", "reportFooter"}, {"type", "field"}, {"binding", "totals.Total"}, {"w", 40}, {"h", 6}},
+              {{"band", "pageFooter"},
+               {"type", "field"},
+               {"binding", "page.Number"},
+               {"w", 20},
+               {"h", 6}}})}};
 }
 
 PrintRows numberedRows(int n) {
     PrintRows rows;
-    for (int i = 1; i <= n; ++i) rows.append({{QStringLiteral("line.Text"), QStringLiteral("row ") + QString::number(i)}});
+    for (int i = 1; i <= n; ++i)
+        rows.append({{QStringLiteral("line.Text"), QStringLiteral("row ") + QString::number(i)}});
     return rows;
 }
 
@@ -52,9 +62,10 @@ QList<int> rowsPerPage(const QString& html) {
 
 class Renderer : public DocTest {
   protected:
-    QString render(const PrintDesign& d, const PrintRows& rows = {}, bool arabic = false, QStringList* notices = nullptr) {
-        return ReportRenderer::render(d, {{QStringLiteral("totals.Total"), QStringLiteral("1234.5")}}, rows, arabic,
-                                      QStringLiteral("Job <1>"), notices);
+    QString render(const PrintDesign& d, const PrintRows& rows = {}, bool arabic = false,
+                   QStringList* notices = nullptr) {
+        return ReportRenderer::render(d, {{QStringLiteral("totals.Total"), QStringLiteral("1234.5")}}, rows,
+                                      arabic, QStringLiteral("Job <1>"), notices);
     }
 };
 
@@ -91,14 +102,16 @@ TEST_F(Renderer, WithoutADetailHeightAllRowsShareOnePage) {
 
 TEST_F(Renderer, AWrappedRowTallerThanTheFirstPageWaitsAndStandsAloneLater) {
     PrintRows rows = numberedRows(2);
-    rows[0][QStringLiteral("line.Text")] = QString(QStringLiteral("x\n")).repeated(80);  // far taller than a page
+    rows[0][QStringLiteral("line.Text")] =
+        QString(QStringLiteral("x\n")).repeated(80);  // far taller than a page
     const QString html = render(designOf(bandedLayout(0, true)), rows);
     const QStringList pages = html.split(QStringLiteral("<div class=\"page")).mid(1);
     ASSERT_EQ(pages.size(), 3);
     EXPECT_FALSE(pages[0].contains(QStringLiteral("x\nx")));
     EXPECT_TRUE(pages[1].contains(QStringLiteral("x\nx")));
     EXPECT_TRUE(pages[2].contains(QStringLiteral("row 2")));
-    EXPECT_TRUE(pages[1].contains(QStringLiteral("min-height:6mm"))) << "wrapped rows grow with their content";
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("min-height:6mm")))
+        << "wrapped rows grow with their content";
 }
 
 TEST_F(Renderer, PaperSizesAndOrientation) {
@@ -138,11 +151,19 @@ TEST_F(Renderer, RotationTurnsTheBoxAboutItsCentre) {
         int rotate;
         const char* box;
     };
-    for (const Case c : {Case{90, "left:20mm;top:-5mm;width:10mm;height:30mm;"}, Case{270, "left:20mm;top:-5mm;width:10mm;height:30mm;"},
-                         Case{180, "left:10mm;top:5mm;width:30mm;height:10mm;"}, Case{45, "left:10mm;top:5mm;width:30mm;height:10mm;"}}) {
+    for (const Case c : {Case{90, "left:20mm;top:-5mm;width:10mm;height:30mm;"},
+                         Case{270, "left:20mm;top:-5mm;width:10mm;height:30mm;"},
+                         Case{180, "left:10mm;top:5mm;width:30mm;height:10mm;"},
+                         Case{45, "left:10mm;top:5mm;width:30mm;height:10mm;"}}) {
         const OJson layout = {{"bands", {{"pageHeader", {{"height", 20}}}}},
-                              {"elements", OJson::array({{{"band", "pageHeader"}, {"type", "label"}, {"text", "R"}, {"x", 10},
-                                                          {"y", 5}, {"w", 30}, {"h", 10}, {"rotate", c.rotate}}})}};
+                              {"elements", OJson::array({{{"band", "pageHeader"},
+                                                          {"type", "label"},
+                                                          {"text", "R"},
+                                                          {"x", 10},
+                                                          {"y", 5},
+                                                          {"w", 30},
+                                                          {"h", 10},
+                                                          {"rotate", c.rotate}}})}};
         const QString html = render(designOf(layout));
         EXPECT_TRUE(html.contains(QString::fromLatin1(c.box))) << c.rotate;
         EXPECT_EQ(html.contains(QStringLiteral("transform:rotate(")), c.rotate != 45) << c.rotate;
@@ -151,16 +172,20 @@ TEST_F(Renderer, RotationTurnsTheBoxAboutItsCentre) {
 
 TEST_F(Renderer, BoundValuesAreFormatted) {
     EXPECT_TRUE(render(designOf(bandedLayout(40))).contains(QStringLiteral(">1,234.50</div>")));
-    EXPECT_EQ(ReportRenderer::fmt(QStringLiteral("1234.5"), QStringLiteral("#,##0.00")), QStringLiteral("1,234.50"));
-    EXPECT_EQ(ReportRenderer::fmt(QStringLiteral("2024-05-06"), QStringLiteral("dd/MM/yyyy")), QStringLiteral("06/05/2024"));
+    EXPECT_EQ(ReportRenderer::fmt(QStringLiteral("1234.5"), QStringLiteral("#,##0.00")),
+              QStringLiteral("1,234.50"));
+    EXPECT_EQ(ReportRenderer::fmt(QStringLiteral("2024-05-06"), QStringLiteral("dd/MM/yyyy")),
+              QStringLiteral("06/05/2024"));
     EXPECT_EQ(ReportRenderer::fmt(QStringLiteral("words"), QStringLiteral("0.00")), QStringLiteral("words"));
     EXPECT_EQ(ReportRenderer::fmt(std::nullopt, QStringLiteral("0.00")), QString());
     EXPECT_EQ(ReportRenderer::fmt(QStringLiteral("12"), std::nullopt), QStringLiteral("12"));
-    const OJson layout = {{"bands", {{"detail", {{"height", 8}}}}},
-                          {"elements", OJson::array({{{"band", "detail"}, {"binding", "totals.TotalText"}, {"w", 40}},
-                                                     {{"band", "detail"}, {"binding", "missing"}, {"prefix", "No. "}, {"w", 40}}})}};
-    const QString html = ReportRenderer::render(designOf(layout), {{QStringLiteral("totals.TotalText"), QStringLiteral("1234.5")}},
-                                                {{}}, false, {});
+    const OJson layout = {
+        {"bands", {{"detail", {{"height", 8}}}}},
+        {"elements",
+         OJson::array({{{"band", "detail"}, {"binding", "totals.TotalText"}, {"w", 40}},
+                       {{"band", "detail"}, {"binding", "missing"}, {"prefix", "No. "}, {"w", 40}}})}};
+    const QString html = ReportRenderer::render(
+        designOf(layout), {{QStringLiteral("totals.TotalText"), QStringLiteral("1234.5")}}, {{}}, false, {});
     EXPECT_TRUE(html.contains(QStringLiteral(">1234.5</div>"))) << "amounts in words are shown unchanged";
     EXPECT_TRUE(html.contains(QStringLiteral(">No. </div>"))) << "a prefix shows even without a value";
 }
@@ -178,13 +203,28 @@ TEST_F(Renderer, TheLayoutsLanguageWinsOverTheCallers) {
 TEST_F(Renderer, DesignFieldsCannotLeaveTheStyleAttribute) {
     const OJson layout = {
         {"bands", {{"pageHeader", {{"height", 20}}}}},
-        {"elements", OJson::array({{{"band", "pageHeader"}, {"type", "label"}, {"text", "x"}, {"w", 10}, {"h", 5},
-                                    {"align", "left\" onmouseover=\"alert(1)"}, {"back", "red;background-image:url(http://e/x)"},
-                                    {"border", true}, {"borderColor", "#000\"><script>alert(1)</script>"},
-                                    {"font", {{"family", "Arial'; } body { display:none"}, {"color", "expression(alert(1))"},
-                                              {"size", 12}}}},
-                                   {{"band", "pageHeader"}, {"type", "label"}, {"text", "y"}, {"w", 10}, {"h", 5},
-                                    {"align", "CENTER"}, {"back", "#e2f2ef"}, {"border", true}, {"borderColor", "rgb(10, 20, 30)"},
+        {"elements", OJson::array({{{"band", "pageHeader"},
+                                    {"type", "label"},
+                                    {"text", "x"},
+                                    {"w", 10},
+                                    {"h", 5},
+                                    {"align", "left\" onmouseover=\"alert(1)"},
+                                    {"back", "red;background-image:url(http://e/x)"},
+                                    {"border", true},
+                                    {"borderColor", "#000\"><script>alert(1)</script>"},
+                                    {"font",
+                                     {{"family", "Arial'; } body { display:none"},
+                                      {"color", "expression(alert(1))"},
+                                      {"size", 12}}}},
+                                   {{"band", "pageHeader"},
+                                    {"type", "label"},
+                                    {"text", "y"},
+                                    {"w", 10},
+                                    {"h", 5},
+                                    {"align", "CENTER"},
+                                    {"back", "#e2f2ef"},
+                                    {"border", true},
+                                    {"borderColor", "rgb(10, 20, 30)"},
                                     {"font", {{"family", "Noto Sans Arabic"}, {"color", "navy"}}}}})}};
     const QString html = render(designOf(layout));
     EXPECT_FALSE(html.contains(QStringLiteral("onmouseover")));
@@ -192,9 +232,11 @@ TEST_F(Renderer, DesignFieldsCannotLeaveTheStyleAttribute) {
     EXPECT_FALSE(html.contains(QStringLiteral("http://e/x")));
     EXPECT_FALSE(html.contains(QStringLiteral("display:none")));
     EXPECT_FALSE(html.contains(QStringLiteral("expression(")));
-    EXPECT_TRUE(html.contains(QStringLiteral("text-align:left;border:1px solid #000;font-size:12pt;\">x</div>")));
-    EXPECT_TRUE(html.contains(QStringLiteral("text-align:center;background:#e2f2ef;border:1px solid rgb(10, 20, 30);"
-                                             "color:navy;font-family:&#39;Noto Sans Arabic&#39;;\">y</div>")));
+    EXPECT_TRUE(
+        html.contains(QStringLiteral("text-align:left;border:1px solid #000;font-size:12pt;\">x</div>")));
+    EXPECT_TRUE(
+        html.contains(QStringLiteral("text-align:center;background:#e2f2ef;border:1px solid rgb(10, 20, 30);"
+                                     "color:navy;font-family:&#39;Noto Sans Arabic&#39;;\">y</div>")));
 }
 
 TEST_F(Renderer, OnlyPicturesCarriedInTheDocumentAreShown) {
@@ -202,36 +244,47 @@ TEST_F(Renderer, OnlyPicturesCarriedInTheDocumentAreShown) {
         const char* src;
         bool shown;
     };
-    const Case cases[] = {{"data:image/png;base64,iVBORw0KGgo=", true}, {"data:image/jpeg;base64,/9j/", true},
-                          {"data:image/webp;base64,UklG", true},        {"data:image/gif;base64,R0lG", true},
-                          {"data:image/svg+xml;base64,PHN2Zz4=", false}, {"https://example.com/a.png", false},
-                          {"file:///etc/passwd", false},                 {"javascript:alert(1)", false}};
+    const Case cases[] = {{"data:image/png;base64,iVBORw0KGgo=", true},
+                          {"data:image/jpeg;base64,/9j/", true},
+                          {"data:image/webp;base64,UklG", true},
+                          {"data:image/gif;base64,R0lG", true},
+                          {"data:image/svg+xml;base64,PHN2Zz4=", false},
+                          {"https://example.com/a.png", false},
+                          {"file:///etc/passwd", false},
+                          {"javascript:alert(1)", false}};
     for (const Case& c : cases) {
-        const OJson layout = {{"bgImg", c.src},
-                              {"bgPrint", true},
-                              {"bands", {{"pageHeader", {{"height", 20}}}}},
-                              {"elements", OJson::array({{{"band", "pageHeader"}, {"type", "image"}, {"src", c.src}, {"w", 10}, {"h", 5}},
-                                                         {{"band", "pageHeader"}, {"type", "image"}, {"binding", "rx.Qr"}, {"w", 10}, {"h", 5}}})}};
-        const QString html =
-            ReportRenderer::render(designOf(layout), {{QStringLiteral("rx.Qr"), QString::fromLatin1(c.src)}}, {}, false, {});
-        const QString src = QStringLiteral("src=\"") + format::htmlEncode(QString::fromLatin1(c.src)) + QStringLiteral("\"");
+        const OJson layout = {
+            {"bgImg", c.src},
+            {"bgPrint", true},
+            {"bands", {{"pageHeader", {{"height", 20}}}}},
+            {"elements",
+             OJson::array(
+                 {{{"band", "pageHeader"}, {"type", "image"}, {"src", c.src}, {"w", 10}, {"h", 5}},
+                  {{"band", "pageHeader"}, {"type", "image"}, {"binding", "rx.Qr"}, {"w", 10}, {"h", 5}}})}};
+        const QString html = ReportRenderer::render(
+            designOf(layout), {{QStringLiteral("rx.Qr"), QString::fromLatin1(c.src)}}, {}, false, {});
+        const QString src =
+            QStringLiteral("src=\"") + format::htmlEncode(QString::fromLatin1(c.src)) + QStringLiteral("\"");
         EXPECT_EQ(html.count(src), c.shown ? 3 : 0) << c.src;
         EXPECT_EQ(html.contains(QStringLiteral("class=\"bgprint\"")), c.shown) << c.src;
     }
 }
 
 TEST_F(Renderer, AnUnreadableLayoutIsAFailureNotABlankPage) {
-    for (const char* text : {"{not json", "[1,2]", R"({"elements":[1]})", R"({"bands":{"detail":{"height":"tall"}}})",
-                             R"({"elements":[{"rotate":90.5}]})", R"({"detailWrap":"yes"})", R"({"bands":[]})"}) {
+    for (const char* text :
+         {"{not json", "[1,2]", R"({"elements":[1]})", R"({"bands":{"detail":{"height":"tall"}}})",
+          R"({"elements":[{"rotate":90.5}]})", R"({"detailWrap":"yes"})", R"({"bands":[]})"}) {
         PrintDesign d = designOf(OJson::object());
         d.layoutJson = QString::fromLatin1(text);
         EXPECT_THROW(render(d), ReportLayoutError) << text;
     }
-    for (const std::optional<QString>& empty : {std::optional<QString>(), std::optional<QString>(QStringLiteral("  ")),
-                                                std::optional<QString>(QStringLiteral("null"))}) {
+    for (const std::optional<QString>& empty :
+         {std::optional<QString>(), std::optional<QString>(QStringLiteral("  ")),
+          std::optional<QString>(QStringLiteral("null"))}) {
         PrintDesign d = designOf(OJson::object());
         d.layoutJson = empty;
-        EXPECT_EQ(render(d).count(QStringLiteral("<div class=\"page")), 1) << "no layout: the empty layout, one page";
+        EXPECT_EQ(render(d).count(QStringLiteral("<div class=\"page")), 1)
+            << "no layout: the empty layout, one page";
     }
 }
 
@@ -239,23 +292,29 @@ TEST_F(Renderer, ADesignThatCannotBeRenderedFallsBackToTheBuiltInDocumentAndIsLo
     const QString builtIn = QStringLiteral("<html>built-in</html>");
     PrintDesign broken = designOf(OJson::object());
     broken.layoutJson = QStringLiteral(R"({"elements":[{"x":"left"}]})");
-    const OJson badFormat = {{"bands", {{"pageHeader", {{"height", 20}}}}},
-                             {"elements", OJson::array({{{"band", "pageHeader"}, {"binding", "totals.Total"}, {"format", "Q"}}})}};
+    const OJson badFormat = {
+        {"bands", {{"pageHeader", {{"height", 20}}}}},
+        {"elements", OJson::array({{{"band", "pageHeader"}, {"binding", "totals.Total"}, {"format", "Q"}}})}};
     for (const PrintDesign& d : {broken, designOf(badFormat)}) {
-        EXPECT_EQ(ReportRenderer::renderOrBuiltIn(d, {{QStringLiteral("totals.Total"), QStringLiteral("5")}}, {}, false, {}, builtIn),
+        EXPECT_EQ(ReportRenderer::renderOrBuiltIn(d, {{QStringLiteral("totals.Total"), QStringLiteral("5")}},
+                                                  {}, false, {}, builtIn),
                   builtIn);
     }
     Crash::waitForWrites();
     const QString tail = testing_support::run(Crash::tail()).join('\n');
-    EXPECT_TRUE(tail.contains(QStringLiteral("ReportRenderer.render: print design layout: unreadable \"x\""))) << tail.toStdString();
-    EXPECT_TRUE(tail.contains(QStringLiteral("Input string was not in a correct format"))) << tail.toStdString();
+    EXPECT_TRUE(tail.contains(QStringLiteral("ReportRenderer.render: print design layout: unreadable \"x\"")))
+        << tail.toStdString();
+    EXPECT_TRUE(tail.contains(QStringLiteral("Input string was not in a correct format")))
+        << tail.toStdString();
     const PrintDesign good = designOf(bandedLayout(0));
-    EXPECT_EQ(ReportRenderer::renderOrBuiltIn(good, {}, {}, false, {}, builtIn), ReportRenderer::render(good, {}, {}, false, {}));
+    EXPECT_EQ(ReportRenderer::renderOrBuiltIn(good, {}, {}, false, {}, builtIn),
+              ReportRenderer::render(good, {}, {}, false, {}));
 }
 
 TEST_F(Renderer, AnUnsupportedFormatEndsTheRendering) {
-    const OJson layout = {{"bands", {{"pageHeader", {{"height", 20}}}}},
-                          {"elements", OJson::array({{{"band", "pageHeader"}, {"binding", "totals.Total"}, {"format", "Q"}}})}};
+    const OJson layout = {
+        {"bands", {{"pageHeader", {{"height", 20}}}}},
+        {"elements", OJson::array({{{"band", "pageHeader"}, {"binding", "totals.Total"}, {"format", "Q"}}})}};
     EXPECT_THROW(render(designOf(layout)), NetFormatException);
 }
 

@@ -46,7 +46,8 @@ TEST_F(ResultJobStore, ALabSheetShowsThePreviousValueFromAnEarlierTicket) {
     patient.Id = QStringLiteral("p1");
     const PrintSource source = run(print_jobs::result(patient, later, current));
     EXPECT_TRUE(source.builtIn.contains(QStringLiteral("@page{size:A4;")));
-    EXPECT_TRUE(source.builtIn.contains(QStringLiteral("<td><span dir=\"ltr\">10.2</span><div class=\"ar\"><span dir=\"ltr\">2024-03-01</span>")))
+    EXPECT_TRUE(source.builtIn.contains(QStringLiteral(
+        "<td><span dir=\"ltr\">10.2</span><div class=\"ar\"><span dir=\"ltr\">2024-03-01</span>")))
         << source.builtIn.toStdString();
 }
 

@@ -24,17 +24,25 @@ TEST_F(RxLetterhead, AGivenLetterheadIsPrintedInsteadOfTheSessionsInEveryCase) {
         QStringList absent;
     };
     const std::vector<Case> cases{
-        {"draft over the clinic's head", Head::Plain, draftHead(QStringLiteral("Draft title"), 0),
+        {"draft over the clinic's head",
+         Head::Plain,
+         draftHead(QStringLiteral("Draft title"), 0),
          {QStringLiteral("Draft title"), QStringLiteral("Draft Latin"), QStringLiteral("class=\"lh\"")},
          {QStringLiteral("Al Noor Clinic")}},
-        {"draft where the session has none", Head::None, draftHead(QStringLiteral("Draft title"), 0),
+        {"draft where the session has none",
+         Head::None,
+         draftHead(QStringLiteral("Draft title"), 0),
          {QStringLiteral("Draft title"), QStringLiteral("class=\"lh\"")},
          {}},
-        {"pre-printed draft paper", Head::Plain, draftHead(QStringLiteral("Draft title"), 40),
+        {"pre-printed draft paper",
+         Head::Plain,
+         draftHead(QStringLiteral("Draft title"), 40),
          {QStringLiteral("height:40mm")},
          {QStringLiteral("Draft title"), QStringLiteral("Al Noor Clinic")}},
         // An empty draft prints the plain head with the clinic's name, as a clinic without letterhead does.
-        {"empty draft", Head::Plain, MedLetterhead{},
+        {"empty draft",
+         Head::Plain,
+         MedLetterhead{},
          {QStringLiteral("class=\"head\"")},
          {QStringLiteral("Al Noor Clinic"), QStringLiteral("class=\"lh\"")}},
     };
@@ -42,8 +50,10 @@ TEST_F(RxLetterhead, AGivenLetterheadIsPrintedInsteadOfTheSessionsInEveryCase) {
         useClinic(c.session);
         const MedLetterhead before = AppSession::med().letterhead;
         const QString html = documents::rxHtml(samplePatient(), sampleVisit(), {}, &c.given);
-        for (const QString& text : c.present) EXPECT_TRUE(html.contains(text)) << c.name << ": " << text.toStdString();
-        for (const QString& text : c.absent) EXPECT_FALSE(html.contains(text)) << c.name << ": " << text.toStdString();
+        for (const QString& text : c.present)
+            EXPECT_TRUE(html.contains(text)) << c.name << ": " << text.toStdString();
+        for (const QString& text : c.absent)
+            EXPECT_FALSE(html.contains(text)) << c.name << ": " << text.toStdString();
         EXPECT_EQ(AppSession::med().letterhead.toJson(), before.toJson()) << c.name;
         // Without a letterhead of its own the document reads the session's, untouched by the draft.
         const QString plain = documents::rxHtml(samplePatient(), sampleVisit(), {});
@@ -54,7 +64,8 @@ TEST_F(RxLetterhead, AGivenLetterheadIsPrintedInsteadOfTheSessionsInEveryCase) {
 TEST_F(RxLetterhead, ADoctorsOwnHeadInTheGivenLetterheadIsUsedForThatDoctorsVisit) {
     useClinic(Head::Plain);
     MedLetterhead given = draftHead(QStringLiteral("Draft clinic"), 0);
-    given.doctors = {{QStringLiteral("dr.sami"), MedHead{QStringLiteral("Dr. Sami's own"), QString(), QString(), QString()}}};
+    given.doctors = {{QStringLiteral("dr.sami"),
+                      MedHead{QStringLiteral("Dr. Sami's own"), QString(), QString(), QString()}}};
     const QString own = documents::rxHtml(samplePatient(), sampleVisit(), {}, &given);
     EXPECT_TRUE(own.contains(QStringLiteral("Dr. Sami&#39;s own")));
     EXPECT_FALSE(own.contains(QStringLiteral("Draft clinic")));

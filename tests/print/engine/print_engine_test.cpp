@@ -8,15 +8,15 @@
 #include <QStandardPaths>
 #include <nlohmann/json.hpp>
 
+#include <QCoreApplication>
+#include "host/print_view_fixture.h"
 #include "print/engine/print_engine.h"
 #include "print/engine/print_errors.h"
 #include "print/engine/print_font.h"
-#include "host/print_view_fixture.h"
-#include "print/spool/spool_error.h"
 #include "print/spool/loopback_printer.h"
+#include "print/spool/spool_error.h"
 #include "print_channel.h"
 #include "support/async.h"
-#include <QCoreApplication>
 
 using testing_support::run;
 
@@ -24,9 +24,10 @@ namespace {
 
 // The paired Latin and Arabic choice, so both scripts print in a face of the assets.
 PrintFontChoice engineTestFont() {
-    return {{"noto-serif/NotoSerif-Regular.ttf", "noto-serif/NotoSerif-SemiBold.ttf", "noto-serif/NotoSerif-Bold.ttf"},
-            {"noto-naskh-arabic/NotoNaskhArabic-Regular.ttf", "noto-naskh-arabic/NotoNaskhArabic-SemiBold.ttf",
-             "noto-naskh-arabic/NotoNaskhArabic-Bold.ttf"},
+    return {{"noto-serif/NotoSerif-Regular.ttf", "noto-serif/NotoSerif-SemiBold.ttf",
+             "noto-serif/NotoSerif-Bold.ttf"},
+            {"noto-naskh-arabic/NotoNaskhArabic-Regular.ttf",
+             "noto-naskh-arabic/NotoNaskhArabic-SemiBold.ttf", "noto-naskh-arabic/NotoNaskhArabic-Bold.ttf"},
             true,
             true};
 }
@@ -44,17 +45,18 @@ QString a5Document(const QString& patient) {
 }
 
 QString a4Document(const QString& patient) {
-    return QStringLiteral("<html><head><meta charset=utf-8><style>@page{size:210mm 297mm;margin:0}body{margin:0}"
-                          ".page{width:210mm;height:297mm}</style></head><body><div class=page>%1</div></body></html>")
+    return QStringLiteral(
+               "<html><head><meta charset=utf-8><style>@page{size:210mm 297mm;margin:0}body{margin:0}"
+               ".page{width:210mm;height:297mm}</style></head><body><div class=page>%1</div></body></html>")
         .arg(patient);
 }
 
 QString receiptDocument() {
-    return PrintFont::apply(
-        QStringLiteral("<html><head><meta charset=utf-8><style>body{margin:0;background:#fff}"
-                       ".page{width:58mm;padding:2mm;box-sizing:border-box;font-size:11pt}"
-                       "</style></head><body><div class=page><b>NUV Clinic</b><br>إيصال رقم ١٢<br>Total 150.00"
-                       "<hr></div></body></html>"));
+    return PrintFont::apply(QStringLiteral(
+        "<html><head><meta charset=utf-8><style>body{margin:0;background:#fff}"
+        ".page{width:58mm;padding:2mm;box-sizing:border-box;font-size:11pt}"
+        "</style></head><body><div class=page><b>NUV Clinic</b><br>إيصال رقم ١٢<br>Total 150.00"
+        "<hr></div></body></html>"));
 }
 
 class PrintEngineTest : public ::testing::Test {
@@ -84,8 +86,8 @@ TEST_F(PrintEngineTest, AnA5DocumentMeasures148By210) {
 }
 
 TEST_F(PrintEngineTest, ADocumentWithoutPagesIsMeasuredFromItsPdf) {
-    const Sheet sheet = run(engine->measure(
-        QStringLiteral("<html><head><style>@page{size:80mm 120mm;margin:0}</style></head><body>x</body></html>")));
+    const Sheet sheet = run(engine->measure(QStringLiteral(
+        "<html><head><style>@page{size:80mm 120mm;margin:0}</style></head><body>x</body></html>")));
     EXPECT_NEAR(sheet.widthMm, 80.0, 0.1);
     EXPECT_NEAR(sheet.heightMm, 120.0, 0.1);
 }
@@ -105,8 +107,9 @@ TEST_F(PrintEngineTest, TheA5PdfHasItsMediaBoxAndShowsBothScriptsInTheChosenFont
     out.close();
     const QString toPng = pdfTool("pdftoppm"), fonts = pdfTool("pdffonts");
     if (toPng.isEmpty() || fonts.isEmpty()) GTEST_SKIP() << "poppler-utils is not installed";
-    runTool(toPng, {QStringLiteral("-r"), QStringLiteral("80"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
-                    file, print_fixture::outPath(QStringLiteral("engine-a5"))});
+    runTool(toPng,
+            {QStringLiteral("-r"), QStringLiteral("80"), QStringLiteral("-png"),
+             QStringLiteral("-singlefile"), file, print_fixture::outPath(QStringLiteral("engine-a5"))});
     const QImage page(print_fixture::outPath(QStringLiteral("engine-a5.png")));
     ASSERT_FALSE(page.isNull());
     EXPECT_NEAR(page.width(), 148.0 / 25.4 * 80, 2);
@@ -138,7 +141,8 @@ TEST_F(PrintEngineTest, APreviewIsThePageWidthPlus48AtTheAskedScale) {
 
 TEST_F(PrintEngineTest, A58mmReceiptIs384DotsWideWithTheFooterUnderIt) {
     const ThermalShot plain = run(engine->captureThermal(receiptDocument(), 384, QString()));
-    const ThermalShot footed = run(engine->captureThermal(receiptDocument(), 384, QStringLiteral("شكراً Thank you")));
+    const ThermalShot footed =
+        run(engine->captureThermal(receiptDocument(), 384, QStringLiteral("شكراً Thank you")));
     EXPECT_EQ(plain.width, 384);
     EXPECT_EQ(footed.width, 384);
     EXPECT_EQ(footed.rgba.size(), qsizetype(384) * footed.height * 4);
@@ -151,7 +155,8 @@ TEST_F(PrintEngineTest, A58mmReceiptIs384DotsWideWithTheFooterUnderIt) {
         for (int x = 0; x < look.width(); ++x) dark += qGray(look.pixel(x, y)) < 128;
     EXPECT_GT(dark, 100);
     // The footer and its font style are gone again.
-    EXPECT_EQ(print_fixture::evalJson(QStringLiteral("!!(document.getElementById('__tdft')||document.getElementById('__tdftfont'))")),
+    EXPECT_EQ(print_fixture::evalJson(QStringLiteral(
+                  "!!(document.getElementById('__tdft')||document.getElementById('__tdftfont'))")),
               "false");
 }
 
@@ -165,7 +170,8 @@ TEST_F(PrintEngineTest, AnEmptyRollPageFailsAndEndsTheEmulation) {
     } catch (const PrintStateError& e) {
         EXPECT_STREQ(e.what(), "Bad state: empty page");
     }
-    EXPECT_EQ(print_fixture::evalJson(QStringLiteral("document.styleSheets[0].cssRules[0].media.mediaText")), "\"print\"");
+    EXPECT_EQ(print_fixture::evalJson(QStringLiteral("document.styleSheets[0].cssRules[0].media.mediaText")),
+              "\"print\"");
 }
 
 TEST_F(PrintEngineTest, AFailingJobDoesNotStopTheNext) {
@@ -190,7 +196,8 @@ TEST_F(PrintEngineTest, TwoScreensPrintingAtOnceEachGetTheirOwnDocument) {
     EXPECT_NEAR(PrintEngine::sheetFromPdf(b).widthMm, 210.0, 0.36);
     const QString toText = pdfTool("pdftotext");
     if (toText.isEmpty()) return;
-    for (const auto& [pdf, own, other] : {std::tuple{a, "PATIENT-A", "PATIENT-B"}, std::tuple{b, "PATIENT-B", "PATIENT-A"}}) {
+    for (const auto& [pdf, own, other] :
+         {std::tuple{a, "PATIENT-A", "PATIENT-B"}, std::tuple{b, "PATIENT-B", "PATIENT-A"}}) {
         const QString file = print_fixture::outPath(QStringLiteral("engine-%1.pdf").arg(QLatin1String(own)));
         QFile out(file);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
@@ -203,8 +210,9 @@ TEST_F(PrintEngineTest, TwoScreensPrintingAtOnceEachGetTheirOwnDocument) {
 }
 
 TEST_F(PrintEngineTest, TheDialogOfARollDocumentGetsItsPageSizeFirst) {
-    const QString html = QStringLiteral("<html><head><style>body{margin:0}.page{width:58mm;height:40mm}</style></head>"
-                                        "<body><div class=page>r</div></body></html>");
+    const QString html = QStringLiteral(
+        "<html><head><style>body{margin:0}.page{width:58mm;height:40mm}</style></head>"
+        "<body><div class=page>r</div></body></html>");
     run(engine->showDialog(html));
     EXPECT_EQ(print_fixture::evalJson(QStringLiteral("document.getElementById('__tdpage').textContent")),
               "\"@page{size:58.00mm 82.36mm;margin:0}\"");
@@ -215,7 +223,8 @@ TEST_F(PrintEngineTest, TheDialogOfARollDocumentGetsItsPageSizeFirst) {
 }
 
 TEST_F(PrintEngineTest, SilentPrintOnAMissingPrinterReportsUnavailable) {
-    const std::optional<QString> failure = run(engine->printSilent(a5Document(QStringLiteral("x")), QStringLiteral("No Such Printer 9")));
+    const std::optional<QString> failure =
+        run(engine->printSilent(a5Document(QStringLiteral("x")), QStringLiteral("No Such Printer 9")));
     ASSERT_TRUE(failure.has_value());
     EXPECT_EQ(*failure, "unavailable");
 }
@@ -249,8 +258,9 @@ class PrintEngineCupsQueue : public PrintEngineTest {
         static int made = 0;
         queue = QStringLiteral("nuv_engine_%1_%2").arg(QCoreApplication::applicationPid()).arg(++made);
         QProcess admin;
-        admin.start(QStringLiteral("lpadmin"), {QStringLiteral("-p"), queue, QStringLiteral("-E"), QStringLiteral("-v"),
-                                                QStringLiteral("socket://127.0.0.1:%1").arg(printer->port())});
+        admin.start(QStringLiteral("lpadmin"),
+                    {QStringLiteral("-p"), queue, QStringLiteral("-E"), QStringLiteral("-v"),
+                     QStringLiteral("socket://127.0.0.1:%1").arg(printer->port())});
         ASSERT_TRUE(admin.waitForFinished(30000));
         ASSERT_EQ(admin.exitCode(), 0) << admin.readAll().toStdString();
         made = true;
@@ -276,7 +286,8 @@ TEST_F(PrintEngineCupsQueue, AReceiptReachesTheRollPrinterAsRasterOf384Dots) {
 }
 
 TEST_F(PrintEngineCupsQueue, ASheetPrintsSilentlyOnTheNamedPrinterInItsOwnSize) {
-    const std::optional<QString> failure = run(engine->printSilent(a5Document(QStringLiteral("سارة")), queue));
+    const std::optional<QString> failure =
+        run(engine->printSilent(a5Document(QStringLiteral("سارة")), queue));
     EXPECT_FALSE(failure.has_value()) << failure.value_or(QString()).toStdString();
     const std::optional<QByteArray> bytes = printer->nextJob(std::chrono::seconds(60));
     ASSERT_TRUE(bytes.has_value());
@@ -289,10 +300,11 @@ TEST_F(PrintEngineCupsQueue, ASheetPrintsSilentlyOnTheNamedPrinterInItsOwnSize) 
 
 TEST_F(PrintEngineCupsQueue, ThePrintMethodReadsOnlyRealNumbersForThePageSize) {
     print_fixture::call(QStringLiteral("load"), {{QStringLiteral("html"), QStringLiteral("<p>x</p>")}});
-    const nuv::ChannelReply r = print_fixture::call(QStringLiteral("print"), {{QStringLiteral("printer"), queue},
-                                                                           {QStringLiteral("widthIn"), 8},
-                                                                           {QStringLiteral("heightIn"), 11},
-                                                                           {QStringLiteral("landscape"), QStringLiteral("yes")}});
+    const nuv::ChannelReply r =
+        print_fixture::call(QStringLiteral("print"), {{QStringLiteral("printer"), queue},
+                                                      {QStringLiteral("widthIn"), 8},
+                                                      {QStringLiteral("heightIn"), 11},
+                                                      {QStringLiteral("landscape"), QStringLiteral("yes")}});
     ASSERT_EQ(r.kind, nuv::ChannelReply::Kind::Value) << r.message.toStdString();
     // Integers count as missing: a page of 0 by 0 inches cannot print.
     EXPECT_EQ(r.value.toString(), "other");
@@ -300,7 +312,8 @@ TEST_F(PrintEngineCupsQueue, ThePrintMethodReadsOnlyRealNumbersForThePageSize) {
 }
 
 TEST_F(PrintEngineTest, ARollPrintToAMissingPrinterFailsAfterTheCaptureAndTheQueueGoesOn) {
-    auto printing = engine->printThermal(receiptDocument(), QStringLiteral("No Such Roll 3"), 384, 1, false, 0, 0);
+    auto printing =
+        engine->printThermal(receiptDocument(), QStringLiteral("No Such Roll 3"), 384, 1, false, 0, 0);
     auto next = engine->measure(a5Document(QStringLiteral("x")));
     try {
         run(std::move(printing));

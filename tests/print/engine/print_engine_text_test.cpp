@@ -1,8 +1,8 @@
 // The engine's work on text: page sizes from PDFs, the prepared document, the print fonts, the queue.
 #include <gtest/gtest.h>
 
-#include <QTimer>
 #include <QCoro/QCoroTimer>
+#include <QTimer>
 #include <stdexcept>
 
 #include "print/engine/print_engine.h"
@@ -55,34 +55,40 @@ TEST(SheetText, OneDecimalEachSide) {
 }
 
 TEST(PrintEnginePrepare, TheStyleGoesInFrontOfTheFirstHeadEnd) {
-    const QString out = PrintEngine::prepare(QStringLiteral("<html><HEAD><title>t</title></Head><body></body></html>"));
+    const QString out =
+        PrintEngine::prepare(QStringLiteral("<html><HEAD><title>t</title></Head><body></body></html>"));
     const qsizetype style = out.indexOf(QStringLiteral("<style>@media print{body{zoom:1!important}}"));
     ASSERT_GE(style, 0);
-    EXPECT_EQ(out.indexOf(QStringLiteral("</Head>")), style + out.mid(style).indexOf(QStringLiteral("</style>")) + 8);
+    EXPECT_EQ(out.indexOf(QStringLiteral("</Head>")),
+              style + out.mid(style).indexOf(QStringLiteral("</style>")) + 8);
     EXPECT_TRUE(out.contains(QStringLiteral("img.el[src=\"\"]{visibility:hidden}")));
     // Without a head end the document stays as it is.
     EXPECT_EQ(PrintEngine::prepare(QStringLiteral("<p>x</p>")), "<p>x</p>");
 }
 
 TEST(PrintFontRules, TheDefaultChoiceHasOnlyLatinFacesAndNoLineHeight) {
-    const PrintFontChoice plain{{"plex/A-Regular.ttf", "plex/A-SemiBold.ttf", "plex/A-Bold.ttf"}, {}, false, false};
+    const PrintFontChoice plain{
+        {"plex/A-Regular.ttf", "plex/A-SemiBold.ttf", "plex/A-Bold.ttf"}, {}, false, false};
     const QString faces = PrintFont::faces(plain);
     EXPECT_EQ(faces.count(QStringLiteral("@font-face")), 3);
-    EXPECT_TRUE(faces.startsWith(QStringLiteral(
-        "@font-face{font-family:'NUV Latin';src:url('/fonts/plex/A-Regular.ttf') format('truetype');font-weight:400;"
-        "font-style:normal}")));
+    EXPECT_TRUE(faces.startsWith(
+        QStringLiteral("@font-face{font-family:'NUV Latin';src:url('/fonts/plex/A-Regular.ttf') "
+                       "format('truetype');font-weight:400;"
+                       "font-style:normal}")));
     EXPECT_TRUE(faces.contains(QStringLiteral("A-Bold.ttf') format('truetype');font-weight:700")));
     EXPECT_EQ(PrintFont::stack(plain), "'NUV Latin','Segoe UI',Tahoma,'Noto Sans Arabic',sans-serif");
     PrintFont::setCurrent(plain);
     const QString doc = PrintFont::apply(QStringLiteral("<head></HEAD>"));
     EXPECT_TRUE(doc.startsWith(QStringLiteral("<head><style id=\"nuv-font\">@font-face")));
-    EXPECT_TRUE(doc.endsWith(QStringLiteral(
-        "body,.page{font-family:'NUV Latin','Segoe UI',Tahoma,'Noto Sans Arabic',sans-serif}</style></HEAD>")));
+    EXPECT_TRUE(
+        doc.endsWith(QStringLiteral("body,.page{font-family:'NUV Latin','Segoe UI',Tahoma,'Noto Sans "
+                                    "Arabic',sans-serif}</style></HEAD>")));
     PrintFont::setCurrent({});
 }
 
 TEST(PrintFontRules, APairedChoiceHasSixFacesAndLooseLines) {
-    const PrintFontChoice paired{{"s/L-R.ttf", "s/L-S.ttf", "s/L-B.ttf"}, {"a/A-R.ttf", "a/A-S.ttf", "a/A-B.ttf"}, true, true};
+    const PrintFontChoice paired{
+        {"s/L-R.ttf", "s/L-S.ttf", "s/L-B.ttf"}, {"a/A-R.ttf", "a/A-S.ttf", "a/A-B.ttf"}, true, true};
     EXPECT_EQ(PrintFont::faces(paired).count(QStringLiteral("@font-face")), 6);
     EXPECT_EQ(PrintFont::faces(paired).count(QStringLiteral("'NUV Arabic'")), 3);
     EXPECT_EQ(PrintFont::stack(paired, QStringLiteral("serif")), "'NUV Latin','NUV Arabic',serif");

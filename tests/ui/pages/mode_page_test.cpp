@@ -1,8 +1,8 @@
 // The working-mode and theme pages driven by their controls.
 #include "ui/pages/mode/mode_page.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
 
 #include "core/env/prefs.h"
 #include "data/store_fixture.h"
@@ -134,7 +134,8 @@ TEST_F(ModePages, TheModeCardsNameTheirModeAndMarkTheChosenOne) {
             auto* kit = c.findChild<NuvModeCard*>();
             ASSERT_NE(kit, nullptr);
             EXPECT_EQ(kit->objectName(), quick ? "mode-quick" : "mode-full");
-            EXPECT_EQ(kit->findChild<QWidget*>("mode-chosen") != nullptr, selected) << "only the chosen card is marked";
+            EXPECT_EQ(kit->findChild<QWidget*>("mode-chosen") != nullptr, selected)
+                << "only the chosen card is marked";
             const auto* title = kit->findChild<KitText*>("mode-title");
             ASSERT_NE(title, nullptr);
             EXPECT_EQ(title->text(), L::t(quick ? "qk.mode" : "qk.full"));

@@ -1,13 +1,13 @@
 #pragma once
 // Pictures of whole pages for a person to look at, kept in the build folder under "pages-png",
 // and the language switch that goes with each picture.
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLayout>
 #include <QWidget>
-#include <gtest/gtest.h>
 
 #include "core/l10n/l10n.h"
 #include "support/async.h"

@@ -2,6 +2,8 @@
 // the demo choice, the demo's main page; then the demo again at each start in every language.
 // The program reports its pages on stderr and pictures its window; the pictures stay in the build
 // folder.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -10,8 +12,6 @@
 #include <QSet>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <dlfcn.h>
-#include <gtest/gtest.h>
 
 #include "support/async.h"
 #include "ui/pages/page_shots.h"
@@ -31,8 +31,10 @@ class XClicks {
         open_ = reinterpret_cast<_XDisplay* (*)(const char*)>(dlsym(x11_, "XOpenDisplay"));
         close_ = reinterpret_cast<int (*)(_XDisplay*)>(dlsym(x11_, "XCloseDisplay"));
         sync_ = reinterpret_cast<int (*)(_XDisplay*, int)>(dlsym(x11_, "XSync"));
-        motion_ = reinterpret_cast<int (*)(_XDisplay*, int, int, int, unsigned long)>(dlsym(xtst_, "XTestFakeMotionEvent"));
-        button_ = reinterpret_cast<int (*)(_XDisplay*, unsigned, int, unsigned long)>(dlsym(xtst_, "XTestFakeButtonEvent"));
+        motion_ = reinterpret_cast<int (*)(_XDisplay*, int, int, int, unsigned long)>(
+            dlsym(xtst_, "XTestFakeMotionEvent"));
+        button_ = reinterpret_cast<int (*)(_XDisplay*, unsigned, int, unsigned long)>(
+            dlsym(xtst_, "XTestFakeButtonEvent"));
     }
     ~XClicks() {
         disconnect();
@@ -77,11 +79,12 @@ class ProgramOnADisplay : public ::testing::Test {
         ASSERT_TRUE(clicks.loaded()) << "Xlib and XTest";
         QDir().mkpath(home.filePath("shots"));
         for (int n = 150; n < 200 && display.isEmpty(); ++n)
-            if (!QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n))) display = QStringLiteral(":%1").arg(n);
+            if (!QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+                display = QStringLiteral(":%1").arg(n);
         ASSERT_FALSE(display.isEmpty());
         xvfb.start("Xvfb", {display, "-screen", "0",
-                            QStringLiteral("%1x%2x24").arg(programScreenWidth).arg(programScreenHeight), "-nolisten",
-                            "tcp"});
+                            QStringLiteral("%1x%2x24").arg(programScreenWidth).arg(programScreenHeight),
+                            "-nolisten", "tcp"});
         ASSERT_TRUE(xvfb.waitForStarted(10000)) << "Xvfb";
         ASSERT_TRUE(testing_support::waitUntil([this] { return clicks.connect(display); }, 10000));
     }
@@ -138,7 +141,8 @@ class ProgramOnADisplay : public ::testing::Test {
         EXPECT_TRUE(waitFor(QByteArray("shot ") + page, 20000)) << err.toStdString();
         const QImage shot(home.filePath(QStringLiteral("shots/") + page + QStringLiteral(".png")));
         EXPECT_FALSE(shot.isNull());
-        const QString file = page_shots::folder() + QStringLiteral("/program-") + name + QStringLiteral(".png");
+        const QString file =
+            page_shots::folder() + QStringLiteral("/program-") + name + QStringLiteral(".png");
         EXPECT_TRUE(shot.save(file)) << file.toStdString();
         return shot;
     }

@@ -9,10 +9,10 @@
 #include "core/l10n/l10n.h"
 #include "core/log/crash.h"
 #include "data/db/sqlite_error.h"
+#include "nuv_ui/controls/kit_text.h"
 #include "session/demo/demo.h"
 #include "session/session_fixture.h"
 #include "sync/catalogues/pic_store.h"
-#include "nuv_ui/controls/kit_text.h"
 #include "ui/nav/nav.h"
 #include "ui/pages/page_shots.h"
 #include "ui/pages/start_routes.h"
@@ -95,7 +95,8 @@ class StartRouting : public SessionTest {
     // Opens a start page and waits until it has given way to the next page.
     void route() {
         nav.replaceAll(new StartPage());
-        ASSERT_TRUE(testing_support::waitUntil([this] { return !qobject_cast<StartPage*>(nav.top()); }, 20000));
+        ASSERT_TRUE(
+            testing_support::waitUntil([this] { return !qobject_cast<StartPage*>(nav.top()); }, 20000));
         EXPECT_EQ(nav.depth(), 1) << "the chosen page is the only one";
     }
     void answer(const char* reply) {
@@ -169,8 +170,9 @@ TEST_F(StartRouting, EachStateOfTheDeviceOpensItsPage) {
          {"main"},
          [this] {
              EXPECT_TRUE(AppSession::pendingReg());
-             EXPECT_TRUE(testing_support::waitUntil([this] { return server.count("MedAccount/Status") >= 1; }))
-                 << "the approval check runs in the background";
+             EXPECT_TRUE(testing_support::waitUntil([this] {
+                 return server.count("MedAccount/Status") >= 1;
+             })) << "the approval check runs in the background";
          }},
         {"a rejected registration",
          [this] {
@@ -187,7 +189,8 @@ TEST_F(StartRouting, EachStateOfTheDeviceOpensItsPage) {
          {"ensurePin", "main"},
          [this] {
              EXPECT_EQ(AppSession::userName(), "omar");
-             EXPECT_TRUE(testing_support::waitUntil([this] { return server.count("MedAccount/Login") >= 1; }, 20000))
+             EXPECT_TRUE(
+                 testing_support::waitUntil([this] { return server.count("MedAccount/Login") >= 1; }, 20000))
                  << "the online check follows in the background";
              run(SyncService::waitIdle());
          }},

@@ -2,10 +2,10 @@
 // its place, the language choice and the version line.
 #include "ui/pages/welcome_page.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QDialog>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "core/env/prefs.h"
 #include "nuv_ui/cards/coat_card.h"
@@ -115,7 +115,8 @@ TEST_F(WelcomeTest, SigningInReplacesTheWholeStack) {
 TEST_F(WelcomeTest, TheDemoOpensTheSampleClinicInQuickModeOnTheMainPage) {
     tap(control("wel.demo"));
     tap(control("wel.demo"));  // a second tap while it opens starts nothing more
-    ASSERT_TRUE(testing_support::waitUntil([this] { return nav.top()->objectName() == "main-stand"; }, 10000));
+    ASSERT_TRUE(
+        testing_support::waitUntil([this] { return nav.top()->objectName() == "main-stand"; }, 10000));
     EXPECT_EQ(log, QStringList({"main"}));
     EXPECT_EQ(nav.depth(), 1);
     EXPECT_TRUE(AppSession::demo());
@@ -138,8 +139,9 @@ TEST_F(WelcomeTest, ALanguageIsSavedAndReadOnlyWhenItChanges) {
         bool rebuilt;
         const char* label;
     };
-    for (const Case& c : {Case{nullptr, "en", false, "English"}, Case{"sheet-item-1", "en", false, "English"},
-                          Case{"sheet-item-2", "fr", true, "Français"}, Case{"sheet-item-0", "ar", true, "العربية"}}) {
+    for (const Case& c :
+         {Case{nullptr, "en", false, "English"}, Case{"sheet-item-1", "en", false, "English"},
+          Case{"sheet-item-2", "fr", true, "Français"}, Case{"sheet-item-0", "ar", true, "العربية"}}) {
         SCOPED_TRACE(c.item ? c.item : "dismissed");
         QWidget* before = welcome()->content();
         tap(control("wel-lang"));
@@ -150,7 +152,8 @@ TEST_F(WelcomeTest, ALanguageIsSavedAndReadOnlyWhenItChanges) {
             tap(sheet->findChild<QWidget*>(c.item));
         else
             sheet->reject();
-        testing_support::waitUntil([&] { return L::lang() == c.lang && (welcome()->content() != before) == c.rebuilt; }, 2000);
+        testing_support::waitUntil(
+            [&] { return L::lang() == c.lang && (welcome()->content() != before) == c.rebuilt; }, 2000);
         EXPECT_EQ(L::lang(), c.lang);
         EXPECT_EQ(welcome()->content() != before, c.rebuilt);
         EXPECT_EQ(welcome()->findChild<Btn*>("wel-lang")->label(), QString::fromUtf8(c.label));

@@ -34,8 +34,9 @@ class QuickModeTest : public StoreTest {
 
     static void store(const char* text) {
         auto db = run(LocalStore::db());
-        run(db->exec(QStringLiteral("INSERT OR REPLACE INTO KvRow (Key, Json, UpdatedAt) VALUES (?, ?, ?)"),
-                     {QStringLiteral("ui.quick"), QString::fromUtf8(text), QStringLiteral("2026-01-01T00:00:00")}));
+        run(db->exec(
+            QStringLiteral("INSERT OR REPLACE INTO KvRow (Key, Json, UpdatedAt) VALUES (?, ?, ?)"),
+            {QStringLiteral("ui.quick"), QString::fromUtf8(text), QStringLiteral("2026-01-01T00:00:00")}));
     }
     static std::string stored() {
         const std::optional<OJson> entry = run(LocalStore::getJson(QStringLiteral("ui.quick")));
@@ -235,9 +236,8 @@ TEST_F(QuickModeTest, OnlyATreatingDoctorWithMedicalAccessGetsQuickVisits) {
         bool quick;
     };
     const Case cases[] = {
-        {"full", "doctor", true, true},       {"full", "", true, true},
-        {"personal", "doctor", true, false},  {"full", "staff", true, false},
-        {"full", "doctor", false, false},     {"personal", "staff", false, false},
+        {"full", "doctor", true, true}, {"full", "", true, true},         {"personal", "doctor", true, false},
+        {"full", "staff", true, false}, {"full", "doctor", false, false}, {"personal", "staff", false, false},
     };
     store(R"({"on": true, "v": 17})");
     run(QuickMode::load());

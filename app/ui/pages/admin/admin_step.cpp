@@ -26,7 +26,7 @@ bool accepted(const Js& reply) {
 }
 
 QCoro::Task<std::optional<QString>> changeEssentials(std::function<QCoro::Task<Js>()> job,
-                                                    std::function<void()> onOk) {
+                                                     std::function<void()> onOk) {
     std::exception_ptr failure;
     try {
         auto asking = job();

@@ -24,6 +24,6 @@ NUV_APP_EXPORT bool accepted(const Js& reply);
 // `onOk` runs and the essentials are loaded again. Returns the text to tell when it did not work
 // (the refusal, or the failure with the "mat.online" text for a network failure), else nothing.
 NUV_APP_EXPORT QCoro::Task<std::optional<QString>> changeEssentials(std::function<QCoro::Task<Js>()> job,
-                                                                     std::function<void()> onOk);
+                                                                    std::function<void()> onOk);
 
 }  // namespace admin_step

@@ -5,11 +5,11 @@
 namespace device_kinds {
 
 const QStringList& codes() {
-    static const QStringList all{QStringLiteral("ct"),        QStringLiteral("mri"),
-                                 QStringLiteral("echo"),      QStringLiteral("xray"),
-                                 QStringLiteral("us"),        QStringLiteral("laser-eye"),
+    static const QStringList all{QStringLiteral("ct"),         QStringLiteral("mri"),
+                                 QStringLiteral("echo"),       QStringLiteral("xray"),
+                                 QStringLiteral("us"),         QStringLiteral("laser-eye"),
                                  QStringLiteral("laser-skin"), QStringLiteral("ecg"),
-                                 QStringLiteral("endo"),      QStringLiteral("other")};
+                                 QStringLiteral("endo"),       QStringLiteral("other")};
     return all;
 }
 

@@ -23,7 +23,6 @@
 
 namespace {
 
-
 QString devicesAlertTitle() {
     return L::t(QStringLiteral("dev.title"));
 }

@@ -1,8 +1,8 @@
 #include "ui/pages/letterhead/letterhead_editor.h"
 
 #include <QCoro/QCoroFuture>
-#include <QFile>
 #include <QEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -126,7 +126,8 @@ void LetterheadEditor::compose() {
     clinicCol->addWidget(letterheadLabel(QStringLiteral("lh.paper")));
     paperItems_.clear();
     for (int mm : topMargins())
-        paperItems_.append(mm == 0 ? L::t(QStringLiteral("lh.paperPlain")) : L::f(QStringLiteral("lh.paperPre"), {mm}));
+        paperItems_.append(mm == 0 ? L::t(QStringLiteral("lh.paperPlain"))
+                                   : L::f(QStringLiteral("lh.paperPre"), {mm}));
     paperPicker_ = new Picker(paperItems_, 0, [this](int i) { setTopMm(topMargins().value(i, 0)); });
     paperPicker_->setObjectName(QStringLiteral("lhPaper"));
     clinicCol->addWidget(paperPicker_);
@@ -246,7 +247,8 @@ void LetterheadEditor::showThumb() {
         // A stored logo that does not decode shows nothing; the form stays usable to replace it.
         QImage image;
         if (comma > 0 && image.loadFromData(bytes))
-            picture = QPixmap::fromImage(image.scaled(120, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+            picture =
+                QPixmap::fromImage(image.scaled(120, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     }
     thumb_->setPixmap(picture);
     thumb_->setVisible(!picture.isNull());
@@ -277,8 +279,10 @@ MedLetterhead LetterheadEditor::draft() const {
 
 OJson LetterheadEditor::saveObject() const {
     const MedHead head = draftHead();
-    OJson o{{"who", whoUser().toStdString()},       {"title", head.title.toStdString()},
-            {"lines", head.lines.toStdString()},     {"titleEn", head.titleEn.toStdString()},
+    OJson o{{"who", whoUser().toStdString()},
+            {"title", head.title.toStdString()},
+            {"lines", head.lines.toStdString()},
+            {"titleEn", head.titleEn.toStdString()},
             {"linesEn", head.linesEn.toStdString()}};
     if (who_ == 0) {
         o["topMm"] = topMm_;
@@ -331,10 +335,11 @@ QCoro::Task<> LetterheadEditor::preview() {
 }
 
 QCoro::Task<> LetterheadEditor::pickLogo() {
-    const QString path = letterheadChooser()
-                             ? letterheadChooser()(this)
-                             : QFileDialog::getOpenFileName(this, L::t(QStringLiteral("lh.logo")), QString(),
-                                                            QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.bmp *.webp)"));
+    const QString path =
+        letterheadChooser()
+            ? letterheadChooser()(this)
+            : QFileDialog::getOpenFileName(this, L::t(QStringLiteral("lh.logo")), QString(),
+                                           QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.bmp *.webp)"));
     if (path.isEmpty()) co_return;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("the image file cannot be read");
@@ -349,7 +354,8 @@ QCoro::Task<> LetterheadEditor::useLogoBytes(QByteArray bytes) {
     const std::optional<QString> url = co_await working;
     if (!self) co_return;
     if (!url) {
-        auto telling = dialogs::alert(this, L::t(QStringLiteral("lh.logo")), L::t(QStringLiteral("lh.logoBad")));
+        auto telling =
+            dialogs::alert(this, L::t(QStringLiteral("lh.logo")), L::t(QStringLiteral("lh.logoBad")));
         co_await telling;
         co_return;
     }

@@ -24,7 +24,8 @@ NUV_APP_EXPORT std::optional<QString> logoDataUrl(const QByteArray& bytes);
 // The image reduced to fit 600 × 300 with averaging, never enlarged.
 NUV_APP_EXPORT QImage fitted(const QImage& image);
 // The PNG when it is small enough, else the JPEG `jpeg` makes when that is; the data URL of the one kept.
-NUV_APP_EXPORT std::optional<QString> smallestUrl(const QByteArray& png, const std::function<QByteArray()>& jpeg);
+NUV_APP_EXPORT std::optional<QString> smallestUrl(const QByteArray& png,
+                                                  const std::function<QByteArray()>& jpeg);
 // The image over white, as JPEG at quality 85.
 NUV_APP_EXPORT QByteArray jpegOnWhite(const QImage& image);
 

@@ -45,7 +45,8 @@ void NetLogPage::changeEvent(QEvent* e) {
 
 void NetLogPage::redraw() {
     QPointer<NetLogPage> self(this);
-    auto* copying = new Btn(L::t(copied_ ? QStringLiteral("net.copied") : QStringLiteral("net.copy")), BtnKind::ghost);
+    auto* copying =
+        new Btn(L::t(copied_ ? QStringLiteral("net.copied") : QStringLiteral("net.copy")), BtnKind::ghost);
     copying->setObjectName(QStringLiteral("netLogCopy"));
     copying->setHeight(36);
     copying->setOnPressed([self] {
@@ -66,8 +67,8 @@ void NetLogPage::redraw() {
     if (entries.isEmpty()) {
         col->addWidget(new HintText(QStringLiteral("net.empty"), [] { return T::reg(13, C::muted()); }));
     } else {
-        col->addWidget(netLogText(NetLog::summary(entries), [] { return T::semi(13, C::ink()); },
-                                  QStringLiteral("netLogSummary")));
+        col->addWidget(netLogText(
+            NetLog::summary(entries), [] { return T::semi(13, C::ink()); }, QStringLiteral("netLogSummary")));
     }
     int n = 0;
     for (const net_log_lines::PathBlock& b : net_log_lines::byPath(entries)) {
@@ -76,8 +77,8 @@ void NetLogPage::redraw() {
         lines->setContentsMargins(0, 0, 0, 0);
         lines->setSpacing(2);
         lines->addWidget(netLogText(b.path, [] { return T::bold(13, C::ink()); }));
-        lines->addWidget(netLogText(b.figures, [] { return T::reg(12, C::muted()); },
-                                    QStringLiteral("netLogGroup-") + b.path));
+        lines->addWidget(netLogText(
+            b.figures, [] { return T::reg(12, C::muted()); }, QStringLiteral("netLogGroup-") + b.path));
         CoatCardOptions o;
         o.radius = 12;
         o.shadow = false;
@@ -87,8 +88,9 @@ void NetLogPage::redraw() {
         col->addWidget(card);
     }
     if (!entries.isEmpty()) {
-        col->addWidget(netLogText(L::t(QStringLiteral("net.rawTitle")), [] { return T::semi(13, C::ink()); },
-                                  QStringLiteral("netLogRawTitle")));
+        col->addWidget(netLogText(
+            L::t(QStringLiteral("net.rawTitle")), [] { return T::semi(13, C::ink()); },
+            QStringLiteral("netLogRawTitle")));
         auto* raw = new QWidget;
         raw->setObjectName(QStringLiteral("netLogRaw"));
         auto* rows = new QVBoxLayout(raw);

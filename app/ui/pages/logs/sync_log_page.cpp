@@ -25,7 +25,8 @@ constexpr double kSyncLogPoints = 11.5;
 
 QFont syncLogFont() {
     QFont f;
-    f.setFamilies({QStringLiteral("monospace"), QStringLiteral("Consolas"), QStringLiteral("IBM Plex Sans Arabic")});
+    f.setFamilies(
+        {QStringLiteral("monospace"), QStringLiteral("Consolas"), QStringLiteral("IBM Plex Sans Arabic")});
     f.setStyleHint(QFont::Monospace);
     f.setPointSizeF(kSyncLogPoints);
     return f;

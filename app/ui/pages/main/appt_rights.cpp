@@ -17,7 +17,8 @@ bool isReferral(const MedAppt& entry, const MedEssentials& med) {
 bool canMoveAppt(const MedAppt& entry, const MedEssentials& med, const QString& userName) {
     if (med.canBook()) return true;
     if (med.medical() && sameUser(entry.DoctorUser, userName)) return true;
-    return med.isStaff() && !entry.DeptId.isEmpty() && med.myDepts.contains(entry.DeptId, Qt::CaseInsensitive);
+    return med.isStaff() && !entry.DeptId.isEmpty() &&
+           med.myDepts.contains(entry.DeptId, Qt::CaseInsensitive);
 }
 
 bool canWorkTicket(const MedAppt& entry, const MedEssentials& med, const QString& userName) {

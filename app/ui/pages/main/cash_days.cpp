@@ -9,7 +9,8 @@ std::optional<CashDays> CashDays::fromJson(const OJson& value) {
     if (!value.is_object()) return std::nullopt;
     const auto at = value.find("at");
     const auto days = value.find("days");
-    if (at == value.end() || !at->is_string() || days == value.end() || !days->is_array()) return std::nullopt;
+    if (at == value.end() || !at->is_string() || days == value.end() || !days->is_array())
+        return std::nullopt;
     const std::optional<QDateTime> when = format::parseIso(QString::fromStdString(at->get<std::string>()));
     if (!when) return std::nullopt;
 

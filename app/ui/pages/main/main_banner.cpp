@@ -22,24 +22,31 @@ std::optional<Banner> now() {
     const MedEssentials& med = AppSession::med();
     const MedDoctor& doctor = med.doctor;
     if (AppSession::demo())
-        return Banner{L::t(QStringLiteral("demo.banner")), {QStringLiteral("register"), QStringLiteral("exitDemo")},
-                      true, false};
+        return Banner{L::t(QStringLiteral("demo.banner")),
+                      {QStringLiteral("register"), QStringLiteral("exitDemo")},
+                      true,
+                      false};
     if (AppSession::pendingReg()) {
         if (doctor.status == 3) {
             QString text = L::t(QStringLiteral("reg.bnRejected"));
-            if (!doctor.note.isEmpty()) text += u'\n' + L::t(QStringLiteral("reg.rejectedWhy")) + u' ' + doctor.note;
+            if (!doctor.note.isEmpty())
+                text += u'\n' + L::t(QStringLiteral("reg.rejectedWhy")) + u' ' + doctor.note;
             return Banner{text, {QStringLiteral("editReg")}, false, true};
         }
         // In a pending session the doctor record comes from the registration: only a clinic's
         // registration is not a doctor's.
-        const QString key = doctor.isDoctor ? QStringLiteral("reg.bnPending") : QStringLiteral("reg.bnPendingClinic");
+        const QString key =
+            doctor.isDoctor ? QStringLiteral("reg.bnPending") : QStringLiteral("reg.bnPendingClinic");
         return Banner{L::t(key), {QStringLiteral("checkReg"), QStringLiteral("editReg")}, false, false};
     }
     if (med.clinic.state == 0 || med.clinic.state == 1)
-        return Banner{L::t(QStringLiteral("med.bnOnboarding")) + u'\n' + doctorLine(doctor), {QStringLiteral("apply")},
-                      false, doctor.status == 3};
+        return Banner{L::t(QStringLiteral("med.bnOnboarding")) + u'\n' + doctorLine(doctor),
+                      {QStringLiteral("apply")},
+                      false,
+                      doctor.status == 3};
     if (!doctor.isDoctor || doctor.status == 2) {
-        if (med.isStaff() && med.myDepts.isEmpty()) return Banner{L::t(QStringLiteral("tk.staffNoDepts")), {}, false, false};
+        if (med.isStaff() && med.myDepts.isEmpty())
+            return Banner{L::t(QStringLiteral("tk.staffNoDepts")), {}, false, false};
         return std::nullopt;
     }
     return Banner{doctorLine(doctor), {QStringLiteral("apply")}, false, doctor.status == 3};

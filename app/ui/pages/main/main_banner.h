@@ -9,7 +9,7 @@
 
 struct NUV_APP_EXPORT Banner {
     QString text;
-    QStringList actions;  // "register", "exitDemo", "checkReg", "editReg", "apply"
+    QStringList actions;   // "register", "exitDemo", "checkReg", "editReg", "apply"
     bool demo = false;     // tinted with the accent
     bool refused = false;  // tinted crimson; otherwise amber
 };

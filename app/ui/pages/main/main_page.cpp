@@ -23,17 +23,17 @@
 #include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/glyph.h"
 #include "nuv_ui/theme/text_styles.h"
+#include "session/onboard.h"
 #include "sync/catalogues/pic_store.h"
 #include "sync/sync_service.h"
-#include "session/onboard.h"
 #include "ui/pages/main/main_glyph.h"
+#include "ui/pages/main/main_grid.h"
 #include "ui/pages/main/main_icons.h"
 #include "ui/pages/main/main_quick.h"
 #include "ui/pages/main/main_rules.h"
 #include "ui/pages/main/main_screens.h"
 #include "ui/pages/main/patient_list.h"
 #include "ui/start/error_notice.h"
-#include "ui/pages/main/main_grid.h"
 
 MainPage::MainPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("mainPage"));
@@ -69,7 +69,8 @@ MainPage::MainPage(QWidget* parent) : QWidget(parent) {
     contentCol_ = new QVBoxLayout(content_);
     contentCol_->setSpacing(12);
     dash_ = new QWidget(content_);
-    listTitle_ = new KitText(L::t(QStringLiteral("med.patients")), [] { return T::bold(16); }, content_);
+    listTitle_ = new KitText(
+        L::t(QStringLiteral("med.patients")), [] { return T::bold(16); }, content_);
     listTitle_->setObjectName(QStringLiteral("patientsTitle"));
     list_ = new PatientList([this](const MedPatient& p) { return _row(p); }, content_);
     focusRoom_ = new QWidget(content_);
@@ -199,7 +200,8 @@ void MainPage::rebuildBand() {
         col->addWidget(bandTopHolder_);
         col->addWidget(searchRow_);
         const int side = isWide ? 20 : 12;
-        auto* band = new DeepBand(column, QMargins(side, 12, side, 14), isWide ? 220 : 160, isWide ? 360 : -20, -46);
+        auto* band =
+            new DeepBand(column, QMargins(side, 12, side, 14), isWide ? 220 : 160, isWide ? 360 : -20, -46);
         band->setObjectName(QStringLiteral("mainBand"));
         if (band_) {
             root_->replaceWidget(band_, band);
@@ -231,9 +233,10 @@ void MainPage::rebuildBody() {
         delete deskPanel_;
         deskPanel_ = nullptr;
         if (desk) {
-            auto* panel = new CoatCard(main_screens::make(main_screens::deskQueue, {{QStringLiteral("embedded"), true}}),
-                                       CoatCardOptions{QMargins(0, 0, 0, 0), std::nullopt, std::nullopt, 1, 0,
-                                                       QMargins(), false, {}});
+            auto* panel = new CoatCard(
+                main_screens::make(main_screens::deskQueue, {{QStringLiteral("embedded"), true}}),
+                CoatCardOptions{
+                    QMargins(0, 0, 0, 0), std::nullopt, std::nullopt, 1, 0, QMargins(), false, {}});
             panel->setObjectName(QStringLiteral("deskQueue") + QString::number(todayGen_));
             panel->setProperty("mpGen", todayGen_);
             panel->setFixedWidth(main_rules::deskWidth);
@@ -300,7 +303,9 @@ void MainPage::showEvent(QShowEvent* e) {
     if (appeared_) return;
     appeared_ = true;
     // After the first frame.
-    QTimer::singleShot(0, this, [this] { start([this]() { return _appearing(); }, QStringLiteral("MainPage.OnAppearing")); });
+    QTimer::singleShot(0, this, [this] {
+        start([this]() { return _appearing(); }, QStringLiteral("MainPage.OnAppearing"));
+    });
 }
 
 void MainPage::resizeEvent(QResizeEvent* e) {
@@ -318,8 +323,10 @@ void MainPage::changeEvent(QEvent* e) {
 }
 
 bool MainPage::eventFilter(QObject* watched, QEvent* e) {
-    if (list_ && watched == search_ && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)) _searchFocused();
-    if (scroll_ && list_ && (watched == scroll_->viewport() || watched == list_) && (e->type() == QEvent::Resize || e->type() == QEvent::Move)) {
+    if (list_ && watched == search_ && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut))
+        _searchFocused();
+    if (scroll_ && list_ && (watched == scroll_->viewport() || watched == list_) &&
+        (e->type() == QEvent::Resize || e->type() == QEvent::Move)) {
         const QRect viewport(QPoint(0, scroll_->verticalScrollBar()->value()), scroll_->viewport()->size());
         list_->showArea(viewport.translated(-list_->pos()));
     }
@@ -364,9 +371,9 @@ QWidget* MainPage::_row(const MedPatient& patient) {
     endCol->setContentsMargins(0, 0, 0, 0);
     endCol->setSpacing(4);
     const long long fileNo = patient.FileNo;
-    auto* number = new KitText(fileNo >= 1 ? QStringLiteral("#") + QString::number(fileNo)
-                                           : L::t(QStringLiteral("med.notUploaded")),
-                               [] { return T::reg(12, C::muted()); });
+    auto* number = new KitText(
+        fileNo >= 1 ? QStringLiteral("#") + QString::number(fileNo) : L::t(QStringLiteral("med.notUploaded")),
+        [] { return T::reg(12, C::muted()); });
     number->setWrap(false);
     number->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
     number->setObjectName(QStringLiteral("fileNo"));
@@ -379,12 +386,14 @@ QWidget* MainPage::_row(const MedPatient& patient) {
     if (status == 2) pills->addWidget(dash::catPill(L::t(QStringLiteral("med.apS2")), 0));
     if (status == 0) pills->addWidget(dash::plainPill(L::t(QStringLiteral("med.apS0"))));
     const double owes = owed_.value(patient.Id, 0);
-    if (owes > 0 && med.canBill()) pills->addWidget(dash::highPill(format::n0(owes), std::nullopt, QStringLiteral("owedPill")));
+    if (owes > 0 && med.canBill())
+        pills->addWidget(dash::highPill(format::n0(owes), std::nullopt, QStringLiteral("owedPill")));
     endCol->addLayout(pills);
     line->addWidget(end);
 
-    auto* card = new CoatCard(body, CoatCardOptions{QMargins(12, 10, 12, 10), std::nullopt, std::nullopt, 1, 16,
-                                                    QMargins(), false, patient.Name},
+    auto* card = new CoatCard(body,
+                              CoatCardOptions{QMargins(12, 10, 12, 10), std::nullopt, std::nullopt, 1, 16,
+                                              QMargins(), false, patient.Name},
                               opener(main_screens::patientDash, {{QStringLiteral("id"), patient.Id}}));
     card->setObjectName(patient.Id);
     return card;

@@ -35,13 +35,20 @@ namespace {
 std::pair<std::function<QColor()>, std::function<QColor()>> chipColours(main_rules::ChipTone tone) {
     using main_rules::ChipTone;
     switch (tone) {
-        case ChipTone::rose: return {[] { return C::critText(); }, [] { return C::critFill(); }};
-        case ChipTone::amber: return {[] { return C::amber(); }, [] { return C::amberSoft(); }};
-        case ChipTone::accent: return {[] { return C::accentDeep(); }, [] { return C::accentSoft(); }};
-        case ChipTone::critical: return {[] { return C::danger(); }, [] { return C::dangerSoft(); }};
-        case ChipTone::good: return {[] { return C::okText(); }, [] { return C::okFill(); }};
-        case ChipTone::warning: return {[] { return C::highText(); }, [] { return C::highFill(); }};
-        case ChipTone::band: break;
+        case ChipTone::rose:
+            return {[] { return C::critText(); }, [] { return C::critFill(); }};
+        case ChipTone::amber:
+            return {[] { return C::amber(); }, [] { return C::amberSoft(); }};
+        case ChipTone::accent:
+            return {[] { return C::accentDeep(); }, [] { return C::accentSoft(); }};
+        case ChipTone::critical:
+            return {[] { return C::danger(); }, [] { return C::dangerSoft(); }};
+        case ChipTone::good:
+            return {[] { return C::okText(); }, [] { return C::okFill(); }};
+        case ChipTone::warning:
+            return {[] { return C::highText(); }, [] { return C::highFill(); }};
+        case ChipTone::band:
+            break;
     }
     return {[] { return C::onBandChip(); }, [] { return C::bandChip(); }};
 }
@@ -87,24 +94,25 @@ QWidget* MainPage::_bandTop(bool isWide) {
     if (isWide) {
         buttons->addWidget(_statusChip());
         if (!_deskQueue() && main_screens::has(main_screens::appts))
-            buttons->addWidget(round(main_icons::calendar, QStringLiteral("med.apTitle"), QStringLiteral("bandAppts"),
-                                     opener(main_screens::appts)));
+            buttons->addWidget(round(main_icons::calendar, QStringLiteral("med.apTitle"),
+                                     QStringLiteral("bandAppts"), opener(main_screens::appts)));
     }
-    buttons->addWidget(round(main_icons::sync, QStringLiteral("med.sync"), QStringLiteral("bandSync"), [this] {
-        start([this]() { return _syncNow(); }, QStringLiteral("MainPage.SyncNow"));
-    }));
-    buttons->addWidget(round(main_icons::menu, QStringLiteral("med.menu"), QStringLiteral("bandMenu"), [this] {
-        start([this]() { return _menu(); }, QStringLiteral("MainPage.Menu"));
-    }));
+    buttons->addWidget(
+        round(main_icons::sync, QStringLiteral("med.sync"), QStringLiteral("bandSync"),
+              [this] { start([this]() { return _syncNow(); }, QStringLiteral("MainPage.SyncNow")); }));
+    buttons->addWidget(
+        round(main_icons::menu, QStringLiteral("med.menu"), QStringLiteral("bandMenu"),
+              [this] { start([this]() { return _menu(); }, QStringLiteral("MainPage.Menu")); }));
     if (!AppSession::demo() && main_screens::hasAction(QStringLiteral("lockNow")))
-        buttons->addWidget(round(main_icons::lock, QStringLiteral("pin.lockNow"), QStringLiteral("bandLock"), [this] {
-            start(
-                [this]() -> QCoro::Task<> {
-                    QCoro::Task<bool> locking = main_screens::run(QStringLiteral("lockNow"), this);
-                    co_await locking;
-                },
-                QStringLiteral("MainPage.Lock"));
-        }));
+        buttons->addWidget(
+            round(main_icons::lock, QStringLiteral("pin.lockNow"), QStringLiteral("bandLock"), [this] {
+                start(
+                    [this]() -> QCoro::Task<> {
+                        QCoro::Task<bool> locking = main_screens::run(QStringLiteral("lockNow"), this);
+                        co_await locking;
+                    },
+                    QStringLiteral("MainPage.Lock"));
+            }));
     row->addWidget(controls, 0, Qt::AlignTop);
     col->addWidget(first);
 
@@ -118,20 +126,24 @@ QWidget* MainPage::_bandTop(bool isWide) {
 
 QWidget* MainPage::_who(bool isWide) {
     const MedEssentials& med = AppSession::med();
-    const QString clinic = med.clinic.name.trimmed().isEmpty() ? L::t(QStringLiteral("login.appTitle")) : med.clinic.name;
-    const QString shown =
-        med.doctor.isDoctor && !med.doctor.fullName.isEmpty() ? med.doctor.fullName : AppSession::userDisplay();
+    const QString clinic =
+        med.clinic.name.trimmed().isEmpty() ? L::t(QStringLiteral("login.appTitle")) : med.clinic.name;
+    const QString shown = med.doctor.isDoctor && !med.doctor.fullName.isEmpty() ? med.doctor.fullName
+                                                                                : AppSession::userDisplay();
     const QDateTime now = Clock::now();
-    const QString greeting = L::f(now.time().hour() >= 12 ? QStringLiteral("dash.evening") : QStringLiteral("dash.morning"), {shown});
+    const QString greeting = L::f(
+        now.time().hour() >= 12 ? QStringLiteral("dash.evening") : QStringLiteral("dash.morning"), {shown});
     const QString dateCaption = dash::weekdayDayMonth(now.date());
-    const bool switching = !AppSession::demo() && !AppSession::pendingReg() && main_screens::has(main_screens::accounts);
+    const bool switching =
+        !AppSession::demo() && !AppSession::pendingReg() && main_screens::has(main_screens::accounts);
 
     auto* body = new QWidget;
     auto* row = new QHBoxLayout(body);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
     QWidget* avatar = nullptr;
-    if (const std::optional<MedPic> pic = PicStore::of(clinicScope(), QStringLiteral("user"), AppSession::userName()))
+    if (const std::optional<MedPic> pic =
+            PicStore::of(clinicScope(), QStringLiteral("user"), AppSession::userName()))
         if (const std::optional<QByteArray> bytes = PicStore::photo(clinicScope(), *pic)) {
             avatar = MainPhotoAvatar::from(*bytes, 42);
             if (avatar) avatar->setObjectName(QStringLiteral("whoPic"));
@@ -164,21 +176,25 @@ QWidget* MainPage::_who(bool isWide) {
     auto* secondText = new KitText(second, [] { return T::reg(13, C::onDeepMuted()); });
     secondText->setMaxLines(2);
     secondText->setObjectName(QStringLiteral("whoLine"));
-    col->addWidget(switching ? mainHBox({secondText, mainGlyph(main_icons::swap, 14, [] { return C::onDeepMuted(); })}, 4)
-                             : secondText);
+    col->addWidget(
+        switching
+            ? mainHBox({secondText, mainGlyph(main_icons::swap, 14, [] { return C::onDeepMuted(); })}, 4)
+            : secondText);
     row->addWidget(texts, 1);
     if (!switching) return body;
-    auto* tap = new CoatCard(body,
-                             CoatCardOptions{QMargins(4, 4, 4, 4), QColor(Qt::transparent), QColor(Qt::transparent), 0, 12,
-                                             QMargins(), false, L::t(QStringLiteral("sw.title"))},
-                             [this] { start([this]() { return _switchUsers(); }, QStringLiteral("MainPage.Switch")); });
+    auto* tap = new CoatCard(
+        body,
+        CoatCardOptions{QMargins(4, 4, 4, 4), QColor(Qt::transparent), QColor(Qt::transparent), 0, 12,
+                        QMargins(), false, L::t(QStringLiteral("sw.title"))},
+        [this] { start([this]() { return _switchUsers(); }, QStringLiteral("MainPage.Switch")); });
     tap->setObjectName(QStringLiteral("whoSwitch"));
     tap->setToolTip(L::t(QStringLiteral("sw.title")));
     return tap;
 }
 
 QWidget* MainPage::_statusChip() {
-    const main_rules::ChipState state = main_rules::statusChip(SyncService::pendingCount(), SyncService::syncing());
+    const main_rules::ChipState state =
+        main_rules::statusChip(SyncService::pendingCount(), SyncService::syncing());
     const auto [text, fill] = chipColours(state.tone);
     auto* chip = new Pill(state.text, text, fill, state.icon, opener(main_screens::pending));
     chip->setObjectName(QStringLiteral("syncChip"));
@@ -187,8 +203,9 @@ QWidget* MainPage::_statusChip() {
 }
 
 QWidget* MainPage::_modePill() {
-    auto* pill = new Pill(L::t(QStringLiteral("qk.mode")), [] { return C::onBandChip(); }, [] { return C::bandChip(); },
-                          main_icons::quick);
+    auto* pill = new Pill(
+        L::t(QStringLiteral("qk.mode")), [] { return C::onBandChip(); }, [] { return C::bandChip(); },
+        main_icons::quick);
     pill->setObjectName(QStringLiteral("modePill"));
     return pill;
 }
@@ -198,7 +215,7 @@ QWidget* MainPage::_pill() {
     QString key = QStringLiteral("acct.active");
     int icon = main_icons::verified;
     std::pair<std::function<QColor()>, std::function<QColor()>> colours = {[] { return C::accentDeep(); },
-                                                                            [] { return C::accentSoft(); }};
+                                                                           [] { return C::accentSoft(); }};
     if (acct == main_rules::Acct::pending) {
         key = QStringLiteral("acct.pending");
         icon = main_icons::hourglass;
@@ -209,8 +226,9 @@ QWidget* MainPage::_pill() {
         colours = {[] { return C::onBandChip(); }, [] { return C::bandChip(); }};
     }
     const QString label = L::t(key);
-    auto* pill = new Pill(label, colours.first, colours.second, icon,
-                          [this, label] { start([this, label]() { return _pillInfo(label); }, QStringLiteral("MainPage.Pill")); });
+    auto* pill = new Pill(label, colours.first, colours.second, icon, [this, label] {
+        start([this, label]() { return _pillInfo(label); }, QStringLiteral("MainPage.Pill"));
+    });
     pill->setObjectName(QStringLiteral("acctPill"));
     return pill;
 }
@@ -235,16 +253,21 @@ QWidget* MainPage::_searchLine() {
     line->setSpacing(8);
     line->addWidget(mainGlyph(main_icons::search, 20, [] { return C::muted(); }));
     line->addWidget(search_, 1);
-    clearBtn_ = new RoundBtn(main_icons::close, [this] {
-        search_->clear();
-        _searchChanged();
-        updateSearchLine();
-        rebuild();
-    }, 30, 18);
+    clearBtn_ = new RoundBtn(
+        main_icons::close,
+        [this] {
+            search_->clear();
+            _searchChanged();
+            updateSearchLine();
+            rebuild();
+        },
+        30, 18);
     static_cast<RoundBtn*>(clearBtn_)->setTip(L::t(QStringLiteral("cancel")));
     clearBtn_->setObjectName(QStringLiteral("searchClear"));
     line->addWidget(clearBtn_);
-    auto* field = new CoatCard(inner, CoatCardOptions{QMargins(14, 0, 8, 0), std::nullopt, std::nullopt, 1, 16, QMargins(), false, {}});
+    auto* field = new CoatCard(
+        inner,
+        CoatCardOptions{QMargins(14, 0, 8, 0), std::nullopt, std::nullopt, 1, 16, QMargins(), false, {}});
     field->setObjectName(QStringLiteral("searchBox"));
     box->addWidget(field, 1);
     newPatientSlot_ = new QWidget;
@@ -292,16 +315,18 @@ QWidget* MainPage::_inboxStrip() {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
     const QColor badgeFill = critical ? C::danger() : C::accent();
-    auto* badge = new CoatCard(mainGlyph(critical ? main_icons::critical : main_icons::results, 20, [] { return C::onAccent(); }),
-                               CoatCardOptions{QMargins(7, 7, 7, 7), badgeFill, badgeFill, 0, 18, QMargins(), false, {}});
+    auto* badge = new CoatCard(
+        mainGlyph(critical ? main_icons::critical : main_icons::results, 20, [] { return C::onAccent(); }),
+        CoatCardOptions{QMargins(7, 7, 7, 7), badgeFill, badgeFill, 0, 18, QMargins(), false, {}});
     badge->setFixedSize(36, 36);
     row->addWidget(badge);
     auto* texts = new QWidget;
     auto* col = new QVBoxLayout(texts);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(2);
-    col->addWidget(new KitText(L::f(QStringLiteral("inbox.strip"), {int(unseen_.size())}),
-                               [critical] { return T::semi(14, critical ? C::critText() : C::accentDeep()); }));
+    col->addWidget(new KitText(L::f(QStringLiteral("inbox.strip"), {int(unseen_.size())}), [critical] {
+        return T::semi(14, critical ? C::critText() : C::accentDeep());
+    }));
     if (critical) {
         auto* second = new KitText(L::f(QStringLiteral("inbox.critical"), {names.join(QStringLiteral("، "))}),
                                    [] { return T::reg(13, C::critText()); });
@@ -310,11 +335,18 @@ QWidget* MainPage::_inboxStrip() {
         col->addWidget(second);
     }
     row->addWidget(texts, 1);
-    row->addWidget(mainGlyph(L::lang() == QLatin1String("ar") ? main_icons::chevronStart : main_icons::chevronEnd, 20,
-                             [] { return C::muted(); }));
+    row->addWidget(
+        mainGlyph(L::lang() == QLatin1String("ar") ? main_icons::chevronStart : main_icons::chevronEnd, 20,
+                  [] { return C::muted(); }));
     auto* card = new CoatCard(body,
-                              CoatCardOptions{QMargins(14, 12, 14, 12), critical ? C::critText() : C::accentSoft(),
-                                              critical ? C::critFill() : C::accentSoft(), 1, 16, QMargins(), false, {}},
+                              CoatCardOptions{QMargins(14, 12, 14, 12),
+                                              critical ? C::critText() : C::accentSoft(),
+                                              critical ? C::critFill() : C::accentSoft(),
+                                              1,
+                                              16,
+                                              QMargins(),
+                                              false,
+                                              {}},
                               opener(main_screens::results));
     card->setObjectName(QStringLiteral("inboxStrip"));
     card->setProperty("critical", critical);

@@ -30,8 +30,12 @@ bool mainBannerActionReady(const QString& action) {
 }  // namespace
 
 QWidget* MainPage::_bannerCard(const Banner& banner) {
-    const auto tint = [banner] { return banner.demo ? C::accent() : banner.refused ? C::mean(0xFF7C0E1A) : C::amber(); };
-    const auto fill = [banner] { return banner.demo ? C::accentSoft() : banner.refused ? C::dangerSoft() : C::amberSoft(); };
+    const auto tint = [banner] {
+        return banner.demo ? C::accent() : banner.refused ? C::mean(0xFF7C0E1A) : C::amber();
+    };
+    const auto fill = [banner] {
+        return banner.demo ? C::accentSoft() : banner.refused ? C::dangerSoft() : C::amberSoft();
+    };
     auto* body = new QWidget;
     auto* col = new QVBoxLayout(body);
     col->setContentsMargins(0, 0, 0, 0);
@@ -67,7 +71,8 @@ QWidget* MainPage::_bannerCard(const Banner& banner) {
         for (QWidget* b : buttons) flow->addWidget(b);
         col->addWidget(wrap);
     }
-    auto* card = new CoatCard(body, CoatCardOptions{QMargins(16, 14, 16, 14), tint(), fill(), 1, 16, QMargins(), false, {}});
+    auto* card = new CoatCard(
+        body, CoatCardOptions{QMargins(16, 14, 16, 14), tint(), fill(), 1, 16, QMargins(), false, {}});
     card->setObjectName(QStringLiteral("mainBanner"));
     return card;
 }
@@ -95,20 +100,23 @@ QCoro::Task<> MainPage::_bannerAction(QString action) {
         QCoro::Task<std::optional<OnboardState>> reading = Onboard::get();
         const std::optional<OnboardState> record = co_await reading;
         if (!self || !record) co_return;
-        QWidget* page = main_screens::make(main_screens::registration, {{QStringLiteral("kind"), record->kind},
-                                                                         {QStringLiteral("record"), QVariant::fromValue(*record)}});
+        QWidget* page = main_screens::make(main_screens::registration,
+                                           {{QStringLiteral("kind"), record->kind},
+                                            {QStringLiteral("record"), QVariant::fromValue(*record)}});
         if (!page) co_return;
         QCoro::Task<> opening = _open(page);
         co_await opening;
         co_return;
     }
     if (action == QLatin1String("register")) {
-        QCoro::Task<std::optional<int>> asking = dialogs::actionSheet(
-            this, L::t(QStringLiteral("demo.register")),
-            {L::t(QStringLiteral("wel.doctor")), L::t(QStringLiteral("wel.clinic")), L::t(QStringLiteral("wel.join"))});
+        QCoro::Task<std::optional<int>> asking =
+            dialogs::actionSheet(this, L::t(QStringLiteral("demo.register")),
+                                 {L::t(QStringLiteral("wel.doctor")), L::t(QStringLiteral("wel.clinic")),
+                                  L::t(QStringLiteral("wel.join"))});
         const std::optional<int> chosen = co_await asking;
         if (!self || !chosen || *chosen < 0 || *chosen > 2) co_return;
-        QWidget* page = main_screens::make(main_screens::registration, {{QStringLiteral("kind"), *chosen + 1}});
+        QWidget* page =
+            main_screens::make(main_screens::registration, {{QStringLiteral("kind"), *chosen + 1}});
         if (!page) co_return;
         // Not through `_open`: the page does not refresh when the registration closes.
         QCoro::Task<QVariant> pushing = dialogs::push(this, page);

@@ -37,8 +37,8 @@ bool mainEssentialsFresh(std::chrono::milliseconds fresh) {
 }
 
 // The earliest slot of today from now on that is free for the user (a doctor) or for any doctor.
-std::optional<QDateTime> firstFreeSlot(const WorkHours& hours, const QList<MedAppt>& today, const MedEssentials& med,
-                                       const QString& userName) {
+std::optional<QDateTime> firstFreeSlot(const WorkHours& hours, const QList<MedAppt>& today,
+                                       const MedEssentials& med, const QString& userName) {
     const QDateTime now = Clock::now();
     if (!hours.works(now.date())) return std::nullopt;
     QStringList doctors;
@@ -104,7 +104,8 @@ QCoro::Task<> MainPage::_loadToday(bool withDue) {
         if (!self) co_return;
         followDue_ = int(due.size());
         const QDate today = format::today().date();
-        followLate_ = int(std::count_if(due.begin(), due.end(), [&](const FollowUp& f) { return f.followUp.date() < today; }));
+        followLate_ = int(std::count_if(due.begin(), due.end(),
+                                        [&](const FollowUp& f) { return f.followUp.date() < today; }));
     }
     if (!withDue) co_return;
     QCoro::Task<std::pair<double, int>> dues = MedStore::clinicDue(scope);
@@ -112,7 +113,8 @@ QCoro::Task<> MainPage::_loadToday(bool withDue) {
     if (!self) co_return;
     dueText_ = format::n0(total);
     dueCount_ = count;
-    dueLine_ = count != 0 ? L::f(QStringLiteral("med.tdDuePatients"), {count}) : L::t(QStringLiteral("med.tdDue"));
+    dueLine_ =
+        count != 0 ? L::f(QStringLiteral("med.tdDuePatients"), {count}) : L::t(QStringLiteral("med.tdDue"));
     QCoro::Task<QHash<QString, double>> owing = MedStore::owedByPatient(scope);
     QHash<QString, double> owed = co_await owing;
     if (!self) co_return;
@@ -133,8 +135,9 @@ QCoro::Task<> MainPage::_loadQuick(QList<MedAppt> today) {
     firstFree_ = firstFreeSlot(hours, today, med, AppSession::userName());
     QCoro::Task<std::shared_ptr<ClinicDb>> opening = LocalStore::db();
     const std::shared_ptr<ClinicDb> db = co_await opening;
-    QCoro::Task<qint64> counting = db->scalarInt(QStringLiteral("SELECT COUNT(*) FROM MedPatient WHERE Scope = ? AND CreatedAt >= ?"),
-                                                 {scope, format::iso(format::today())});
+    QCoro::Task<qint64> counting =
+        db->scalarInt(QStringLiteral("SELECT COUNT(*) FROM MedPatient WHERE Scope = ? AND CreatedAt >= ?"),
+                      {scope, format::iso(format::today())});
     const qint64 created = co_await counting;
     if (!self) co_return;
     newToday_ = int(created);
@@ -226,7 +229,9 @@ QCoro::Task<> MainPage::_loadCash() {
         // Case-insensitive reply keys: "Days" counts as well.
         if (days == reply.raw().end()) {
             for (auto it = reply.raw().begin(); it != reply.raw().end(); ++it)
-                if (QString::fromStdString(it.key()).compare(QStringLiteral("days"), Qt::CaseInsensitive) == 0) copy["days"] = it.value();
+                if (QString::fromStdString(it.key()).compare(QStringLiteral("days"), Qt::CaseInsensitive) ==
+                    0)
+                    copy["days"] = it.value();
         }
         QCoro::Task<> storing = LocalStore::setJson(key, copy);
         co_await storing;

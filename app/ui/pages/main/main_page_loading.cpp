@@ -60,8 +60,8 @@ QCoro::Task<> MainPage::_appearing() {
         Crash::run([]() { return UpdateService::checkOnce(); }, QStringLiteral("MainPage.Update"));
         _startPendingPoll();
         if (const std::optional<QString> setAside = LocalStore::takeSetAsideFile()) {
-            QCoro::Task<> telling =
-                dialogs::alert(this, L::t(QStringLiteral("warn")), L::f(QStringLiteral("med.dbRecovered"), {*setAside}));
+            QCoro::Task<> telling = dialogs::alert(this, L::t(QStringLiteral("warn")),
+                                                   L::f(QStringLiteral("med.dbRecovered"), {*setAside}));
             co_await telling;
             if (!self) co_return;
         }
@@ -104,7 +104,9 @@ QCoro::Task<> MainPage::_load(bool withToday, bool top, std::optional<Shown> sho
     } else {
         showList();
     }
-    if (!top) Crash::run([scope = clinicScope()]() { return MedStore::warmSearch(scope); }, QStringLiteral("MainPage.Warm"));
+    if (!top)
+        Crash::run([scope = clinicScope()]() { return MedStore::warmSearch(scope); },
+                   QStringLiteral("MainPage.Warm"));
 }
 
 void MainPage::scrollToTop() {
@@ -201,7 +203,8 @@ void MainPage::_onOnboardChanged() {
 QCoro::Task<> MainPage::_congratulateIfApproved() {
     if (!Onboard::approvedNow() || !AppSession::hasSession() || AppSession::pendingReg()) co_return;
     Onboard::setApprovedNow(false);
-    QCoro::Task<> telling = dialogs::alert(this, L::t(QStringLiteral("reg.approvedTitle")), L::t(QStringLiteral("reg.approvedMsg")));
+    QCoro::Task<> telling = dialogs::alert(this, L::t(QStringLiteral("reg.approvedTitle")),
+                                           L::t(QStringLiteral("reg.approvedMsg")));
     co_await telling;
 }
 

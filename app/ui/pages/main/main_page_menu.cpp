@@ -35,6 +35,7 @@ QList<MainMenuDef> mainMenuTable(bool registrationStored) {
     const auto always = [] { return true; };
     const auto notD = [=] { return !demo(); };
     const auto notDP = [=] { return !demo() && !pending(); };
+    // clang-format off
     return {
         {QStringLiteral("qk.toQuick"), always, {}, {}, QStringLiteral("quick")},
         {QStringLiteral("theme.title"), always, main_screens::theme, {}, {}},
@@ -77,14 +78,16 @@ QList<MainMenuDef> mainMenuTable(bool registrationStored) {
         {QStringLiteral("pin.change"), notD, {}, {}, QStringLiteral("changePin")},
         {QStringLiteral("acct.signOut"), notD, {}, {}, QStringLiteral("signOut")},
     };
+    // clang-format on
 }
 
 }  // namespace
 
 QList<MenuEntry> MainPage::menuEntries(bool registrationStored) {
     QList<MenuEntry> out;
-    const QSet<QString> ownActions{QStringLiteral("quick"), QStringLiteral("join"), QStringLiteral("signOut"),
-                                   QStringLiteral("demoRole"), QStringLiteral("demoExit"), QStringLiteral("register"),
+    const QSet<QString> ownActions{QStringLiteral("quick"),    QStringLiteral("join"),
+                                   QStringLiteral("signOut"),  QStringLiteral("demoRole"),
+                                   QStringLiteral("demoExit"), QStringLiteral("register"),
                                    QStringLiteral("editReg")};
     for (const MainMenuDef& def : mainMenuTable(registrationStored)) {
         if (!def.shown()) continue;
@@ -97,7 +100,8 @@ QList<MenuEntry> MainPage::menuEntries(bool registrationStored) {
             if (screen == main_screens::settings && !AppSession::isAdmin()) {
                 out.append({key, [self, key]() -> QCoro::Task<> {
                                 if (!self) co_return;
-                                QCoro::Task<> telling = dialogs::alert(self, L::t(key), L::t(QStringLiteral("set.adminOnly")));
+                                QCoro::Task<> telling =
+                                    dialogs::alert(self, L::t(key), L::t(QStringLiteral("set.adminOnly")));
                                 co_await telling;
                             }});
                 continue;
@@ -173,7 +177,8 @@ QCoro::Task<> MainPage::_menu() {
     const QList<MenuEntry> entries = menuEntries(stored);
     QStringList labels;
     for (const MenuEntry& e : entries) labels << L::t(e.key);
-    QCoro::Task<std::optional<int>> asking = dialogs::actionSheet(this, L::t(QStringLiteral("med.menu")), labels);
+    QCoro::Task<std::optional<int>> asking =
+        dialogs::actionSheet(this, L::t(QStringLiteral("med.menu")), labels);
     const std::optional<int> chosen = co_await asking;
     if (!self || !chosen || *chosen < 0 || *chosen >= entries.size()) co_return;
     QCoro::Task<> running = entries[*chosen].action();
@@ -192,8 +197,9 @@ QCoro::Task<> MainPage::_signOut() {
         co_await telling;
         co_return;
     }
-    QCoro::Task<bool> asking = dialogs::confirm(this, L::t(QStringLiteral("acct.signOut")),
-                                                L::f(QStringLiteral("acct.signOutAsk"), {AppSession::userDisplay()}));
+    QCoro::Task<bool> asking =
+        dialogs::confirm(this, L::t(QStringLiteral("acct.signOut")),
+                         L::f(QStringLiteral("acct.signOutAsk"), {AppSession::userDisplay()}));
     if (!co_await asking) co_return;
     QCoro::Task<bool> signingOut = SignIn::signOut();
     co_await signingOut;
@@ -203,7 +209,8 @@ QCoro::Task<> MainPage::_signOut() {
     Nav* nav = nav::appNav();
     if (!nav) co_return;
     QWidget* next = nullptr;
-    if (!remembered.isEmpty()) next = main_screens::make(main_screens::accounts, {{QStringLiteral("showAll"), true}});
+    if (!remembered.isEmpty())
+        next = main_screens::make(main_screens::accounts, {{QStringLiteral("showAll"), true}});
     if (!next) next = main_screens::make(main_screens::signIn);
     // Without the sign-in screen the start page routes afresh from the cleared session.
     nav->replaceAll(next ? next : new StartPage);
@@ -211,7 +218,8 @@ QCoro::Task<> MainPage::_signOut() {
 
 QCoro::Task<> MainPage::_exitDemo() {
     QPointer<MainPage> self(this);
-    QCoro::Task<bool> asking = dialogs::confirm(this, L::t(QStringLiteral("demo.exit")), L::t(QStringLiteral("demo.exitAsk")));
+    QCoro::Task<bool> asking =
+        dialogs::confirm(this, L::t(QStringLiteral("demo.exit")), L::t(QStringLiteral("demo.exitAsk")));
     if (!co_await asking) co_return;
     QCoro::Task<> leaving = Demo::leave();
     co_await leaving;
@@ -239,7 +247,8 @@ QCoro::Task<> MainPage::_demoRole() {
         options.leading << new CatIcon(roles[i].icon, roles[i].tone, 32, 10, 18, false);
         if (roles[i].id == Demo::role()) options.selected = i;
     }
-    QCoro::Task<std::optional<int>> asking = dialogs::actionSheet(this, L::t(QStringLiteral("demo.tryAs")), labels, options);
+    QCoro::Task<std::optional<int>> asking =
+        dialogs::actionSheet(this, L::t(QStringLiteral("demo.tryAs")), labels, options);
     const std::optional<int> chosen = co_await asking;
     if (!self || !chosen || *chosen < 0 || *chosen >= roles.size()) co_return;
     if (roles[*chosen].id == Demo::role()) co_return;
@@ -262,12 +271,13 @@ QCoro::Task<> MainPage::_showJoinCode(QString code) {
     dialogs::ConfirmOptions options;
     options.yes = L::t(QStringLiteral("join.share"));
     options.no = L::t(QStringLiteral("ok"));
-    QCoro::Task<bool> asking =
-        dialogs::confirm(this, L::t(QStringLiteral("join.title")), L::f(QStringLiteral("join.msg"), {shown}), options);
+    QCoro::Task<bool> asking = dialogs::confirm(this, L::t(QStringLiteral("join.title")),
+                                                L::f(QStringLiteral("join.msg"), {shown}), options);
     if (!co_await asking || !self) co_return;
-    QCoro::Task<bool> sharing = main_screens::run(
-        QStringLiteral("share"), this,
-        {{QStringLiteral("text"), L::f(QStringLiteral("join.shareText"), {AppSession::med().clinic.name, shown})},
-         {QStringLiteral("title"), L::t(QStringLiteral("join.title"))}});
+    QCoro::Task<bool> sharing =
+        main_screens::run(QStringLiteral("share"), this,
+                          {{QStringLiteral("text"),
+                            L::f(QStringLiteral("join.shareText"), {AppSession::med().clinic.name, shown})},
+                           {QStringLiteral("title"), L::t(QStringLiteral("join.title"))}});
     co_await sharing;
 }

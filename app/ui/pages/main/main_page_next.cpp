@@ -45,8 +45,9 @@ QWidget* MainPage::_nextCard() {
     auto* head = new QWidget;
     auto* headRow = new QHBoxLayout(head);
     headRow->setContentsMargins(0, 0, 0, 0);
-    auto* title = new KitText(L::t(withDoctor ? QStringLiteral("dash.withDoctor") : QStringLiteral("dash.next")),
-                              [] { return T::semi(13, C::muted()); });
+    auto* title =
+        new KitText(L::t(withDoctor ? QStringLiteral("dash.withDoctor") : QStringLiteral("dash.next")),
+                    [] { return T::semi(13, C::muted()); });
     title->setObjectName(QStringLiteral("nextHead"));
     headRow->addWidget(title, 1);
     Pill* state = withDoctor ? dash::catPill(L::t(QStringLiteral("med.apS2")), 0, main_icons::withDoctor)
@@ -89,17 +90,20 @@ QWidget* MainPage::_nextCard() {
             if (s.Kind == 2) chronic << s.Text;
         }
         if (!allergies.isEmpty())
-            tags << dash::critPill(allergies.join(QStringLiteral("، ")), main_icons::allergy, QStringLiteral("tagAllergy"));
+            tags << dash::critPill(allergies.join(QStringLiteral("، ")), main_icons::allergy,
+                                   QStringLiteral("tagAllergy"));
         for (const QString& text : chronic.mid(0, 2)) {
-            Pill* tag = new Pill(text, [] { return C::ink(); }, [] { return Cat::soft(6); });
+            Pill* tag = new Pill(
+                text, [] { return C::ink(); }, [] { return Cat::soft(6); });
             tag->setObjectName(QStringLiteral("tagChronic"));
             tags << tag;
         }
         if (newResult) {
             const bool critical = !newResult->critical().isEmpty();
-            Pill* tag = new Pill(L::t(QStringLiteral("dash.newResult")),
-                                 [critical] { return critical ? C::critText() : Cat::of(3); },
-                                 [] { return Cat::soft(3); }, main_icons::results);
+            Pill* tag = new Pill(
+                L::t(QStringLiteral("dash.newResult")),
+                [critical] { return critical ? C::critText() : Cat::of(3); }, [] { return Cat::soft(3); },
+                main_icons::results);
             tag->setObjectName(QStringLiteral("tagResult"));
             tags << tag;
         }
@@ -121,13 +125,16 @@ QWidget* MainPage::_nextCard() {
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(8);
         if (canVisit) {
-            auto* visit = new Btn(L::t(withDoctor ? QStringLiteral("dash.openVisit") : QStringLiteral("med.vNew")));
+            auto* visit =
+                new Btn(L::t(withDoctor ? QStringLiteral("dash.openVisit") : QStringLiteral("med.vNew")));
             visit->setIcon(main_icons::visit);
             visit->setHeight(46);
             visit->setObjectName(QStringLiteral("nextVisit"));
             visit->setFullWidth(true);
             const MedPatient p = *patient;
-            visit->setOnPressed([this, appt, p] { start([=, this]() { return _startNext(appt, p); }, QStringLiteral("MainPage.StartNext")); });
+            visit->setOnPressed([this, appt, p] {
+                start([=, this]() { return _startNext(appt, p); }, QStringLiteral("MainPage.StartNext"));
+            });
             row->addWidget(visit, 13);
         }
         if (canFile) {
@@ -141,7 +148,9 @@ QWidget* MainPage::_nextCard() {
         }
         col->addWidget(buttons);
     }
-    auto* card = new CoatCard(body, CoatCardOptions{QMargins(16, 14, 16, 16), std::nullopt, std::nullopt, 1, 20, QMargins(), true, {}});
+    auto* card = new CoatCard(
+        body,
+        CoatCardOptions{QMargins(16, 14, 16, 16), std::nullopt, std::nullopt, 1, 20, QMargins(), true, {}});
     card->setObjectName(QStringLiteral("nextPatient"));
     return card;
 }
@@ -150,12 +159,12 @@ QCoro::Task<> MainPage::_startNext(MedAppt appt, MedPatient patient) {
     QPointer<MainPage> self(this);
     const QString owner = LocalStore::owner();
     // With the doctor: the visit opens as it is; waiting: the patient is called in first.
-    QCoro::Task<bool> visiting = main_screens::run(
-        QStringLiteral("startVisit"), this,
-        {{QStringLiteral("apptId"), appt.Id},
-         {QStringLiteral("patientId"), patient.Id},
-         {QStringLiteral("visitId"), appt.VisitId.value_or(QString())},
-         {QStringLiteral("callIn"), appt.Status != 2}});
+    QCoro::Task<bool> visiting =
+        main_screens::run(QStringLiteral("startVisit"), this,
+                          {{QStringLiteral("apptId"), appt.Id},
+                           {QStringLiteral("patientId"), patient.Id},
+                           {QStringLiteral("visitId"), appt.VisitId.value_or(QString())},
+                           {QStringLiteral("callIn"), appt.Status != 2}});
     co_await visiting;
     if (!self || _left(owner)) co_return;
     QCoro::Task<> counting = SyncService::refreshPending();

@@ -58,7 +58,8 @@ QList<MedAppt> MainPage::queueSource() const {
             if (!med.medical())
                 concerns = med.canBook() || med.canBill() || AppSession::isAdmin();
             else
-                concerns = !manyDoctors || appt_rights::sameUser(a.ForDoctor, user) || appt_rights::sameUser(a.DoctorUser, user);
+                concerns = !manyDoctors || appt_rights::sameUser(a.ForDoctor, user) ||
+                           appt_rights::sameUser(a.DoctorUser, user);
         }
         if (concerns) out.append(a);
     }
@@ -75,7 +76,8 @@ QList<MedAppt> MainPage::queueRows(const QList<MedAppt>& source) const {
             ids << a.Id;
         }
     for (const MedAppt& a : source) {
-        if (a.Status != 3 || a.DeptId.isEmpty() || !a.HasResult || told_.contains(a.Id) || !queueHasFile(a)) continue;
+        if (a.Status != 3 || a.DeptId.isEmpty() || !a.HasResult || told_.contains(a.Id) || !queueHasFile(a))
+            continue;
         const std::optional<MedDeptItem> dept = med.dept(a.DeptId);
         if (dept && dept->kind != 1 && !a.DoctorUser.isEmpty()) continue;
         if (med.isStaff() && med.myDepts.contains(a.DeptId, Qt::CaseInsensitive)) continue;
@@ -106,13 +108,16 @@ QuickAction MainPage::queueAction(const MedAppt& e) {
     if (ready && !appt_rights::canWorkTicket(e, med, user) && personal && !e.Phone.trimmed().isEmpty())
         return {QuickActionKind::tell, QStringLiteral("qk.whatsApp"), true, false};
     if (referral && e.Status <= 2 && !appt_rights::canWorkTicket(e, med, user) && personal) return {};
-    if (ready || appt_rights::opensTicket(e, med)) return {QuickActionKind::openTicket, QStringLiteral("tk.open"), ready, false};
+    if (ready || appt_rights::opensTicket(e, med))
+        return {QuickActionKind::openTicket, QStringLiteral("tk.open"), ready, false};
     if (e.Status == 3 && owes > 0.005 && med.clinic.state == 2 && med.canBill())
         return {QuickActionKind::pay, QStringLiteral("med.billPay"), true, true};
-    if (e.Status == 0 && movable && med.canBook()) return {QuickActionKind::arrived, QStringLiteral("dash.arrived"), true, false};
+    if (e.Status == 0 && movable && med.canBook())
+        return {QuickActionKind::arrived, QStringLiteral("dash.arrived"), true, false};
     if (e.Status == 1 && main_quick::quickVisits() && mine && queueHasFile(e))
         return {QuickActionKind::startVisit, QStringLiteral("med.vNew"), true, false};
-    if (e.Status == 1 && movable && med.canBook()) return {QuickActionKind::callIn, QStringLiteral("med.apCall"), false, false};
+    if (e.Status == 1 && movable && med.canBook())
+        return {QuickActionKind::callIn, QStringLiteral("med.apCall"), false, false};
     if (e.Status == 2 && main_quick::quickVisits() && mine && queueHasFile(e))
         return {QuickActionKind::openVisit, QStringLiteral("dash.openVisit"), false, false};
     return {};
@@ -139,9 +144,13 @@ QWidget* MainPage::_quickQueue(bool isWide) {
     auto* counterRow = new QHBoxLayout(counters);
     counterRow->setContentsMargins(0, 0, 0, 0);
     counterRow->setSpacing(10);
-    const QList<std::pair<int, int>> counted{{1, main_icons::waiting}, {2, main_icons::withDoctor}, {0, main_icons::booked}, {3, main_icons::done}};
+    const QList<std::pair<int, int>> counted{{1, main_icons::waiting},
+                                             {2, main_icons::withDoctor},
+                                             {0, main_icons::booked},
+                                             {3, main_icons::done}};
     for (const auto& [status, icon] : counted) {
-        const int n = int(std::count_if(source.begin(), source.end(), [status](const MedAppt& a) { return a.Status == status; }));
+        const int n = int(std::count_if(source.begin(), source.end(),
+                                        [status](const MedAppt& a) { return a.Status == status; }));
         auto* counter = new QWidget;
         auto* c = new QHBoxLayout(counter);
         c->setContentsMargins(0, 0, 0, 0);
@@ -185,9 +194,12 @@ QWidget* MainPage::_quickRow(const MedAppt& e, bool isWide) {
     });
     time->setLtr(true);
     time->setAlignment(Qt::AlignCenter);
-    const QColor tint = e.Status == 1 ? Cat::soft(2) : e.Status == 2 ? C::tone(0xFFDDF0EC) : C::tone(0xFFF1F4F3);
-    auto* timeBox = new CoatCard(time, CoatCardOptions{QMargins(0, 0, 0, 0), QColor(Qt::transparent), tint, 0, 8, QMargins(),
-                                                       false, {}});
+    const QColor tint = e.Status == 1   ? Cat::soft(2)
+                        : e.Status == 2 ? C::tone(0xFFDDF0EC)
+                                        : C::tone(0xFFF1F4F3);
+    auto* timeBox = new CoatCard(
+        time,
+        CoatCardOptions{QMargins(0, 0, 0, 0), QColor(Qt::transparent), tint, 0, 8, QMargins(), false, {}});
     timeBox->setFixedSize(56, 30);
     timeBox->setObjectName(QStringLiteral("qkTime"));
 
@@ -199,14 +211,18 @@ QWidget* MainPage::_quickRow(const MedAppt& e, bool isWide) {
     QList<QWidget*> pills;
     if (e.Status == 1) {
         const int wait = main_rules::minutesSince(e.ArrivedAt, Clock::now());
-        pills << dash::catPill(wait < 1 ? L::t(QStringLiteral("med.apS1")) : L::f(QStringLiteral("dash.waitMin"), {wait}), 2,
-                               std::nullopt, QStringLiteral("qkWait"));
+        pills << dash::catPill(
+            wait < 1 ? L::t(QStringLiteral("med.apS1")) : L::f(QStringLiteral("dash.waitMin"), {wait}), 2,
+            std::nullopt, QStringLiteral("qkWait"));
     }
     if (e.Status == 2) pills << dash::catPill(appt_rights::statusText(e, med), referral ? 7 : 0);
     if (e.Status == 0) pills << dash::plainPill(L::t(QStringLiteral("med.apK.") + e.Kind));
-    if (ready) pills << dash::catPill(L::t(QStringLiteral("qk.resultReady")), 3, std::nullopt, QStringLiteral("qkReady"));
+    if (ready)
+        pills << dash::catPill(L::t(QStringLiteral("qk.resultReady")), 3, std::nullopt,
+                               QStringLiteral("qkReady"));
     if (e.Status == 3 && !ready) pills << dash::catPill(L::t(QStringLiteral("med.apS3")), 8);
-    if (e.Status == 3 && owes > 0.005) pills << dash::catPill(format::n0(owes), 5, std::nullopt, QStringLiteral("qkOwed"));
+    if (e.Status == 3 && owes > 0.005)
+        pills << dash::catPill(format::n0(owes), 5, std::nullopt, QStringLiteral("qkOwed"));
     if (!referral && med.doctors.size() >= 2 && !e.DoctorName.isEmpty() && e.Status != 3)
         pills << dash::catPill(e.DoctorName, 1, std::nullopt, QStringLiteral("qkDoctor"));
     if (referral) pills << dash::catPill(med.deptName(e.DeptId), 3, std::nullopt, QStringLiteral("qkDept"));
@@ -218,21 +234,34 @@ QWidget* MainPage::_quickRow(const MedAppt& e, bool isWide) {
     Btn* button = nullptr;
     std::function<void()> run;
     switch (action.kind) {
-        case QuickActionKind::arrived: run = [this, e] { start([this, e]() { return _qMove(e, 1); }, QStringLiteral("QuickHome.Move")); }; break;
-        case QuickActionKind::callIn: run = [this, e] { start([this, e]() { return _qMove(e, 2); }, QStringLiteral("QuickHome.Move")); }; break;
+        case QuickActionKind::arrived:
+            run = [this, e] {
+                start([this, e]() { return _qMove(e, 1); }, QStringLiteral("QuickHome.Move"));
+            };
+            break;
+        case QuickActionKind::callIn:
+            run = [this, e] {
+                start([this, e]() { return _qMove(e, 2); }, QStringLiteral("QuickHome.Move"));
+            };
+            break;
         case QuickActionKind::startVisit:
         case QuickActionKind::openVisit:
             if (main_screens::hasAction(QStringLiteral("startVisit")))
-                run = [this, e] { start([this, e]() { return _qStart(e); }, QStringLiteral("QuickHome.Start")); };
+                run = [this, e] {
+                    start([this, e]() { return _qStart(e); }, QStringLiteral("QuickHome.Start"));
+                };
             break;
-        case QuickActionKind::openTicket: run = opener(main_screens::ticket, {{QStringLiteral("id"), e.Id}}); break;
+        case QuickActionKind::openTicket:
+            run = opener(main_screens::ticket, {{QStringLiteral("id"), e.Id}});
+            break;
         case QuickActionKind::tell:
             if (main_screens::hasAction(QStringLiteral("tellResult")))
                 run = [this, e] {
                     start(
                         [this, e]() -> QCoro::Task<> {
                             QPointer<MainPage> self(this);
-                            QCoro::Task<bool> telling = main_screens::run(QStringLiteral("tellResult"), this, {{QStringLiteral("id"), e.Id}});
+                            QCoro::Task<bool> telling = main_screens::run(QStringLiteral("tellResult"), this,
+                                                                          {{QStringLiteral("id"), e.Id}});
                             const bool sent = co_await telling;
                             // A told result leaves the results-ready rows.
                             if (!self || !sent) co_return;
@@ -249,9 +278,10 @@ QWidget* MainPage::_quickRow(const MedAppt& e, bool isWide) {
                         [this, e]() -> QCoro::Task<> {
                             QPointer<MainPage> self(this);
                             const QString owner = LocalStore::owner();
-                            QCoro::Task<bool> paying = main_screens::run(
-                                QStringLiteral("quickFlow"), this,
-                                {{QStringLiteral("flow"), QStringLiteral("pay")}, {QStringLiteral("patientId"), *e.PatientId}});
+                            QCoro::Task<bool> paying =
+                                main_screens::run(QStringLiteral("quickFlow"), this,
+                                                  {{QStringLiteral("flow"), QStringLiteral("pay")},
+                                                   {QStringLiteral("patientId"), *e.PatientId}});
                             co_await paying;
                             if (!self || _left(owner)) co_return;
                             QCoro::Task<> loading = _load();
@@ -260,10 +290,13 @@ QWidget* MainPage::_quickRow(const MedAppt& e, bool isWide) {
                         QStringLiteral("QuickHome.Pay"));
                 };
             break;
-        case QuickActionKind::none: break;
+        case QuickActionKind::none:
+            break;
     }
     if (run) {
-        button = new Btn(L::t(action.label), action.success ? BtnKind::success : action.filled ? BtnKind::primary : BtnKind::ghost);
+        button = new Btn(L::t(action.label), action.success  ? BtnKind::success
+                                             : action.filled ? BtnKind::primary
+                                                             : BtnKind::ghost);
         button->setHeight(42);
         button->setObjectName(QStringLiteral("qkAct-") + e.Id);
         button->setOnPressed(run);
@@ -272,19 +305,23 @@ QWidget* MainPage::_quickRow(const MedAppt& e, bool isWide) {
     // The appointment's own sheet of moves; its changes reload the page while the user is the same.
     RoundBtn* more = nullptr;
     if (main_screens::hasAction(QStringLiteral("apptActions"))) {
-        more = new RoundBtn(main_icons::more, [this, e] {
-            start(
-                [this, e]() -> QCoro::Task<> {
-                    QPointer<MainPage> self(this);
-                    const QString owner = LocalStore::owner();
-                    QCoro::Task<bool> acting = main_screens::run(QStringLiteral("apptActions"), this, {{QStringLiteral("id"), e.Id}});
-                    const bool changed = co_await acting;
-                    if (!self || !changed || _left(owner)) co_return;
-                    QCoro::Task<> loading = _load();
-                    co_await loading;
-                },
-                QStringLiteral("QuickHome.Actions"));
-        }, 34, 18);
+        more = new RoundBtn(
+            main_icons::more,
+            [this, e] {
+                start(
+                    [this, e]() -> QCoro::Task<> {
+                        QPointer<MainPage> self(this);
+                        const QString owner = LocalStore::owner();
+                        QCoro::Task<bool> acting = main_screens::run(QStringLiteral("apptActions"), this,
+                                                                     {{QStringLiteral("id"), e.Id}});
+                        const bool changed = co_await acting;
+                        if (!self || !changed || _left(owner)) co_return;
+                        QCoro::Task<> loading = _load();
+                        co_await loading;
+                    },
+                    QStringLiteral("QuickHome.Actions"));
+            },
+            34, 18);
         more->setTip(L::t(QStringLiteral("med.menu")));
         more->setObjectName(QStringLiteral("qkMore-") + e.Id);
     }

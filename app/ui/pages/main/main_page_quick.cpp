@@ -16,6 +16,7 @@
 #include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/text_styles.h"
 #include "ui/fields/date_names.h"
+#include "ui/pages/main/main_grid.h"
 #include "ui/pages/main/main_icons.h"
 #include "ui/pages/main/main_page.h"
 #include "ui/pages/main/main_quick.h"
@@ -23,7 +24,6 @@
 #include "ui/pages/main/main_screens.h"
 #include "ui/pages/mode/mode_note.h"
 #include "ui/parts/big_square.h"
-#include "ui/pages/main/main_grid.h"
 
 namespace {
 
@@ -50,7 +50,8 @@ QList<QWidget*> MainPage::_quickSquares(bool desk) {
                 [this, flow]() -> QCoro::Task<> {
                     QPointer<MainPage> self(this);
                     const QString owner = LocalStore::owner();
-                    QCoro::Task<bool> running = main_screens::run(QStringLiteral("quickFlow"), this, {{QStringLiteral("flow"), flow}});
+                    QCoro::Task<bool> running = main_screens::run(QStringLiteral("quickFlow"), this,
+                                                                  {{QStringLiteral("flow"), flow}});
                     co_await running;
                     if (!self || _left(owner)) co_return;
                     QCoro::Task<> loading = _load();
@@ -59,8 +60,9 @@ QList<QWidget*> MainPage::_quickSquares(bool desk) {
                 QStringLiteral("QuickHome.Flow"));
         };
     };
-    const auto add = [&](const QString& key, int icon, int tone, const QString& title, const QString& subtitle,
-                         std::function<void()> tap, int badge = 0, std::optional<QColor> badgeColor = std::nullopt,
+    const auto add = [&](const QString& key, int icon, int tone, const QString& title,
+                         const QString& subtitle, std::function<void()> tap, int badge = 0,
+                         std::optional<QColor> badgeColor = std::nullopt,
                          std::optional<QColor> subtitleColor = std::nullopt) {
         if (!tap) return;
         BigSquareArgs a;
@@ -80,23 +82,29 @@ QList<QWidget*> MainPage::_quickSquares(bool desk) {
     const bool flows = main_screens::hasAction(QStringLiteral("quickFlow"));
     if (booking && flows) {
         const QList<MedAppt> mine = _mine(today_);
-        const int mineWaiting = int(std::count_if(mine.begin(), mine.end(), [](const MedAppt& a) { return a.Status == 1; }));
+        const int mineWaiting =
+            int(std::count_if(mine.begin(), mine.end(), [](const MedAppt& a) { return a.Status == 1; }));
         add(QStringLiteral("qs-walkIn"), main_icons::walkIn, 2, L::t(QStringLiteral("med.apWalkIn")),
             L::f(QStringLiteral("qk.inQueue"), {mineWaiting}), quickFlow(QStringLiteral("walkIn")));
         add(QStringLiteral("qs-book"), main_icons::book, 0, L::t(QStringLiteral("med.apBook")),
-            firstFree_ ? L::f(QStringLiteral("qk.firstFree"), {format::hm(*firstFree_)}) : L::t(QStringLiteral("qk.noFreeToday")),
+            firstFree_ ? L::f(QStringLiteral("qk.firstFree"), {format::hm(*firstFree_)})
+                       : L::t(QStringLiteral("qk.noFreeToday")),
             quickFlow(QStringLiteral("book")));
         if (med.hasRoles() && !med.depts.isEmpty())
             add(QStringLiteral("qs-refer"), main_icons::refer, 3, L::t(QStringLiteral("qk.refer")),
-                referralsOpen_ > 0 ? L::f(QStringLiteral("qk.inDepts"), {referralsOpen_}) : QString(), quickFlow(QStringLiteral("refer")));
+                referralsOpen_ > 0 ? L::f(QStringLiteral("qk.inDepts"), {referralsOpen_}) : QString(),
+                quickFlow(QStringLiteral("refer")));
     }
     if (!booking || med.isStaff())
-        add(QStringLiteral("qs-appts"), main_icons::calendar, 0, L::t(QStringLiteral("med.apTitle")), {}, opener(main_screens::appts));
+        add(QStringLiteral("qs-appts"), main_icons::calendar, 0, L::t(QStringLiteral("med.apTitle")), {},
+            opener(main_screens::appts));
     if (main_rules::seesClinical(med) && ResultsInbox::applies()) {
-        const int critical = int(std::count_if(unseen_.begin(), unseen_.end(), [](const InboxItem& i) { return !i.critical().isEmpty(); }));
+        const int critical = int(std::count_if(unseen_.begin(), unseen_.end(),
+                                               [](const InboxItem& i) { return !i.critical().isEmpty(); }));
         add(QStringLiteral("qs-results"), main_icons::results, 3, L::t(QStringLiteral("inbox.title")),
-            critical > 0 ? L::f(QStringLiteral("dash.critical"), {critical}) : QString(), opener(main_screens::results),
-            int(unseen_.size()), critical > 0 ? std::optional<QColor>(C::danger()) : std::nullopt,
+            critical > 0 ? L::f(QStringLiteral("dash.critical"), {critical}) : QString(),
+            opener(main_screens::results), int(unseen_.size()),
+            critical > 0 ? std::optional<QColor>(C::danger()) : std::nullopt,
             critical > 0 ? std::optional<QColor>(C::critText()) : std::nullopt);
     }
     if (mainQuickCanPay() && flows)
@@ -105,10 +113,14 @@ QList<QWidget*> MainPage::_quickSquares(bool desk) {
             quickFlow(QStringLiteral("pay")), dueCount_, C::okText());
     if (med.canCards())
         add(QStringLiteral("qs-new"), main_icons::personAdd, 1, L::t(QStringLiteral("med.newPatient")),
-            newToday_ > 0 ? L::f(QStringLiteral("qk.newToday"), {newToday_}) : QString(), opener(main_screens::newPatient));
-    if (AppSession::isAdmin() && main_rules::seesClinical(med) && !AppSession::pendingReg() && med.clinic.state > 0)
-        add(QStringLiteral("qs-today"), main_icons::today, 9, L::t(QStringLiteral("ct.title")), {}, opener(main_screens::clinicToday));
-    add(QStringLiteral("qs-more"), main_icons::more, 9, L::t(QStringLiteral("qk.more")), L::t(QStringLiteral("qk.moreSub")),
+            newToday_ > 0 ? L::f(QStringLiteral("qk.newToday"), {newToday_}) : QString(),
+            opener(main_screens::newPatient));
+    if (AppSession::isAdmin() && main_rules::seesClinical(med) && !AppSession::pendingReg() &&
+        med.clinic.state > 0)
+        add(QStringLiteral("qs-today"), main_icons::today, 9, L::t(QStringLiteral("ct.title")), {},
+            opener(main_screens::clinicToday));
+    add(QStringLiteral("qs-more"), main_icons::more, 9, L::t(QStringLiteral("qk.more")),
+        L::t(QStringLiteral("qk.moreSub")),
         [this] { start([this]() { return _menu(); }, QStringLiteral("MainPage.Menu")); });
     return out;
 }
@@ -121,9 +133,11 @@ QWidget* MainPage::_quickBuild() {
     col->setSpacing(12);
     if (searching()) return w;
     if (main_quick::wasQuick())
-        col->addWidget(new ModeNote([this] { start([]() { return main_quick::noteSeen(); }, QStringLiteral("QuickHome.Note")); }));
+        col->addWidget(new ModeNote(
+            [this] { start([]() { return main_quick::noteSeen(); }, QStringLiteral("QuickHome.Note")); }));
     if (const std::optional<Banner> banner = main_banner::now()) col->addWidget(_bannerCard(*banner));
-    const bool critical = std::any_of(unseen_.begin(), unseen_.end(), [](const InboxItem& i) { return !i.critical().isEmpty(); });
+    const bool critical = std::any_of(unseen_.begin(), unseen_.end(),
+                                      [](const InboxItem& i) { return !i.critical().isEmpty(); });
     if (critical) col->addWidget(_inboxStrip());
     if (myNext_) col->addWidget(_nextCard());
 
@@ -150,7 +164,8 @@ QWidget* MainPage::_quickBuild() {
     if (moreRow) col->addWidget(moreRow);
 
     if (!_managerView()) {
-        const bool payShown = desk && mainQuickCanPay() && !debtors_.isEmpty() && main_screens::hasAction(QStringLiteral("quickFlow"));
+        const bool payShown = desk && mainQuickCanPay() && !debtors_.isEmpty() &&
+                              main_screens::hasAction(QStringLiteral("quickFlow"));
         auto* line = new QWidget;
         auto* row = new QHBoxLayout(line);
         row->setContentsMargins(0, 0, 0, 0);
@@ -168,17 +183,21 @@ QWidget* MainPage::_quickBuild() {
 }
 
 QWidget* MainPage::_firstFreeCard() {
-    if (!firstFree_ || !main_rules::mayBook() || !main_screens::hasAction(QStringLiteral("quickFlow"))) return nullptr;
+    if (!firstFree_ || !main_rules::mayBook() || !main_screens::hasAction(QStringLiteral("quickFlow")))
+        return nullptr;
     auto* body = new QWidget;
     auto* row = new QHBoxLayout(body);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(new KitText(L::f(QStringLiteral("qk.firstFree"), {format::hm(*firstFree_)}), [] { return T::semi(15); }), 1);
+    row->addWidget(new KitText(L::f(QStringLiteral("qk.firstFree"), {format::hm(*firstFree_)}),
+                               [] { return T::semi(15); }),
+                   1);
     auto* book = new Btn(L::t(QStringLiteral("med.apBook")));
     book->setObjectName(QStringLiteral("qkFirstFreeBook"));
     book->setOnPressed([this] {
         start(
             [this]() -> QCoro::Task<> {
-                QCoro::Task<bool> running = main_screens::run(QStringLiteral("quickFlow"), this, {{QStringLiteral("flow"), QStringLiteral("book")}});
+                QCoro::Task<bool> running = main_screens::run(
+                    QStringLiteral("quickFlow"), this, {{QStringLiteral("flow"), QStringLiteral("book")}});
                 co_await running;
             },
             QStringLiteral("QuickHome.Book"));
@@ -201,7 +220,8 @@ QWidget* MainPage::_quickPayCard() {
     auto* titleCol = new QVBoxLayout(titles);
     titleCol->setContentsMargins(0, 0, 0, 0);
     titleCol->addWidget(new KitText(L::t(QStringLiteral("qk.payList")), [] { return T::bold(16); }));
-    titleCol->addWidget(new KitText(L::f(QStringLiteral("qk.oldestFirst"), {dueCount_}), [] { return T::reg(12.5, C::muted()); }));
+    titleCol->addWidget(new KitText(L::f(QStringLiteral("qk.oldestFirst"), {dueCount_}),
+                                    [] { return T::reg(12.5, C::muted()); }));
     headRow->addWidget(titles, 1);
     auto* total = new KitText(dueText_, [] { return T::bold(22); });
     total->setLtr(true);
@@ -238,7 +258,8 @@ QWidget* MainPage::_quickPayCard() {
                     const std::optional<MedPatient> patient = co_await reading;
                     if (!self || !patient) co_return;
                     QCoro::Task<bool> running = main_screens::run(
-                        QStringLiteral("quickFlow"), this, {{QStringLiteral("flow"), QStringLiteral("pay")}, {QStringLiteral("patientId"), id}});
+                        QStringLiteral("quickFlow"), this,
+                        {{QStringLiteral("flow"), QStringLiteral("pay")}, {QStringLiteral("patientId"), id}});
                     co_await running;
                     if (!self) co_return;
                     QCoro::Task<> loading = _load();

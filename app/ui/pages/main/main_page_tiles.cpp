@@ -37,19 +37,56 @@ QList<MainSquareDef> mainSquareTable() {
     const auto med = [] { return AppSession::med(); };
     const auto notPending = [] { return !AppSession::pendingReg(); };
     return {
-        {QStringLiteral("book"), main_icons::book, 0, QStringLiteral("med.apBook"), main_screens::appts,
-         {{QStringLiteral("start"), QStringLiteral("book")}}, [] { return main_rules::mayBook(); }},
-        {QStringLiteral("walkIn"), main_icons::walkIn, 2, QStringLiteral("med.apWalkIn"), main_screens::appts,
-         {{QStringLiteral("start"), QStringLiteral("walkIn")}}, [] { return main_rules::mayBook(); }},
-        {QStringLiteral("cash"), main_icons::cash, 7, QStringLiteral("cash.title"), main_screens::cash, {},
+        {QStringLiteral("book"),
+         main_icons::book,
+         0,
+         QStringLiteral("med.apBook"),
+         main_screens::appts,
+         {{QStringLiteral("start"), QStringLiteral("book")}},
+         [] { return main_rules::mayBook(); }},
+        {QStringLiteral("walkIn"),
+         main_icons::walkIn,
+         2,
+         QStringLiteral("med.apWalkIn"),
+         main_screens::appts,
+         {{QStringLiteral("start"), QStringLiteral("walkIn")}},
+         [] { return main_rules::mayBook(); }},
+        {QStringLiteral("cash"),
+         main_icons::cash,
+         7,
+         QStringLiteral("cash.title"),
+         main_screens::cash,
+         {},
          [] { return main_rules::cashOn(); }},
-        {QStringLiteral("services"), main_icons::services, 1, QStringLiteral("srv.title"), main_screens::services, {},
-         [=] { return AppSession::isAdmin() && med().serverBuild > 10 && !AppSession::demo() && notPending(); }},
-        {QStringLiteral("labs"), main_icons::labs, 3, QStringLiteral("lab.listTitle"), main_screens::labs, {},
+        {QStringLiteral("services"),
+         main_icons::services,
+         1,
+         QStringLiteral("srv.title"),
+         main_screens::services,
+         {},
+         [=] {
+             return AppSession::isAdmin() && med().serverBuild > 10 && !AppSession::demo() && notPending();
+         }},
+        {QStringLiteral("labs"),
+         main_icons::labs,
+         3,
+         QStringLiteral("lab.listTitle"),
+         main_screens::labs,
+         {},
          [=] { return AppSession::isAdmin() && med().labKnown() && !AppSession::demo() && notPending(); }},
-        {QStringLiteral("stats"), main_icons::stats, 9, QStringLiteral("med.stTitle"), main_screens::stats, {},
+        {QStringLiteral("stats"),
+         main_icons::stats,
+         9,
+         QStringLiteral("med.stTitle"),
+         main_screens::stats,
+         {},
          [=] { return notPending() && med().clinic.state > 0 && med().canStats(); }},
-        {QStringLiteral("claims"), main_icons::claims, 1, QStringLiteral("clm.title"), main_screens::claims, {},
+        {QStringLiteral("claims"),
+         main_icons::claims,
+         1,
+         QStringLiteral("clm.title"),
+         main_screens::claims,
+         {},
          [=] { return notPending() && !AppSession::demo() && med().canClaims(AppSession::demo()); }},
     };
 }
@@ -77,8 +114,8 @@ QList<std::pair<QString, QWidget*>> MainPage::_tiles() {
     StatTileOptions queueOptions;
     queueOptions.note = wait >= 1 ? L::f(QStringLiteral("dash.longestWait"), {wait}) : nextLine_;
     out.append({QStringLiteral("appts"),
-                keyed(new StatTile(main_icons::queue, 2, L::t(QStringLiteral("med.tdQueue")), QString::number(queue),
-                                   queueOptions, opener(main_screens::appts)),
+                keyed(new StatTile(main_icons::queue, 2, L::t(QStringLiteral("med.tdQueue")),
+                                   QString::number(queue), queueOptions, opener(main_screens::appts)),
                       QStringLiteral("tileQueue"))});
 
     // Today's appointments with the status bar.
@@ -94,23 +131,28 @@ QList<std::pair<QString, QWidget*>> MainPage::_tiles() {
     }
     StatTileOptions apptOptions;
     apptOptions.note = L::f(QStringLiteral("dash.left"), {left});
-    auto* bar = new SegBar({{doneOrMissed, C::tone(0xFF8FA09B)}, {called, C::accent()}, {arrived, Cat::of(2)},
-                            {booked, C::tone(0xFFD3DCDA)}},
-                           6, L::f(QStringLiteral("med.apSummary"), {arrived + called, booked, doneOrMissed}));
+    auto* bar =
+        new SegBar({{doneOrMissed, C::tone(0xFF8FA09B)},
+                    {called, C::accent()},
+                    {arrived, Cat::of(2)},
+                    {booked, C::tone(0xFFD3DCDA)}},
+                   6, L::f(QStringLiteral("med.apSummary"), {arrived + called, booked, doneOrMissed}));
     bar->setObjectName(QStringLiteral("apptsBar"));
     apptOptions.footer = bar;
     const bool ownLabel = main_rules::seesClinical(med) && med.doctor.isDoctor && med.doctors.size() > 1;
     out.append({QStringLiteral("appts"),
-                keyed(new StatTile(main_icons::calendar, 0,
-                                   L::t(ownLabel ? QStringLiteral("dash.myAppts") : QStringLiteral("dash.apptsToday")),
-                                   QString::number(kept), apptOptions, opener(main_screens::appts)),
+                keyed(new StatTile(
+                          main_icons::calendar, 0,
+                          L::t(ownLabel ? QStringLiteral("dash.myAppts") : QStringLiteral("dash.apptsToday")),
+                          QString::number(kept), apptOptions, opener(main_screens::appts)),
                       QStringLiteral("tileAppts"))});
 
     if (main_rules::seesClinical(med) && ResultsInbox::applies()) {
-        const int criticalCount = int(std::count_if(unseen_.begin(), unseen_.end(),
-                                                    [](const InboxItem& i) { return !i.critical().isEmpty(); }));
+        const int criticalCount = int(std::count_if(
+            unseen_.begin(), unseen_.end(), [](const InboxItem& i) { return !i.critical().isEmpty(); }));
         StatTileOptions o;
-        if (criticalCount > 0) o.footer = dash::critPill(L::f(QStringLiteral("dash.critical"), {criticalCount}));
+        if (criticalCount > 0)
+            o.footer = dash::critPill(L::f(QStringLiteral("dash.critical"), {criticalCount}));
         out.append({QStringLiteral("results"),
                     keyed(new StatTile(main_icons::results, 3, L::t(QStringLiteral("inbox.title")),
                                        QString::number(unseen_.size()), o, opener(main_screens::results)),
@@ -120,8 +162,8 @@ QList<std::pair<QString, QWidget*>> MainPage::_tiles() {
         StatTileOptions o;
         if (followLate_ >= 1) o.footer = dash::highPill(L::f(QStringLiteral("dash.overdue"), {followLate_}));
         out.append({QStringLiteral("followups"),
-                    keyed(new StatTile(main_icons::followUp, 2, L::t(QStringLiteral("fu.title")), QString::number(followDue_),
-                                       o, opener(main_screens::followUps)),
+                    keyed(new StatTile(main_icons::followUp, 2, L::t(QStringLiteral("fu.title")),
+                                       QString::number(followDue_), o, opener(main_screens::followUps)),
                           QStringLiteral("tileFollowUps"))});
     }
     if (_cashOn() && cash_) {
@@ -130,7 +172,8 @@ QList<std::pair<QString, QWidget*>> MainPage::_tiles() {
         if (cash_->stale()) note << L::f(QStringLiteral("dash.asOf"), {format::hm(cash_->at)});
         o.note = format::joinDot(note);
         if (cash_->days.size() >= 2) {
-            auto* chart = new MiniColumns(cash_->days, Cat::of(7), 64, 26, L::t(QStringLiteral("dash.collected")));
+            auto* chart =
+                new MiniColumns(cash_->days, Cat::of(7), 64, 26, L::t(QStringLiteral("dash.collected")));
             chart->setObjectName(QStringLiteral("cashChart"));
             auto* end = new QWidget;
             auto* box = new QHBoxLayout(end);
@@ -146,10 +189,11 @@ QList<std::pair<QString, QWidget*>> MainPage::_tiles() {
     }
     StatTileOptions dueOptions;
     dueOptions.note = dueLine_;
-    out.append({QStringLiteral("due"),
-                keyed(new StatTile(main_icons::due, 5, L::t(QStringLiteral("med.tdDue")), dueText_, dueOptions,
-                                   med.canBill() ? opener(main_screens::due) : std::function<void()>{}),
-                      QStringLiteral("dueTile"))});
+    out.append(
+        {QStringLiteral("due"),
+         keyed(new StatTile(main_icons::due, 5, L::t(QStringLiteral("med.tdDue")), dueText_, dueOptions,
+                            med.canBill() ? opener(main_screens::due) : std::function<void()>{}),
+               QStringLiteral("dueTile"))});
     return out;
 }
 

@@ -34,10 +34,12 @@ class MainPhotoAvatar : public QWidget {
         circle.addEllipse(ring.adjusted(2, 2, -2, -2));
         p.save();
         p.setClipPath(circle);
-        const QImage scaled = image_.scaled(circle.boundingRect().size().toSize(), Qt::KeepAspectRatioByExpanding,
-                                            Qt::SmoothTransformation);
+        const QImage scaled = image_.scaled(circle.boundingRect().size().toSize(),
+                                            Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
         const QRectF box = circle.boundingRect();
-        p.drawImage(QPointF(box.center().x() - scaled.width() / 2.0, box.center().y() - scaled.height() / 2.0), scaled);
+        p.drawImage(
+            QPointF(box.center().x() - scaled.width() / 2.0, box.center().y() - scaled.height() / 2.0),
+            scaled);
         p.restore();
         p.setPen(QPen(line, 2));
         p.setBrush(Qt::NoBrush);

@@ -16,10 +16,14 @@ bool seesClinical(const MedEssentials& med) {
 
 int statusRank(int status) {
     switch (status) {
-        case 2: return 4;
-        case 1: return 3;
-        case 0: return 2;
-        default: return 1;
+        case 2:
+            return 4;
+        case 1:
+            return 3;
+        case 0:
+            return 2;
+        default:
+            return 1;
     }
 }
 

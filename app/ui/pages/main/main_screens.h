@@ -14,8 +14,8 @@
 namespace main_screens {
 
 // Keys of the screens; the arguments a factory receives are named beside each.
-inline const QString appts = QStringLiteral("appts");              // "start": "book" | "walkIn" | absent
-inline const QString deskQueue = QStringLiteral("deskQueue");      // the appointment book, embedded
+inline const QString appts = QStringLiteral("appts");          // "start": "book" | "walkIn" | absent
+inline const QString deskQueue = QStringLiteral("deskQueue");  // the appointment book, embedded
 inline const QString results = QStringLiteral("results");
 inline const QString followUps = QStringLiteral("followUps");
 inline const QString cash = QStringLiteral("cash");
@@ -29,7 +29,7 @@ inline const QString patientDash = QStringLiteral("patientDash");  // "id"
 inline const QString ticket = QStringLiteral("ticket");            // "id"
 inline const QString theme = QStringLiteral("theme");
 inline const QString mode = QStringLiteral("mode");
-inline const QString accounts = QStringLiteral("accounts");        // "showAll": bool
+inline const QString accounts = QStringLiteral("accounts");  // "showAll": bool
 inline const QString signIn = QStringLiteral("signIn");
 inline const QString welcome = QStringLiteral("welcome");
 inline const QString registration = QStringLiteral("registration");  // "kind", "record" (OnboardState)

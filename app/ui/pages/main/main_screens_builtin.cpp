@@ -10,9 +10,9 @@
 #include "ui/pages/equipment/devices_page.h"
 #include "ui/pages/logs/net_log_page.h"
 #include "ui/pages/logs/sync_log_page.h"
+#include "ui/pages/main/main_screens.h"
 #include "ui/pages/mode/mode_page.h"
 #include "ui/pages/mode/theme_page.h"
-#include "ui/pages/main/main_screens.h"
 #include "ui/pages/pin/pin_page.h"
 #include "ui/pages/register/registration_page.h"
 #include "ui/pages/repair/data_repair_dialog.h"
@@ -23,7 +23,9 @@
 namespace main_screens {
 
 void provideBuiltIns() {
-    provide(accounts, [](const QVariantMap& args) { return new AccountSwitchPage(args.value(QStringLiteral("showAll")).toBool()); });
+    provide(accounts, [](const QVariantMap& args) {
+        return new AccountSwitchPage(args.value(QStringLiteral("showAll")).toBool());
+    });
     provide(signIn, [](const QVariantMap&) { return new LoginPage(QString(), false, nullptr); });
     provide(welcome, [](const QVariantMap&) { return new WelcomePage; });
     provide(theme, [](const QVariantMap&) { return new ThemePage; });

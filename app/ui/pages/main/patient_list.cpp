@@ -6,7 +6,8 @@
 #include "nuv_ui/controls/kit_text.h"
 #include "nuv_ui/theme/text_styles.h"
 
-PatientList::PatientList(RowBuilder builder, QWidget* parent) : QWidget(parent), builder_(std::move(builder)) {
+PatientList::PatientList(RowBuilder builder, QWidget* parent)
+    : QWidget(parent), builder_(std::move(builder)) {
     setObjectName(QStringLiteral("patientList"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setFixedHeight(0);
@@ -22,7 +23,8 @@ void PatientList::setPatients(QList<MedPatient> patients, int columns, QString e
     rows_.resize(patients_.size(), nullptr);
     if (patients_.isEmpty()) {
         if (!emptyText.isEmpty()) {
-            auto* text = new KitText(emptyText, [] { return T::muted(); }, this);
+            auto* text = new KitText(
+                emptyText, [] { return T::muted(); }, this);
             text->setObjectName(QStringLiteral("patientListEmpty"));
             text->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
             text->setGeometry(0, 0, width(), 60);

@@ -11,6 +11,7 @@ ModeCard::ModeCard(bool quick, bool selected, std::function<void()> onTap, QWidg
 QWidget* ModeCard::build() {
     const QList<NuvModeCard::Item> items{
         {kWalkInGlyph, 2}, {kBookGlyph, 0}, {kReferGlyph, 3}, {kPayGlyph, 8}};
-    return new NuvModeCard(quick_, selected_, onTap_, L::t(quick_ ? QStringLiteral("qk.mode") : QStringLiteral("qk.full")),
-                           L::t(quick_ ? QStringLiteral("qk.quickHint") : QStringLiteral("qk.fullHint")), items);
+    return new NuvModeCard(
+        quick_, selected_, onTap_, L::t(quick_ ? QStringLiteral("qk.mode") : QStringLiteral("qk.full")),
+        L::t(quick_ ? QStringLiteral("qk.quickHint") : QStringLiteral("qk.fullHint")), items);
 }

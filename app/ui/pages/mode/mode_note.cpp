@@ -10,7 +10,8 @@
 #include "nuv_ui/theme/category_colors.h"
 #include "nuv_ui/theme/text_styles.h"
 
-ModeNote::ModeNote(std::function<void()> onClose, QWidget* parent) : BuiltWidget(parent), onClose_(std::move(onClose)) {
+ModeNote::ModeNote(std::function<void()> onClose, QWidget* parent)
+    : BuiltWidget(parent), onClose_(std::move(onClose)) {
     setObjectName(QStringLiteral("modeNote"));
     rebuild();
 }

@@ -13,7 +13,8 @@ QString inert(const QString& html) {
         QRegularExpression::CaseInsensitiveOption);
     // A script address in any attribute value, also with blanks or control characters inside the word.
     static const QRegularExpression addresses(
-        QStringLiteral(R"(=(\s*["']?)[\s\x00-\x1f]*(j[\s\x00-\x1f]*a[\s\x00-\x1f]*v[\s\x00-\x1f]*a[\s\x00-\x1f]*|vb)s[\s\x00-\x1f]*c[\s\x00-\x1f]*r[\s\x00-\x1f]*i[\s\x00-\x1f]*p[\s\x00-\x1f]*t[\s\x00-\x1f]*:)"),
+        QStringLiteral(
+            R"(=(\s*["']?)[\s\x00-\x1f]*(j[\s\x00-\x1f]*a[\s\x00-\x1f]*v[\s\x00-\x1f]*a[\s\x00-\x1f]*|vb)s[\s\x00-\x1f]*c[\s\x00-\x1f]*r[\s\x00-\x1f]*i[\s\x00-\x1f]*p[\s\x00-\x1f]*t[\s\x00-\x1f]*:)"),
         QRegularExpression::CaseInsensitiveOption);
     QString out = html;
     out.remove(scripts);

@@ -40,7 +40,7 @@ QCoro::Task<> HtmlView::loadFor(double width) {
     pane_->setLaidOut(width);
     const int generation = generation_;
     const qreal ratio = window() && window()->windowHandle() ? window()->windowHandle()->devicePixelRatio()
-                                                            : devicePixelRatioF();
+                                                             : devicePixelRatioF();
     ++loads_;
     std::exception_ptr failure;
     PreviewShot shot;

@@ -100,7 +100,8 @@ void PreviewPane::place() {
     if (picture_.isNull()) return;
     const int w = pictureWidth();
     const qreal ratio = devicePixelRatioF();
-    QImage scaled = picture_.scaledToWidth(std::max(1, static_cast<int>(w * ratio)), Qt::SmoothTransformation);
+    QImage scaled =
+        picture_.scaledToWidth(std::max(1, static_cast<int>(w * ratio)), Qt::SmoothTransformation);
     scaled.setDevicePixelRatio(ratio);
     image_->setPixmap(QPixmap::fromImage(scaled));
 }

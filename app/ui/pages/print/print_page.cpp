@@ -176,7 +176,8 @@ QCoro::Task<> PrintPage::start() {
     if (kind_) {
         // Never keep the store across a wait: read it now.
         const Prefs* prefs = Prefs::opened();
-        const QString text = prefs ? prefs->getString(print_rules::prefKey(*kind_)).value_or(QString()) : QString();
+        const QString text =
+            prefs ? prefs->getString(print_rules::prefKey(*kind_)).value_or(QString()) : QString();
         bool ok = false;
         const long long read = text.toLongLong(&ok);
         stored = ok ? read : 0;
@@ -203,9 +204,9 @@ void PrintPage::render() {
     QString html = source_->builtIn;
     if (designed) {
         try {
-            const QString rendered = ReportRenderer::renderOrBuiltIn(
-                designs_[index_], MedPrint::merge(labels_, source_->scalars), source_->rows, L::isRtl(), jobName_,
-                QString(), &notices_);
+            const QString rendered =
+                ReportRenderer::renderOrBuiltIn(designs_[index_], MedPrint::merge(labels_, source_->scalars),
+                                                source_->rows, L::isRtl(), jobName_, QString(), &notices_);
             // An empty text is the renderer's fall-back (logged there): the built-in document shows.
             if (!rendered.isEmpty()) html = print_rules::fitToScreen(rendered);
         } catch (...) {
@@ -230,7 +231,7 @@ QCoro::Task<> PrintPage::loadFor(double width) {
     const int generation = generation_;
     const QString html = html_;
     const qreal ratio = window() && window()->windowHandle() ? window()->windowHandle()->devicePixelRatio()
-                                                            : devicePixelRatioF();
+                                                             : devicePixelRatioF();
     setBusy(true);
     ++loads_;
     std::exception_ptr failure;
@@ -279,8 +280,9 @@ QCoro::Task<> PrintPage::print() {
         if (!self) co_return;
         if (outcome.sentTo) dialogs::toast(this, L::f(QStringLiteral("prn.sent"), {*outcome.sentTo}));
         if (outcome.error) {
-            auto asking = dialogs::confirm(this, L::t(QStringLiteral("error")), *outcome.error,
-                                           {L::t(QStringLiteral("prn.sysDialog")), L::t(QStringLiteral("cancel")), {}});
+            auto asking =
+                dialogs::confirm(this, L::t(QStringLiteral("error")), *outcome.error,
+                                 {L::t(QStringLiteral("prn.sysDialog")), L::t(QStringLiteral("cancel")), {}});
             const bool yes = co_await asking;
             if (!self) co_return;
             if (yes) {
@@ -326,7 +328,8 @@ QCoro::Task<> PrintPage::sharePdf() {
     if (!self) co_return;
     if (failure) {
         Crash::log(failure, QStringLiteral("PrintPage.Pdf"));
-        auto telling = dialogs::alert(this, L::t(QStringLiteral("error")), L::t(QStringLiteral("prn.pdfFail")));
+        auto telling =
+            dialogs::alert(this, L::t(QStringLiteral("error")), L::t(QStringLiteral("prn.pdfFail")));
         co_await telling;
         if (!self) co_return;
     } else {
@@ -345,5 +348,5 @@ QCoro::Task<bool> PrintPage::allowPop() {
     QPointer<PrintPage> self(this);
     auto asking = dialogs::confirm(this, title_, *leaveAsk_);
     const bool yes = co_await asking;
-    co_return yes && self;
+    co_return yes&& self;
 }

@@ -11,10 +11,10 @@
 #include "app_export.h"
 #include "core/text/js.h"
 #include "data/records/med_clinic_parts.h"
-#include "ui/nav/pop_guard.h"
 #include "print/designs/print_design.h"
 #include "print/docs/print_source.h"
 #include "print/engine/sheet.h"
+#include "ui/nav/pop_guard.h"
 #include "ui/pages/admin/admin_page.h"
 
 class Btn;

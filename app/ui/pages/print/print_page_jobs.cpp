@@ -39,13 +39,14 @@ PrintPage* PrintPage::document(const QString& title, const QString& jobName, con
 }
 
 PrintPage* PrintPage::cash(const QString& day, const QString& cashHtml) {
-    return document(L::t(QStringLiteral("cash.title")), print_rules::jobBase() + QStringLiteral("Cash-") + day,
-                    cashHtml);
+    return document(L::t(QStringLiteral("cash.title")),
+                    print_rules::jobBase() + QStringLiteral("Cash-") + day, cashHtml);
 }
 
 PrintPage* PrintPage::claimBatch(const Js& reply, const QString& company) {
     const QString no = QString::number(reply.o(QStringLiteral("claim")).i(QStringLiteral("no")));
-    return document(L::t(QStringLiteral("clm.print")), print_rules::jobBase() + QStringLiteral("ClaimBatch-") + no,
+    return document(L::t(QStringLiteral("clm.print")),
+                    print_rules::jobBase() + QStringLiteral("ClaimBatch-") + no,
                     documents::claimBatchHtml(reply, company));
 }
 
@@ -56,13 +57,15 @@ PrintPage* PrintPage::debtors(const QList<MedDebtor>& rows, bool filtered, bool 
                     documents::debtorsHtml(rows, filtered, oldestFirst));
 }
 
-PrintPage* PrintPage::rx(const MedPatient& patient, const MedVisit& visit, std::optional<MedLetterhead> letterhead) {
+PrintPage* PrintPage::rx(const MedPatient& patient, const MedVisit& visit,
+                         std::optional<MedLetterhead> letterhead) {
     auto job = [patient, visit, letterhead](PrintValues) -> QCoro::Task<PrintSource> {
         PrintSource source;
         std::tie(source.scalars, source.rows) = MedPrint::rxValues(patient, visit);
         const QString code = visit.Rx ? visit.Rx->VerifyCode : QString();
         const QString qr = code.isEmpty() ? QString() : qrBase64(QStringLiteral("TMRX-") + code, 6);
-        source.builtIn = PrintFont::apply(documents::rxHtml(patient, visit, qr, letterhead ? &*letterhead : nullptr));
+        source.builtIn =
+            PrintFont::apply(documents::rxHtml(patient, visit, qr, letterhead ? &*letterhead : nullptr));
         co_return source;
     };
     return new PrintPage(L::t(QStringLiteral("med.rxPrint")),
@@ -95,10 +98,11 @@ PrintPage* PrintPage::invoice(const QString& id) {
         }
         std::tie(source.scalars, source.rows) =
             MedPrint::invoiceValues(reply, patient ? &*patient : nullptr, labels);
-        source.builtIn = PrintFont::apply(documents::invoiceHtml(reply, qrBase64(reply.s(QStringLiteral("qr")), 5)));
+        source.builtIn =
+            PrintFont::apply(documents::invoiceHtml(reply, qrBase64(reply.s(QStringLiteral("qr")), 5)));
         co_return source;
     };
     return new PrintPage(L::t(QStringLiteral("med.billPrint")),
-                         print_rules::jobBase() + QStringLiteral("Invoice-") + id.left(8), QStringLiteral("MEDINV"),
-                         std::move(job));
+                         print_rules::jobBase() + QStringLiteral("Invoice-") + id.left(8),
+                         QStringLiteral("MEDINV"), std::move(job));
 }

@@ -16,8 +16,8 @@ QString pdfFileName(const QString& jobName) {
     out.reserve(jobName.size() + 4);
     for (const QChar ch : jobName) {
         const ushort u = ch.unicode();
-        const bool kept = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '.' ||
-                          u == '_' || u == '-';
+        const bool kept = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') ||
+                          u == '.' || u == '_' || u == '-';
         out += kept ? ch : QLatin1Char('_');
     }
     return out + QStringLiteral(".pdf");
@@ -47,7 +47,8 @@ QString fitToScreen(const QString& html) {
     const qsizetype at = html.indexOf(QStringLiteral("</head>"), 0, Qt::CaseInsensitive);
     if (at < 0) return html;
     QString out = html;
-    out.insert(at, QStringLiteral("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"));
+    out.insert(at,
+               QStringLiteral("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"));
     return PrintEngine::prepare(out);
 }
 

@@ -64,7 +64,8 @@ QCoro::Task<QByteArray> load(QString path) {
 }
 
 QCoro::Task<std::optional<QByteArray>> pick(QWidget* context) {
-    auto* dialog = new QFileDialog(context ? context->window() : nullptr, L::t(QStringLiteral("med.applyCard")));
+    auto* dialog =
+        new QFileDialog(context ? context->window() : nullptr, L::t(QStringLiteral("med.applyCard")));
     dialog->setObjectName(QStringLiteral("card-photo-dialog"));
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
@@ -72,7 +73,8 @@ QCoro::Task<std::optional<QByteArray>> pick(QWidget* context) {
     QPointer<QFileDialog> guard(dialog);
     dialog->open();
     // Without a time limit; none when the dialog goes with its window before it finished.
-    QCoro::Task<std::optional<int>> closing = qCoro(dialog, &QFileDialog::finished, std::chrono::milliseconds{-1});
+    QCoro::Task<std::optional<int>> closing =
+        qCoro(dialog, &QFileDialog::finished, std::chrono::milliseconds{-1});
     const std::optional<int> code = co_await closing;
     if (!guard) co_return std::nullopt;
     const QList<QUrl> chosen = dialog->selectedUrls();

@@ -54,7 +54,8 @@ std::optional<QString> RegistrationForm::problem() const {
 
 QString RegistrationForm::specialtyKey() const {
     if (kind == 2) return {};
-    return registration_choices::specialtyKeys().value(specialty, registration_choices::specialtyKeys().first());
+    return registration_choices::specialtyKeys().value(specialty,
+                                                       registration_choices::specialtyKeys().first());
 }
 
 QString RegistrationForm::specialtyText() const {

@@ -31,10 +31,10 @@
 namespace {
 
 constexpr int kRegColumnWidth = 640;
-constexpr int kRegWarnIcon = 57346;     // warning
-constexpr int kRegPersonIcon = 59389;   // person
-constexpr int kRegShownIcon = 59636;    // visibility
-constexpr int kRegHiddenIcon = 59637;   // visibility off
+constexpr int kRegWarnIcon = 57346;    // warning
+constexpr int kRegPersonIcon = 59389;  // person
+constexpr int kRegShownIcon = 59636;   // visibility
+constexpr int kRegHiddenIcon = 59637;  // visibility off
 
 // A card of the form: its title in the dark accent colour over its parts.
 QWidget* regCard(const QString& key, const QString& titleKey, const QList<QWidget*>& parts) {
@@ -42,7 +42,8 @@ QWidget* regCard(const QString& key, const QString& titleKey, const QList<QWidge
     auto* col = new QVBoxLayout(inner);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(12);
-    auto* title = new KitText(L::t(titleKey), [] { return T::semi(15, C::accentDeep()); }, inner);
+    auto* title = new KitText(
+        L::t(titleKey), [] { return T::semi(15, C::accentDeep()); }, inner);
     title->setObjectName(key + QStringLiteral("-title"));
     col->addWidget(title);
     for (QWidget* p : parts) col->addWidget(p);
@@ -62,16 +63,21 @@ QWidget* regLabelled(const QString& captionKey, QWidget* control, const QString&
     auto* col = new QVBoxLayout(w);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(4);
-    if (!captionKey.isEmpty()) col->addWidget(new KitText(L::t(captionKey), [] { return T::reg(13, C::muted()); }, w));
+    if (!captionKey.isEmpty())
+        col->addWidget(new KitText(
+            L::t(captionKey), [] { return T::reg(13, C::muted()); }, w));
     control->setParent(w);
     col->addWidget(control);
-    if (!hintKey.isEmpty()) col->addWidget(new KitText(L::t(hintKey), [] { return T::reg(11.5, C::muted()); }, w));
+    if (!hintKey.isEmpty())
+        col->addWidget(new KitText(
+            L::t(hintKey), [] { return T::reg(11.5, C::muted()); }, w));
     return w;
 }
 
 }  // namespace
 
-RegistrationPage::RegistrationPage(int kind, QWidget* parent) : RegistrationPage(kind, std::nullopt, parent) {}
+RegistrationPage::RegistrationPage(int kind, QWidget* parent)
+    : RegistrationPage(kind, std::nullopt, parent) {}
 
 RegistrationPage::RegistrationPage(int kind, std::optional<OnboardState> record, QWidget* parent)
     : QWidget(parent), record_(std::move(record)) {
@@ -127,7 +133,7 @@ void RegistrationPage::render() {
         header_->hide();
         header_->deleteLater();
     }
-    const QString titleKey = record_            ? QStringLiteral("reg.editTitle")
+    const QString titleKey = record_           ? QStringLiteral("reg.editTitle")
                              : form_.kind == 2 ? QStringLiteral("reg.titleClinic")
                              : form_.kind == 3 ? QStringLiteral("reg.titleJoin")
                                                : QStringLiteral("reg.titleDoctor");
@@ -211,8 +217,8 @@ QWidget* RegistrationPage::buildDoctorCard() {
     QList<QWidget*> parts;
     FieldOptions plain;
     if (form_.kind == 1)
-        parts << textField(QStringLiteral("reg-clinic"), QStringLiteral("reg.clinicName"), &form_.clinicName, plain,
-                           QStringLiteral("reg.clinicNameHint"));
+        parts << textField(QStringLiteral("reg-clinic"), QStringLiteral("reg.clinicName"), &form_.clinicName,
+                           plain, QStringLiteral("reg.clinicNameHint"));
     parts << textField(QStringLiteral("reg-name"), QStringLiteral("med.applyName"), &form_.fullName, plain);
     auto* specialty = new Picker(registration_choices::specialtyTexts(), form_.specialty,
                                  [this](int i) { form_.specialty = i; });
@@ -220,19 +226,22 @@ QWidget* RegistrationPage::buildDoctorCard() {
     parts << regLabelled(QStringLiteral("med.applySpecialty"), specialty, {});
     FieldOptions ltr;
     ltr.ltr = true;
-    parts << textField(QStringLiteral("reg-license"), QStringLiteral("med.applyLicense"), &form_.licenseNo, ltr);
-    parts << textField(QStringLiteral("reg-syndicate"), QStringLiteral("med.applySyndicate"), &form_.syndicate,
-                       plain);
+    parts << textField(QStringLiteral("reg-license"), QStringLiteral("med.applyLicense"), &form_.licenseNo,
+                       ltr);
+    parts << textField(QStringLiteral("reg-syndicate"), QStringLiteral("med.applySyndicate"),
+                       &form_.syndicate, plain);
 
     auto* photo = new QWidget;
     auto* col = new QVBoxLayout(photo);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(8);
-    col->addWidget(new KitText(L::t(QStringLiteral("med.applyCard")), [] { return T::reg(13, C::muted()); }, photo));
+    col->addWidget(new KitText(
+        L::t(QStringLiteral("med.applyCard")), [] { return T::reg(13, C::muted()); }, photo));
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
-    for (const auto& [key, caption] : {std::pair{QStringLiteral("reg-card-photo"), QStringLiteral("med.cardPhoto")},
-                                       std::pair{QStringLiteral("reg-card-file"), QStringLiteral("med.cardFile")}}) {
+    for (const auto& [key, caption] :
+         {std::pair{QStringLiteral("reg-card-photo"), QStringLiteral("med.cardPhoto")},
+          std::pair{QStringLiteral("reg-card-file"), QStringLiteral("med.cardFile")}}) {
         auto* b = new Btn(L::t(caption), BtnKind::ghost, photo);
         b->setObjectName(key);
         b->setOnPressed([this] { Uncaught::spawn(pickCard()); });
@@ -240,7 +249,8 @@ QWidget* RegistrationPage::buildDoctorCard() {
     }
     buttons->addStretch(1);
     col->addLayout(buttons);
-    cardStatus_ = new KitText({}, [] { return T::reg(12.5, C::muted()); }, photo);
+    cardStatus_ = new KitText(
+        {}, [] { return T::reg(12.5, C::muted()); }, photo);
     cardStatus_->setObjectName(QStringLiteral("reg-card-status"));
     col->addWidget(cardStatus_);
     cardPreview_ = new QLabel(photo);
@@ -264,8 +274,8 @@ QWidget* RegistrationPage::buildContactCard() {
     mail.keyboard = KeyboardKind::email;
     mail.ltr = true;
     parts << textField(QStringLiteral("reg-email"), QStringLiteral("reg.email"), &form_.email, mail);
-    auto* country = new Picker(registration_choices::countryTexts(), form_.country,
-                               [this](int i) { form_.country = i; });
+    auto* country =
+        new Picker(registration_choices::countryTexts(), form_.country, [this](int i) { form_.country = i; });
     country->setObjectName(QStringLiteral("reg-country"));
     parts << regLabelled(QStringLiteral("reg.country"), country, {});
     parts << textField(QStringLiteral("reg-city"), QStringLiteral("reg.city"), &form_.city, {});
@@ -276,13 +286,14 @@ QWidget* RegistrationPage::buildContactCard() {
 QWidget* RegistrationPage::buildAccountCard() {
     QList<QWidget*> parts;
     if (record_) {
-        auto* who = new IconLine(kRegPersonIcon,
-                                 L::t(QStringLiteral("login.user")) + QStringLiteral(": ") +
-                                     UserNames::isolate(record_->userName),
-                                 C::ink(), 13.5);
+        auto* who = new IconLine(
+            kRegPersonIcon,
+            L::t(QStringLiteral("login.user")) + QStringLiteral(": ") + UserNames::isolate(record_->userName),
+            C::ink(), 13.5);
         who->setObjectName(QStringLiteral("reg-account"));
         parts << who;
-        auto* fixed = new KitText(L::t(QStringLiteral("reg.accountFixed")), [] { return T::reg(12.5, C::muted()); });
+        auto* fixed =
+            new KitText(L::t(QStringLiteral("reg.accountFixed")), [] { return T::reg(12.5, C::muted()); });
         fixed->setObjectName(QStringLiteral("reg-account-fixed"));
         parts << fixed;
     } else {
@@ -294,7 +305,8 @@ QWidget* RegistrationPage::buildAccountCard() {
         parts << passwordField(QStringLiteral("reg-pass"), QStringLiteral("login.pass"), &form_.password,
                                QStringLiteral("reg.passHint"));
         parts << passwordField(QStringLiteral("reg-pass2"), QStringLiteral("reg.pass2"), &form_.password2);
-        parts << pinField(QStringLiteral("reg-pin"), QStringLiteral("reg.pin"), &form_.pin, QStringLiteral("reg.pinHint"));
+        parts << pinField(QStringLiteral("reg-pin"), QStringLiteral("reg.pin"), &form_.pin,
+                          QStringLiteral("reg.pinHint"));
         parts << pinField(QStringLiteral("reg-pin2"), QStringLiteral("reg.pin2"), &form_.pin2);
     }
     return regCard(QStringLiteral("reg-sec-account"), QStringLiteral("reg.secAccount"), parts);
@@ -308,7 +320,8 @@ QWidget* RegistrationPage::buildColumn() {
     const QString introKey = record_           ? QStringLiteral("reg.editHint")
                              : form_.kind == 3 ? QStringLiteral("reg.hintJoin")
                                                : QStringLiteral("reg.hint");
-    auto* intro = new KitText(L::t(introKey), [] { return T::reg(13.5, C::muted()); }, column);
+    auto* intro = new KitText(
+        L::t(introKey), [] { return T::reg(13.5, C::muted()); }, column);
     intro->setObjectName(QStringLiteral("reg-intro"));
     col->addWidget(intro);
 
@@ -330,8 +343,8 @@ QWidget* RegistrationPage::buildColumn() {
         code.maxLength = 9;
         code.readOnly = record_.has_value();
         col->addWidget(regCard(QStringLiteral("reg-sec-join"), QStringLiteral("reg.secJoin"),
-                               {textField(QStringLiteral("reg-join"), QStringLiteral("reg.joinCode"), &form_.joinCode,
-                                          code, QStringLiteral("reg.joinCodeHint"))}));
+                               {textField(QStringLiteral("reg-join"), QStringLiteral("reg.joinCode"),
+                                          &form_.joinCode, code, QStringLiteral("reg.joinCodeHint"))}));
     }
     if (form_.kind == 2)
         col->addWidget(regCard(
@@ -345,15 +358,16 @@ QWidget* RegistrationPage::buildColumn() {
 
     ring_ = new BusyRing(26, 3, column);
     col->addWidget(ring_, 0, Qt::AlignHCenter);
-    sendButton_ = new Btn(L::t(record_ ? QStringLiteral("reg.resend") : QStringLiteral("reg.send")), BtnKind::primary,
-                          column);
+    sendButton_ = new Btn(L::t(record_ ? QStringLiteral("reg.resend") : QStringLiteral("reg.send")),
+                          BtnKind::primary, column);
     sendButton_->setObjectName(QStringLiteral("reg-send"));
     sendButton_->setFullWidth(true);
     sendButton_->setHeight(50);
     sendButton_->setFontSize(16);
     col->addWidget(sendButton_);
     if (!record_ && form_.kind != 3) {
-        auto* after = new KitText(L::t(QStringLiteral("reg.afterSend")), [] { return T::reg(12.5, C::muted()); }, column);
+        auto* after = new KitText(
+            L::t(QStringLiteral("reg.afterSend")), [] { return T::reg(12.5, C::muted()); }, column);
         after->setObjectName(QStringLiteral("reg-after"));
         after->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
         col->addWidget(after);
@@ -376,14 +390,15 @@ void RegistrationPage::showPicture() {
     if (!picture_.isEmpty()) image.loadFromData(picture_);
     cardPreview_->setVisible(!image.isNull());
     if (!image.isNull())
-        cardPreview_->setPixmap(QPixmap::fromImage(image.scaled(kRegColumnWidth, 150, Qt::KeepAspectRatio,
-                                                                Qt::SmoothTransformation)));
+        cardPreview_->setPixmap(QPixmap::fromImage(
+            image.scaled(kRegColumnWidth, 150, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 void RegistrationPage::setBusy(bool on) {
     busy_ = on;
     if (ring_) ring_->setVisible(on);
-    if (sendButton_) sendButton_->setOnPressed(on ? std::function<void()>() : [this] { Uncaught::spawn(send()); });
+    if (sendButton_)
+        sendButton_->setOnPressed(on ? std::function<void()>() : [this] { Uncaught::spawn(send()); });
     // One request at a time: nothing of the form changes while it is out.
     if (column_) {
         for (Field* f : column_->findChildren<Field*>()) f->setEnabled(!on);
@@ -398,7 +413,8 @@ QCoro::Task<> RegistrationPage::pickCard() {
     Settled<std::optional<QByteArray>> picked = co_await picking;
     if (!self) co_return;
     if (!picked) {
-        QCoro::Task<> telling = dialogs::alert(this, L::t(QStringLiteral("error")), Crash::describe(picked.failure));
+        QCoro::Task<> telling =
+            dialogs::alert(this, L::t(QStringLiteral("error")), Crash::describe(picked.failure));
         co_await telling;
         co_return;
     }

@@ -49,7 +49,8 @@ class NUV_APP_EXPORT RegistrationPage : public QWidget {
                        const QString& hintKey = {});
     QWidget* passwordField(const QString& key, const QString& captionKey, QString* value,
                            const QString& hintKey = {});
-    QWidget* pinField(const QString& key, const QString& captionKey, QString* value, const QString& hintKey = {});
+    QWidget* pinField(const QString& key, const QString& captionKey, QString* value,
+                      const QString& hintKey = {});
     void showPicture();
     void setBusy(bool on);
 

@@ -6,8 +6,8 @@
 #include "core/l10n/l10n.h"
 #include "core/log/crash.h"
 #include "core/rules/user_names.h"
-#include "net/api_client.h"
 #include "data/local/app_session.h"
+#include "net/api_client.h"
 #include "session/creds.h"
 #include "session/demo/demo.h"
 #include "session/onboard.h"
@@ -97,7 +97,8 @@ QCoro::Task<> RegistrationPage::send() {
     }
 
     setBusy(true);
-    QCoro::Task<Settled<Js>> posting = settle(ApiClient::register_(form.request(record_, userName, password, pictureUrl_)));
+    QCoro::Task<Settled<Js>> posting =
+        settle(ApiClient::register_(form.request(record_, userName, password, pictureUrl_)));
     Settled<Js> replied = co_await posting;
     if (!self) co_return;
     std::exception_ptr failure = replied.failure;
@@ -130,8 +131,8 @@ QCoro::Task<> RegistrationPage::send() {
         // log or onto the screen.
         const QString described = Crash::describe(failure);
         if (!password.isEmpty() && described.contains(password))
-            failure = std::make_exception_ptr(
-                std::runtime_error(QString(described).replace(password, QStringLiteral("•••")).toStdString()));
+            failure = std::make_exception_ptr(std::runtime_error(
+                QString(described).replace(password, QStringLiteral("•••")).toStdString()));
         if (!network) Crash::log(failure, QStringLiteral("Register.Send"));
         QCoro::Task<Settled<>> telling =
             regTell(this, network ? QStringLiteral("reg.checkTitle") : QStringLiteral("error"),

@@ -51,7 +51,8 @@ QWidget* repairBox(const QString& key, const QString& text, QColor fill, std::fu
                            .arg(key, fill.name(QColor::HexArgb)));
     auto* inner = new QVBoxLayout(box);
     inner->setContentsMargins(12, 10, 12, 10);
-    auto* label = new KitText(text, [ink] { return T::semi(13.5, ink()); }, box);
+    auto* label = new KitText(
+        text, [ink] { return T::semi(13.5, ink()); }, box);
     label->setObjectName(key + QStringLiteral("-text"));
     inner->addWidget(label);
     return box;
@@ -119,32 +120,38 @@ QWidget* DataRepairDialog::buildContent() {
     row->setSpacing(8);
     row->addWidget(new GlyphBox(
         kRepairIcon, 22, [] { return C::accent(); }, title));
-    row->addWidget(
-        repairText(QStringLiteral("repair-title"), L::t(QStringLiteral("rep.title")), [] { return T::bold(16); },
-                   title),
-        1);
+    row->addWidget(repairText(
+                       QStringLiteral("repair-title"), L::t(QStringLiteral("rep.title")),
+                       [] { return T::bold(16); }, title),
+                   1);
     col->addWidget(title);
     col->addSpacing(14);
 
     if (error_ || notChosen_) {
-        col->addWidget(repairText(QStringLiteral("repair-cant"), L::t(QStringLiteral("rep.cant")),
-                                  [] { return T::semi(14, C::danger()); }, page));
+        col->addWidget(repairText(
+            QStringLiteral("repair-cant"), L::t(QStringLiteral("rep.cant")),
+            [] { return T::semi(14, C::danger()); }, page));
         col->addSpacing(6);
     }
-    col->addWidget(repairText(QStringLiteral("repair-intro"), L::t(QStringLiteral("rep.intro")),
-                              [] { return T::reg(13.5, C::ink()); }, page));
-    col->addWidget(repairText(QStringLiteral("repair-safe"), L::t(QStringLiteral("rep.safe")),
-                              [] { return T::reg(13, C::muted()); }, page));
+    col->addWidget(repairText(
+        QStringLiteral("repair-intro"), L::t(QStringLiteral("rep.intro")),
+        [] { return T::reg(13.5, C::ink()); }, page));
+    col->addWidget(repairText(
+        QStringLiteral("repair-safe"), L::t(QStringLiteral("rep.safe")),
+        [] { return T::reg(13, C::muted()); }, page));
 
     if (result_ == true) {
-        const QString text = doneText_ ? *doneText_
-                                       : L::t(nothingSaved_ ? QStringLiteral("rep.none") : QStringLiteral("rep.ok"));
+        const QString text =
+            doneText_ ? *doneText_
+                      : L::t(nothingSaved_ ? QStringLiteral("rep.none") : QStringLiteral("rep.ok"));
         col->addSpacing(12);
-        col->addWidget(repairBox(QStringLiteral("repair-ok"), text, C::successSoft(), [] { return C::success(); }, page));
+        col->addWidget(repairBox(
+            QStringLiteral("repair-ok"), text, C::successSoft(), [] { return C::success(); }, page));
     } else if (result_ == false) {
         col->addSpacing(12);
-        col->addWidget(repairBox(QStringLiteral("repair-bad"), L::t(QStringLiteral("rep.bad")), C::dangerSoft(),
-                                 [] { return C::danger(); }, page));
+        col->addWidget(repairBox(
+            QStringLiteral("repair-bad"), L::t(QStringLiteral("rep.bad")), C::dangerSoft(),
+            [] { return C::danger(); }, page));
     }
 
     const std::optional<QString>& shown = detail();
@@ -159,8 +166,8 @@ QWidget* DataRepairDialog::buildContent() {
         toggleRow->setSpacing(4);
         toggleRow->addWidget(new GlyphBox(
             detailOpen_ ? glyph::kExpandLess : glyph::kExpandMore, 18, [] { return C::muted(); }, toggle));
-        toggleRow->addWidget(new KitText(L::t(QStringLiteral("rep.details")), [] { return T::semi(13, C::muted()); },
-                                         toggle));
+        toggleRow->addWidget(new KitText(
+            L::t(QStringLiteral("rep.details")), [] { return T::semi(13, C::muted()); }, toggle));
         toggleRow->addStretch(1);
         col->addWidget(toggle);
         auto* text = new QLabel(*shown, page);
@@ -187,8 +194,8 @@ QWidget* DataRepairDialog::buildContent() {
     }
     if (checkText_ && checkText_ != detail_) {
         col->addSpacing(8);
-        auto* text = repairText(QStringLiteral("repair-check-text"), *checkText_, [] { return T::reg(12, C::muted()); },
-                                page);
+        auto* text = repairText(
+            QStringLiteral("repair-check-text"), *checkText_, [] { return T::reg(12, C::muted()); }, page);
         text->setLtr(true);
         col->addWidget(text);
     }
@@ -289,7 +296,8 @@ QCoro::Task<> DataRepairDialog::startFreshNow() {
     lines.removeAll(QString());
     dialogs::ConfirmOptions buttons;
     buttons.yes = L::t(QStringLiteral("rep.fresh"));
-    QCoro::Task<bool> asking = dialogs::confirm(this, L::t(QStringLiteral("rep.fresh")), lines.join(u'\n'), buttons);
+    QCoro::Task<bool> asking =
+        dialogs::confirm(this, L::t(QStringLiteral("rep.fresh")), lines.join(u'\n'), buttons);
     const bool yes = co_await asking;
     if (!yes || !self) co_return;
     setBusy(true);

@@ -28,7 +28,8 @@ std::function<void(const QString&)>& statsCsvShower() {
 
 QString folder() {
     if (statsCsvFolderSet()) return *statsCsvFolderSet();
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/NUV Clinic");
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
+           QStringLiteral("/NUV Clinic");
 }
 
 void setFolder(std::optional<QString> folder) {
@@ -45,7 +46,8 @@ QCoro::Task<QString> save(QString name, QString csv) {
         if (!file.open(QIODevice::WriteOnly)) throw std::runtime_error("Cannot write " + path.toStdString());
         const QByteArray bytes = (QString(QChar(0xFEFF)) + csv).toUtf8();
         if (file.write(bytes) != bytes.size() || !file.commit())
-            throw std::runtime_error("Cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
+            throw std::runtime_error("Cannot write " + path.toStdString() + ": " +
+                                     file.errorString().toStdString());
         return path;
     });
     co_return co_await writing;

@@ -16,23 +16,26 @@ const QRegularExpression& statsActiveBlocks() {
 
 const QRegularExpression& statsActiveTags() {
     static const QRegularExpression re(
-        QStringLiteral(R"(<\s*/?\s*(script|iframe|object|embed|base|frame|frameset|applet|link|meta)\b[^>]*>)"),
+        QStringLiteral(
+            R"(<\s*/?\s*(script|iframe|object|embed|base|frame|frameset|applet|link|meta)\b[^>]*>)"),
         QRegularExpression::CaseInsensitiveOption);
     return re;
 }
 
 const QRegularExpression& statsEventAttributes() {
     // on…= with a quoted or bare value, after blanks or a slash inside a tag.
-    static const QRegularExpression re(QStringLiteral(R"((?:\s+|(?<=/))on[a-z]+\s*=\s*("[^"]*"|'[^']*'|[^\s>]*))"),
-                                       QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression re(
+        QStringLiteral(R"((?:\s+|(?<=/))on[a-z]+\s*=\s*("[^"]*"|'[^']*'|[^\s>]*))"),
+        QRegularExpression::CaseInsensitiveOption);
     return re;
 }
 
 const QRegularExpression& statsScriptAddresses() {
     // Entities and blanks inside the scheme ("jav&#x09;ascript:") are how filters are slipped past.
     static const QRegularExpression re(
-        QStringLiteral(R"(\b(href|src|action|formaction|xlink:href|background|poster|data)\s*=\s*(["']?)\s*)"
-                       R"((j\s*a\s*v\s*a\s*s\s*c\s*r\s*i\s*p\s*t|v\s*b\s*s\s*c\s*r\s*i\s*p\s*t|data\s*:\s*text/html|&#)[^"'\s>]*)"),
+        QStringLiteral(
+            R"(\b(href|src|action|formaction|xlink:href|background|poster|data)\s*=\s*(["']?)\s*)"
+            R"((j\s*a\s*v\s*a\s*s\s*c\s*r\s*i\s*p\s*t|v\s*b\s*s\s*c\s*r\s*i\s*p\s*t|data\s*:\s*text/html|&#)[^"'\s>]*)"),
         QRegularExpression::CaseInsensitiveOption);
     return re;
 }

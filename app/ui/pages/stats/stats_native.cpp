@@ -139,7 +139,8 @@ QWidget* statsBars(const QString& title, const QList<Js>& entries, int category,
         auto* top = new QHBoxLayout;
         top->setSpacing(6);
         if (o.code && !e.s(QStringLiteral("key")).isEmpty()) {
-            auto* badge = new KitText(e.s(QStringLiteral("key")), [] { return T::semi(11, C::accentDeep()); });
+            auto* badge =
+                new KitText(e.s(QStringLiteral("key")), [] { return T::semi(11, C::accentDeep()); });
             badge->setLtr(true);
             top->addWidget(badge);
         }
@@ -175,7 +176,8 @@ QWidget* statsMonths(const QList<Js>& entries, bool partial, QDate thisMonth) {
     const QString running = thisMonth.toString(QStringLiteral("yyyy-MM"));
     for (int i = 0; i < entries.size(); ++i) {
         const Js& e = entries[i];
-        const double value = e.b(QStringLiteral("suppressed")) ? 0 : std::trunc(statsNumber(e, QStringLiteral("value")));
+        const double value =
+            e.b(QStringLiteral("suppressed")) ? 0 : std::trunc(statsNumber(e, QStringLiteral("value")));
         const QString key = e.s(QStringLiteral("key"));
         const QDate month = QDate::fromString(key + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
         auto* row = new QHBoxLayout;
@@ -188,8 +190,8 @@ QWidget* statsMonths(const QList<Js>& entries, bool partial, QDate thisMonth) {
         row->addWidget(name);
         const bool last = i == entries.size() - 1;
         const bool hatched = partial && last && key == running;
-        auto* bar = new StatsBarFill(largest > 0 ? value / largest : 0, false,
-                                     last ? C::accent() : C::accentSoft());
+        auto* bar =
+            new StatsBarFill(largest > 0 ? value / largest : 0, false, last ? C::accent() : C::accentSoft());
         if (hatched) bar->setObjectName(QStringLiteral("stMonthRunning"));
         row->addWidget(bar, 1, Qt::AlignVCenter);
         auto* number = new KitText(statsN0(value), [] { return T::semi(12.5, C::ink()); });
@@ -200,7 +202,8 @@ QWidget* statsMonths(const QList<Js>& entries, bool partial, QDate thisMonth) {
     return chart;
 }
 
-QWidget* statsTile(const QString& labelKey, const QString& value, StatTileOptions o = {}, const QString& key = {}) {
+QWidget* statsTile(const QString& labelKey, const QString& value, StatTileOptions o = {},
+                   const QString& key = {}) {
     auto* tile = new StatTile(kStatsChartGlyph, kStatsCat, L::t(labelKey), value, o);
     if (!key.isEmpty()) tile->setObjectName(key);
     return tile;
@@ -219,8 +222,8 @@ QList<QWidget*> statsPractice(const Js& p, int width, QDate thisMonth) {
     tiles << statsTile(QStringLiteral("st.visits"), statsN0(visits), {}, QStringLiteral("stVisits"));
     StatTileOptions pat;
     pat.note = L::f(QStringLiteral("st.newN"), {statsN0(statsNumber(p, QStringLiteral("newPatients")))});
-    tiles << statsTile(QStringLiteral("st.patients"), statsN0(statsNumber(p, QStringLiteral("patients"))), pat,
-                       QStringLiteral("stPatients"));
+    tiles << statsTile(QStringLiteral("st.patients"), statsN0(statsNumber(p, QStringLiteral("patients"))),
+                       pat, QStringLiteral("stPatients"));
     if (!hideMedical) {
         StatTileOptions c;
         c.note = L::t(QStringLiteral("st.codedSub"));
@@ -229,11 +232,12 @@ QList<QWidget*> statsPractice(const Js& p, int width, QDate thisMonth) {
                            QStringLiteral("stCoded"));
     }
     if (showRevenue)
-        tiles << statsTile(QStringLiteral("st.charges"), statsN0(statsNumber(p, QStringLiteral("revenue"))), {},
-                           QStringLiteral("stCharges"));
+        tiles << statsTile(QStringLiteral("st.charges"), statsN0(statsNumber(p, QStringLiteral("revenue"))),
+                           {}, QStringLiteral("stCharges"));
     StatTileOptions ns;
-    ns.note = L::f(QStringLiteral("st.ofAppts"),
-                   {L::n(QStringLiteral("book.appts"), static_cast<long long>(done + noShow), statsN0(done + noShow))});
+    ns.note = L::f(
+        QStringLiteral("st.ofAppts"),
+        {L::n(QStringLiteral("book.appts"), static_cast<long long>(done + noShow), statsN0(done + noShow))});
     tiles << statsTile(QStringLiteral("st.noShow"), stats_period::pct(noShow, done + noShow), ns,
                        QStringLiteral("stNoShow"));
     StatTileOptions w;
@@ -247,7 +251,7 @@ QList<QWidget*> statsPractice(const Js& p, int width, QDate thisMonth) {
     tiles << statsTile(QStringLiteral("st.wait"), waitText, w, QStringLiteral("stWait"));
     StatTileOptions k;
     k.note = L::f(QStringLiteral("st.keptOf"), {statsN0(statsNumber(p, QStringLiteral("followUpsKept"))),
-                                                   statsN0(statsNumber(p, QStringLiteral("followUpsDue")))});
+                                                statsN0(statsNumber(p, QStringLiteral("followUpsDue")))});
     tiles << statsTile(QStringLiteral("st.kept"),
                        stats_period::pct(statsNumber(p, QStringLiteral("followUpsKept")),
                                          statsNumber(p, QStringLiteral("followUpsDue"))),
@@ -275,22 +279,25 @@ QList<QWidget*> statsPractice(const Js& p, int width, QDate thisMonth) {
     oc->addWidget(statsMuted(L::t(QStringLiteral("st.keptRule"))));
     DashCardOptions oo;
     oo.subtitle = L::n(QStringLiteral("book.appts"), static_cast<long long>(appts), statsN0(appts));
-    auto* outcome = new DashCard(kStatsChartGlyph, kStatsCat, L::t(QStringLiteral("st.outcome")), outcomeBody, oo);
+    auto* outcome =
+        new DashCard(kStatsChartGlyph, kStatsCat, L::t(QStringLiteral("st.outcome")), outcomeBody, oo);
     items << statsPair({months, outcome}, narrow, {2, 1});
 
     QList<QWidget*> ranked;
     if (!hideMedical) {
-        ranked << statsBars(L::t(QStringLiteral("st.topDx")), p.list(QStringLiteral("topDx")), kStatsCat,
-                            {false, true, false, L::t(QStringLiteral("st.byVisits")), QStringLiteral("stTopDx")});
+        ranked << statsBars(
+            L::t(QStringLiteral("st.topDx")), p.list(QStringLiteral("topDx")), kStatsCat,
+            {false, true, false, L::t(QStringLiteral("st.byVisits")), QStringLiteral("stTopDx")});
         ranked << statsBars(L::t(QStringLiteral("st.topRx")), p.list(QStringLiteral("topRx")), kStatsCat,
                             {false, false, true, L::t(QStringLiteral("st.byRx")), QStringLiteral("stTopRx")});
     }
     if (showRevenue)
-        ranked << statsBars(L::t(QStringLiteral("st.services")), p.list(QStringLiteral("topServices")), kStatsCat,
-                            {true, false, false, L::t(QStringLiteral("st.servicesHint")), QStringLiteral("stServices")});
+        ranked << statsBars(
+            L::t(QStringLiteral("st.services")), p.list(QStringLiteral("topServices")), kStatsCat,
+            {true, false, false, L::t(QStringLiteral("st.servicesHint")), QStringLiteral("stServices")});
     else
-        ranked << statsBars(L::t(QStringLiteral("st.topServices")), p.list(QStringLiteral("topServices")), kStatsCat,
-                            {false, false, false, {}, QStringLiteral("stServices")});
+        ranked << statsBars(L::t(QStringLiteral("st.topServices")), p.list(QStringLiteral("topServices")),
+                            kStatsCat, {false, false, false, {}, QStringLiteral("stServices")});
     items << statsPair(ranked, narrow || width < 1100);
     return items;
 }
@@ -320,13 +327,13 @@ QList<QWidget*> statsCondition(const Js& c, int width, QDate thisMonth) {
     const double patients = statsNumber(c, QStringLiteral("patients"));
     const double visits = statsNumber(c, QStringLiteral("visits"));
     QList<QWidget*> tiles{
-        statsTile(QStringLiteral("st.patients"), patientsHidden ? QStringLiteral("<5") : statsN0(patients), {},
-                  QStringLiteral("stCondPatients")),
+        statsTile(QStringLiteral("st.patients"), patientsHidden ? QStringLiteral("<5") : statsN0(patients),
+                  {}, QStringLiteral("stCondPatients")),
         statsTile(QStringLiteral("st.visits"), visitsHidden ? QStringLiteral("<5") : statsN0(visits), {},
                   QStringLiteral("stCondVisits"))};
     if (net)
-        tiles << statsTile(QStringLiteral("st.clinics"), statsN0(statsNumber(c, QStringLiteral("clinics"))), {},
-                           QStringLiteral("stCondClinics"));
+        tiles << statsTile(QStringLiteral("st.clinics"), statsN0(statsNumber(c, QStringLiteral("clinics"))),
+                           {}, QStringLiteral("stCondClinics"));
     QList<QWidget*> items{heading, statsTiles(tiles, narrow)};
     if (patients == 0 && visits == 0 && !patientsHidden && !visitsHidden) {
         items << statsNote(L::t(QStringLiteral("st.condNone")), false);
@@ -335,10 +342,11 @@ QList<QWidget*> statsCondition(const Js& c, int width, QDate thisMonth) {
     if (c.b(QStringLiteral("demoHidden")))
         items << statsNote(L::t(QStringLiteral("st.demoHidden")), true);
     else
-        items << statsPair({statsBars(L::t(QStringLiteral("st.age")), c.list(QStringLiteral("age")), kStatsCat, {}),
-                            statsBars(L::t(QStringLiteral("st.sex")), c.list(QStringLiteral("sex")), kStatsCat, {}),
-                            statsBars(L::t(QStringLiteral("st.regions")), c.list(QStringLiteral("region")), kStatsCat, {})},
-                           narrow);
+        items << statsPair(
+            {statsBars(L::t(QStringLiteral("st.age")), c.list(QStringLiteral("age")), kStatsCat, {}),
+             statsBars(L::t(QStringLiteral("st.sex")), c.list(QStringLiteral("sex")), kStatsCat, {}),
+             statsBars(L::t(QStringLiteral("st.regions")), c.list(QStringLiteral("region")), kStatsCat, {})},
+            narrow);
     items << new DashCard(kStatsChartGlyph, kStatsCat, L::t(QStringLiteral("st.perMonth")),
                           statsMonths(c.list(QStringLiteral("byMonth")), false, thisMonth));
     items << statsBars(L::t(QStringLiteral("st.coDx")), c.list(QStringLiteral("coDx")), kStatsCat,

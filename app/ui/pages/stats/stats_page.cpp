@@ -123,7 +123,8 @@ void StatsPage::setView(int index) {
 
 QCoro::Task<> StatsPage::load() {
     if (AppSession::offline() || AppSession::demo() || AppSession::pendingReg()) {
-        setError([] { return AppSession::localOnlyReason().value_or(L::t(QStringLiteral("med.stOffline"))); });
+        setError(
+            [] { return AppSession::localOnlyReason().value_or(L::t(QStringLiteral("med.stOffline"))); });
         redraw();
         co_return;
     }
@@ -234,14 +235,14 @@ QWidget* StatsPage::header() {
     auto* col = new QVBoxLayout(under);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(8);
-    auto* periods = new BandSeg({L::t(QStringLiteral("med.stMonth")), L::t(QStringLiteral("med.st3")),
-                                 L::t(QStringLiteral("med.st12")), L::t(QStringLiteral("med.stYear"))},
-                                period_,
-                                [self](int i) {
-                                    if (self) self->setPeriod(i);
-                                },
-                                {QStringLiteral("stP0"), QStringLiteral("stP1"), QStringLiteral("stP2"),
-                                 QStringLiteral("stP3")});
+    auto* periods = new BandSeg(
+        {L::t(QStringLiteral("med.stMonth")), L::t(QStringLiteral("med.st3")),
+         L::t(QStringLiteral("med.st12")), L::t(QStringLiteral("med.stYear"))},
+        period_,
+        [self](int i) {
+            if (self) self->setPeriod(i);
+        },
+        {QStringLiteral("stP0"), QStringLiteral("stP1"), QStringLiteral("stP2"), QStringLiteral("stP3")});
     auto* periodsArea = new QScrollArea;
     periodsArea->setFrameShape(QFrame::NoFrame);
     periodsArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -260,11 +261,12 @@ QWidget* StatsPage::header() {
     periods->setAutoFillBackground(false);
     col->addWidget(periodsArea);
     if (!personal()) {
-        auto* views = new BandSeg({L::t(QStringLiteral("med.stClinic")), L::t(QStringLiteral("med.stNetwork"))}, view_,
-                                  [self](int i) {
-                                      if (self) self->setView(i);
-                                  },
-                                  {QStringLiteral("stClinic"), QStringLiteral("stNetwork")});
+        auto* views =
+            new BandSeg({L::t(QStringLiteral("med.stClinic")), L::t(QStringLiteral("med.stNetwork"))}, view_,
+                        [self](int i) {
+                            if (self) self->setView(i);
+                        },
+                        {QStringLiteral("stClinic"), QStringLiteral("stNetwork")});
         auto* viewRow = new QHBoxLayout;
         viewRow->addWidget(views);
         viewRow->addStretch();
@@ -284,7 +286,8 @@ QWidget* StatsPage::header() {
         condition->addWidget(go);
         col->addLayout(condition);
     }
-    return new BandHeader(L::t(QStringLiteral("med.stTitle")), subtitle.join(QStringLiteral(" · ")), actions, under);
+    return new BandHeader(L::t(QStringLiteral("med.stTitle")), subtitle.join(QStringLiteral(" · ")), actions,
+                          under);
 }
 
 QWidget* StatsPage::content() {
@@ -366,8 +369,8 @@ void StatsPage::redraw() {
 QCoro::Task<> StatsPage::print() {
     if (!html_) co_return;
     // The print view runs no script either; the page is made inert before it gets there all the same.
-    auto showing = dialogs::push(this, PrintPage::document(L::t(QStringLiteral("med.stTitle")),
-                                                           QStringLiteral("NUVClinic-Stats"),
-                                                           stats_html::inert(*html_)));
+    auto showing = dialogs::push(
+        this, PrintPage::document(L::t(QStringLiteral("med.stTitle")), QStringLiteral("NUVClinic-Stats"),
+                                  stats_html::inert(*html_)));
     co_await showing;
 }

@@ -115,8 +115,8 @@ TEST_F(DevicesEditorTest, WithoutDepartmentsThereIsNoDepartmentChoiceAndNoneIsSe
 
 TEST_F(DevicesEditorTest, RetiringAsksFirstAndKeepsAnotherDevicesEditInTheForm) {
     signIn([](OJson& e) {
-        e["devices"].push_back({{"id", "d2"}, {"name", "Scope"}, {"kind", "endo"}, {"model", ""},
-                                {"room", ""}, {"deptId", ""}});
+        e["devices"].push_back(
+            {{"id", "d2"}, {"name", "Scope"}, {"kind", "endo"}, {"model", ""}, {"room", ""}, {"deptId", ""}});
     });
     DevicesEditor* e = openEditor();
     tapKey("devEdit-Scope");

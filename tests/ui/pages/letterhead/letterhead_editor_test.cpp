@@ -7,9 +7,9 @@
 #include "data/local/app_session.h"
 #include "nuv_ui/controls/btn.h"
 #include "nuv_ui/controls/picker.h"
+#include "support/image_bytes.h"
 #include "ui/pages/admin/admin_fixture.h"
 #include "ui/pages/letterhead/letterhead_editor.h"
-#include "support/image_bytes.h"
 
 namespace {
 
@@ -29,10 +29,11 @@ class LetterheadForm : public AdminUiTest {
         signIn([](OJson& e) {
             e["doctors"] = OJson::array({{{"userName", "Sami"}, {"fullName", "Dr. Sami Haddad"}},
                                          {{"userName", "rana"}, {"fullName", ""}}});
-            e["letterhead"] = {{"clinic", headJson("Al-Noor Clinic")},
-                               {"logo", "data:image/png;base64,bm90IGFuIGltYWdl"},
-                               {"topMm", 15},
-                               {"doctors", OJson::array({{{"user", "rana"}, {"head", headJson("Dr. Rana")}}})}};
+            e["letterhead"] = {
+                {"clinic", headJson("Al-Noor Clinic")},
+                {"logo", "data:image/png;base64,bm90IGFuIGltYWdl"},
+                {"topMm", 15},
+                {"doctors", OJson::array({{{"user", "rana"}, {"head", headJson("Dr. Rana")}}})}};
         });
         server.handle(QStringLiteral("Med/LetterheadSave"), [this](const testing_support::ClinicRequest& r) {
             sent.append(OJson::parse(r.body.toStdString(), nullptr, false));
@@ -109,13 +110,23 @@ TEST_F(LetterheadForm, EachSaveSendsItsObject) {
     const std::vector<Case> cases{
         {"clinic, logo untouched: no logo key, the unoffered margin as 0",
          [](LetterheadForm& t) { t.type("lhTitle", QStringLiteral("  New title ")); },
-         {{"who", ""}, {"title", "New title"}, {"lines", "Line"}, {"titleEn", ""}, {"linesEn", ""}, {"topMm", 0}}},
+         {{"who", ""},
+          {"title", "New title"},
+          {"lines", "Line"},
+          {"titleEn", ""},
+          {"linesEn", ""},
+          {"topMm", 0}}},
         {"clinic, logo removed, pre-printed 35 mm",
          [](LetterheadForm& t) {
              t.editor->removeLogo();
              t.editor->setTopMm(35);
          },
-         {{"who", ""}, {"title", "Al-Noor Clinic"}, {"lines", "Line"}, {"titleEn", ""}, {"linesEn", ""}, {"topMm", 35},
+         {{"who", ""},
+          {"title", "Al-Noor Clinic"},
+          {"lines", "Line"},
+          {"titleEn", ""},
+          {"linesEn", ""},
+          {"topMm", 35},
           {"logo", ""}}},
         {"a doctor's empty head: four empty texts",
          [](LetterheadForm& t) { t.pickWho(1); },
@@ -128,7 +139,9 @@ TEST_F(LetterheadForm, EachSaveSendsItsObject) {
         saveAndAnswer();
         ASSERT_EQ(sent.size(), 1) << c.name;
         EXPECT_EQ(sent[0], c.expected) << c.name << "\n" << sent[0].dump();
-        EXPECT_EQ(alertText, QStringLiteral("The letterhead is saved; every device of the clinic prints it once it syncs."))
+        EXPECT_EQ(
+            alertText,
+            QStringLiteral("The letterhead is saved; every device of the clinic prints it once it syncs."))
             << c.name;
         EXPECT_FALSE(editor->logoChanged());
     }
@@ -153,7 +166,8 @@ TEST_F(LetterheadForm, ARefusalShowsItsMessageAndKeepsTheEditsAndThePickedLogo) 
     EXPECT_TRUE(editor->findChild<QWidget*>(QStringLiteral("lhThumb"))->isVisible());
     type("lhTitle", QStringLiteral("Typed"));
     const std::vector<std::pair<testing_support::ClinicReply, QString>> cases{
-        {testing_support::ClinicReply::refuse(QStringLiteral("Only administrators")), QStringLiteral("Only administrators")},
+        {testing_support::ClinicReply::refuse(QStringLiteral("Only administrators")),
+         QStringLiteral("Only administrators")},
         {testing_support::ClinicReply::refuse(std::nullopt), QStringLiteral("Error")}};
     for (const auto& [refusal, shown] : cases) {
         reply = refusal;
@@ -176,8 +190,10 @@ TEST_F(LetterheadForm, ALostConnectionSaysTheServerIsNeeded) {
 TEST_F(LetterheadForm, AnImageThatCannotBeUsedIsRefusedAndTheLogoStays) {
     const QString before = editor->logo();
     auto using_ = editor->useLogoBytes(QByteArray("no picture"));
-    EXPECT_EQ(answerAlert(),
-              QStringLiteral("The image could not be read, or is still too large once reduced. Try a simpler PNG or JPEG."));
+    EXPECT_EQ(
+        answerAlert(),
+        QStringLiteral(
+            "The image could not be read, or is still too large once reduced. Try a simpler PNG or JPEG."));
     run(std::move(using_));
     EXPECT_EQ(editor->logo(), before);
     EXPECT_FALSE(editor->logoChanged());

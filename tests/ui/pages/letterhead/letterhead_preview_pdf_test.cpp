@@ -16,10 +16,10 @@
 #include "print_channel.h"
 #include "session/sign_in.h"
 #include "support/clinic_print.h"
+#include "support/image_bytes.h"
 #include "ui/pages/admin/admin_fixture.h"
 #include "ui/pages/letterhead/letterhead_editor.h"
 #include "ui/pages/print/print_page.h"
-#include "support/image_bytes.h"
 
 namespace {
 
@@ -60,7 +60,8 @@ class LetterheadPreview : public AdminUiTest {
         run(PrinterSettings::setPrintDirect(false));
     }
     static bool settled(PrintPage* page) {
-        return waitUntil([page] { return page->error().has_value() || (page->ready() && !page->busy()); }, 30000);
+        return waitUntil([page] { return page->error().has_value() || (page->ready() && !page->busy()); },
+                         30000);
     }
     PrintPage* preview() {
         tapKey(QStringLiteral("lhPreview"));
@@ -107,7 +108,8 @@ TEST_F(LetterheadPreview, ThePictureArrivesWithTheDraftAndTheSessionKeepsItsOwnL
     EXPECT_FALSE(other.contains(QStringLiteral("Draft head title")));
     EXPECT_FALSE(other.contains(editor->logo()));
     // So does a prescription screen opened meanwhile (kept off screen: the engine stays the preview's).
-    std::unique_ptr<PrintPage> second(PrintPage::rx(LetterheadEditor::samplePatient(), editor->sampleVisit()));
+    std::unique_ptr<PrintPage> second(
+        PrintPage::rx(LetterheadEditor::samplePatient(), editor->sampleVisit()));
     ASSERT_TRUE(waitUntil([&] { return !second->html().isEmpty() || second->error(); }, 10000));
     EXPECT_TRUE(second->html().contains(QStringLiteral("Al-Noor Clinic")));
     EXPECT_FALSE(second->html().contains(QStringLiteral("Draft head title")));

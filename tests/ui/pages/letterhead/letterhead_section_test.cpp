@@ -59,18 +59,22 @@ class LetterheadSection : public AdminUiTest {
             QCoreApplication::processEvents();
         }
     }
-    // The window in English and in Arabic, scrolled to the letterhead section, as admin-png/<name>-<lang>.png.
+    // The window in English and in Arabic, scrolled to the letterhead section, as
+    // admin-png/<name>-<lang>.png.
     void sectionPictures(const QString& name) {
         const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/admin-png");
         QDir().mkpath(dir);
         for (const char* lang : {"en", "ar"}) {
             run(L::setLang(QString::fromLatin1(lang)));
-            window.setLayoutDirection(QLatin1String(lang) == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+            window.setLayoutDirection(QLatin1String(lang) == QLatin1String("ar") ? Qt::RightToLeft
+                                                                                 : Qt::LeftToRight);
             relabel();
             QTest::qWait(30);
-            if (QWidget* card = nav->top()->findChild<QWidget*>(QStringLiteral("foldCard-letterhead"))) scrollTo(card);
+            if (QWidget* card = nav->top()->findChild<QWidget*>(QStringLiteral("foldCard-letterhead")))
+                scrollTo(card);
             QTest::qWait(30);
-            const QString file = dir + QLatin1Char('/') + name + QLatin1Char('-') + QLatin1String(lang) + QStringLiteral(".png");
+            const QString file = dir + QLatin1Char('/') + name + QLatin1Char('-') + QLatin1String(lang) +
+                                 QStringLiteral(".png");
             EXPECT_TRUE(window.grab().toImage().save(file)) << file.toStdString();
         }
         run(L::setLang(QStringLiteral("en")));
@@ -121,7 +125,8 @@ TEST_F(LetterheadSection, IsOnlyForASessionWithAServer) {
     };
     const std::vector<Case> cases{
         {"demo", [] { AppSession::setDemo(true); }, [] { AppSession::setDemo(false); }},
-        {"registration under review", [] { AppSession::setPendingReg(true); }, [] { AppSession::setPendingReg(false); }},
+        {"registration under review", [] { AppSession::setPendingReg(true); },
+         [] { AppSession::setPendingReg(false); }},
         {"no login", [] { AppSession::setSnapshot(std::nullopt); }, [] {}},
     };
     openSettings();
@@ -141,7 +146,9 @@ TEST_F(LetterheadSection, IsOnlyForASessionWithAServer) {
 }
 
 TEST_F(LetterheadSection, WhatWasTypedSurvivesThePagesRedrawsAndALanguageChange) {
-    signIn([](OJson& e) { e["doctors"] = OJson::array({{{"userName", "sami"}, {"fullName", "Dr. Sami Haddad"}}}); });
+    signIn([](OJson& e) {
+        e["doctors"] = OJson::array({{{"userName", "sami"}, {"fullName", "Dr. Sami Haddad"}}});
+    });
     openSettings();
     LetterheadEditor* editor = openSection();
     ASSERT_NE(editor, nullptr);

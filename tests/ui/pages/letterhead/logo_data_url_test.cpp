@@ -7,8 +7,8 @@
 #include <QRandomGenerator>
 #include <QtEndian>
 
-#include "ui/pages/letterhead/logo_data_url.h"
 #include "support/image_bytes.h"
+#include "ui/pages/letterhead/logo_data_url.h"
 
 namespace {
 
@@ -69,7 +69,10 @@ TEST(LogoBytes, ANoisyTransparentPictureBecomesJpegOnWhite) {
     QRandomGenerator random(7);
     for (int y = 0; y < 300; ++y)
         for (int x = 0; x < 600; ++x)
-            image.setPixel(x, y, x < 100 ? qRgba(0, 0, 0, 0) : qRgba(random.bounded(256), random.bounded(256), random.bounded(256), 255));
+            image.setPixel(x, y,
+                           x < 100
+                               ? qRgba(0, 0, 0, 0)
+                               : qRgba(random.bounded(256), random.bounded(256), random.bounded(256), 255));
     ASSERT_GT(pngOf(image).size(), maxBytes) << "the sample must be too large as PNG";
     const std::optional<QString> url = logoDataUrl(pngOf(image));
     ASSERT_TRUE(url);

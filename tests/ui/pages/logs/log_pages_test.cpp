@@ -28,7 +28,8 @@ class LogPagesTest : public AdminUiTest {
     }
     static void addNet(int n, const QString& path, bool fail = false) {
         for (int i = 0; i < n; ++i) {
-            NetLogEntry e(path, fail, fail ? std::optional<QString>(QStringLiteral("Connection refused")) : std::nullopt);
+            NetLogEntry e(path, fail,
+                          fail ? std::optional<QString>(QStringLiteral("Connection refused")) : std::nullopt);
             e.status = fail ? 0 : 200;
             e.ttfbMs = 100 + i;
             e.xferMs = 10;
@@ -84,7 +85,8 @@ TEST_F(LogPagesTest, ClearingTheSyncLogAsksFirstThenMakesTheReportAgain) {
     ASSERT_TRUE(waitFor([page] {
         return page->report() && !page->report()->contains(QStringLiteral("a line to be cleared"));
     }));
-    EXPECT_TRUE(SyncTrace::lines().isEmpty() || !SyncTrace::lines().join('\n').contains("a line to be cleared"));
+    EXPECT_TRUE(SyncTrace::lines().isEmpty() ||
+                !SyncTrace::lines().join('\n').contains("a line to be cleared"));
 }
 
 TEST_F(LogPagesTest, ThePendingScreenOpensTheSyncLog) {

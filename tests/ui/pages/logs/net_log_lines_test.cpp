@@ -19,9 +19,10 @@ NetLogEntry netEntry(const QString& path, long long ttfb, long long xfer, long l
 }  // namespace
 
 TEST(NetLogLines, FourRequestsWithOneFailureSumToOneBlock) {
-    const QList<NetLogEntry> log{netEntry("Med/Essentials", 530, 40, 4096), netEntry("Med/Essentials", 100, 30, 4096),
-                                 netEntry("Med/Essentials", 110, 35, 4096),
-                                 netEntry("Med/Essentials", 100, 35, 0, 0, true, QStringLiteral("timed out"))};
+    const QList<NetLogEntry> log{
+        netEntry("Med/Essentials", 530, 40, 4096), netEntry("Med/Essentials", 100, 30, 4096),
+        netEntry("Med/Essentials", 110, 35, 4096),
+        netEntry("Med/Essentials", 100, 35, 0, 0, true, QStringLiteral("timed out"))};
     const auto blocks = net_log_lines::byPath(log);
     ASSERT_EQ(blocks.size(), 1);
     EXPECT_EQ(blocks[0].path, "Med/Essentials");
@@ -46,7 +47,8 @@ TEST(NetLogLines, RawLinesShowStatusOrFailAndTheErrorUnderneath) {
         QString line;
     };
     const QList<Case> cases{
-        {netEntry("Med/Essentials", 120, 30, 5 * 1024), "09:05:41 Med/Essentials 200 · ttfb 120 · xfer 30 · 5KB"},
+        {netEntry("Med/Essentials", 120, 30, 5 * 1024),
+         "09:05:41 Med/Essentials 200 · ttfb 120 · xfer 30 · 5KB"},
         {netEntry("Med/Stats", 1, 2, 1535), "09:05:41 Med/Stats 200 · ttfb 1 · xfer 2 · 1KB"},
         {netEntry("Med/Stats", 1, 2, 1536), "09:05:41 Med/Stats 200 · ttfb 1 · xfer 2 · 2KB"},
         {netEntry("Med/Pull", 0, 0, 0, 0, true, QStringLiteral("Connection refused")),

@@ -5,9 +5,9 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
-#include <QTest>
 #include <QDir>
 #include <QGuiApplication>
+#include <QTest>
 #include <QWidget>
 
 #include "core/env/clock.h"
@@ -72,7 +72,8 @@ class MainPageTest : public SessionTest {
         return p;
     }
     MedAppt addAppt(const std::optional<MedPatient>& patient, int status, const QDateTime& start,
-                    std::optional<QDateTime> arrived = std::nullopt, const QString& doctor = {}, const QString& dept = {}) {
+                    std::optional<QDateTime> arrived = std::nullopt, const QString& doctor = {},
+                    const QString& dept = {}) {
         MedAppt a;
         a.Id = MedStore::newId();
         if (patient) a.PatientId = patient->Id;
@@ -109,7 +110,8 @@ class MainPageTest : public SessionTest {
     }
     // Until the page's work has ended (its first loads included).
     void settle() {
-        EXPECT_TRUE(testing_support::waitUntil([this] { return !page_ || (page_->listReady() && page_->busy() == 0); }, 10000));
+        EXPECT_TRUE(testing_support::waitUntil(
+            [this] { return !page_ || (page_->listReady() && page_->busy() == 0); }, 10000));
         QCoreApplication::processEvents();
     }
     // The shared dialog of that key ("alert", "confirm", "sheet") once it shows, or null.

@@ -11,21 +11,21 @@
 #include <QTest>
 #include <QTimer>
 
-#include "nuv_ui/cards/square_tile.h"
-#include "nuv_ui/cards/stat_tile.h"
-#include "nuv_ui/controls/pill.h"
-#include "session/demo/demo.h"
-#include "sync/catalogues/pic_store.h"
-#include "sync/sync_service.h"
 #include "core/log/crash.h"
 #include "core/text/format.h"
-#include "ui/start/error_notice.h"
+#include "nuv_ui/cards/square_tile.h"
+#include "nuv_ui/cards/stat_tile.h"
 #include "nuv_ui/controls/kit_text.h"
-#include "ui/pages/main/patient_list.h"
-#include "ui/pages/main/main_page_fixture.h"
-#include "ui/pages/main/main_grid.h"
-#include "ui/tap.h"
+#include "nuv_ui/controls/pill.h"
+#include "session/demo/demo.h"
 #include "support/image_bytes.h"
+#include "sync/catalogues/pic_store.h"
+#include "sync/sync_service.h"
+#include "ui/pages/main/main_grid.h"
+#include "ui/pages/main/main_page_fixture.h"
+#include "ui/pages/main/patient_list.h"
+#include "ui/start/error_notice.h"
+#include "ui/tap.h"
 
 namespace {
 
@@ -69,7 +69,8 @@ TEST_F(MainPageTest, WithoutASessionThePageGivesWayToTheStartPage) {
     EXPECT_EQ(nav_->depth(), 1);
     // Its routing is waited for to the end, wherever it leads: it works on the device's files, which
     // the next test makes anew.
-    EXPECT_TRUE(testing_support::waitUntil([this] { return nav_->top()->objectName() != "start-page"; }, 10000));
+    EXPECT_TRUE(
+        testing_support::waitUntil([this] { return nav_->top()->objectName() != "start-page"; }, 10000));
 }
 
 TEST_F(MainPageTest, EachKeystrokeShowsTheIndexAnswerInTheSameFrameThenTheFullSearch) {
@@ -167,8 +168,8 @@ TEST_F(MainPageTest, TheEndOfAnExplicitSyncReloadsThePageAndShowsItsSummary) {
 }
 
 TEST_F(MainPageTest, LayoutsFollowTheWidth) {
-    for (const QString& key : {main_screens::deskQueue, main_screens::appts, main_screens::stats, main_screens::claims,
-                               main_screens::services, main_screens::labs})
+    for (const QString& key : {main_screens::deskQueue, main_screens::appts, main_screens::stats,
+                               main_screens::claims, main_screens::services, main_screens::labs})
         provideStub(key);
     struct Case {
         int width;
@@ -203,8 +204,8 @@ TEST_F(MainPageTest, LayoutsFollowTheWidth) {
 }
 
 TEST_F(MainPageTest, SquaresAreOfferedByRightsAndLeaveOutTheSubjectsOfTiles) {
-    for (const QString& key : {main_screens::appts, main_screens::stats, main_screens::claims, main_screens::services,
-                               main_screens::labs, main_screens::cash})
+    for (const QString& key : {main_screens::appts, main_screens::stats, main_screens::claims,
+                               main_screens::services, main_screens::labs, main_screens::cash})
         provideStub(key);
     openPage(800);
     // An administrator with every right; cash shows as a square while no cash copy is loaded yet.
@@ -219,7 +220,8 @@ TEST_F(MainPageTest, SquaresAreOfferedByRightsAndLeaveOutTheSubjectsOfTiles) {
     EXPECT_FALSE(find("sq-stats"));
     AppSession::setPendingReg(true);
     openPage(800);
-    for (const char* key : {"sq-book", "sq-walkIn", "sq-services", "sq-labs", "sq-stats", "sq-claims", "sq-cash"})
+    for (const char* key :
+         {"sq-book", "sq-walkIn", "sq-services", "sq-labs", "sq-stats", "sq-claims", "sq-cash"})
         EXPECT_FALSE(find(key)) << key;
 }
 
@@ -264,13 +266,17 @@ TEST_F(MainPageTest, TodaysFiguresAreRightForTheDay) {
 TEST_F(MainPageTest, CashTotalsComeFromTheServerAndAreAskedAtMostOncePerMinute) {
     standIn.server().handle("Med/CashDays", [](const testing_support::ClinicRequest&) {
         OJson days = OJson::array();
-        days.push_back({{"day", format::ymd(QDate::currentDate().addDays(-1)).toStdString()}, {"total", 100}, {"count", 2}});
-        days.push_back({{"day", format::ymd(QDate::currentDate()).toStdString()}, {"total", 1250}, {"count", 3}});
+        days.push_back({{"day", format::ymd(QDate::currentDate().addDays(-1)).toStdString()},
+                        {"total", 100},
+                        {"count", 2}});
+        days.push_back(
+            {{"day", format::ymd(QDate::currentDate()).toStdString()}, {"total", 1250}, {"count", 3}});
         return testing_support::ClinicReply::ok({{"days", days}});
     });
     provideStub(main_screens::cash);
     MainPage* page = openPage(800);
-    ASSERT_TRUE(testing_support::waitUntil([&] { return page->cash().has_value(); })) << server.count("Med/CashDays");
+    ASSERT_TRUE(testing_support::waitUntil([&] { return page->cash().has_value(); }))
+        << server.count("Med/CashDays");
     EXPECT_EQ(page->cash()->todayTotal, 1250);
     EXPECT_EQ(page->cash()->todayCount, 3);
     settle();
@@ -309,7 +315,8 @@ TEST_F(MainPageTest, TheMenuListsOnlyEntriesWhoseScreensExistInTheirOrder) {
     MainPage* page = openPage(800);
     QStringList keys;
     for (const MenuEntry& e : page->menuEntries()) keys << e.key;
-    EXPECT_EQ(keys, (QStringList{"qk.toQuick", "theme.title", "qk.way", "sw.title", "join.menu", "acct.signOut"}));
+    EXPECT_EQ(keys,
+              (QStringList{"qk.toQuick", "theme.title", "qk.way", "sw.title", "join.menu", "acct.signOut"}));
     AppSession::setPendingReg(true);
     keys.clear();
     for (const MenuEntry& e : page->menuEntries()) keys << e.key;
@@ -332,7 +339,8 @@ TEST_F(MainPageTest, SignOutIsRefusedWhileChangesWaitToBeSent) {
     auto job = signingOut(entries.last(), done);
     QDialog* refusal = dialog("alert");
     ASSERT_TRUE(refusal);
-    EXPECT_EQ(refusal->findChild<QWidget*>("dialog-message")->findChild<KitText*>()->text(), L::f("acct.signOutPending", {1}));
+    EXPECT_EQ(refusal->findChild<QWidget*>("dialog-message")->findChild<KitText*>()->text(),
+              L::f("acct.signOutPending", {1}));
     answer(refusal, "alert-ok");
     ASSERT_TRUE(testing_support::waitUntil([&] { return *done; }));
     EXPECT_TRUE(AppSession::hasSession());
@@ -449,7 +457,8 @@ namespace {
 
 TEST_F(MainPageTest, ThePageStaysResponsiveAndShowsItsListWhileTheEssentialsAreSlow) {
     SignIn::clearMemory();  // the essentials are no longer fresh: the page asks for them
-    server.inject("Med/Essentials", {ClinicFault::Kind::Delay, {}, true, 0, std::chrono::milliseconds(1500), 1});
+    server.inject("Med/Essentials",
+                  {ClinicFault::Kind::Delay, {}, true, 0, std::chrono::milliseconds(1500), 1});
     addPatient("Rania Saleh");
     nav_ = new Nav;
     nav::setAppNav(nav_);
@@ -476,7 +485,8 @@ TEST_F(MainPageTest, AFailedReloadShowsTheErrorNoticeAndIsLoggedUnderItsTag) {
     run(LocalStore::current()->exec("DROP TABLE MedPatient"));
     const int gen = page->generation();
     SyncService::pulled()->send(PullCounts{1, 0, 0, 0, 0});
-    ASSERT_TRUE(testing_support::waitUntil([this] { return nav_->window()->findChild<QWidget*>("error-notice") != nullptr; }));
+    ASSERT_TRUE(testing_support::waitUntil(
+        [this] { return nav_->window()->findChild<QWidget*>("error-notice") != nullptr; }));
     settle();
     EXPECT_GT(page->generation(), gen);
     Crash::waitForWrites();
@@ -540,7 +550,8 @@ TEST_F(MainPageTest, TheNextPatientCardTagsAllergiesTheFirstTwoChronicDiseasesAn
     MedPatient p;
     p.Id = MedStore::newId();
     p.Name = "Samir Aziz";
-    p.Safety = {{1, "Penicillin", {}}, {1, "Latex", {}}, {2, "Diabetes", {}}, {2, "Asthma", {}}, {2, "Gout", {}}};
+    p.Safety = {
+        {1, "Penicillin", {}}, {1, "Latex", {}}, {2, "Diabetes", {}}, {2, "Asthma", {}}, {2, "Gout", {}}};
     run(MedStore::save(p));
     addAppt(p, 2, now.addSecs(-1200), now.addSecs(-25 * 60));
     MainPage* page = openPage(800);
@@ -554,7 +565,8 @@ TEST_F(MainPageTest, TheNextPatientCardTagsAllergiesTheFirstTwoChronicDiseasesAn
     EXPECT_FALSE(find("nextVisit"));  // the visit screens are not provided
     ASSERT_TRUE(find("nextFile"));
     tap(find("nextFile"));
-    ASSERT_TRUE(testing_support::waitUntil([this] { return nav_->top()->objectName() == "stub-patientDash"; }));
+    ASSERT_TRUE(
+        testing_support::waitUntil([this] { return nav_->top()->objectName() == "stub-patientDash"; }));
     EXPECT_EQ(nav_->top()->property("args").toMap().value("id").toString(), p.Id);
     nav_->pop();
     settle();
@@ -593,8 +605,8 @@ TEST_F(MainPageTest, TheDemoShowsItsChipBannerAndMenuWithoutTheLockAndChangesRol
     QStringList keys;
     for (const MenuEntry& e : page->menuEntries()) keys << e.key;
     // Exactly the working mode, appearance, demo entries and the printers.
-    EXPECT_EQ(keys, (QStringList{"qk.toQuick", "theme.title", "qk.way", "demo.tryAs", "demo.register", "demo.exit",
-                                 "med.mnPrinters"}));
+    EXPECT_EQ(keys, (QStringList{"qk.toQuick", "theme.title", "qk.way", "demo.tryAs", "demo.register",
+                                 "demo.exit", "med.mnPrinters"}));
     savePng("demo-800-en");
 
     const QString before = Demo::role();
@@ -632,8 +644,15 @@ TEST_F(MainPageTest, NewResultsShowTheStripWithTheNamesOfCriticalPatientsAndMark
     EXPECT_FALSE(find("inboxStrip"));
     const auto result = [&](const QString& id, const MedAppt& appt, const QString& lab) {
         insertRow(*LocalStore::current(), "MedResult",
-                  {{"Id", id}, {"Scope", "clinic-a"}, {"ApptId", appt.Id}, {"PatientId", *appt.PatientId}, {"DeptId", "lab"},
-                   {"Text", "text"}, {"CreatedBy", "sara"}, {"CreatedByName", "Sara"}, {"Lab", lab},
+                  {{"Id", id},
+                   {"Scope", "clinic-a"},
+                   {"ApptId", appt.Id},
+                   {"PatientId", *appt.PatientId},
+                   {"DeptId", "lab"},
+                   {"Text", "text"},
+                   {"CreatedBy", "sara"},
+                   {"CreatedByName", "Sara"},
+                   {"Lab", lab},
                    {"CreatedAt", format::iso(now.addSecs(-60))}});
     };
     result("r1", ticket, R"({"v":[{"n":"K","ne":"Potassium","f":"HH"}],"note":""})");
@@ -742,16 +761,17 @@ TEST_F(MainPageTest, AnAdministratorsMenuFollowsTheTableWithTheScreensThatExist)
     MainPage* page = openPage(800);
     QStringList keys;
     for (const MenuEntry& e : page->menuEntries()) keys << e.key;
-    EXPECT_EQ(keys, (QStringList{"qk.toQuick", "theme.title", "qk.way", "sw.title", "med.stTitle", "join.menu",
-                                 "med.mnApply", "med.mnPrinters", "users.title", "dev.title", "dept.title",
-                                 "med.mnPending", "med.mnSyncLog", "med.mnNetLog", "rep.title", "pin.change",
-                                 "acct.signOut"}));
+    EXPECT_EQ(keys, (QStringList{"qk.toQuick", "theme.title", "qk.way", "sw.title", "med.stTitle",
+                                 "join.menu", "med.mnApply", "med.mnPrinters", "users.title", "dev.title",
+                                 "dept.title", "med.mnPending", "med.mnSyncLog", "med.mnNetLog", "rep.title",
+                                 "pin.change", "acct.signOut"}));
     // A registration under review: no switching, no application, no administration.
     AppSession::setPendingReg(true);
     keys.clear();
     for (const MenuEntry& e : page->menuEntries()) keys << e.key;
-    EXPECT_EQ(keys, (QStringList{"qk.toQuick", "theme.title", "qk.way", "join.menu", "med.mnPrinters", "med.mnPending",
-                                 "med.mnSyncLog", "med.mnNetLog", "rep.title", "pin.change", "acct.signOut"}));
+    EXPECT_EQ(keys, (QStringList{"qk.toQuick", "theme.title", "qk.way", "join.menu", "med.mnPrinters",
+                                 "med.mnPending", "med.mnSyncLog", "med.mnNetLog", "rep.title", "pin.change",
+                                 "acct.signOut"}));
     AppSession::setPendingReg(false);
     // The working-mode entry switches the mode and the page turns into the quick home.
     auto switching = page->menuEntries().first().action();
@@ -765,15 +785,16 @@ TEST_F(MainPageTest, TheSettingsEntryExplainsToAUserWhoIsNotAnAdministrator) {
     notAdministrator();
     MainPage* page = openPage(800);
     const QList<MenuEntry> entries = page->menuEntries();
-    const auto printers = std::find_if(entries.begin(), entries.end(), [](const MenuEntry& e) { return e.key == "med.mnPrinters"; });
+    const auto printers = std::find_if(entries.begin(), entries.end(),
+                                       [](const MenuEntry& e) { return e.key == "med.mnPrinters"; });
     ASSERT_NE(printers, entries.end());
     auto job = printers->action();
     QDialog* told = dialog("alert");
     ASSERT_TRUE(told);
-    EXPECT_EQ(told->findChild<QWidget*>("dialog-message")->findChild<KitText*>()->text(), L::t("set.adminOnly"));
+    EXPECT_EQ(told->findChild<QWidget*>("dialog-message")->findChild<KitText*>()->text(),
+              L::t("set.adminOnly"));
     answer(told, "alert-ok");
     EXPECT_EQ(nav_->top(), page);
 }
 
 }  // namespace
-

@@ -13,8 +13,8 @@ namespace {
 
 const QDateTime mainRulesNow(QDate(2026, 3, 10), QTime(10, 0));
 
-MedAppt entry(const QString& id, int status, const QString& patient, int minutesFromNow = 0, const QString& doctor = {},
-              const QString& dept = {}) {
+MedAppt entry(const QString& id, int status, const QString& patient, int minutesFromNow = 0,
+              const QString& doctor = {}, const QString& dept = {}) {
     MedAppt a;
     a.Id = id;
     if (!patient.isEmpty()) a.PatientId = patient;
@@ -31,7 +31,8 @@ class MainRulesTest : public ::testing::Test {
     void SetUp() override {
         Clock::setSource([] { return mainRulesNow; });
         testing_support::run(L::setLang(QStringLiteral("en")));
-        AppSession::setSnapshot(Js(OJson::parse(R"({"ok": true, "user": {"name": "Omar", "userName": "omar"}})")));
+        AppSession::setSnapshot(
+            Js(OJson::parse(R"({"ok": true, "user": {"name": "Omar", "userName": "omar"}})")));
         AppSession::setScope(QStringLiteral("clinic-a:omar"));
         med.ok = true;
         med.clinic.state = 2;
@@ -55,7 +56,8 @@ TEST_F(MainRulesTest, EachPatientShowsTheMostAdvancedStatusOfTheDay) {
     const QList<Case> cases{{{0, 1}, 1}, {{1, 2}, 2}, {{3, 0}, 0}, {{3, 4}, 3}, {{2, 0, 1}, 2}};
     for (const Case& c : cases) {
         QList<MedAppt> day;
-        for (int i = 0; i < c.statuses.size(); ++i) day << entry(QString::number(i), c.statuses[i], QStringLiteral("p1"));
+        for (int i = 0; i < c.statuses.size(); ++i)
+            day << entry(QString::number(i), c.statuses[i], QStringLiteral("p1"));
         day << entry(QStringLiteral("x"), 0, QString());
         const QHash<QString, int> of = main_rules::statusByPatient(day);
         EXPECT_EQ(of.value(QStringLiteral("p1"), -1), c.shown);
@@ -64,8 +66,10 @@ TEST_F(MainRulesTest, EachPatientShowsTheMostAdvancedStatusOfTheDay) {
 }
 
 TEST_F(MainRulesTest, ABookingStartedFourteenMinutesAgoIsStillNextButNotSixteen) {
-    EXPECT_EQ(main_rules::nextBooked({entry("a", 0, "p", -14), entry("b", 0, "p", 30)}, mainRulesNow)->Id, "a");
-    EXPECT_EQ(main_rules::nextBooked({entry("a", 0, "p", -16), entry("b", 0, "p", 30)}, mainRulesNow)->Id, "b");
+    EXPECT_EQ(main_rules::nextBooked({entry("a", 0, "p", -14), entry("b", 0, "p", 30)}, mainRulesNow)->Id,
+              "a");
+    EXPECT_EQ(main_rules::nextBooked({entry("a", 0, "p", -16), entry("b", 0, "p", 30)}, mainRulesNow)->Id,
+              "b");
     EXPECT_FALSE(main_rules::nextBooked({entry("a", 1, "p", 5), entry("b", 3, "p", 30)}, mainRulesNow));
     EXPECT_EQ(main_rules::nextLine(std::nullopt), L::t("med.tdNextNone"));
     EXPECT_EQ(main_rules::nextLine(entry("b", 0, "p", 30)), L::t("med.tdNext") + " · 10:30 · P b");
@@ -73,8 +77,11 @@ TEST_F(MainRulesTest, ABookingStartedFourteenMinutesAgoIsStillNextButNotSixteen)
 
 TEST_F(MainRulesTest, ADoctorOfAClinicWithTwoDoctorsSeesOnlyHisOwnEntriesWhateverTheCase) {
     med.doctor.isDoctor = true;
-    const QList<MedAppt> day{entry("a", 0, "p", 0, "OMAR"), entry("b", 0, "p", 0, "sami"), entry("c", 0, "p", 0, "")};
-    med.doctors = {MedDoctorItem("omar", "Omar", ""), };
+    const QList<MedAppt> day{entry("a", 0, "p", 0, "OMAR"), entry("b", 0, "p", 0, "sami"),
+                             entry("c", 0, "p", 0, "")};
+    med.doctors = {
+        MedDoctorItem("omar", "Omar", ""),
+    };
     apply();
     EXPECT_EQ(main_rules::mine(day, AppSession::med(), "omar").size(), 3);
     med.doctors << MedDoctorItem("sami", "Sami", "");
@@ -102,7 +109,8 @@ TEST_F(MainRulesTest, ReferralsAreNobodysOwnEntries) {
     lab.id = "lab";
     lab.kind = 1;
     med.depts = {lab};
-    const QList<MedAppt> day{entry("a", 1, "p", 0, "omar", "lab"), entry("b", 1, "p", 0, "", "unknown"), entry("c", 1, "p")};
+    const QList<MedAppt> day{entry("a", 1, "p", 0, "omar", "lab"), entry("b", 1, "p", 0, "", "unknown"),
+                             entry("c", 1, "p")};
     const QList<MedAppt> own = main_rules::mine(day, med, "omar");
     ASSERT_EQ(own.size(), 1);
     EXPECT_EQ(own[0].Id, "c");
@@ -175,13 +183,16 @@ TEST_F(MainRulesTest, TheDeskQueueNeedsAThousandPixelsAndTheRightToBookOrStaff) 
 }
 
 TEST_F(MainRulesTest, ColumnsFollowTheContentWidth) {
-    const QList<std::tuple<int, int, int>> widths{{400, 2, 3}, {559, 2, 3}, {560, 3, 4}, {580, 3, 4}, {899, 3, 4}, {900, 4, 4}};
+    const QList<std::tuple<int, int, int>> widths{{400, 2, 3}, {559, 2, 3}, {560, 3, 4},
+                                                  {580, 3, 4}, {899, 3, 4}, {900, 4, 4}};
     for (const auto& [width, tiles, squares] : widths) {
         EXPECT_EQ(main_rules::tileColumns(width), tiles) << width;
         EXPECT_EQ(main_rules::squareColumns(width), squares) << width;
     }
-    const QList<std::tuple<int, int, int>> quick{{500, 5, 2}, {999, 5, 3}, {1200, 7, 4}, {1200, 2, 3}, {1200, 5, 5}, {1200, 9, 5}};
-    for (const auto& [width, count, columns] : quick) EXPECT_EQ(main_rules::quickColumns(width, count), columns) << width << " " << count;
+    const QList<std::tuple<int, int, int>> quick{{500, 5, 2},  {999, 5, 3},  {1200, 7, 4},
+                                                 {1200, 2, 3}, {1200, 5, 5}, {1200, 9, 5}};
+    for (const auto& [width, count, columns] : quick)
+        EXPECT_EQ(main_rules::quickColumns(width, count), columns) << width << " " << count;
 }
 
 TEST_F(MainRulesTest, CashIsShownWithTheBillingRightFromServerBuildEleven) {
@@ -213,7 +224,8 @@ TEST_F(MainRulesTest, StoredCashTotalsReadTodayAndTheirAge) {
     // Today 150 against the mean of the other days (100, 100, 90): round(55.2) = 55.
     EXPECT_EQ(cash->trendPct(), 55);
 
-    for (const char* bad : {R"([])", R"({"days": []})", R"({"at": "later", "days": []})", R"({"at": "2026-03-10T09:00:00", "days": {}})"})
+    for (const char* bad : {R"([])", R"({"days": []})", R"({"at": "later", "days": []})",
+                            R"({"at": "2026-03-10T09:00:00", "days": {}})"})
         EXPECT_FALSE(CashDays::fromJson(OJson::parse(bad))) << bad;
 }
 
@@ -232,7 +244,11 @@ TEST_F(MainRulesTest, TheCashTrendComparesTodayWithTheMeanOfTheOtherDays) {
     c.days = {100, 100};
     c.todayIndex = -1;
     EXPECT_FALSE(c.trendPct());
-    EXPECT_EQ(CashDays::fromJson(OJson::parse(R"({"at": "2026-03-10T09:00:00", "days": [{"day": "2026-03-09", "total": 5}]})"))->todayIndex, -1);
+    EXPECT_EQ(
+        CashDays::fromJson(
+            OJson::parse(R"({"at": "2026-03-10T09:00:00", "days": [{"day": "2026-03-09", "total": 5}]})"))
+            ->todayIndex,
+        -1);
 }
 
 TEST_F(MainRulesTest, TheBannerExplainsWhyTheAccountDoesNotWorkInFull) {
@@ -251,19 +267,47 @@ TEST_F(MainRulesTest, TheBannerExplainsWhyTheAccountDoesNotWorkInFull) {
     const QList<Case> cases{
         {"approved doctor", [&] { doctor(2); }, std::nullopt, {}, false},
         {"not a doctor", [] {}, std::nullopt, {}, false},
-        {"staff with departments", [this] { med.role = "staff"; med.myDepts = {"lab"}; }, std::nullopt, {}, false},
+        {"staff with departments",
+         [this] {
+             med.role = "staff";
+             med.myDepts = {"lab"};
+         },
+         std::nullopt,
+         {},
+         false},
         {"staff without departments", [this] { med.role = "staff"; }, L::t("tk.staffNoDepts"), {}, false},
         {"demo", [] { AppSession::setDemo(true); }, L::t("demo.banner"), {"register", "exitDemo"}, false},
-        {"refused registration", [&] { AppSession::setPendingReg(true); doctor(3, "Blurred licence"); },
-         L::t("reg.bnRejected") + "\n" + L::t("reg.rejectedWhy") + " Blurred licence", {"editReg"}, true},
-        {"pending doctor registration", [&] { AppSession::setPendingReg(true); doctor(1); }, L::t("reg.bnPending"),
-         {"checkReg", "editReg"}, false},
-        {"pending clinic registration", [] { AppSession::setPendingReg(true); }, L::t("reg.bnPendingClinic"), {"checkReg", "editReg"},
+        {"refused registration",
+         [&] {
+             AppSession::setPendingReg(true);
+             doctor(3, "Blurred licence");
+         },
+         L::t("reg.bnRejected") + "\n" + L::t("reg.rejectedWhy") + " Blurred licence",
+         {"editReg"},
+         true},
+        {"pending doctor registration",
+         [&] {
+             AppSession::setPendingReg(true);
+             doctor(1);
+         },
+         L::t("reg.bnPending"),
+         {"checkReg", "editReg"},
          false},
-        {"onboarding, not a doctor", [this] { med.clinic.state = 1; }, L::t("med.bnOnboarding") + "\n" + L::t("med.bnNoApply"),
-         {"apply"}, false},
-        {"doctor under review", [&] { doctor(1, "Send the back side"); },
-         "… " + L::t("med.applyPending") + "\n" + L::t("med.applyNote") + " Send the back side", {"apply"}, false},
+        {"pending clinic registration",
+         [] { AppSession::setPendingReg(true); },
+         L::t("reg.bnPendingClinic"),
+         {"checkReg", "editReg"},
+         false},
+        {"onboarding, not a doctor",
+         [this] { med.clinic.state = 1; },
+         L::t("med.bnOnboarding") + "\n" + L::t("med.bnNoApply"),
+         {"apply"},
+         false},
+        {"doctor under review",
+         [&] { doctor(1, "Send the back side"); },
+         "… " + L::t("med.applyPending") + "\n" + L::t("med.applyNote") + " Send the back side",
+         {"apply"},
+         false},
         {"doctor refused", [&] { doctor(3); }, "× " + L::t("med.applyRejected"), {"apply"}, true},
     };
     for (const Case& c : cases) {

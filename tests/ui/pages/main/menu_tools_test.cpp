@@ -41,17 +41,24 @@ TEST_F(MenuTools, EachEntryFollowsItsRightsRule) {
         QStringList expected;
     };
     const std::vector<Case> cases{
-        {"administrator of an active clinic", [] {},
+        {"administrator of an active clinic",
+         [] {},
          {"med.stTitle", "dev.title", "med.mnSyncLog", "med.mnNetLog"}},
-        {"rights without statistics", [] { editMed([](MedEssentials& m) { m.rights = 1 | 2 | 4; }); },
+        {"rights without statistics",
+         [] { editMed([](MedEssentials& m) { m.rights = 1 | 2 | 4; }); },
          {"dev.title", "med.mnSyncLog", "med.mnNetLog"}},
-        {"rights with statistics only", [] { editMed([](MedEssentials& m) { m.rights = 8; }); },
+        {"rights with statistics only",
+         [] { editMed([](MedEssentials& m) { m.rights = 8; }); },
          {"med.stTitle", "dev.title", "med.mnSyncLog", "med.mnNetLog"}},
-        {"clinic not active yet", [] { editMed([](MedEssentials& m) { m.clinic.state = 0; }); },
+        {"clinic not active yet",
+         [] { editMed([](MedEssentials& m) { m.clinic.state = 0; }); },
          {"dev.title", "med.mnSyncLog", "med.mnNetLog"}},
-        {"not an administrator", [] { notAdministrator(); },
+        {"not an administrator",
+         [] { notAdministrator(); },
          {"med.stTitle", "med.mnSyncLog", "med.mnNetLog"}},
-        {"registration under review", [] { AppSession::setPendingReg(true); }, {"med.mnSyncLog", "med.mnNetLog"}},
+        {"registration under review",
+         [] { AppSession::setPendingReg(true); },
+         {"med.mnSyncLog", "med.mnNetLog"}},
         {"demo", [] { AppSession::setDemo(true); }, {}},
     };
     const MedEssentials kept = AppSession::med();
@@ -72,7 +79,8 @@ TEST_F(MenuTools, EachEntryOpensItsScreenAndTheMenuPageReturnsWhenItCloses) {
     const std::vector<std::pair<QString, std::function<bool(QWidget*)>>> cases{
         {QStringLiteral("med.stTitle"), [](QWidget* w) { return qobject_cast<StatsPage*>(w) != nullptr; }},
         {QStringLiteral("dev.title"), [](QWidget* w) { return qobject_cast<DevicesPage*>(w) != nullptr; }},
-        {QStringLiteral("med.mnSyncLog"), [](QWidget* w) { return qobject_cast<SyncLogPage*>(w) != nullptr; }},
+        {QStringLiteral("med.mnSyncLog"),
+         [](QWidget* w) { return qobject_cast<SyncLogPage*>(w) != nullptr; }},
         {QStringLiteral("med.mnNetLog"), [](QWidget* w) { return qobject_cast<NetLogPage*>(w) != nullptr; }},
     };
     for (const auto& [key, isScreen] : cases) {
@@ -87,7 +95,8 @@ TEST_F(MenuTools, EachEntryOpensItsScreenAndTheMenuPageReturnsWhenItCloses) {
         ASSERT_TRUE(waitUntil([&] { return nav_->top() == page; })) << key.toStdString();
         run(std::move(opening));
         settle();
-        EXPECT_GT(page->generation(), gen) << key.toStdString() << ": the page reloads when the screen closes";
+        EXPECT_GT(page->generation(), gen)
+            << key.toStdString() << ": the page reloads when the screen closes";
     }
 }
 

@@ -41,12 +41,17 @@ class RefusingChannel : public nuv::MethodChannel {
 };
 
 OJson bandedDesign(long long rid, const char* name, bool isDefault) {
-    const OJson layout{{"bands", {{"reportHeader", {{"height", 30}}}, {"detail", {{"height", 8}}}}},
-                       {"elements", OJson::array({{{"band", "reportHeader"}, {"type", "label"}, {"text", name},
-                                                   {"w", 100}, {"h", 10}},
-                                                  {{"band", "detail"}, {"type", "field"}, {"binding", "drug.Name"},
-                                                   {"w", 100}, {"h", 6}}})}};
-    return {{"rid", rid}, {"name", name}, {"isDefault", isDefault}, {"paperSize", "A5"}, {"layoutJson", layout.dump()}};
+    const OJson layout{
+        {"bands", {{"reportHeader", {{"height", 30}}}, {"detail", {{"height", 8}}}}},
+        {"elements",
+         OJson::array(
+             {{{"band", "reportHeader"}, {"type", "label"}, {"text", name}, {"w", 100}, {"h", 10}},
+              {{"band", "detail"}, {"type", "field"}, {"binding", "drug.Name"}, {"w", 100}, {"h", 6}}})}};
+    return {{"rid", rid},
+            {"name", name},
+            {"isDefault", isDefault},
+            {"paperSize", "A5"},
+            {"layoutJson", layout.dump()}};
 }
 
 class PrintScreen : public AdminUiTest {
@@ -80,7 +85,8 @@ class PrintScreen : public AdminUiTest {
         return open(PrintPage::rx(print_docs_test::samplePatient(), print_docs_test::sampleVisit()));
     }
     static bool settled(PrintPage* page) {
-        return waitUntil([page] { return page->error().has_value() || (page->ready() && !page->busy()); }, 30000);
+        return waitUntil([page] { return page->error().has_value() || (page->ready() && !page->busy()); },
+                         30000);
     }
     static QStringList entries(PrintPage* page) {
         QStringList out;
@@ -93,13 +99,15 @@ class PrintScreen : public AdminUiTest {
         const Prefs* prefs = Prefs::opened();
         return prefs ? prefs->getString(key) : std::nullopt;
     }
-    static Btn* button(PrintPage* page, const char* key) { return page->findChild<Btn*>(QString::fromLatin1(key)); }
+    static Btn* button(PrintPage* page, const char* key) {
+        return page->findChild<Btn*>(QString::fromLatin1(key));
+    }
     void shot(PrintPage* page, const QString& name) {
         const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/pages-png");
         QDir().mkpath(dir);
         QCoreApplication::processEvents();
-        EXPECT_TRUE(window.grab().toImage().save(dir + QStringLiteral("/print-") + name + QLatin1Char('-') + L::lang() +
-                                                 QStringLiteral(".png")));
+        EXPECT_TRUE(window.grab().toImage().save(dir + QStringLiteral("/print-") + name + QLatin1Char('-') +
+                                                 L::lang() + QStringLiteral(".png")));
         (void)page;
     }
 
@@ -135,7 +143,8 @@ TEST_F(PrintScreen, ThePickerListsTheDefaultDesignFirstThenTheBuiltInLayoutAndRe
     EXPECT_FALSE(button(page, "printNow")->isEnabled()) << "the new document has no preview yet";
     ASSERT_TRUE(settled(page));
     EXPECT_FALSE(page->html().contains(QStringLiteral("Green A5")));
-    EXPECT_EQ(page->html().indexOf(QStringLiteral("initial-scale=1")), -1) << "built-in documents are not refitted";
+    EXPECT_EQ(page->html().indexOf(QStringLiteral("initial-scale=1")), -1)
+        << "built-in documents are not refitted";
     // Choosing the shown entry again changes nothing.
     const int loads = page->loads();
     emit combo->activated(2);
@@ -158,8 +167,9 @@ class PrintScreenChoice : public PrintScreen, public ::testing::WithParamInterfa
 
 TEST_P(PrintScreenChoice, TheStoredChoiceSelectsItsEntry) {
     const StoredCase& c = GetParam();
-    designs(c.withDesigns ? OJson::array({bandedDesign(3, "Plain A5", false), bandedDesign(5, "Green A5", true)})
-                          : OJson::array());
+    designs(c.withDesigns
+                ? OJson::array({bandedDesign(3, "Plain A5", false), bandedDesign(5, "Green A5", true)})
+                : OJson::array());
     Prefs* prefs = run(Prefs::instance());
     if (c.stored) run(prefs->setString(QStringLiteral("print.MEDRX"), QString::fromLatin1(*c.stored)));
     PrintPage* page = openRx();
@@ -208,7 +218,8 @@ TEST_F(PrintScreen, AnInvoiceRendersTheBillDocument) {
 }
 
 TEST_F(PrintScreen, SharePdfWritesTheFileNamedAfterTheJobSaysWhereAndShowsItsFolder) {
-    PrintPage* page = open(PrintPage::claimBatch(print_docs_test::claimBatch(), QStringLiteral("Shifa/Insurance")));
+    PrintPage* page =
+        open(PrintPage::claimBatch(print_docs_test::claimBatch(), QStringLiteral("Shifa/Insurance")));
     EXPECT_EQ(page->jobName(), QStringLiteral("NUV-Clinic-ClaimBatch-17"));
     ASSERT_TRUE(settled(page));
     ASSERT_FALSE(page->error());
@@ -312,23 +323,28 @@ TEST_F(PrintScreen, ArabicScreenPicture) {
 TEST_F(PrintScreen, ADocumentsOwnScriptsNeverRunInTheView) {
     auto job = [](PrintValues) -> QCoro::Task<PrintSource> {
         PrintSource s;
-        s.builtIn = QStringLiteral("<html><head></head><body onload=\"document.body.dataset.load='1'\"><p>x</p>"
-                                   "<script>document.body.dataset.ran='1'</script></body></html>");
+        s.builtIn = QStringLiteral(
+            "<html><head></head><body onload=\"document.body.dataset.load='1'\"><p>x</p>"
+            "<script>document.body.dataset.ran='1'</script></body></html>");
         co_return s;
     };
-    PrintPage* page = open(new PrintPage(QStringLiteral("Script"), QStringLiteral("NUV-Clinic-S"), std::nullopt, job));
+    PrintPage* page =
+        open(new PrintPage(QStringLiteral("Script"), QStringLiteral("NUV-Clinic-S"), std::nullopt, job));
     ASSERT_TRUE(settled(page));
     EXPECT_EQ(print_fixture::evalJson(QStringLiteral("document.body.dataset.ran||null")), QByteArray("null"));
-    EXPECT_EQ(print_fixture::evalJson(QStringLiteral("document.body.dataset.load||null")), QByteArray("null"));
+    EXPECT_EQ(print_fixture::evalJson(QStringLiteral("document.body.dataset.load||null")),
+              QByteArray("null"));
 }
 
 TEST_F(PrintScreen, AnHtmlViewShowsServerHtmlAndLoadsAgainOnlyForADifferentText) {
-    auto* view = new HtmlView(QStringLiteral("<table><tr><td>Visits</td><td>12</td></tr></table>"
-                                             "<script>document.body.dataset.ran='1'</script>"));
+    auto* view =
+        new HtmlView(QStringLiteral("<table><tr><td>Visits</td><td>12</td></tr></table>"
+                                    "<script>document.body.dataset.ran='1'</script>"));
     open(view);
     ASSERT_TRUE(waitUntil([&] { return view->hasPreview() || view->error(); }, 30000));
     ASSERT_FALSE(view->error()) << view->error()->toStdString();
-    EXPECT_EQ(print_fixture::evalJson(QStringLiteral("document.querySelector('script')===null")), QByteArray("true"));
+    EXPECT_EQ(print_fixture::evalJson(QStringLiteral("document.querySelector('script')===null")),
+              QByteArray("true"));
     const int loads = view->loads();
     view->setHtml(view->html());
     QCoreApplication::processEvents();

@@ -31,8 +31,9 @@ TEST(PrintRules, PdfFileNamesKeepOnlySafeCharacters) {
 }
 
 TEST(PrintRules, DefaultsComeFirstEachGroupInTheServersOrder) {
-    const QList<PrintDesign> sorted = print_rules::defaultsFirst(
-        {printRulesDesign(1, false), printRulesDesign(2, true), printRulesDesign(3, false), printRulesDesign(4, true)});
+    const QList<PrintDesign> sorted =
+        print_rules::defaultsFirst({printRulesDesign(1, false), printRulesDesign(2, true),
+                                    printRulesDesign(3, false), printRulesDesign(4, true)});
     QList<long long> rids;
     for (const PrintDesign& d : sorted) rids.append(d.rid);
     EXPECT_EQ(rids, (QList<long long>{2, 4, 1, 3}));
@@ -51,7 +52,8 @@ TEST(PrintRules, AStoredChoiceSelectsItsEntry) {
 }
 
 TEST(PrintRules, ServerDesignsGetTheViewportBeforeTheFirstHeadEnd) {
-    const QString fitted = print_rules::fitToScreen(QStringLiteral("<html><HEAD><title>x</title></Head><body></body></html>"));
+    const QString fitted =
+        print_rules::fitToScreen(QStringLiteral("<html><HEAD><title>x</title></Head><body></body></html>"));
     const qsizetype meta = fitted.indexOf(QStringLiteral("width=device-width, initial-scale=1"));
     ASSERT_GE(meta, 0);
     EXPECT_LT(meta, fitted.indexOf(QStringLiteral("</Head>")));
@@ -73,7 +75,8 @@ TEST(HtmlScrub, ScriptsEventsAndScriptAddressesAreRemoved) {
         {QStringLiteral("<img src=x onerror=\"alert(1)\" alt=y>"), QStringLiteral("<img src=x alt=y>")},
         {QStringLiteral("<body onload='x()' ONCLICK=y()><td>1</td>"), QStringLiteral("<body><td>1</td>")},
         {QStringLiteral("<svg/onload=alert(1)>"), QStringLiteral("<svg>")},
-        {QStringLiteral("<a href=\"javascript:alert(1)\">x</a>"), QStringLiteral("<a href=\"about:blank#alert(1)\">x</a>")},
+        {QStringLiteral("<a href=\"javascript:alert(1)\">x</a>"),
+         QStringLiteral("<a href=\"about:blank#alert(1)\">x</a>")},
         {QStringLiteral("<a href=' JaVa\tScript:x'>x</a>"), QStringLiteral("<a href='about:blank#x'>x</a>")},
         {QStringLiteral("<table><tr><td>Visits</td><td>12</td></tr></table>"),
          QStringLiteral("<table><tr><td>Visits</td><td>12</td></tr></table>")},

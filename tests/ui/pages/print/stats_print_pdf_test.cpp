@@ -20,7 +20,8 @@ class StatsPrint : public StatsOnThePrintView {
 TEST_F(StatsPrint, TheServersPageIsPreviewedOnThePrintScreenAndReadyToPrint) {
     for (const char* lang : {"en", "ar"}) {
         run(L::setLang(QString::fromLatin1(lang)));
-        window.setLayoutDirection(QLatin1String(lang) == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+        window.setLayoutDirection(QLatin1String(lang) == QLatin1String("ar") ? Qt::RightToLeft
+                                                                             : Qt::LeftToRight);
         stats.setReply(OJson{{"ok", true},
                              {"csv", "a,b"},
                              {"html",
@@ -29,12 +30,14 @@ TEST_F(StatsPrint, TheServersPageIsPreviewedOnThePrintScreenAndReadyToPrint) {
                               "<script>document.body.innerHTML=''</script></body></html>"}});
         const int before = server.count(QStringLiteral("Med/Stats"));
         auto* page = open(new StatsPage);
-        ASSERT_TRUE(waitUntil([&] { return server.count(QStringLiteral("Med/Stats")) > before && !page->busy(); }, 8000));
+        ASSERT_TRUE(waitUntil(
+            [&] { return server.count(QStringLiteral("Med/Stats")) > before && !page->busy(); }, 8000));
         ASSERT_TRUE(page->html());
         tapKey(QStringLiteral("statsPrint"));
         ASSERT_TRUE(waitUntil([&] { return qobject_cast<PrintPage*>(nav->top()) != nullptr; }));
         auto* screen = qobject_cast<PrintPage*>(nav->top());
-        ASSERT_TRUE(waitUntil([&] { return screen->error().has_value() || (screen->ready() && !screen->busy()); }, 30000))
+        ASSERT_TRUE(waitUntil(
+            [&] { return screen->error().has_value() || (screen->ready() && !screen->busy()); }, 30000))
             << "the preview never came";
         ASSERT_FALSE(screen->error()) << screen->error()->toStdString();
         EXPECT_FALSE(screen->html().contains(QStringLiteral("<script")));

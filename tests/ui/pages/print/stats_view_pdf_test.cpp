@@ -42,8 +42,8 @@ std::string statsViewPage(bool arabic) {
            "><head><title>S</title></head><body style=\"background:#fff;margin:0\">"
            "<h1 style=\"color:#c00000;font-size:40px;margin:8px 0\">" +
            (arabic ? "الزيارات 7" : "Visits 7") +
-           "</h1><p onclick=\"x()\">From {from}</p><table style=\"width:100%;border-collapse:collapse\">" + rows +
-           "</table><script>document.body.innerHTML=''</script></body></html>";
+           "</h1><p onclick=\"x()\">From {from}</p><table style=\"width:100%;border-collapse:collapse\">" +
+           rows + "</table><script>document.body.innerHTML=''</script></body></html>";
 }
 
 using StatsView = StatsOnThePrintView;
@@ -51,11 +51,15 @@ using StatsView = StatsOnThePrintView;
 TEST_F(StatsView, TheServersPageArrivesAsAFullSizePictureAtTheScreensWidthInBothLanguages) {
     for (const char* lang : {"en", "ar"}) {
         run(L::setLang(QString::fromLatin1(lang)));
-        window.setLayoutDirection(QLatin1String(lang) == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
-        stats.setReply(OJson{{"ok", true}, {"csv", "a,b"}, {"html", statsViewPage(QLatin1String(lang) == QLatin1String("ar"))}});
+        window.setLayoutDirection(QLatin1String(lang) == QLatin1String("ar") ? Qt::RightToLeft
+                                                                             : Qt::LeftToRight);
+        stats.setReply(OJson{{"ok", true},
+                             {"csv", "a,b"},
+                             {"html", statsViewPage(QLatin1String(lang) == QLatin1String("ar"))}});
         const int before = server.count(QStringLiteral("Med/Stats"));
         auto* page = open(new StatsPage);
-        ASSERT_TRUE(waitUntil([&] { return server.count(QStringLiteral("Med/Stats")) > before && !page->busy(); }, 8000));
+        ASSERT_TRUE(waitUntil(
+            [&] { return server.count(QStringLiteral("Med/Stats")) > before && !page->busy(); }, 8000));
         ASSERT_FALSE(page->data());
         auto* view = find<HtmlView>(QStringLiteral("statsHtml"));
         ASSERT_NE(view, nullptr);
@@ -66,8 +70,9 @@ TEST_F(StatsView, TheServersPageArrivesAsAFullSizePictureAtTheScreensWidthInBoth
         // The engine holds the page as the server wrote it, less its script: the script did not empty it.
         EXPECT_EQ(print_fixture::evalJson(QStringLiteral("document.querySelector('script')===null")),
                   QByteArray("true"));
-        EXPECT_EQ(print_fixture::evalJson(QStringLiteral("document.body.innerText.includes('From 2023-04-01')")),
-                  QByteArray("true"));
+        EXPECT_EQ(
+            print_fixture::evalJson(QStringLiteral("document.body.innerText.includes('From 2023-04-01')")),
+            QByteArray("true"));
         QCoreApplication::processEvents();
 
         auto* label = view->findChild<QLabel*>(QStringLiteral("printPicture"));
@@ -103,7 +108,8 @@ TEST_F(StatsView, TheServersPageArrivesAsAFullSizePictureAtTheScreensWidthInBoth
 TEST_F(StatsView, ANarrowerScreenGetsThePageLaidOutAgainAtItsWidthRatherThanShrunk) {
     stats.setReply(OJson{{"ok", true}, {"csv", "a,b"}, {"html", statsViewPage(false)}});
     auto* page = open(new StatsPage);
-    ASSERT_TRUE(waitUntil([&] { return server.count(QStringLiteral("Med/Stats")) >= 1 && !page->busy(); }, 8000));
+    ASSERT_TRUE(
+        waitUntil([&] { return server.count(QStringLiteral("Med/Stats")) >= 1 && !page->busy(); }, 8000));
     auto* view = find<HtmlView>(QStringLiteral("statsHtml"));
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(waitUntil([&] { return view->hasPreview() || view->error().has_value(); }, 30000));
@@ -114,14 +120,16 @@ TEST_F(StatsView, ANarrowerScreenGetsThePageLaidOutAgainAtItsWidthRatherThanShru
     const int wide = qRound(label->pixmap().deviceIndependentSize().width());
 
     window.resize(420, 900);
-    ASSERT_TRUE(waitUntil([&] { return view->loads() > loads; }, 30000)) << "no new picture for the new width";
+    ASSERT_TRUE(waitUntil([&] { return view->loads() > loads; }, 30000))
+        << "no new picture for the new width";
     // The old picture, squeezed to the new width, stands until the new one comes: the heading at its own
     // size tells them apart.
     const auto headingRows = [&] {
         const auto [top, bottom] = statsViewRedRows(label->pixmap().toImage());
         return top < 0 ? 0 : bottom - top + 1;
     };
-    EXPECT_TRUE(waitUntil([&] { return headingRows() >= qRound(24 * label->pixmap().devicePixelRatio()); }, 30000))
+    EXPECT_TRUE(
+        waitUntil([&] { return headingRows() >= qRound(24 * label->pixmap().devicePixelRatio()); }, 30000))
         << headingRows();
     EXPECT_FALSE(view->error());
     EXPECT_EQ(qRound(label->pixmap().deviceIndependentSize().width()), view->width() - 16);

@@ -6,8 +6,8 @@
 #include <QImageReader>
 
 #include "support/async.h"
-#include "ui/pages/register/card_photo.h"
 #include "support/image_bytes.h"
+#include "ui/pages/register/card_photo.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QGuiApplication>
-#include <QPainter>
 #include <QBuffer>
 #include <QFile>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QImageReader>
+#include <QPainter>
 #include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
@@ -25,12 +25,12 @@
 #include "nuv_ui/controls/kit_text.h"
 #include "nuv_ui/controls/picker.h"
 #include "nuv_ui/png_out.h"
-#include "session/session_fixture.h"
 #include "session/demo/demo.h"
+#include "session/session_fixture.h"
 #include "ui/nav/nav.h"
 #include "ui/pages/main/main_page.h"
-#include "ui/quick/quick_mode.h"
 #include "ui/pages/register/registration_page.h"
+#include "ui/quick/quick_mode.h"
 #include "ui/tap.h"
 
 using testing_support::run;
@@ -77,7 +77,8 @@ class RegistrationPageTest : public SessionTest {
     QWidget* find(const QString& key) const {
         for (QWidget* w : page->findChildren<QWidget*>(key)) {
             bool stale = false;
-            for (QWidget* up = w->parentWidget(); up && up != page; up = up->parentWidget()) stale |= up->isHidden();
+            for (QWidget* up = w->parentWidget(); up && up != page; up = up->parentWidget())
+                stale |= up->isHidden();
             if (!stale) return w;
         }
         return nullptr;
@@ -219,7 +220,8 @@ const QList<Breaker>& breakers() {
         {"reg.needPhone", [](RegistrationPageTest& t) { t.type("reg-phone", "12-34-5"); }},
         {"reg.badEmail", [](RegistrationPageTest& t) { t.type("reg-email", "omar@example"); }},
         {"reg.badUser", [](RegistrationPageTest& t) { t.type("reg-user", "9omar"); }},
-        {"reg.badPass", [](RegistrationPageTest& t) {
+        {"reg.badPass",
+         [](RegistrationPageTest& t) {
              t.type("reg-pass", " abcdefgh");
              t.type("reg-pass2", "different");
          }},
@@ -244,7 +246,8 @@ TEST_P(RegistrationChecks, TheFirstFailingCheckSpeaksInTheFixedOrder) {
     const QList<Breaker>& all = breakers();
     int from = 0;
     while (QString(all[from].key) != c.expected &&
-           !(c.kind == 2 && QString(c.expected) == "reg.needManager" && QString(all[from].key) == "reg.needName"))
+           !(c.kind == 2 && QString(c.expected) == "reg.needManager" &&
+             QString(all[from].key) == "reg.needName"))
         ++from;
     const bool picture = from > 4 || (c.kind == 2);
     if (picture && c.kind != 2) pickPicture(QSize(40, 30));
@@ -264,20 +267,23 @@ TEST_P(RegistrationChecks, TheFirstFailingCheckSpeaksInTheFixedOrder) {
     EXPECT_FALSE(run(Onboard::get()));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Order, RegistrationChecks,
-    ::testing::Values(OrderCase{3, "reg.needCode"}, OrderCase{1, "reg.needClinic"}, OrderCase{2, "reg.needClinic"},
-                      OrderCase{1, "reg.needName"}, OrderCase{3, "reg.needName"}, OrderCase{2, "reg.needManager"},
-                      OrderCase{1, "med.applyNeed"}, OrderCase{3, "med.applyNeed"}, OrderCase{1, "med.applyNeedCard"},
-                      OrderCase{3, "med.applyNeedCard"}, OrderCase{1, "reg.needPhone"}, OrderCase{2, "reg.needPhone"},
-                      OrderCase{1, "reg.badEmail"}, OrderCase{1, "reg.badUser"}, OrderCase{2, "reg.badUser"},
-                      OrderCase{1, "reg.badPass"}, OrderCase{1, "reg.passMismatch"}, OrderCase{1, "pin.rule"},
-                      OrderCase{1, "pin.mismatch"}),
-    [](const ::testing::TestParamInfo<OrderCase>& info) {
-        QString name = QString("Kind%1_%2").arg(info.param.kind).arg(info.param.expected);
-        name.remove('.');
-        return name.toStdString();
-    });
+INSTANTIATE_TEST_SUITE_P(Order, RegistrationChecks,
+                         ::testing::Values(OrderCase{3, "reg.needCode"}, OrderCase{1, "reg.needClinic"},
+                                           OrderCase{2, "reg.needClinic"}, OrderCase{1, "reg.needName"},
+                                           OrderCase{3, "reg.needName"}, OrderCase{2, "reg.needManager"},
+                                           OrderCase{1, "med.applyNeed"}, OrderCase{3, "med.applyNeed"},
+                                           OrderCase{1, "med.applyNeedCard"},
+                                           OrderCase{3, "med.applyNeedCard"}, OrderCase{1, "reg.needPhone"},
+                                           OrderCase{2, "reg.needPhone"}, OrderCase{1, "reg.badEmail"},
+                                           OrderCase{1, "reg.badUser"}, OrderCase{2, "reg.badUser"},
+                                           OrderCase{1, "reg.badPass"}, OrderCase{1, "reg.passMismatch"},
+                                           OrderCase{1, "pin.rule"}, OrderCase{1, "pin.mismatch"}),
+                         [](const ::testing::TestParamInfo<OrderCase>& info) {
+                             QString name =
+                                 QString("Kind%1_%2").arg(info.param.kind).arg(info.param.expected);
+                             name.remove('.');
+                             return name.toStdString();
+                         });
 
 // Values at the edge of a check that pass it: the next check speaks instead.
 struct EdgeCase {
@@ -306,10 +312,11 @@ TEST_P(RegistrationEdges, AValueAtTheEdgePassesItsCheck) {
 
 INSTANTIATE_TEST_SUITE_P(
     Edges, RegistrationEdges,
-    ::testing::Values(EdgeCase{"SixCharacterCodeWithASpace", 3, "reg-join", "ab1 c2d", "reg-name", "Om", "reg.needName"},
-                      EdgeCase{"SevenDigitsWithSigns", 1, "reg-phone", "+1 (234) 56-7", "reg-email", "a@b", "reg.badEmail"},
-                      EdgeCase{"EmptyEmail", 1, "reg-email", "  ", "reg-user", "x", "reg.badUser"},
-                      EdgeCase{"ArabicUserName", 1, "reg-user", "عمر حداد", "reg-pass", "pass-word7 ", "reg.badPass"}),
+    ::testing::Values(
+        EdgeCase{"SixCharacterCodeWithASpace", 3, "reg-join", "ab1 c2d", "reg-name", "Om", "reg.needName"},
+        EdgeCase{"SevenDigitsWithSigns", 1, "reg-phone", "+1 (234) 56-7", "reg-email", "a@b", "reg.badEmail"},
+        EdgeCase{"EmptyEmail", 1, "reg-email", "  ", "reg-user", "x", "reg.badUser"},
+        EdgeCase{"ArabicUserName", 1, "reg-user", "عمر حداد", "reg-pass", "pass-word7 ", "reg.badPass"}),
     [](const ::testing::TestParamInfo<EdgeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(RegistrationPageTest, TheRequestCarriesItsMembersInOrderWithTheCompressedPicture) {
@@ -324,10 +331,11 @@ TEST_F(RegistrationPageTest, TheRequestCarriesItsMembersInOrderWithTheCompressed
     ASSERT_TRUE(body.is_object());
     std::vector<std::string> keys;
     for (const auto& [k, v] : body.items()) keys.push_back(k);
-    EXPECT_EQ(keys, (std::vector<std::string>{"Kind", "RegId", "Token", "FullName", "Specialty", "LicenseNo",
-                                              "Syndicate", "Image", "ClinicName", "Phone", "Email", "Country", "City",
-                                              "Address", "UserName", "Password", "JoinCode", "DeviceId", "InstallId",
-                                              "DeviceName", "Platform", "Lang"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{
+                        "Kind",      "RegId",      "Token",      "FullName", "Specialty", "LicenseNo",
+                        "Syndicate", "Image",      "ClinicName", "Phone",    "Email",     "Country",
+                        "City",      "Address",    "UserName",   "Password", "JoinCode",  "DeviceId",
+                        "InstallId", "DeviceName", "Platform",   "Lang"}));
     EXPECT_EQ(body["Kind"], 1);
     EXPECT_EQ(body["RegId"], 0);
     EXPECT_EQ(body["Token"], "");
@@ -471,8 +479,7 @@ TEST_F(RegistrationPageTest, AJoinRecordShowsItsCodeFormattedAndReadOnly) {
 
 TEST_F(RegistrationPageTest, TheMainPageOpensItWithTheStoredRecordOrAsANewRegistration) {
     const OnboardState r = rejected();
-    page = RegistrationPage::fromArgs(
-        {{"kind", 2}, {"record", QString::fromStdString(r.toJson().dump())}});
+    page = RegistrationPage::fromArgs({{"kind", 2}, {"record", QString::fromStdString(r.toJson().dump())}});
     nav->replaceAll(page);
     EXPECT_EQ(page->form().kind, 1);  // the record's own kind
     EXPECT_TRUE(page->form().resend);
@@ -491,7 +498,8 @@ struct RefusalCase {
     std::function<QString()> message;
 };
 
-class RegistrationRefusals : public RegistrationPageTest, public ::testing::WithParamInterface<RefusalCase> {};
+class RegistrationRefusals : public RegistrationPageTest,
+                             public ::testing::WithParamInterface<RefusalCase> {};
 
 TEST_P(RegistrationRefusals, NothingIsKeptUnlessTheServerAccepted) {
     const RefusalCase& c = GetParam();
@@ -517,11 +525,12 @@ TEST_P(RegistrationRefusals, NothingIsKeptUnlessTheServerAccepted) {
 INSTANTIATE_TEST_SUITE_P(
     Failures, RegistrationRefusals,
     ::testing::Values(
-        RefusalCase{"RefusedWithAMessage",
-                    [](RegistrationPageTest& t) {
-                        t.failRegister({testing_support::ClinicFault::Kind::Refuse, "This user name is taken", true});
-                    },
-                    "reg.checkTitle", [] { return QString("This user name is taken"); }},
+        RefusalCase{
+            "RefusedWithAMessage",
+            [](RegistrationPageTest& t) {
+                t.failRegister({testing_support::ClinicFault::Kind::Refuse, "This user name is taken", true});
+            },
+            "reg.checkTitle", [] { return QString("This user name is taken"); }},
         RefusalCase{"RefusedWithoutAMessage",
                     [](RegistrationPageTest& t) {
                         t.failRegister({testing_support::ClinicFault::Kind::Refuse, "", false});
@@ -531,8 +540,8 @@ INSTANTIATE_TEST_SUITE_P(
                     [] { return L::t("reg.needNet"); }},
         RefusalCase{"ServerFault",
                     [](RegistrationPageTest& t) {
-                        t.failRegister(
-                            {testing_support::ClinicFault::Kind::JsonError, "pass-word7 rejected", true, 500});
+                        t.failRegister({testing_support::ClinicFault::Kind::JsonError, "pass-word7 rejected",
+                                        true, 500});
                     },
                     "error", [] { return QString("HTTP 500: \"••• rejected\""); }}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
@@ -586,7 +595,8 @@ TEST_F(RegistrationPageTest, Pictures) {
             QCoreApplication::processEvents();
             const QString name = kind == 4 ? QString("resend") : QString("kind%1").arg(kind);
             const QImage whole = page->grab().toImage();
-            EXPECT_TRUE(whole.save(png_out::folder("register") + "/registration-" + name + "-" + lang + ".png"));
+            EXPECT_TRUE(
+                whole.save(png_out::folder("register") + "/registration-" + name + "-" + lang + ".png"));
             EXPECT_EQ(page->layoutDirection(), L::isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
         }
     }

@@ -47,7 +47,8 @@ template <typename W = QWidget>
 W* live(QWidget* dialog, const QString& key) {
     for (W* w : dialog->findChildren<W*>(key)) {
         bool stale = false;
-        for (QWidget* up = w->parentWidget(); up && up != dialog; up = up->parentWidget()) stale |= up->isHidden();
+        for (QWidget* up = w->parentWidget(); up && up != dialog; up = up->parentWidget())
+            stale |= up->isHidden();
         if (!stale) return w;
     }
     return nullptr;
@@ -221,8 +222,8 @@ INSTANTIATE_TEST_SUITE_P(
                       junk.write(QByteArray(8192, 'x'));
                   },
                   "repair-ok", "rep.ok", false, false, false, nullptr},
-        CheckCase{"DamagedDatabase", [](RepairDialogTest& t) { t.damage(); }, "repair-bad", "rep.bad", true, true,
-                  false, ""},
+        CheckCase{"DamagedDatabase", [](RepairDialogTest& t) { t.damage(); }, "repair-bad", "rep.bad", true,
+                  true, false, ""},
         CheckCase{"DamagedDemoDatabase",
                   [](RepairDialogTest& t) {
                       run(LocalStore::useDemo(true));

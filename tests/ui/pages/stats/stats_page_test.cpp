@@ -76,11 +76,14 @@ TEST_F(StatsPageTest, OnANarrowScreenThePeriodsScrollSidewaysWithTheirScrollBarU
     QWidget* seg = find("stP0");
     ASSERT_NE(seg, nullptr);
     QScrollArea* strip = nullptr;
-    for (QWidget* w = seg->parentWidget(); w && !strip; w = w->parentWidget()) strip = qobject_cast<QScrollArea*>(w);
+    for (QWidget* w = seg->parentWidget(); w && !strip; w = w->parentWidget())
+        strip = qobject_cast<QScrollArea*>(w);
     ASSERT_NE(strip, nullptr);
-    ASSERT_TRUE(waitFor([&] { return strip->horizontalScrollBar()->isVisible(); })) << "the periods fit in 420";
+    ASSERT_TRUE(waitFor([&] { return strip->horizontalScrollBar()->isVisible(); }))
+        << "the periods fit in 420";
     EXPECT_GE(strip->viewport()->height(), strip->widget()->height());
-    EXPECT_LT(strip->viewport()->geometry().bottom(), strip->horizontalScrollBar()->mapTo(strip, QPoint(0, 0)).y());
+    EXPECT_LT(strip->viewport()->geometry().bottom(),
+              strip->horizontalScrollBar()->mapTo(strip, QPoint(0, 0)).y());
     picture("stats-narrow");
 }
 
@@ -93,7 +96,8 @@ TEST_F(StatsPageTest, EachPeriodAsksForItsRangeAndIsStoredWhenChosen) {
     for (const auto& [key, from] : cases) {
         tapKey(key);
         ++n;
-        ASSERT_TRUE(waitFor([&] { return server.count("Med/Stats") >= n && !page->busy(); })) << key.toStdString();
+        ASSERT_TRUE(waitFor([&] { return server.count("Med/Stats") >= n && !page->busy(); }))
+            << key.toStdString();
         EXPECT_EQ(lastField("from"), from) << key.toStdString();
         EXPECT_EQ(lastField("to"), "2024-03-15");
         EXPECT_EQ(pref("stats.period"), QString::number(page->period()));
@@ -215,7 +219,8 @@ TEST_F(StatsPageTest, ANewerChoiceWinsOverAnOlderReplyThatArrivesLater) {
     // Both replies have come back once the network log holds both exchanges.
     ASSERT_TRUE(waitFor([&] {
         int n = 0;
-        for (const NetLogEntry& e : NetLog::snapshot()) n += e.path.endsWith(QLatin1String("Med/Stats")) ? 1 : 0;
+        for (const NetLogEntry& e : NetLog::snapshot())
+            n += e.path.endsWith(QLatin1String("Med/Stats")) ? 1 : 0;
         return n >= 2;
     }));
     ASSERT_TRUE(waitFor([&] { return !page->busy(); }));
@@ -301,7 +306,9 @@ TEST_F(StatsPageTest, PrintOpensThePrintScreenOnTheServersPageWithoutItsScriptsA
     const QString serverPage = QStringLiteral(
         "<html><head><title>S</title></head><body><p onclick=\"steal()\">Visits 7</p>"
         "<script>document.title='owned'</script></body></html>");
-    OJson reply{{"ok", true}, {"csv", "a,b"}, {"html", serverPage.toStdString()},
+    OJson reply{{"ok", true},
+                {"csv", "a,b"},
+                {"html", serverPage.toStdString()},
                 {"data", {{"title", "Al-Noor"}, {"practice", {{"visits", 7}}}}}};
     stats.setReply(reply);
     StatsPage* page = openStats();

@@ -65,7 +65,8 @@ TEST(StatsRules, TheServerPageRunsNoScript) {
         {"<a href=' JaVa\tScRiPt:steal()'>x</a>", "steal", ""},
         {"<iframe src=\"https://evil\"></iframe><b>ok</b>", "evil", "<b>ok</b>"},
         {"<meta http-equiv=refresh content=\"0;url=https://evil\"><b>ok</b>", "evil", "<b>ok</b>"},
-        {"<table><tr><td>Visits</td><td>12</td></tr></table>", "", "<table><tr><td>Visits</td><td>12</td></tr></table>"},
+        {"<table><tr><td>Visits</td><td>12</td></tr></table>", "",
+         "<table><tr><td>Visits</td><td>12</td></tr></table>"},
         {"<a href=\"https://clinic/help\">help</a>", "", "<a href=\"https://clinic/help\">help</a>"},
     };
     for (const Case& c : cases) {

@@ -27,7 +27,6 @@
 
 namespace {
 
-
 QString deptTitle() {
     return L::t(QStringLiteral("dept.title"));
 }

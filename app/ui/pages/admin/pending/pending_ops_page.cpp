@@ -70,10 +70,11 @@ void PendingOpsPage::redraw() {
         if (self) Uncaught::spawn(self->sync());
     });
     auto* report = new RoundBtn(kPendReportGlyph, [self] {
-        if (self) Uncaught::spawn([](QPointer<PendingOpsPage> from) -> QCoro::Task<> {
-            auto opening = dialogs::push(from, new SyncLogPage);
-            co_await opening;
-        }(self));
+        if (self)
+            Uncaught::spawn([](QPointer<PendingOpsPage> from) -> QCoro::Task<> {
+                auto opening = dialogs::push(from, new SyncLogPage);
+                co_await opening;
+            }(self));
     });
     report->setObjectName(QStringLiteral("pendSyncLog"));
     report->setTip(L::t(QStringLiteral("synclog.open")));

@@ -349,7 +349,8 @@ QCoro::Task<> SettingsPage::testPrint() {
     QPointer<SettingsPage> self(this);
     if (rollPrinter_.isEmpty() || dirty_) {
         // The test prints what is saved, so unsaved changes would not be tested.
-        const QString why = rollPrinter_.isEmpty() ? QStringLiteral("set.testNoPrinter") : QStringLiteral("set.testSaveFirst");
+        const QString why = rollPrinter_.isEmpty() ? QStringLiteral("set.testNoPrinter")
+                                                   : QStringLiteral("set.testSaveFirst");
         auto telling = dialogs::alert(this, settingsTitle(), L::t(why));
         co_await telling;
         co_return;

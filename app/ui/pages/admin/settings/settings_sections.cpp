@@ -9,10 +9,10 @@
 
 #include "core/l10n/l10n.h"
 #include "core/log/uncaught.h"
-#include "nuv_ui/controls/btn.h"
 #include "data/local/app_session.h"
 #include "nuv_ui/cards/coat_card.h"
 #include "nuv_ui/cards/nuv_mode_card.h"
+#include "nuv_ui/controls/btn.h"
 #include "nuv_ui/controls/field.h"
 #include "nuv_ui/controls/icon_btn.h"
 #include "nuv_ui/controls/icon_line.h"
