@@ -1,4 +1,5 @@
 // NUV Clinic: one instance per user session, the main window and the loaded application.
+#include <unistd.h>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include "host_window.h"
 #include "print_origin.h"
 #include "single_instance.h"
+#include "web_sandbox.h"
 
 int main(int argc, char** argv) {
     QElapsedTimer sinceStart;
@@ -16,6 +18,8 @@ int main(int argc, char** argv) {
     // The print view's scheme is read by the web engine once, before the application object exists.
     print_origin::registerScheme();
     debug_port_guard::apply(argc, argv);
+    const QString sandboxOff = web_sandbox::offForRoot(::geteuid());
+    if (!sandboxOff.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(sandboxOff));
     HostApplication application(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Tarvex Works"));
     QCoreApplication::setApplicationName(QStringLiteral("NUV Clinic"));

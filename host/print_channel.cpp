@@ -87,15 +87,18 @@ PrintChannel::~PrintChannel() {
 }
 
 QString PrintChannel::ensureReady() {
-    if (view_) return {};
+    if (view_ && !viewLost_) return {};
+    // A view whose renderer ended has failed its job already; the next job gets a fresh one.
+    devTools_.reset();
+    view_.reset();
+    viewLost_ = false;
     // The scheme must be known to the web engine before the application object exists; without it the
     // view could not reach its document.
     if (!print_origin::registered())
         return QStringLiteral("print view: the document scheme was not registered at start-up");
     view_ = std::make_unique<PrintView>(fontsDir_);
     devTools_ = std::make_unique<PrintDevTools>(view_.get());
-    // A renderer that ends fails the answers awaited from it; the next load starts a new one in the
-    // same view.
+    connect(view_.get(), &PrintView::lost, this, [this] { viewLost_ = true; });
     return {};
 }
 

@@ -23,7 +23,8 @@ class PrintChannel : public QObject, public nuv::MethodChannel {
     ~PrintChannel() override;
 
     // Arguments that are not a map count as an empty one; a missing or mistyped argument reads as false,
-    // 0.0 or "". The view is made at the first call; answers come on the UI thread.
+    // 0.0 or "". The view is made at the first call; answers come on the UI thread. A renderer that ends
+    // fails the job it was doing; the next call gets a new view.
     QCoro::Task<nuv::ChannelReply> invoke(QString method, QVariant arguments) override;
 
     // The hidden view once made (tests look into it), else null.
@@ -46,6 +47,7 @@ class PrintChannel : public QObject, public nuv::MethodChannel {
     QString fontsDir_;
     std::unique_ptr<PrintView> view_;
     std::unique_ptr<PrintDevTools> devTools_;
+    bool viewLost_ = false;  // its renderer ended
     bool loadPending_ = false;
     // The dialog prints a copy of the document as it was when asked for, in a view of its own, so a
     // later load cannot put another patient's document under it.

@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <cstdio>
 
 #include "host_window.h"
+#include "print_channel.h"
+#include "print_view_fixture.h"
 #include "single_instance.h"
 #include "support/async.h"
+#include "web_sandbox.h"
 
 using testing_support::waitUntil;
 
@@ -116,6 +121,66 @@ TEST(HostProgram, SecondStartBringsTheFirstToTheFrontAndExitsWithZero) {
     EXPECT_EQ(first.state(), QProcess::Running);
     first.terminate();
     first.waitForFinished(10000);
+}
+
+// The engine reads its sandbox switch once per process, and this suite's process started it with the
+// switch set: the host's own answer to root runs in a process of its own, this program started again
+// on the test below without the switch.
+TEST(HostSandbox, AsRootTheHostTurnsTheSandboxOffSaysSoAndThePrintViewWorks) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root meets the engine's refusal of its sandbox";
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"));
+    env.insert(QStringLiteral("NUV_SANDBOX_CHILD"), QStringLiteral("1"));
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=HostSandboxChild.*"),
+                                                          QStringLiteral("--gtest_also_run_disabled_tests")});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    ASSERT_TRUE(waitUntil([&] { return child.state() == QProcess::NotRunning; }, 120000));
+    const QByteArray said = child.readAll();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << said.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << said.toStdString();
+    EXPECT_FALSE(said.contains("Running as root without")) << said.toStdString();
+    EXPECT_TRUE(said.contains("the web engine's sandbox is turned off")) << said.toStdString();
+    EXPECT_TRUE(said.contains("[  PASSED  ] 1 test")) << said.toStdString();
+}
+
+TEST(HostSandboxChild, DISABLED_RunAsRootWithoutTheSwitchByTheTestAbove) {
+    if (!qEnvironmentVariableIsSet("NUV_SANDBOX_CHILD")) GTEST_SKIP() << "run by HostSandbox";
+    const QString said = web_sandbox::offForRoot(::geteuid());
+    std::fprintf(stderr, "%s\n", qPrintable(said));
+    EXPECT_FALSE(said.isEmpty());
+    // Once chosen, the choice is not made (nor logged) again.
+    EXPECT_TRUE(web_sandbox::offForRoot(::geteuid()).isEmpty());
+    PrintChannel channel(nullptr, print_fixture::fontsDir());
+    const nuv::ChannelReply loaded = testing_support::run(channel.invoke(
+        QStringLiteral("load"), QVariantMap{{QStringLiteral("html"), QStringLiteral("<p id=x>drawn</p>")}}));
+    ASSERT_EQ(loaded.kind, nuv::ChannelReply::Kind::Value) << loaded.message.toStdString();
+    const nuv::ChannelReply read = testing_support::run(channel.invoke(
+        QStringLiteral("cdp"),
+        QVariantMap{
+            {QStringLiteral("method"), QStringLiteral("Runtime.evaluate")},
+            {QStringLiteral("params"),
+             QString::fromLatin1(
+                 R"({"expression":"document.getElementById('x').textContent","returnByValue":true})")}}));
+    ASSERT_EQ(read.kind, nuv::ChannelReply::Kind::Value) << read.message.toStdString();
+    EXPECT_TRUE(read.value.toString().contains(QStringLiteral("drawn")))
+        << read.value.toString().toStdString();
+}
+
+TEST(HostSandbox, AnotherUserOrAChoiceAlreadyMadeLeavesTheSandboxAlone) {
+    const QByteArray chosen = qgetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    EXPECT_TRUE(web_sandbox::offForRoot(1000).isEmpty());
+    EXPECT_FALSE(qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"));
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "0");
+    EXPECT_TRUE(web_sandbox::offForRoot(0).isEmpty());
+    EXPECT_EQ(qgetenv("QTWEBENGINE_DISABLE_SANDBOX"), QByteArray("0"));
+    if (chosen.isNull())
+        qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    else
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", chosen);
 }
 
 }  // namespace

@@ -6,11 +6,15 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QPointer>
 #include <QRandomGenerator>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <atomic>
 #include <nlohmann/json.hpp>
 #include <thread>
+
+#include <signal.h>
 
 #include <QScreen>
 #include <QTest>
@@ -65,6 +69,28 @@ TEST(PrintChannel, ASecondLoadWhileOneWaitsIsBusyAndTheFirstIsStillAnswered) {
     const ChannelReply answered = testing_support::run(std::move(first));
     EXPECT_EQ(answered.kind, ChannelReply::Kind::Value);
     EXPECT_EQ(evalJson(QStringLiteral("document.getElementById('x').textContent")), "\"first\"");
+}
+
+TEST(PrintChannel, ARendererThatEndsFailsItsJobAndTheNextJobGetsAFreshView) {
+    loadOk(QStringLiteral("<p id=x>before</p>"));
+    PrintChannel& channel = print_fixture::channel();
+    QPointer<PrintView> before(channel.view());
+    const qint64 pid = before->page()->renderProcessPid();
+    ASSERT_GT(pid, 0);
+    // A job waiting on the renderer when it ends: a promise that never settles.
+    auto waiting = channel.invoke(
+        QStringLiteral("cdp"),
+        cdpArgs(QStringLiteral("Runtime.evaluate"),
+                QStringLiteral(R"JS({"expression":"new Promise(()=>{})","awaitPromise":true})JS")));
+    QTimer::singleShot(300, [pid] { ::kill(static_cast<pid_t>(pid), SIGKILL); });
+    const ChannelReply failed = testing_support::run(std::move(waiting));
+    ASSERT_EQ(failed.kind, ChannelReply::Kind::Error);
+    EXPECT_EQ(failed.code, "cdp_failed");
+    EXPECT_TRUE(failed.message.contains(QStringLiteral("renderer ended"))) << failed.message.toStdString();
+    // The program goes on, and the next job runs in a new view.
+    loadOk(QStringLiteral("<p id=x>after</p>"));
+    EXPECT_TRUE(before.isNull());
+    EXPECT_EQ(evalJson(QStringLiteral("document.getElementById('x').textContent")), "\"after\"");
 }
 
 TEST(PrintChannel, MethodNamesAreExactAndOthersAreNotImplemented) {

@@ -1,6 +1,7 @@
 // Shared main of every test executable: an isolated home for settings and data, Qt's
 // offscreen platform, a QApplication so that tests can drive QCoro tasks and widgets, and fewer key
-// derivation rounds for the databases they make (key_derivation.h). The suites that draw add the
+// derivation rounds for the databases they make (key_derivation.h), and CUPS clients pointed at a
+// scheduler of the process's own (private_cups.h). The suites that draw add the
 // kit's fonts (kit_fonts.cpp).
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <cstdio>
 
 #include "support/key_derivation.h"
+#include "support/private_cups.h"
 
 int main(int argc, char** argv) {
     QTemporaryDir home;
@@ -22,6 +24,8 @@ int main(int argc, char** argv) {
     QDir().mkpath(home.path() + "/run");
     QFile::setPermissions(home.path() + "/run",
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // Before any CUPS call: no test reaches the machine's scheduler.
+    testing_support::PrivateCups::pointClients();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (!testing_support::setDefaultKeyRounds(testing_support::testKeyRounds)) {
         std::fprintf(stderr, "the database library refused its key derivation setting\n");
@@ -29,5 +33,7 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int failed = RUN_ALL_TESTS();
+    testing_support::PrivateCups::stop();
+    return failed;
 }

@@ -13,7 +13,7 @@
 #include "print/engine/print_engine.h"
 #include "print/engine/print_errors.h"
 #include "print/engine/print_font.h"
-#include "print/spool/loopback_printer.h"
+#include "print/spool/cups_test_queue.h"
 #include "print/spool/spool_error.h"
 #include "print_channel.h"
 #include "support/async.h"
@@ -245,33 +245,19 @@ TEST(PrintEngineNoChannel, EveryJobFailsWithNoWebview) {
 
 namespace {
 
-// A raw CUPS queue whose device is a loopback socket, so the roll bytes are seen as the printer gets them.
+// A raw CUPS queue of the tests' own scheduler whose device is a loopback socket, so the roll bytes are
+// seen as the printer gets them.
 class PrintEngineCupsQueue : public PrintEngineTest {
   protected:
     void SetUp() override {
         PrintEngineTest::SetUp();
-        QProcess status;
-        status.start(QStringLiteral("lpstat"), {QStringLiteral("-r")});
-        if (!status.waitForFinished(10000) || !status.readAll().contains("is running"))
-            GTEST_SKIP() << "no CUPS scheduler runs: scripts/test.sh starts one";
-        printer = std::make_unique<LoopbackPrinter>();
-        static int made = 0;
-        queue = QStringLiteral("nuv_engine_%1_%2").arg(QCoreApplication::applicationPid()).arg(++made);
-        QProcess admin;
-        admin.start(QStringLiteral("lpadmin"),
-                    {QStringLiteral("-p"), queue, QStringLiteral("-E"), QStringLiteral("-v"),
-                     QStringLiteral("socket://127.0.0.1:%1").arg(printer->port())});
-        ASSERT_TRUE(admin.waitForFinished(30000));
-        ASSERT_EQ(admin.exitCode(), 0) << admin.readAll().toStdString();
-        made = true;
+        ASSERT_NO_THROW(cups = std::make_unique<CupsTestQueue>());
+        printer = &cups->printer();
+        queue = cups->name();
     }
-    void TearDown() override {
-        if (made) QProcess::execute(QStringLiteral("lpadmin"), {QStringLiteral("-x"), queue});
-        PrintEngineTest::TearDown();
-    }
-    std::unique_ptr<LoopbackPrinter> printer;
+    std::unique_ptr<CupsTestQueue> cups;
+    LoopbackPrinter* printer = nullptr;
     QString queue;
-    bool made = false;
 };
 
 TEST_F(PrintEngineCupsQueue, AReceiptReachesTheRollPrinterAsRasterOf384Dots) {

@@ -42,9 +42,9 @@ class PrintRouterTest : public testing::Test {
         run(L::setLang(langBefore_));
     }
 
-    // A roll printer on a real queue; false (and the test skipped) when no scheduler answers.
+    // A roll printer on a real queue of the tests' own scheduler; false when that cannot run.
     bool rollQueue() {
-        if (!CupsTestQueue::schedulerAnswers()) return false;
+        if (!CupsTestQueue::schedulerReady()) return false;
         queue_ = std::make_unique<CupsTestQueue>();
         run(PrinterSettings::setDefaultMac(queue_->name()));
         run(PrinterSettings::setDefaultName(QStringLiteral("Desk receipts")));
@@ -72,7 +72,7 @@ class PrintRouterRoll : public PrintRouterTest, public testing::WithParamInterfa
 
 TEST_P(PrintRouterRoll, PrintsAReceiptOnTheRollPrinterWithItsSettings) {
     const RollCase& c = GetParam();
-    if (!rollQueue()) GTEST_SKIP() << CupsTestQueue::skipReason();
+    ASSERT_TRUE(rollQueue()) << CupsTestQueue::failure();
     run(PrinterSettings::setWidthDots(c.dots));
     run(PrinterSettings::setCopies(c.copies));
     run(PrinterSettings::setFeedLines(c.feed));
@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Table, PrintRouterRoll,
                                          RollCase{82, 576, 1, 8, 1}));
 
 TEST_F(PrintRouterTest, TheTestReceiptCarriesItsFooterAndPrintsWithTheRollSettings) {
-    if (!rollQueue()) GTEST_SKIP() << CupsTestQueue::skipReason();
+    ASSERT_TRUE(rollQueue()) << CupsTestQueue::failure();
     run(PrinterSettings::setWidthDots(576));
     run(PrinterSettings::setCopies(2));
     run(PrinterSettings::setFeedLines(3));
@@ -140,7 +140,7 @@ TEST_F(PrintRouterTest, ARollPrinterThatIsGoneGivesTheRollMessage) {
 }
 
 TEST_F(PrintRouterTest, APausedRollPrinterGivesTheOfflineMessageAndNoJob) {
-    if (!rollQueue()) GTEST_SKIP() << CupsTestQueue::skipReason();
+    ASSERT_TRUE(rollQueue()) << CupsTestQueue::failure();
     ASSERT_NO_THROW(CupsTestQueue::admin(QStringLiteral("cupsdisable"), {queue_->name()}));
     sheet(58, 80);
     const PrintOutcome outcome = run(PrintRouter::printLoaded(kDocument));

@@ -6,17 +6,14 @@
 #include <QProcess>
 #include <stdexcept>
 
-bool CupsTestQueue::schedulerAnswers() {
-    http_t* http =
-        httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 3000, nullptr);
-    if (!http) return false;
-    httpClose(http);
-    return true;
+#include "support/private_cups.h"
+
+bool CupsTestQueue::schedulerReady() {
+    return testing_support::PrivateCups::ensure();
 }
 
-std::string CupsTestQueue::skipReason() {
-    return std::string("no CUPS scheduler answers at ") + cupsServer() +
-           ": start cupsd (scripts/test.sh does) to run the spooler tests";
+std::string CupsTestQueue::failure() {
+    return "no CUPS scheduler of the tests' own: " + testing_support::PrivateCups::why();
 }
 
 void CupsTestQueue::admin(const QString& program, const QStringList& arguments) {
@@ -31,6 +28,7 @@ void CupsTestQueue::admin(const QString& program, const QStringList& arguments) 
 }
 
 CupsTestQueue::CupsTestQueue() : printer_(std::make_unique<LoopbackPrinter>()) {
+    if (!schedulerReady()) throw std::runtime_error(failure());
     static int made = 0;
     name_ = QStringLiteral("nuv_roll_%1_%2").arg(QCoreApplication::applicationPid()).arg(++made);
     admin(QStringLiteral("lpadmin"),

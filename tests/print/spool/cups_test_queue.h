@@ -1,6 +1,6 @@
 #pragma once
-// A raw CUPS queue made for one test, whose device is a loopback printer of the test's own, removed
-// again when the test ends.
+// A raw CUPS queue made for one test on the test process's own scheduler (private_cups.h), whose device
+// is a loopback printer of the test's own, removed again when the test ends.
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -9,9 +9,10 @@
 
 class CupsTestQueue {
   public:
-    // Whether a CUPS scheduler answers; tests that need one skip with `skipReason` when none does.
-    static bool schedulerAnswers();
-    static std::string skipReason();
+    // Starts the process's own scheduler when it does not run yet; false when it cannot, and
+    // `failure` says why.
+    static bool schedulerReady();
+    static std::string failure();
     // Runs a CUPS administration program; throws std::runtime_error with its output when it fails.
     static void admin(const QString& program, const QStringList& arguments);
 

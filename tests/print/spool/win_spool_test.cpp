@@ -1,5 +1,5 @@
-// The roll printer's send through the real CUPS scheduler: each test makes its own raw queue whose
-// device is a socket on loopback, so the ESC/POS bytes are checked as the printer would get them.
+// The roll printer's send through a real CUPS scheduler (the tests' own): each test makes its own raw queue
+// whose device is a socket on loopback, so the ESC/POS bytes are checked as the printer would get them.
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
@@ -19,7 +19,6 @@ using testing_support::run;
 class WinSpoolCups : public testing::Test {
   protected:
     void SetUp() override {
-        if (!CupsTestQueue::schedulerAnswers()) GTEST_SKIP() << CupsTestQueue::skipReason();
         ASSERT_NO_THROW(queue_ = std::make_unique<CupsTestQueue>());
         name_ = queue_->name();
     }
