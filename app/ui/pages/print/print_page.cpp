@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QSaveFile>
 #include <QScreen>
@@ -15,6 +16,7 @@
 #include "core/l10n/l10n.h"
 #include "core/log/crash.h"
 #include "core/log/uncaught.h"
+#include "core/text/format.h"
 #include "nuv_ui/cards/bottom_bar.h"
 #include "nuv_ui/controls/btn.h"
 #include "nuv_ui/controls/kit_text.h"
@@ -335,10 +337,16 @@ QCoro::Task<> PrintPage::sharePdf() {
     } else {
         savedPdf_ = path;
         dialogs::toast(this, L::f(QStringLiteral("prn.pdfSaved"), {QDir::toNativeSeparators(path)}));
-        if (printRevealer())
-            printRevealer()(path);
-        else
-            file_reveal::showInFolder(path);
+        const bool shown = printRevealer() ? printRevealer()(path) : file_reveal::showInFolder(path);
+        // A desktop without a file manager leaves the user the folder's name, which outlasts the toast.
+        if (!shown) {
+            auto telling = dialogs::alert(
+                this, L::t(QStringLiteral("prn.sharePdf")),
+                L::f(QStringLiteral("prn.noFolderShown"),
+                     {format::ltrRun(QDir::toNativeSeparators(QFileInfo(path).absolutePath()))}));
+            co_await telling;
+            if (!self) co_return;
+        }
     }
     setBusy(false);
 }

@@ -30,8 +30,9 @@ class NUV_APP_EXPORT PrintPage : public AdminPage, public PopGuard {
   public:
     // Produces the document from the kind's labels.
     using Job = std::function<QCoro::Task<PrintSource>(PrintValues labels)>;
-    // Shows the folder of a saved file; the desktop's file manager unless a test sets another.
-    using Revealer = std::function<void(const QString& filePath)>;
+    // Shows the folder of a saved file; the desktop's file manager unless a test sets another. False
+    // when nothing could show it.
+    using Revealer = std::function<bool(const QString& filePath)>;
 
     PrintPage(QString title, QString jobName, std::optional<QString> kind, Job job,
               std::optional<QString> note = std::nullopt, std::optional<QString> leaveAsk = std::nullopt,

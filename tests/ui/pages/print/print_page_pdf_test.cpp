@@ -7,6 +7,7 @@
 #include <QImage>
 
 #include "core/env/prefs.h"
+#include "core/text/format.h"
 #include "host/print_view_fixture.h"
 #include "nuv_ui/controls/btn.h"
 #include "nuv_ui/controls/picker.h"
@@ -70,7 +71,10 @@ class PrintScreen : public AdminUiTest {
         run(PrinterSettings::setPrintDirect(false));
         run(PrinterSettings::setSheetPrinter(QString()));
         run(PrinterSettings::setDefaultMac(QString()));
-        PrintPage::setRevealer([this](const QString& path) { revealed.append(path); });
+        PrintPage::setRevealer([this](const QString& path) {
+            revealed.append(path);
+            return revealing;
+        });
     }
     void TearDown() override {
         PrintPage::setRevealer({});
@@ -113,6 +117,7 @@ class PrintScreen : public AdminUiTest {
 
     QTemporaryDir docs;
     QStringList revealed;
+    bool revealing = true;  // whether the folder could be shown
     testing_support::ClinicPrint print{server};
 };
 
@@ -234,10 +239,45 @@ TEST_F(PrintScreen, SharePdfWritesTheFileNamedAfterTheJobSaysWhereAndShowsItsFol
     auto* toast = window.findChild<ToastBar*>();
     ASSERT_NE(toast, nullptr);
     EXPECT_EQ(toast->text(), QStringLiteral("PDF saved: ") + QDir::toNativeSeparators(expected));
+    EXPECT_FALSE(dialogOpen(QStringLiteral("alert"))) << "a shown folder needs no more words";
     // A second save replaces the file.
     tapKey(QStringLiteral("printShare"));
     ASSERT_TRUE(waitUntil([&] { return revealed.size() == 2 && !page->busy(); }, 30000));
     EXPECT_EQ(QDir(docs.path() + QStringLiteral("/NUV Clinic")).entryList(QDir::Files).size(), 1);
+}
+
+TEST_F(PrintScreen, SharePdfWithoutAFileManagerSaysInTheScreensLanguageWhichFolderHoldsTheFile) {
+    revealing = false;
+    const QString folder = QDir::toNativeSeparators(docs.path() + QStringLiteral("/NUV Clinic"));
+    for (const char* lang : {"en", "ar"}) {
+        run(L::setLang(QString::fromLatin1(lang)));
+        window.setLayoutDirection(QLatin1String(lang) == QLatin1String("ar") ? Qt::RightToLeft
+                                                                             : Qt::LeftToRight);
+        PrintPage* page =
+            open(PrintPage::claimBatch(print_docs_test::claimBatch(), QStringLiteral("Shifa/Insurance")));
+        ASSERT_TRUE(settled(page));
+        ASSERT_FALSE(page->error());
+        const int before = revealed.size();
+        tapKey(QStringLiteral("printShare"));
+        ASSERT_TRUE(waitUntil([&] { return dialogOpen(QStringLiteral("alert")); }, 30000))
+            << "the failed reveal was not told";
+        EXPECT_EQ(revealed.size(), before + 1);
+        EXPECT_TRUE(QFile::exists(page->savedPdf()));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(dialog(QStringLiteral("alert"))
+                        ->grab()
+                        .toImage()
+                        .save(print_fixture::outPath(QStringLiteral("share-no-file-manager-") +
+                                                     QLatin1String(lang) + QStringLiteral(".png"))));
+        const QString told = answerAlert();
+        // The folder reads left to right also inside the Arabic sentence.
+        EXPECT_EQ(told, L::f(QStringLiteral("prn.noFolderShown"), {format::ltrRun(folder)})) << lang;
+        EXPECT_TRUE(told.contains(folder)) << told.toStdString();
+        ASSERT_TRUE(waitUntil([&] { return !page->busy(); }));
+        nav->pop();
+        QCoreApplication::processEvents();
+    }
+    run(L::setLang(QStringLiteral("en")));
 }
 
 TEST_F(PrintScreen, DirectPrintingPrintsOnceAfterTheFirstPreviewAndNotAfterAResize) {
