@@ -12,6 +12,7 @@
 
 #include "core/env/app_paths.h"
 #include "core/l10n/l10n.h"
+#include "core/l10n/qt_texts.h"
 #include "core/log/crash.h"
 #include "core/log/uncaught.h"
 #include "data/local/file_vault.h"
@@ -302,6 +303,7 @@ QCoro::Task<> start() {
     try {
         auto loadingTexts = L::load();
         co_await loadingTexts;
+        QtTexts::follow();
         auto loadingFonts = AppFonts::load();
         co_await loadingFonts;
         handFontToPrinting();

@@ -1,6 +1,7 @@
 #include "print_channel.h"
 
 #include <QCoro/QCoroSignal>
+#include <QLayout>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrintDialog>
@@ -235,6 +236,10 @@ void PrintChannel::printDialogCopy() {
 
 void PrintChannel::placeDialogTick() {
     if (dialog_ && dialog_->isVisible() && window_) {
+        // Once shown and polished, at the size its contents ask for: left to itself it stays cramped,
+        // its labels over one another.
+        if (QLayout* layout = dialog_->layout()) layout->activate();
+        dialog_->resize(dialog_->size().expandedTo(dialog_->sizeHint()));
         const QScreen* screen = window_->screen();
         std::optional<QRect> work;
         if (screen) work = screen->availableGeometry();

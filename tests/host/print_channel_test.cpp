@@ -5,7 +5,9 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QTimer>
@@ -18,6 +20,7 @@
 
 #include <QScreen>
 #include <QTest>
+#include "core/l10n/qt_texts.h"
 #include "host_window.h"
 #include "print_channel.h"
 #include "print_dialog_place.h"
@@ -372,6 +375,60 @@ TEST(PrintChannelDialog, TheDialogIsPlacedOverTheMainWindowInsideTheWorkArea) {
     EXPECT_EQ(dialog->frameGeometry().topLeft(), QPoint(7, 7));
     dialog->reject();
     EXPECT_TRUE(testing_support::waitUntil([&] { return !channel->dialog(); }));
+}
+
+// The visible labels of `dialog` whose places overlap another visible label's, by text.
+QStringList overlappingLabels(QWidget* dialog) {
+    QList<QLabel*> shown;
+    for (QLabel* label : dialog->findChildren<QLabel*>())
+        if (label->isVisibleTo(dialog) && !label->text().isEmpty()) shown << label;
+    QStringList out;
+    for (int i = 0; i < shown.size(); ++i)
+        for (int j = i + 1; j < shown.size(); ++j) {
+            const QRect a(shown[i]->mapTo(dialog, QPoint(0, 0)), shown[i]->size());
+            const QRect b(shown[j]->mapTo(dialog, QPoint(0, 0)), shown[j]->size());
+            if (a.intersects(b)) out << shown[i]->text() + QStringLiteral(" / ") + shown[j]->text();
+        }
+    return out;
+}
+
+TEST(PrintChannelDialog, TheDialogSpeaksTheScreensLanguageAndHasRoomForItsLabels) {
+    for (const char* lang : {"en", "ar", "fr"}) {
+        ASSERT_TRUE(QtTexts::use(QString::fromLatin1(lang))) << lang;
+        QGuiApplication::setLayoutDirection(QLatin1String(lang) == QLatin1String("ar") ? Qt::RightToLeft
+                                                                                       : Qt::LeftToRight);
+        HostWindow window;
+        window.show();
+        auto* channel = dynamic_cast<PrintChannel*>(window.context().channels->find(nuv::printChannelName()));
+        ASSERT_NE(channel, nullptr);
+        ASSERT_EQ(testing_support::run(
+                      channel->invoke(QStringLiteral("load"), htmlArgs(QStringLiteral("<p>x</p>"))))
+                      .kind,
+                  ChannelReply::Kind::Value);
+        ASSERT_EQ(testing_support::run(channel->invoke(QStringLiteral("dialog"), {})).kind,
+                  ChannelReply::Kind::Value);
+        QPointer<QPrintDialog> dialog = channel->dialog();
+        ASSERT_TRUE(dialog);
+        ASSERT_TRUE(testing_support::waitUntil([&] { return dialog && dialog->isVisible(); }));
+        // It takes its size once shown, with its placement.
+        testing_support::waitUntil([&] { return dialog && dialog->width() >= dialog->sizeHint().width(); },
+                                   3000);
+        ASSERT_TRUE(dialog);
+        const QString title = QCoreApplication::translate("QPrintDialog", "Print");
+        EXPECT_EQ(dialog->windowTitle(), title) << lang;
+        if (QLatin1String(lang) != QLatin1String("en")) EXPECT_NE(title, QStringLiteral("Print")) << lang;
+        EXPECT_GE(dialog->width(), dialog->minimumSizeHint().width()) << lang;
+        EXPECT_GE(dialog->height(), dialog->minimumSizeHint().height()) << lang;
+        EXPECT_GE(dialog->width(), dialog->sizeHint().width()) << lang;
+        EXPECT_GE(dialog->height(), dialog->sizeHint().height()) << lang;
+        EXPECT_EQ(overlappingLabels(dialog), QStringList()) << lang;
+        EXPECT_TRUE(dialog->grab().toImage().save(print_fixture::outPath(
+            QStringLiteral("print-dialog-") + QLatin1String(lang) + QStringLiteral(".png"))));
+        dialog->reject();
+        EXPECT_TRUE(testing_support::waitUntil([&] { return !channel->dialog(); }));
+    }
+    QtTexts::use(QStringLiteral("en"));
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
 }
 
 }  // namespace
