@@ -363,6 +363,12 @@ QList<QWidget*> statsCondition(const Js& c, int width, QDate thisMonth) {
 
 }  // namespace
 
+bool hasSections(const Js& data) {
+    for (const char* key : {"condition", "network", "practice"})
+        if (data[QString::fromLatin1(key)].is_object()) return true;
+    return false;
+}
+
 QWidget* view(const Js& data, int width, QDate thisMonth) {
     auto* column = new QWidget;
     column->setMaximumWidth(1340);

@@ -12,6 +12,10 @@ namespace stats_native {
 // Narrow below this screen width: two tiles a row and cards one under another.
 inline constexpr int narrowBelow = 700;
 
+// Whether `data` holds any section the cards show (a condition, the network's or the clinic's
+// figures); without one the cards would be an empty page.
+NUV_APP_EXPORT bool hasSections(const Js& data);
+
 // The scrolling view of the sections (key "statsNative"); `thisMonth` is the running month, whose
 // column of the clinic's months is a month still running.
 NUV_APP_EXPORT QWidget* view(const Js& data, int width, QDate thisMonth);

@@ -155,7 +155,11 @@ QCoro::Task<> StatsPage::load() {
     } else if (admin_step::accepted(*reply)) {
         html_ = reply->s(QStringLiteral("html"));
         csv_ = reply->s(QStringLiteral("csv"));
-        if (withData && (*reply)[QStringLiteral("data")].is_object())
+        // A data object with no section the cards know would show an empty screen: the server's own
+        // page shows instead.
+        const bool cards = withData && (*reply)[QStringLiteral("data")].is_object() &&
+                           stats_native::hasSections(reply->o(QStringLiteral("data")));
+        if (cards)
             data_ = reply->o(QStringLiteral("data"));
         else
             data_.reset();

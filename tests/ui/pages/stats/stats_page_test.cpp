@@ -168,6 +168,35 @@ TEST_F(StatsPageTest, AReplyWithoutDataShowsTheServersPageWithoutItsScripts) {
     EXPECT_EQ(html->html(), stats_html::inert(*page->html()));
 }
 
+// Data the cards cannot show: nothing of it is a section they know.
+struct StatsCardlessCase {
+    const char* name;
+    const char* data;
+};
+
+TEST_F(StatsPageTest, DataWithoutAnySectionOfTheCardsShowsTheServersPageInstead) {
+    signIn();
+    for (const StatsCardlessCase& c : {StatsCardlessCase{"empty", R"({})"},
+                                       StatsCardlessCase{"titleOnly", R"({"title": "Al-Noor Clinic"})"},
+                                       StatsCardlessCase{"notObjects", R"({"practice": 12, "network": []})"},
+                                       StatsCardlessCase{"otherNames", R"({"clinic": {"visits": 12}})"}}) {
+        OJson reply = OJson::parse(R"({"ok": true, "csv": "a,b", "html": "<p>Visits 12</p>"})");
+        reply["data"] = OJson::parse(c.data);
+        stats.setReply(reply);
+        StatsPage* page = openStats(server.count("Med/Stats") + 1);
+        EXPECT_FALSE(page->data()) << c.name;
+        EXPECT_FALSE(page->error()) << c.name;
+        EXPECT_EQ(nav->top()->findChild<QWidget*>("statsNative"), nullptr) << c.name;
+        auto* html = find<HtmlView>("statsHtml");
+        ASSERT_NE(html, nullptr) << c.name;
+        EXPECT_TRUE(html->html().contains("Visits 12")) << c.name;
+        EXPECT_NE(find("statsPrint"), nullptr) << c.name;
+        if (QLatin1String(c.name) == QLatin1String("empty")) picture("stats-cardless");
+        nav->pop();
+        QCoreApplication::processEvents();
+    }
+}
+
 TEST_F(StatsPageTest, TheServersPageKeepsItsViewAcrossReloadsAndGivesWayToTheCards) {
     signIn();
     stats.setReply(OJson{{"ok", true}, {"csv", "a,b"}, {"html", "<p>From {from}</p>"}});
