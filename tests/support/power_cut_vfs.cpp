@@ -281,6 +281,7 @@ int pcShmMap(sqlite3_file* file, int region, int size, int extend, void volatile
 
 int pcShmLock(sqlite3_file* file, int offset, int n, int flags) {
     PowerCutFile* f = fileOf(file);
+    std::lock_guard guard(state().lock);
     if (dead(f) && (flags & SQLITE_SHM_LOCK)) return SQLITE_IOERR_SHMLOCK;
     return f->real->pMethods->xShmLock(f->real, offset, n, flags);
 }
