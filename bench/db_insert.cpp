@@ -19,7 +19,7 @@ void BM_InsertVsRawSqlcipher(benchmark::State& state) {
     const QString path = QDir(AppPaths::dataNow()).filePath("bench-insert.db");
     auto db = QCoro::waitFor(ClinicDb::open(path, key));
     QCoro::waitFor(db->exec("CREATE TABLE IF NOT EXISTS B (Id INTEGER PRIMARY KEY, V TEXT)"));
-    raw_sqlcipher::Db raw(path, key);
+    raw_sqlcipher::Db raw(path, key, raw_sqlcipher::durabilityOf(*db));
     const std::unique_ptr<raw_sqlcipher::Statement> insert = raw.prepare("INSERT INTO B (V) VALUES (?)");
     const raw_sqlcipher::Values value = raw_sqlcipher::convert({QStringLiteral("value")});
     std::vector<double> ratios;

@@ -1,9 +1,10 @@
 #pragma once
 // The baseline of the database benchmarks: the limit that the engine itself sets. A second raw
-// SQLCipher connection to the same file with the same key, each statement prepared once, values
-// converted to the engine's types before the clock starts, and the statements of one operation in one
-// transaction. Nothing of the store (worker, gate, records, maps) is on this path.
+// SQLCipher connection to the same file with the same key and the store connection's journal and sync
+// settings, each statement prepared once, and the statements of one operation in one transaction.
+// Nothing of the store (worker, gate, records, maps) is on this path.
 #include <sqlcipher/sqlite3.h>
+#include <QCoro/QCoroTask>
 
 #include <QByteArray>
 #include <QList>
@@ -13,7 +14,21 @@
 #include <stdexcept>
 #include <vector>
 
+#include "data/db/clinic_db.h"
+
 namespace raw_sqlcipher {
+
+// How a connection writes its commits: its journal mode and its `synchronous` level. A baseline at
+// another level would time other disk work (a sync per commit or none).
+struct Durability {
+    QByteArray journalMode;
+    qint64 synchronous = 0;
+};
+
+inline Durability durabilityOf(ClinicDb& db) {
+    return {QCoro::waitFor(db.rows(QStringLiteral("PRAGMA journal_mode"))).value(0).first().toByteArray(),
+            QCoro::waitFor(db.scalarInt(QStringLiteral("PRAGMA synchronous")))};
+}
 
 // One argument in the engine's own form.
 struct Value {
@@ -89,6 +104,12 @@ class Statement {
                     break;
             }
         }
+        return step();
+    }
+
+    // For values bound by hand: the statement, then the run with what is bound.
+    sqlite3_stmt* handle() const { return stmt_; }
+    int step() {
         int rows = 0;
         int rc = SQLITE_OK;
         while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) {
@@ -109,11 +130,13 @@ class Statement {
 class Db {
   public:
     // The key derivation is paid here, before anything is timed.
-    Db(const QString& path, const QString& key) {
+    Db(const QString& path, const QString& key, const Durability& durability) {
         if (sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
             throw std::runtime_error("cannot open the database");
         exec("PRAGMA key = '" + key.toLatin1() + "'");
         exec("SELECT count(*) FROM sqlite_master");
+        exec("PRAGMA journal_mode = " + durability.journalMode);
+        exec("PRAGMA synchronous = " + QByteArray::number(durability.synchronous));
         begin_ = prepare(QStringLiteral("BEGIN IMMEDIATE"));
         commit_ = prepare(QStringLiteral("COMMIT"));
     }

@@ -1,11 +1,16 @@
 // Merging one page of 500 server patients (one identity document and one safety item each) through
 // the store (key case, conversion, dirty lookup, one batch, re-estimate reads, one transaction on the
 // worker) against the limit: the same statements on a second raw SQLCipher connection with the same
-// key, prepared once, with values converted beforehand, in one transaction. Both sides replace rows
-// that exist, as a repeated page does; in the second case every identity document of the page has
-// changed since the last merge.
+// key and sync setting, prepared once, the parsed page bound into them by a hand-written loop inside
+// the timed region, in one transaction. Both sides replace rows that exist, as a repeated page does,
+// and leave unchanged identity rows alone; in the second case every identity document of the page
+// has changed since the last merge.
 #include <QUuid>
 #include <algorithm>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "bench_env.h"
 #include "data/local/app_session.h"
@@ -73,52 +78,209 @@ QString openBills(const QString& table, const QString& at, qsizetype n) {
            marks(n) + QStringLiteral(")) ORDER BY rowid");
 }
 
-// The page's statements on the raw connection, each prepared once, with converted values.
-struct RawPage {
-    std::vector<std::unique_ptr<raw_sqlcipher::Statement>> kept;
-    std::vector<raw_sqlcipher::Step> steps;
-
-    raw_sqlcipher::Statement* prepare(raw_sqlcipher::Db& db, const QString& sql) {
-        kept.push_back(db.prepare(sql));
-        return kept.back().get();
-    }
+// An identity document as the raw merge reads and compares it.
+struct RawIdent {
+    std::string id, country, number;
+    long long idType = 0;
+    bool operator==(const RawIdent&) const = default;
 };
 
-RawPage rawPage(raw_sqlcipher::Db& db, const QList<OJson>& page) {
-    RawPage out;
-    QList<MedPatient> patients;
-    QVariantList ids;
-    for (const OJson& o : page) {
-        MedPatient p = MedStore::patientFromServer(o);
-        p.Scope = slug;
-        ids.append(p.Id);
-        patients.append(p);
-    }
-    using raw_sqlcipher::convert;
-    out.steps.push_back(
-        {out.prepare(db, QStringLiteral("SELECT Id FROM MedPatient WHERE Dirty = 1 AND Id IN (") +
-                             marks(ids.size()) + u')'),
-         convert(ids)});
-    const auto [upsertSql, firstValues] =
-        ClinicDb::upsertStmt("MedPatient", patients.first().toRow().toMap());
-    raw_sqlcipher::Statement* upsert = out.prepare(db, upsertSql);
-    raw_sqlcipher::Statement* dropIdents =
-        out.prepare(db, QStringLiteral("DELETE FROM MedPatientIdent WHERE PatientId = ?"));
-    raw_sqlcipher::Statement* addIdent = out.prepare(
-        db, QStringLiteral("INSERT OR REPLACE INTO MedPatientIdent (Id, PatientId, Country, IdType, Number) "
+std::string columnText(sqlite3_stmt* stmt, int c) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+    return text ? std::string(text, size_t(sqlite3_column_bytes(stmt, c))) : std::string();
+}
+
+void bindText(sqlite3_stmt* stmt, int at, const std::string& text) {
+    sqlite3_bind_text64(stmt, at, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+}
+
+// A scalar of the server's JSON as the column's value; false for a null, list or object.
+bool bindScalar(sqlite3_stmt* stmt, int at, const OJson& v) {
+    if (v.is_string())
+        bindText(stmt, at, v.get_ref<const std::string&>());
+    else if (v.is_boolean())
+        sqlite3_bind_int64(stmt, at, v.get<bool>() ? 1 : 0);
+    else if (v.is_number_integer())
+        sqlite3_bind_int64(stmt, at, v.get<long long>());
+    else if (v.is_number_float())
+        sqlite3_bind_double(stmt, at, v.get<double>());
+    else
+        return false;
+    return true;
+}
+
+const OJson* memberAt(const OJson& o, const char* key) {
+    const auto it = o.find(key);
+    return it == o.end() ? nullptr : &*it;
+}
+
+// The page's merge written by hand on the raw connection, timed with its conversion: the store's
+// statements (the dirty and identity pre-read, the rows, the identity rows only where they changed,
+// the re-estimate reads), with the page's parsed JSON bound straight into them by column index.
+class RawMerge {
+  public:
+    RawMerge(raw_sqlcipher::Db& db, qsizetype pageSize) {
+        const DbRow blank = MedPatient().toRow().toMap();
+        const auto [upsertSql, blankValues] = ClinicDb::upsertStmt(QStringLiteral("MedPatient"), blank);
+        upsert_ = db.prepare(upsertSql);
+        blank_ = raw_sqlcipher::convert(blankValues);
+        const QStringList columns = blank.keys();
+        for (qsizetype c = 0; c < columns.size(); ++c) {
+            QString camel = columns[c];
+            camel[0] = camel[0].toLower();
+            columnOfKey_.emplace(camel.toStdString(), int(c));
+            columnOfKey_.emplace(columns[c].toStdString(), int(c));
+        }
+        idAt_ = int(columns.indexOf(QStringLiteral("Id")));
+        scopeAt_ = int(columns.indexOf(QStringLiteral("Scope")));
+        dirtyAt_ = int(columns.indexOf(QStringLiteral("Dirty")));
+        safetyAt_ = int(columns.indexOf(QStringLiteral("SafetyJson")));
+        const QString in = marks(pageSize);
+        preRead_ = db.prepare(
+            QStringLiteral(
+                "SELECT 0, Id, NULL, NULL, NULL, NULL, 0 FROM MedPatient WHERE Dirty = 1 AND Id IN (") +
+            in +
+            QStringLiteral(") UNION ALL SELECT 1, PatientId, Id, Country, IdType, Number, rowid FROM "
+                           "MedPatientIdent WHERE PatientId IN (") +
+            in + QStringLiteral(") ORDER BY 1, 7"));
+        dropIdents_ = db.prepare(QStringLiteral("DELETE FROM MedPatientIdent WHERE PatientId = ?"));
+        addIdent_ = db.prepare(
+            QStringLiteral("INSERT OR REPLACE INTO MedPatientIdent (Id, PatientId, Country, IdType, Number) "
                            "VALUES (?, ?, ?, ?, ?)"));
-    for (const MedPatient& p : patients) {
-        out.steps.push_back({upsert, convert(p.toRow().toMap().values())});
-        out.steps.push_back({dropIdents, convert({p.Id})});
-        for (const MedPatientIdent& d : p.Idents)
-            out.steps.push_back({addIdent, convert({d.Id, d.PatientId, d.Country, d.IdType, d.Number})});
+        for (qsizetype at = 0; at < pageSize; at += 400) {
+            const qsizetype n = std::min<qsizetype>(400, pageSize - at);
+            visits_.push_back(db.prepare(openBills("MedVisit", "VisitDate", n)));
+            tickets_.push_back(db.prepare(openBills("MedAppt", "StartAt", n)));
+        }
     }
-    for (qsizetype at = 0; at < ids.size(); at += 400) {
-        const QVariantList slice = ids.mid(at, 400);
-        out.steps.push_back(
-            {out.prepare(db, openBills("MedVisit", "VisitDate", slice.size())), convert(slice)});
-        out.steps.push_back({out.prepare(db, openBills("MedAppt", "StartAt", slice.size())), convert(slice)});
+
+    void run(raw_sqlcipher::Db& db, const QList<OJson>& page, const std::string& slug) {
+        db.begin();
+        std::vector<const std::string*> ids;
+        ids.reserve(size_t(page.size()));
+        for (const OJson& o : page) ids.push_back(&o.at("id").get_ref<const std::string&>());
+        readStored(ids);
+        std::vector<const std::string*> merged;
+        merged.reserve(ids.size());
+        for (const OJson& o : page) {
+            const std::string& id = o.at("id").get_ref<const std::string&>();
+            if (dirty_.count(id)) continue;
+            writeRow(o, id, slug);
+            writeIdents(o, id);
+            merged.push_back(&id);
+        }
+        for (size_t pass = 0; pass * 400 < merged.size(); ++pass)
+            for (raw_sqlcipher::Statement* reading : {visits_[pass].get(), tickets_[pass].get()}) {
+                for (size_t i = pass * 400; i < std::min(merged.size(), (pass + 1) * 400); ++i)
+                    bindText(reading->handle(), int(i - pass * 400) + 1, *merged[i]);
+                reading->step();
+            }
+        db.commit();
     }
+
+  private:
+    void readStored(const std::vector<const std::string*>& ids) {
+        dirty_.clear();
+        stored_.clear();
+        sqlite3_stmt* stmt = preRead_->handle();
+        for (size_t i = 0; i < ids.size(); ++i) {
+            bindText(stmt, int(i) + 1, *ids[i]);
+            bindText(stmt, int(ids.size() + i) + 1, *ids[i]);
+        }
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            if (sqlite3_column_int64(stmt, 0) == 0)
+                dirty_.insert(columnText(stmt, 1));
+            else
+                stored_[columnText(stmt, 1)].push_back(RawIdent{columnText(stmt, 2), columnText(stmt, 3),
+                                                                columnText(stmt, 5),
+                                                                sqlite3_column_int64(stmt, 4)});
+        }
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    }
+
+    void writeRow(const OJson& o, const std::string& id, const std::string& slug) {
+        sqlite3_stmt* stmt = upsert_->handle();
+        std::vector<bool> set(blank_.size(), false);
+        for (auto item = o.begin(); item != o.end(); ++item) {
+            const auto column = columnOfKey_.find(item.key());
+            if (column == columnOfKey_.end()) continue;
+            set[size_t(column->second)] = bindScalar(stmt, column->second + 1, item.value());
+        }
+        bindText(stmt, idAt_ + 1, id);
+        bindText(stmt, scopeAt_ + 1, slug);
+        sqlite3_bind_int64(stmt, dirtyAt_ + 1, 0);
+        set[size_t(idAt_)] = set[size_t(scopeAt_)] = set[size_t(dirtyAt_)] = true;
+        OJson safety = OJson::array();
+        if (const OJson* items = memberAt(o, "safety"))
+            for (const OJson& e : *items)
+                safety.push_back(OJson{{"Kind", e.value("kind", 0)},
+                                       {"Text", e.value("text", std::string())},
+                                       {"Code", e.value("code", std::string())}});
+        safetyText_ = safety.dump(-1, ' ', false, OJson::error_handler_t::replace);
+        bindText(stmt, safetyAt_ + 1, safetyText_);
+        set[size_t(safetyAt_)] = true;
+        if (const OJson* covers = memberAt(o, "covers"); covers && !covers->empty())
+            throw std::runtime_error("the page's patients carry no covers");
+        for (size_t c = 0; c < blank_.size(); ++c) {
+            if (set[c]) continue;
+            const raw_sqlcipher::Value& v = blank_[c];
+            if (v.kind == raw_sqlcipher::Value::Integer)
+                sqlite3_bind_int64(stmt, int(c) + 1, v.integer);
+            else if (v.kind == raw_sqlcipher::Value::Text)
+                sqlite3_bind_text64(stmt, int(c) + 1, v.text.constData(), sqlite3_uint64(v.text.size()),
+                                    SQLITE_STATIC, SQLITE_UTF8);
+            else if (v.kind == raw_sqlcipher::Value::Real)
+                sqlite3_bind_double(stmt, int(c) + 1, v.real);
+            else
+                sqlite3_bind_null(stmt, int(c) + 1);
+        }
+        upsert_->step();
+    }
+
+    void writeIdents(const OJson& o, const std::string& id) {
+        const OJson* idents = memberAt(o, "idents");
+        std::vector<RawIdent> page;
+        if (idents)
+            for (const OJson& e : *idents)
+                page.push_back(RawIdent{e.at("id").get<std::string>(), e.at("country").get<std::string>(),
+                                        e.at("number").get<std::string>(), e.at("idType").get<long long>()});
+        const auto found = stored_.find(id);
+        const std::vector<RawIdent> none;
+        const std::vector<RawIdent>& stored = found == stored_.end() ? none : found->second;
+        if (stored == page) return;
+        bool sameIds = stored.size() == page.size();
+        for (size_t i = 0; sameIds && i < page.size(); ++i) sameIds = stored[i].id == page[i].id;
+        if (!sameIds) {
+            bindText(dropIdents_->handle(), 1, id);
+            dropIdents_->step();
+        }
+        sqlite3_stmt* stmt = addIdent_->handle();
+        for (const RawIdent& d : page) {
+            bindText(stmt, 1, d.id);
+            bindText(stmt, 2, id);
+            bindText(stmt, 3, d.country);
+            sqlite3_bind_int64(stmt, 4, d.idType);
+            bindText(stmt, 5, d.number);
+            addIdent_->step();
+        }
+    }
+
+    std::unique_ptr<raw_sqlcipher::Statement> upsert_, preRead_, dropIdents_, addIdent_;
+    std::vector<std::unique_ptr<raw_sqlcipher::Statement>> visits_, tickets_;
+    raw_sqlcipher::Values blank_;
+    std::unordered_map<std::string, int> columnOfKey_;
+    int idAt_ = 0, scopeAt_ = 0, dirtyAt_ = 0, safetyAt_ = 0;
+    std::unordered_set<std::string> dirty_;
+    std::unordered_map<std::string, std::vector<RawIdent>> stored_;
+    std::string safetyText_;
+};
+
+// The rows both sides leave: the same page merged must write the same values.
+QList<DbRow> written(ClinicDb& db) {
+    QList<DbRow> out = QCoro::waitFor(db.rows(QStringLiteral("SELECT * FROM MedPatient ORDER BY Id")));
+    out += QCoro::waitFor(db.rows(QStringLiteral(
+        "SELECT Id, PatientId, Country, IdType, Number FROM MedPatientIdent ORDER BY PatientId, rowid")));
     return out;
 }
 
@@ -127,7 +289,8 @@ void BM_MergePatientPageVsRawSqlcipher(benchmark::State& state) {
     AppSession::setMed(MedEssentials());
     QCoro::waitFor(LocalStore::useOwner(owner));
     const std::shared_ptr<ClinicDb> db = QCoro::waitFor(LocalStore::db());
-    raw_sqlcipher::Db raw(db->path(), QCoro::waitFor(Secrets::getOrCreateKey(QStringLiteral("db-key"))));
+    raw_sqlcipher::Db raw(db->path(), QCoro::waitFor(Secrets::getOrCreateKey(QStringLiteral("db-key"))),
+                          raw_sqlcipher::durabilityOf(*db));
 
     QList<OJson> page;
     for (int n = 1; n <= pageSize; ++n) page.append(serverPatient(n));
@@ -138,7 +301,24 @@ void BM_MergePatientPageVsRawSqlcipher(benchmark::State& state) {
         state.SkipWithError("the merge did not write the page");
         return;
     }
-    const RawPage bare = rawPage(raw, page);
+    RawMerge bare(raw, pageSize);
+    const std::string rawSlug = slug.toStdString();
+    // Both sides must leave the same rows: the raw merge of the page the store just wrote changes
+    // nothing, and the store's merge of a page the raw side just wrote changes nothing either.
+    const QList<DbRow> byStore = written(*db);
+    bare.run(raw, page, rawSlug);
+    if (written(*db) != byStore) {
+        state.SkipWithError("the raw merge wrote other rows than the store");
+        return;
+    }
+    for (OJson& o : page) o["idents"][0]["number"] = "check";
+    bare.run(raw, page, rawSlug);
+    const QList<DbRow> byRaw = written(*db);
+    QCoro::waitFor(MedStore::applyServer(slug, page));
+    if (written(*db) != byRaw) {
+        state.SkipWithError("the store wrote other rows than the raw merge");
+        return;
+    }
 
     std::vector<double> ratios;
     double ours = 0;
@@ -151,7 +331,7 @@ void BM_MergePatientPageVsRawSqlcipher(benchmark::State& state) {
             for (OJson& o : page) o["idents"][0]["number"] = "R" + std::to_string(++round);
         const double t = bench_env::seconds([&] { QCoro::waitFor(MedStore::applyServer(slug, page)); });
         state.SetIterationTime(t);
-        const double b = bench_env::seconds([&] { raw_sqlcipher::runInTransaction(raw, bare.steps); });
+        const double b = bench_env::seconds([&] { bare.run(raw, page, rawSlug); });
         ours += t;
         plain += b;
         ratios.push_back(t / b);

@@ -328,11 +328,11 @@ void ClinicSchema::prepare(SqliteConn& conn) {
     const int stored = userVersion(conn);
     if (stored > version) throw SchemaTooNewError(stored, version);
     // Every acknowledgement and outbox deletion is its own commit: with a write-ahead log a commit
-    // appends to one file instead of syncing a rollback journal and the database each time, and a
-    // power cut can lose at most the last commits, never corrupt the file. (A newer file is left as
-    // it is, mode included.)
+    // appends to one file instead of syncing a rollback journal and the database each time. The log
+    // is synced at every commit: until the server accepts a save, this file is its only copy, and a
+    // save reported done must outlive a power cut. (A newer file is left as it is, mode included.)
     conn.query(QStringLiteral("PRAGMA journal_mode = WAL"));
-    conn.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    conn.exec(QStringLiteral("PRAGMA synchronous = FULL"));
     if (stored == 0) {
         inTransaction(conn, version, [&] { conn.execAll(createList()); });
     } else {

@@ -6,12 +6,16 @@
 #include <unistd.h>
 #include <QDateTime>
 #include <QRegularExpression>
+#include <atomic>
 #include <limits>
 
 #include "core/text/format.h"
 #include "data/db/sqlite_error.h"
 
 namespace {
+
+// Set by tests only; the product opens with the default VFS.
+std::atomic<const char*> sqliteConnVfs = nullptr;
 
 // The engine's type of a value. The same switch converts (sqlValue) and binds, so a value that the
 // caller converted beforehand is bound as it is, without a second copy.
@@ -185,8 +189,8 @@ SqliteConn::SqliteConn(const QString& path, const QString& key) {
     if (!isKeyText(key)) throw std::invalid_argument("the database key is not 64 hexadecimal digits");
     const QByteArray file = path.toUtf8();
     restrictToOwner(file);
-    const int rc =
-        sqlite3_open_v2(file.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int rc = sqlite3_open_v2(file.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                   sqliteConnVfs.load());
     if (rc != SQLITE_OK) {
         const std::string message = db_ ? sqlite3_errmsg(db_) : "cannot open the database";
         sqlite3_close_v2(db_);
@@ -203,6 +207,10 @@ SqliteConn::SqliteConn(const QString& path, const QString& key) {
         db_ = nullptr;
         throw error;
     }
+}
+
+void SqliteConn::_useVfs(const char* name) {
+    sqliteConnVfs.store(name);
 }
 
 void SqliteConn::addCounter(const QString& name) {

@@ -58,6 +58,10 @@ class NUV_APP_EXPORT SqliteConn {
     // Statements kept prepared on this connection at most; past it the kept ones are dropped.
     static constexpr qsizetype keptStatements = 256;
 
+    // For tests: the registered VFS that connections opened from now on use (null: the default).
+    // The name must stay valid while connections open.
+    static void _useVfs(const char* name);
+
   private:
     class Use;
     [[noreturn]] void fail(int code) const;

@@ -308,6 +308,19 @@ TEST_F(SchemaTest, NewDatabaseHasTheWholeSchemaAndIsEncrypted) {
     EXPECT_FALSE(f.read(16).startsWith("SQLite format 3"));
 }
 
+// Unsent saves live only in this file until the server accepts them: every opening, new or not,
+// logs ahead and syncs each commit before it reports it done.
+TEST_F(SchemaTest, EveryOpeningSyncsEachCommitToTheLog) {
+    const QString path = file("synced.db");
+    for (const char* opening : {"new file", "existing file"}) {
+        SCOPED_TRACE(opening);
+        auto db = run(ClinicDb::open(path, key()));
+        EXPECT_EQ(run(db->rows("PRAGMA journal_mode")).value(0).first().toString(), "wal");
+        EXPECT_EQ(run(db->scalarInt("PRAGMA synchronous")), 2) << "2 is FULL";
+        run(db->close());
+    }
+}
+
 TEST_F(SchemaTest, VersionOneUpgradesToTheSameSchema) {
     const QString path = file("old.db");
     writeVersion1(path, key());
