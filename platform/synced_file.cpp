@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <stdexcept>
 #include <string>
@@ -39,6 +40,22 @@ void write(const QString& path, const QByteArray& bytes) {
     ok = ok && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     if (!ok) fail("cannot write", path);
+}
+
+void replace(const QString& path, const QByteArray& bytes) {
+    const QString tmp = path + QStringLiteral(".new-") + QString::number(::getpid());
+    const QByteArray from = QFile::encodeName(tmp);
+    try {
+        write(tmp, bytes);
+    } catch (const std::exception&) {
+        ::unlink(from.constData());
+        throw;
+    }
+    if (::rename(from.constData(), QFile::encodeName(path).constData()) != 0) {
+        ::unlink(from.constData());
+        fail("cannot move into place", path);
+    }
+    syncFolder(QFileInfo(path).absolutePath());
 }
 
 void syncFolder(const QString& folder) {

@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QThreadPool>
 
@@ -14,6 +13,7 @@
 #include "core/env/clock.h"
 #include "core/log/crash.h"
 #include "protected_data.h"
+#include "synced_file.h"
 
 namespace {
 
@@ -43,11 +43,13 @@ std::optional<QString> readFile(const QString& path, const QByteArray& entropy) 
 
 void writeFile(const QString& path, const QString& value, const QByteArray& entropy) {
     const QByteArray blob = platform::ProtectedData::protect(value.toUtf8(), entropy);
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write " + path.toStdString());
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    f.write(blob);
-    if (!f.commit()) throw std::runtime_error("cannot write " + path.toStdString());
+    // The database key among these: synced before it takes its name, so that a power cut cannot
+    // leave a database whose key was never on disk.
+    try {
+        platform::synced_file::replace(path, blob);
+    } catch (const std::exception&) {
+        throw std::runtime_error("cannot write " + path.toStdString());
+    }
 }
 
 QString randomKey() {

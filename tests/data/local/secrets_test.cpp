@@ -243,13 +243,11 @@ TEST_F(MasterKeyTest, SecretsUnderADamagedMasterKeyAreSetAsideAndANewKeyServes) 
         QDir(QFileInfo(keyPath).absolutePath()).entryList({"protect.key.damaged-*"}, QDir::Files).size(), 1);
 }
 
-TEST_F(MasterKeyTest, ANewMasterKeyIsOnDiskBeforeItTakesItsName) {
-    file_sync_trace::start();
-    run(Secrets::set("nuv-cred", "x"));
-    const QStringList calls = file_sync_trace::stop();
-    const QString keyPath = platform::ProtectedData::masterKeyPath();
+// The calls show the file at `path` written whole under a temporary name, synced, and only then
+// given its name; the temporary name is gone afterwards.
+void expectSyncedBeforeNamed(const QStringList& calls, const QString& path) {
     const QRegularExpression placing("^(?:link|rename) (.*\\.new-\\d+) -> " +
-                                     QRegularExpression::escape(keyPath) + "$");
+                                     QRegularExpression::escape(path) + "$");
     const qsizetype placed = calls.indexOf(placing);
     ASSERT_GE(placed, 0) << calls.join("\n").toStdString();
     const QString temporary = placing.match(calls[placed]).captured(1);
@@ -257,6 +255,34 @@ TEST_F(MasterKeyTest, ANewMasterKeyIsOnDiskBeforeItTakesItsName) {
     EXPECT_GE(synced, 0) << calls.join("\n").toStdString();
     EXPECT_LT(synced, placed);
     EXPECT_FALSE(QFile::exists(temporary));
+}
+
+TEST_F(MasterKeyTest, ANewMasterKeyIsOnDiskBeforeItTakesItsName) {
+    file_sync_trace::start();
+    run(Secrets::set("nuv-cred", "x"));
+    expectSyncedBeforeNamed(file_sync_trace::stop(), platform::ProtectedData::masterKeyPath());
+}
+
+// A power cut must not leave the database without its key: the key file is synced before it takes
+// its name, and its folder after.
+TEST_F(SecretsTest, ASecretIsOnDiskBeforeItTakesItsNameAndItsFolderIsSyncedAfter) {
+    run(Secrets::set("nuv-cred", "first"));
+    for (const char* name : {"db-key", "nuv-cred"}) {
+        file_sync_trace::start();
+        const QString value = run(Secrets::getOrCreateKey(name));
+        run(Secrets::set(name, value + "2"));
+        const QStringList calls = file_sync_trace::stop();
+        const QString path = Secrets::pathOf(name);
+        expectSyncedBeforeNamed(calls, path);
+        const qsizetype placed =
+            calls.lastIndexOf(QRegularExpression("^rename .* -> " + QRegularExpression::escape(path) + "$"));
+        EXPECT_EQ(calls.indexOf("sync " + QFileInfo(path).absolutePath(), placed), placed + 1)
+            << name << "\n"
+            << calls.join("\n").toStdString();
+        EXPECT_EQ(*run(Secrets::get(name)), value + "2");
+        EXPECT_EQ(QFile::permissions(path), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ReadUser | QFileDevice::WriteUser);
+    }
 }
 
 TEST_F(SecretsTest, NamesThatAreNoFileNameAreRefused) {
