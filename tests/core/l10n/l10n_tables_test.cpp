@@ -108,10 +108,13 @@ TEST(L10nTables, WordingsNameThisSystemAndItsPrintService) {
     };
     for (const QString& key : L::mainKeys()) look(key, *L::mainEntry(key));
     for (const QString& key : L::shortKeys()) look(key, *L::shortEntry(key));
-    for (const char* key : {"win.listHint", "win.noPrinters", "win.rawFail"})
-        for (const QString& text : *L::mainEntry(QString::fromLatin1(key)))
+    for (const char* key : {"win.listHint", "win.noPrinters", "win.rawFail"}) {
+        const QStringList texts = L::mainEntry(QString::fromLatin1(key)).value_or(QStringList());
+        if (texts.isEmpty()) faults << QString::fromLatin1(key) + QStringLiteral(": not in the table");
+        for (const QString& text : texts)
             if (!text.contains(QLatin1String("CUPS")))
                 faults << QString::fromLatin1(key) + QStringLiteral(": no CUPS in ") + text;
+    }
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
 }
 
