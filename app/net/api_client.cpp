@@ -271,6 +271,12 @@ QString ApiClient::cleanUrl(const QString& address) {
     return QStringLiteral("http://") + text;
 }
 
+bool ApiClient::isServerUrl(const QString& base) {
+    const QUrl url(base + u'/', QUrl::StrictMode);
+    return url.isValid() && !url.host().isEmpty() &&
+           (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
+}
+
 void ApiClient::resetCookies() {
     state().jar.clear();
 }
@@ -441,8 +447,7 @@ QCoro::Task<Js> ApiClient::_sendOnce(QString path, QByteArray contentType, QByte
     const QString base = baseUrl();
     if (base.isEmpty()) throw NetFault(QStringLiteral("no server address"));
     const QUrl url(base + u'/' + path, QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty() ||
-        (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
+    if (!url.isValid() || !isServerUrl(base))
         throw AddressError("Invalid server address: " + base.toStdString());
     SafeText::addHost(url.host());
 

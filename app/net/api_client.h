@@ -47,6 +47,8 @@ class NUV_APP_EXPORT ApiClient {
     // Trimmed, without trailing "/", "" when nothing is left, "http://" put in front unless it starts
     // with "http://" or "https://" in any letter case.
     static QString cleanUrl(const QString& address);
+    // Whether requests can be sent under the base address: it makes an http or https URL with a host.
+    static bool isServerUrl(const QString& base);
     static void resetCookies();
     static const CookieJar& cookies();
 

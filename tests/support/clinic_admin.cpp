@@ -208,10 +208,10 @@ ClinicAdmin::~ClinicAdmin() = default;
 OJson ClinicAdmin::sampleUsers() {
     return OJson::parse(R"([
         {"uid": 1, "userName": "sami", "displayName": "Dr. Sami Haddad", "isActive": true, "isMain": true,
-         "isDoctor": true, "rightsCustom": false, "locked": false, "lastLogin": "2026-12-16 08:10",
+         "isDoctor": true, "rightsCustom": false, "locked": false, "lastLogin": "2026-12-16T08:10:00",
          "depts": ["gen"], "role": "", "deleted": false, "rights": -1},
         {"uid": 2, "userName": "rana", "displayName": "Rana Khalil", "isActive": true, "isMain": false,
-         "isDoctor": false, "rightsCustom": true, "locked": false, "lastLogin": "2026-12-15 17:02",
+         "isDoctor": false, "rightsCustom": true, "locked": false, "lastLogin": "2026-12-15T17:02:00",
          "depts": [], "role": "", "deleted": false, "rights": 5},
         {"uid": 3, "userName": "hadi", "displayName": "Hadi Nasser", "isActive": true, "isMain": false,
          "isDoctor": false, "rightsCustom": false, "locked": true, "lastLogin": "",

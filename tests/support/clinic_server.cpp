@@ -176,10 +176,26 @@ ClinicServer::~ClinicServer() {
     stop();
 }
 
-void ClinicServer::start() {
+void ClinicServer::start(int port) {
     State& s = *state_;
     if (s.running) return;
     s.stopping = false;
+    // The public port first: when it cannot be had, nothing has started yet.
+    if (::pipe(s.wake) != 0) throw std::runtime_error("clinic server: pipe");
+    s.listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int on = 1;
+    ::setsockopt(s.listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    if (::bind(s.listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(s.listener, 64) != 0) {
+        closeFd(s.listener);
+        closeFd(s.wake[0]);
+        closeFd(s.wake[1]);
+        throw std::runtime_error("clinic server: cannot listen on port " + std::to_string(port));
+    }
     s.http.new_task_queue = [] { return new httplib::ThreadPool(16); };
     s.http.set_keep_alive_max_count(100000);
     s.http.set_keep_alive_timeout(120);
@@ -203,17 +219,6 @@ void ClinicServer::start() {
     s.httpThread = std::thread([&s] { s.http.listen_after_bind(); });
     while (!s.http.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
-    if (::pipe(s.wake) != 0) throw std::runtime_error("clinic server: pipe");
-    s.listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    const int on = 1;
-    ::setsockopt(s.listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    if (::bind(s.listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(s.listener, 64) != 0)
-        throw std::runtime_error("clinic server: cannot listen");
     socklen_t length = sizeof address;
     ::getsockname(s.listener, reinterpret_cast<sockaddr*>(&address), &length);
     s.publicPort = ntohs(address.sin_port);

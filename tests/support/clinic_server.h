@@ -81,8 +81,9 @@ class ClinicServer {
     ClinicServer(const ClinicServer&) = delete;
     ClinicServer& operator=(const ClinicServer&) = delete;
 
-    // Listens on 127.0.0.1 on a free port; returns once requests are accepted.
-    void start();
+    // Listens on 127.0.0.1 on the port, a free one when 0; returns once requests are accepted. Throws
+    // std::runtime_error when the port cannot be had.
+    void start(int port = 0);
     // Stops listening, wakes every stalled or delayed answer and joins the threads.
     void stop();
     // "http://127.0.0.1:<port>".

@@ -21,7 +21,7 @@ struct ClinicStandIn::Members {
     }
 };
 
-ClinicStandIn::ClinicStandIn()
+ClinicStandIn::ClinicStandIn(int port)
     : server_(std::make_unique<ClinicServer>()), members_(std::make_shared<Members>()) {
     const std::shared_ptr<Members> members = members_;
     const auto clinicOf = [members](const QString& userName) { return members->of(userName); };
@@ -36,7 +36,7 @@ ClinicStandIn::ClinicStandIn()
             stores.push_back({{"slug", slug.toStdString()}, {"name", slug.toStdString()}});
         return ClinicReply::ok({{"stores", stores}});
     });
-    server_->start();
+    server_->start(port);
 }
 
 // The server stops before the keepers its handlers use go away.

@@ -14,8 +14,8 @@ namespace testing_support {
 
 class ClinicStandIn {
   public:
-    // Started, with no users yet.
-    ClinicStandIn();
+    // Started on the loopback port (a free one when 0), with no users yet.
+    explicit ClinicStandIn(int port = 0);
     ~ClinicStandIn();
     ClinicStandIn(const ClinicStandIn&) = delete;
     ClinicStandIn& operator=(const ClinicStandIn&) = delete;

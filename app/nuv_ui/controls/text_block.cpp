@@ -21,7 +21,11 @@ QList<Line> breakLines(const QString& text, const QFont& font, double width, int
         out.append({shown, fm.horizontalAdvance(shown)});
         return out;
     }
-    QTextLayout layout(text, font);
+    // A line break in the text starts a new line: QTextLayout breaks only at a line separator, and
+    // a "\n" left in a line would be drawn as a second line over the next one.
+    QString laid = text;
+    laid.remove(u'\r').replace(u'\n', QChar::LineSeparator);
+    QTextLayout layout(laid, font);
     QTextOption opt;
     opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     opt.setTextDirection(dir);
@@ -32,12 +36,13 @@ QList<Line> breakLines(const QString& text, const QFont& font, double width, int
         if (!line.isValid()) break;
         line.setLineWidth(width);
         if (maxLines > 0 && out.size() == maxLines - 1) {
-            const QString rest = text.mid(line.textStart());
+            const QString rest = laid.mid(line.textStart()).replace(QChar::LineSeparator, u' ');
             const QString shown = fm.elidedText(rest, Qt::ElideRight, width);
             out.append({shown, fm.horizontalAdvance(shown)});
             break;
         }
-        const QString part = text.mid(line.textStart(), line.textLength());
+        QString part = laid.mid(line.textStart(), line.textLength());
+        if (part.endsWith(QChar::LineSeparator)) part.chop(1);
         out.append({part, line.naturalTextWidth()});
     }
     layout.endLayout();

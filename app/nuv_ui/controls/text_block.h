@@ -1,6 +1,6 @@
 #pragma once
 // Laying out and painting a kit text: wrapped to a width, at most so many lines, the last one
-// cut with an ellipsis.
+// cut with an ellipsis. A line break in the text starts a new line when the text wraps.
 #include <QPainter>
 #include <QSizeF>
 #include <QString>

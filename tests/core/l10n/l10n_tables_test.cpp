@@ -96,6 +96,28 @@ TEST(L10nTables, ShortKeysHaveLongWordings) {
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
 }
 
+// The program runs on Linux: no wording tells of another system's printers, drivers or settings, and
+// the printers' help names the print service this system has.
+TEST(L10nTables, WordingsNameThisSystemAndItsPrintService) {
+    QStringList faults;
+    auto look = [&faults](const QString& key, const QStringList& texts) {
+        for (const QString& text : texts)
+            for (const char* foreign : {"Windows", "Generic / Text Only"})
+                if (text.contains(QLatin1String(foreign)))
+                    faults << key + QStringLiteral(": says ") + QLatin1String(foreign);
+    };
+    for (const QString& key : L::mainKeys()) look(key, *L::mainEntry(key));
+    for (const QString& key : L::shortKeys()) look(key, *L::shortEntry(key));
+    for (const char* key : {"win.listHint", "win.noPrinters", "win.rawFail"}) {
+        const QStringList texts = L::mainEntry(QString::fromLatin1(key)).value_or(QStringList());
+        if (texts.isEmpty()) faults << QString::fromLatin1(key) + QStringLiteral(": not in the table");
+        for (const QString& text : texts)
+            if (!text.contains(QLatin1String("CUPS")))
+                faults << QString::fromLatin1(key) + QStringLiteral(": no CUPS in ") + text;
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+}
+
 TEST(L10nTables, MainTableHasEveryKey) {
     EXPECT_EQ(L::mainKeys().size(), 1764);
 }

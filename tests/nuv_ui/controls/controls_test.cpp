@@ -19,6 +19,7 @@
 #include "nuv_ui/controls/point_chips.h"
 #include "nuv_ui/controls/rebuild.h"
 #include "nuv_ui/controls/round_btn.h"
+#include "nuv_ui/png_out.h"
 #include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/nuv_theme.h"
 #include "nuv_ui/theme_guard.h"
@@ -377,4 +378,42 @@ TEST(TextField, FrameFollowsThePalette) {
     EXPECT_EQ(img.pixel(150, img.height() / 2), 0xFF182624u);  // coat
     EXPECT_EQ(img.pixel(100, 0), 0xFF3A4F4Au);                 // lineStrong
     EXPECT_EQ(f.line()->palette().color(QPalette::Text).rgba(), 0xFFE6EEECu);
+}
+
+// A message with a line break keeps every word: the text after the break starts the next line, in
+// both directions, and a last line cut to the room left carries the rest.
+TEST(KitTextLines, ALineBreakStartsANewLineAndKeepsTheWordsAfterIt) {
+    ThemeGuard guard;
+    const QString first = QStringLiteral("Your clinic's code on NUV: K7Q-2M9");
+    const QString second = QStringLiteral("Give it to your colleagues");
+    struct Case {
+        QString text;
+        int maxLines;
+        int lines;
+    };
+    const Case cases[] = {
+        {first, 0, 1},
+        {first + u'\n' + second, 0, 2},
+        {first + QStringLiteral("\r\n") + second, 0, 2},
+        {first + u'\n' + second, 1, 1},
+        {first + QStringLiteral("\n\n") + second, 0, 3},
+    };
+    for (const Case& c : cases) {
+        KitText text(c.text, [] { return T::reg(14); });
+        text.setMaxLines(c.maxLines);
+        const int lineHeight = QFontMetrics(text.style().font()).height();
+        EXPECT_NEAR(text.heightForWidth(420), c.lines * lineHeight, 1) << c.text.toStdString();
+    }
+    for (const Qt::LayoutDirection dir : {Qt::LeftToRight, Qt::RightToLeft}) {
+        KitText text(first + u'\n' + second, [] { return T::reg(14); });
+        const QImage img = png_out::render(&text, QSize(420, text.heightForWidth(420)), dir, "text",
+                                           QStringLiteral("line-break"));
+        // The second line is drawn under the first, not over it.
+        const int lineHeight = QFontMetrics(text.style().font()).height();
+        int inkBelow = 0;
+        for (int y = lineHeight; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (qAlpha(img.pixel(x, y)) > 0 && qGray(img.pixel(x, y)) < 128) ++inkBelow;
+        EXPECT_GT(inkBelow, 100) << int(dir);
+    }
 }

@@ -49,16 +49,16 @@ TEST_P(SpoolMessageText, WordsEachSpoolFailureForTheUser) {
 INSTANTIATE_TEST_SUITE_P(
     Table, SpoolMessageText,
     testing::Values(
-        SpoolTextCase{"missing", "", false, "The printer \"POS-58\" is not installed in Windows now"},
+        SpoolTextCase{"missing", "", false, "The printer \"POS-58\" is not set up in this system now"},
         SpoolTextCase{"paper", "", false, "The printer \"POS-58\" is out of paper"},
-        SpoolTextCase{"offline", "", false, "The printer \"POS-58\" is offline or paused in Windows"},
+        SpoolTextCase{"offline", "", false, "The printer \"POS-58\" is offline or paused in this system"},
         SpoolTextCase{"error", "", false,
                       "The printer \"POS-58\" reports an error (cover, paper or connection)"},
         SpoolTextCase{"error", "", true, "The printer \"POS-58\" reports an error"},
         SpoolTextCase{
             "raw", "StartDoc 0x40a", false,
-            "The printer \"POS-58\" refused the direct send (StartDoc 0x40a). Its driver does not accept raw "
-            "data: install it in Windows with the maker's driver or \"Generic / Text Only\""},
+            "The printer \"POS-58\" refused the direct send (StartDoc 0x40a). Its queue does not accept raw "
+            "data: set it up in CUPS as a raw queue or with the maker's driver"},
         SpoolTextCase{"raw", "Write 500", true,
                       "The printer \"POS-58\" refused the direct send (Write 500)"}));
 
@@ -78,10 +78,10 @@ TEST_F(PrintMessages, RollFailureNamesTheDisplayNameAndTheSpoolText) {
         PrintOutcome::rollFailed(QStringLiteral("Desk receipts"), spoolFailure("offline"));
     EXPECT_FALSE(outcome.sentTo);
     ASSERT_TRUE(outcome.error);
-    EXPECT_EQ(
-        *outcome.error,
-        "Printing on Desk receipts failed: The printer \"POS-58\" is offline or paused in Windows. Open the "
-        "system print dialog instead?");
+    EXPECT_EQ(*outcome.error,
+              "Printing on Desk receipts failed: The printer \"POS-58\" is offline or paused in this system. "
+              "Open the "
+              "system print dialog instead?");
     L::setQuick(true);
     EXPECT_EQ(
         *PrintOutcome::rollFailed(QStringLiteral("Desk receipts"), spoolFailure("paper")).error,
@@ -94,7 +94,7 @@ TEST_F(PrintMessages, UnavailableSheetPrinterReadsAsNotInstalled) {
     EXPECT_FALSE(outcome.sentTo);
     ASSERT_TRUE(outcome.error);
     EXPECT_EQ(*outcome.error,
-              "Printing on \"HP A4\" failed (The printer \"HP A4\" is not installed in Windows now). Open "
+              "Printing on \"HP A4\" failed (The printer \"HP A4\" is not set up in this system now). Open "
               "the print "
               "dialog instead?");
 }

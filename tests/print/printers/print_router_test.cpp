@@ -135,8 +135,8 @@ TEST_F(PrintRouterTest, ARollPrinterThatIsGoneGivesTheRollMessage) {
     ASSERT_TRUE(outcome.error);
     EXPECT_EQ(
         *outcome.error,
-        "Printing on Desk receipts failed: The printer \"nuv_no_such_roll_printer\" is not installed in "
-        "Windows now. Open the system print dialog instead?");
+        "Printing on Desk receipts failed: The printer \"nuv_no_such_roll_printer\" is not set up in this "
+        "system now. Open the system print dialog instead?");
 }
 
 TEST_F(PrintRouterTest, APausedRollPrinterGivesTheOfflineMessageAndNoJob) {
@@ -147,7 +147,7 @@ TEST_F(PrintRouterTest, APausedRollPrinterGivesTheOfflineMessageAndNoJob) {
     ASSERT_TRUE(outcome.error);
     EXPECT_EQ(*outcome.error,
               "Printing on Desk receipts failed: The printer \"" + queue_->name() +
-                  "\" is offline or paused in Windows. Open the system print dialog instead?");
+                  "\" is offline or paused in this system. Open the system print dialog instead?");
     EXPECT_EQ(queue_->jobCount(), 0);
 }
 
@@ -201,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
         SheetCase{"noSheetPrinterOpensTheDialog", "POS-80", "", 210, 297, "ok", 0, 1, "<none>", "<none>"},
         SheetCase{"noPrinterAtAll", "", "", 80, 100, "ok", 0, 1, "<none>", "<none>"},
         SheetCase{"sheetPrinterUnavailable", "", "HP A4", 210, 297, "unavailable", 1, 0, "<none>",
-                  "Printing on \"HP A4\" failed (The printer \"HP A4\" is not installed in Windows now). "
+                  "Printing on \"HP A4\" failed (The printer \"HP A4\" is not set up in this system now). "
                   "Open the print dialog instead?"},
         SheetCase{"sheetPrinterOtherFailure", "", "HP A4", 148, 210, "other", 1, 0, "<none>",
                   "Printing on \"HP A4\" failed (other). Open the print dialog instead?"}),

@@ -68,6 +68,7 @@ class NUV_APP_EXPORT MainPage : public QWidget {
     int referralsOpen() const { return referralsOpen_; }
     const std::optional<QDateTime>& firstFree() const { return firstFree_; }
     const QList<MedDebtor>& debtors() const { return debtors_; }
+    const QSet<QString>& told() const { return told_; }
     // The entries the menu would list now, in order; `registrationStored` says whether a registration
     // record is kept (the menu reads it when it opens).
     QList<MenuEntry> menuEntries(bool registrationStored = false);

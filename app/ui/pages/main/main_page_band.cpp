@@ -260,6 +260,9 @@ QWidget* MainPage::_searchLine() {
             _searchChanged();
             updateSearchLine();
             rebuild();
+            // The tap took the focus to the button, which hides with the empty line: typing goes on
+            // in the line.
+            search_->setFocus(Qt::OtherFocusReason);
         },
         30, 18);
     static_cast<RoundBtn*>(clearBtn_)->setTip(L::t(QStringLiteral("cancel")));

@@ -20,6 +20,7 @@
 #include "ui/pages/main/main_page.h"
 #include "ui/pages/main/main_quick.h"
 #include "ui/pages/main/main_rules.h"
+#include "ui/quick/told_results.h"
 
 namespace {
 
@@ -153,6 +154,10 @@ QCoro::Task<> MainPage::_loadQuick(QList<MedAppt> today) {
     referralsOpen_ = int(std::count_if(today.begin(), today.end(), [&](const MedAppt& a) {
         return appt_rights::isReferral(a, med) && a.Status < 3;
     }));
+    QCoro::Task<QSet<QString>> readingTold = ToldResults::ofToday();
+    QSet<QString> told = co_await readingTold;
+    if (!self) co_return;
+    told_ = std::move(told);
 }
 
 QCoro::Task<> MainPage::_loadEssentials(std::chrono::milliseconds fresh) {

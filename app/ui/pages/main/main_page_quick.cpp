@@ -1,6 +1,8 @@
 // MainPage: the quick home: the large action squares, the queue with the pay card beside it, the
 // first free slot and, for a manager, the clinic-today entry.
 #include <QHBoxLayout>
+#include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/l10n/l10n.h"
@@ -164,6 +166,24 @@ QWidget* MainPage::_quickBuild() {
     if (moreRow) col->addWidget(moreRow);
 
     if (!_managerView()) {
+        // A page that was narrow when today's figures were loaded has no debtors for the pay card:
+        // they are read once, after this frame, the first time it lays out as a desk.
+        if (desk && mainQuickCanPay() && debtors_.isEmpty() && dueCount_ > 0 && !debtorsAsked_) {
+            debtorsAsked_ = true;
+            QPointer<MainPage> self(this);
+            QTimer::singleShot(0, this, [self] {
+                if (!self) return;
+                self->start(
+                    [self]() -> QCoro::Task<> {
+                        QCoro::Task<QList<MedDebtor>> reading = MedStore::debtors(self->clinicScope());
+                        QList<MedDebtor> debtors = co_await reading;
+                        if (!self) co_return;
+                        self->debtors_ = debtors.mid(0, 6);
+                        self->rebuild();
+                    },
+                    QStringLiteral("QuickHome.Debtors"));
+            });
+        }
         const bool payShown = desk && mainQuickCanPay() && !debtors_.isEmpty() &&
                               main_screens::hasAction(QStringLiteral("quickFlow"));
         auto* line = new QWidget;

@@ -55,8 +55,8 @@ NUV_APP_EXPORT QWidget* make(const QString& key, const QVariantMap& args = {});
 // Actions that are not screens but belong to other parts of the application, by key: "lockNow"
 // (locks at once), "changePin" (clears the PIN and asks a new one), "dataRepair" (the repair
 // dialog), "myPicture" (the picture editor of the signed-in user; true when it saved), "share"
-// (the platform's share sheet; args "text", "title"), "demoRole", "demoExit", "quickFlow" (args
-// "flow": "walkIn" | "book" | "refer" | "pay", "patientId"), "startVisit" (args "apptId", "patientId",
+// (the text to the clipboard, told in an alert; args "text", "title"), "demoRole", "demoExit", "quickFlow"
+// (args "flow": "walkIn" | "book" | "refer" | "pay", "patientId"), "startVisit" (args "apptId", "patientId",
 // "visitId", "callIn"), "apptActions" (args "id"; true when the entry changed), "tellResult" (args
 // "id"; true when the message was sent).
 using Action = std::function<QCoro::Task<bool>(QWidget* context, QVariantMap args)>;

@@ -1,6 +1,10 @@
 // The screens and actions of the main page that exist in the application: one line each. A screen
 // built later is provided by adding its line here.
+#include "data/local/app_session.h"
 #include "session/pin_lock.h"
+#include "session/sign_in.h"
+#include "ui/nav/nav.h"
+#include "ui/nav/text_share.h"
 #include "ui/pages/accounts/account_switch_page.h"
 #include "ui/pages/admin/departments/depts_editor.h"
 #include "ui/pages/admin/doctor_application/doctor_apply_page.h"
@@ -53,9 +57,21 @@ void provideBuiltIns() {
         co_return true;
     });
     provideAction(QStringLiteral("dataRepair"), [](QWidget* context, QVariantMap) -> QCoro::Task<bool> {
-        QCoro::Task<> repairing = showDataRepair(context);
-        co_await repairing;
+        QCoro::Task<bool> repairing = showDataRepairSignedIn(context);
+        const bool signInAgain = co_await repairing;
+        // The dialog said to sign in again: the session is left as an account switch leaves it (the
+        // account stays remembered) and the sign-in page takes its place.
+        if (signInAgain && AppSession::hasSession()) {
+            QCoro::Task<> leaving = SignIn::leave();
+            co_await leaving;
+            if (Nav* nav = nav::appNav()) nav->replaceAll(new LoginPage(QString(), false, nullptr));
+        }
         co_return true;
+    });
+    provideAction(QStringLiteral("share"), [](QWidget* context, QVariantMap args) -> QCoro::Task<bool> {
+        QCoro::Task<bool> sharing = text_share::share(context, args.value(QStringLiteral("title")).toString(),
+                                                      args.value(QStringLiteral("text")).toString());
+        co_return co_await sharing;
     });
 }
 

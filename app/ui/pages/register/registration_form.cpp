@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include "core/l10n/l10n.h"
+#include "core/rules/account_password.h"
 #include "core/rules/user_names.h"
 #include "net/device_ident.h"
 #include "session/pin_lock.h"
@@ -45,7 +46,7 @@ std::optional<QString> RegistrationForm::problem() const {
     if (!mail.isEmpty() && !registrationEmailOk(mail)) return QStringLiteral("reg.badEmail");
     if (resend) return std::nullopt;
     if (!UserNames::valid(UserNames::clean(userName))) return QStringLiteral("reg.badUser");
-    if (password.trimmed().size() < 6 || password.trimmed() != password) return QStringLiteral("reg.badPass");
+    if (!account_password::valid(password)) return QStringLiteral("reg.badPass");
     if (password2 != password) return QStringLiteral("reg.passMismatch");
     if (!PinLock::valid(pin)) return QStringLiteral("pin.rule");
     if (pin2 != pin) return QStringLiteral("pin.mismatch");

@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "core/async/settled.h"
 #include "core/l10n/l10n.h"
@@ -324,4 +325,14 @@ QCoro::Task<> showDataRepair(QWidget* context, std::exception_ptr error) {
     auto* dlg = new DataRepairDialog(context, std::move(error));
     QCoro::Task<int> open = dialog_wait::openAndWait(dlg);
     co_await open;
+}
+
+QCoro::Task<bool> showDataRepairSignedIn(QWidget* context) {
+    auto* dlg = new DataRepairDialog(context, nullptr);
+    // Read as it closes: the dialog deletes itself once closed.
+    auto asks = std::make_shared<bool>(false);
+    QObject::connect(dlg, &QDialog::finished, dlg, [dlg, asks] { *asks = dlg->asksSignIn(); });
+    QCoro::Task<int> open = dialog_wait::openAndWait(dlg);
+    co_await open;
+    co_return *asks;
 }

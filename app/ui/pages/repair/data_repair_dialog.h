@@ -18,6 +18,9 @@ class NUV_APP_EXPORT DataRepairDialog : public QDialog {
     // `error`: the failure that led here, or null when the user asked for the repair.
     DataRepairDialog(QWidget* context, std::exception_ptr error);
     bool busy() const { return busy_; }
+    // Whether the dialog now tells the user to sign in again: the data checked sound, or a fresh copy
+    // started (not when nothing was saved to check).
+    bool asksSignIn() const { return result_.value_or(false) && (doneText_.has_value() || !nothingSaved_); }
 
   public slots:
     // Taps outside and Escape leave the dialog open: only its close button ends it.
@@ -58,3 +61,6 @@ class NUV_APP_EXPORT DataRepairDialog : public QDialog {
 // the caught failure (for instance the std::exception_ptr of a database that could not be opened)
 // or null.
 NUV_APP_EXPORT QCoro::Task<> showDataRepair(QWidget* context, std::exception_ptr error = nullptr);
+// The same dialog for a signed-in session, without an error: completes, once it is closed, with
+// whether it closed telling the user to sign in again.
+NUV_APP_EXPORT QCoro::Task<bool> showDataRepairSignedIn(QWidget* context);

@@ -238,7 +238,9 @@ QCoro::Task<> LoginPage::switchMode(QString mode) {
 QCoro::Task<> LoginPage::saveUrl() {
     QPointer<LoginPage> self(this);
     const QString address = ApiClient::cleanUrl(url_->text());
-    if (address.isEmpty()) {
+    // An address that makes no URL is asked for again here, in the page's language, rather than
+    // failing every request with the URL parser's words.
+    if (address.isEmpty() || !ApiClient::isServerUrl(address)) {
         showError(L::t(QStringLiteral("login.localNeedUrl")));
         co_return;
     }

@@ -25,29 +25,19 @@ QString login_texts::netMsg(std::exception_ptr failure) {
     return L::t(QStringLiteral("login.connectFail")) + Crash::describe(failure);
 }
 
-QString login_texts::deviceLine(const QString& osVersion, const QString& abi, const QString& deviceName) {
-    static const QRegularExpression buildRx(QStringLiteral("(\\d+\\.\\d+)\\s*\\(Build (\\d+)\\)"));
-    QString system = QStringLiteral("Windows ");
-    if (const auto m = buildRx.match(osVersion); m.hasMatch()) system += m.captured(1) + u'.' + m.captured(2);
-    system = system.trimmed();
-    QString cpu = abi.section(u'_', -1);
-    if (!cpu.isEmpty()) cpu[0] = cpu[0].toUpper();
+QString login_texts::deviceLine(const QString& system, const QString& cpu, const QString& deviceName) {
     static const QRegularExpression tailRx(QStringLiteral("\\s*\\([^()]*\\)\\s*$"));
     const QString device = QString(deviceName).remove(tailRx).trimmed();
     QStringList parts;
-    for (const QString& part : {system, cpu, device})
+    for (const QString& part : {system.trimmed(), cpu.trimmed(), device})
         if (!part.isEmpty()) parts << part;
     return parts.join(QStringLiteral(" · "));
 }
 
 QString login_texts::currentDeviceLine() {
     try {
-        const QString arch = QSysInfo::currentCpuArchitecture();
-        const QString cpu = arch == QLatin1String("x86_64") ? QStringLiteral("x64")
-                            : arch == QLatin1String("i386") ? QStringLiteral("ia32")
-                                                            : arch;
-        return deviceLine(QSysInfo::prettyProductName() + u' ' + QSysInfo::kernelVersion(),
-                          QStringLiteral("windows_") + cpu, DeviceIdent::deviceName());
+        return deviceLine(QSysInfo::prettyProductName(), QSysInfo::currentCpuArchitecture(),
+                          DeviceIdent::deviceName());
     } catch (...) {
         return {};
     }

@@ -264,6 +264,89 @@ TEST_F(UsersPageTest, AddingASecretarySendsTheCleanedNameAndClosesTheFormWhenThe
     EXPECT_EQ(form->findChild<Field*>("userLogin")->text(), "rana");
 }
 
+// What the form cannot send is told over the form, which keeps what was typed, and nothing is sent.
+TEST_F(UsersPageTest, AFormThatBreaksARuleIsToldOverItselfAndSendsNothing) {
+    signIn();
+    openUsers();
+    tapKey("usersAddOpen");
+    QDialog* form = dialog("usersAddSheet");
+    ASSERT_NE(form, nullptr);
+    struct Case {
+        const char* name;
+        const char* login;
+        const char* password;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"", "", "", "users.fillAll"},
+        {"Sara Ali", "sa", "pw 12345", "reg.badUser"},
+        {"Sara Ali", "sa ra", "pw", "reg.badPass"},
+        {"Sara Ali", "sa ra", " pw12345", "reg.badPass"},
+    };
+    for (const Case& c : cases) {
+        typeInto(form, "userName", c.name);
+        typeInto(form, "userLogin", c.login);
+        typeInto(form, "userPass", c.password);
+        tapIn(form, "userAdd");
+        QDialog* told = dialog("alert");
+        ASSERT_NE(told, nullptr) << c.problem;
+        // Over the form, not behind it on the page's window.
+        EXPECT_EQ(told->parentWidget(), form) << c.problem;
+        if (QString(c.problem) == "reg.badPass") picture("users-add-short-password");
+        EXPECT_EQ(answerAlert(), L::t(c.problem)) << c.login;
+        EXPECT_TRUE(dialogOpen("usersAddSheet")) << c.login;
+        EXPECT_EQ(form->findChild<Field*>("userLogin")->text(), c.login);
+        EXPECT_EQ(form->findChild<Field*>("userPass")->text(), c.password);
+    }
+    EXPECT_TRUE(sent("Med/UserAdd").isEmpty());
+
+    // Taps on the form's button while its message shows reach what lies over the button, as a
+    // user's would: no second message opens behind the first.
+    typeInto(form, "userName", "");
+    auto openAlerts = [] {
+        int open = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            open += w->objectName() == "alert" && w->isVisible() ? 1 : 0;
+        return open;
+    };
+    auto tapAsAUser = [form] {
+        auto* button = form->findChild<QWidget*>("userAdd");
+        ASSERT_NE(button, nullptr);
+        const QPoint at = button->mapTo(form, button->rect().center());
+        QWidget* under = form->childAt(at);
+        ASSERT_NE(under, nullptr);
+        QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(form, at));
+        QCoreApplication::processEvents();
+    };
+    for (int tap = 0; tap < 4; ++tap) {
+        tapAsAUser();
+        EXPECT_LE(openAlerts(), 1) << tap;
+    }
+    EXPECT_TRUE(sent("Med/UserAdd").isEmpty());
+}
+
+TEST_F(UsersPageTest, TheLastSignInIsWrittenAsTheOtherTimesAreInItsOwnOrder) {
+    struct Case {
+        const char* stored;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"2026-12-16T08:10:00", "2026-12-16 08:10"},
+        {"2026-12-16T08:10:00.5", "2026-12-16 08:10"},
+        {"2026-12-16 17:02", "2026-12-16 17:02"},
+        {"yesterday", "yesterday"},
+    };
+    testing_support::run(L::setLang("ar"));
+    for (const Case& c : cases) {
+        OJson user = testing_support::ClinicAdmin::sampleUsers()[1];
+        user["lastLogin"] = c.stored;
+        const QString meta = user_record::meta(Js(user));
+        const QString isolated = QChar(0x2066) + QString::fromLatin1(c.shown) + QChar(0x2069);
+        EXPECT_TRUE(meta.contains(L::f("users.lastLogin", {isolated}))) << meta.toStdString();
+    }
+    testing_support::run(L::setLang("en"));
+}
+
 TEST_F(UsersPageTest, ADoctorsDepartmentIsChosenFromTheClinicsAndTheEssentialsReload) {
     signIn();  // no roles: a doctor's edit action picks his department
     admin.setUsers(OJson::array({OJson{{"uid", 1},

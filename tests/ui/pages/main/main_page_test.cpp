@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
 #include <QImage>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -24,6 +25,7 @@
 #include "ui/pages/main/main_grid.h"
 #include "ui/pages/main/main_page_fixture.h"
 #include "ui/pages/main/patient_list.h"
+#include "ui/pages/sign_in/login_page.h"
 #include "ui/start/error_notice.h"
 #include "ui/tap.h"
 
@@ -99,6 +101,30 @@ TEST_F(MainPageTest, EachKeystrokeShowsTheIndexAnswerInTheSameFrameThenTheFullSe
     settle();
     EXPECT_EQ(page->patients().size(), 3);
     EXPECT_TRUE(find("tileGrid")->isVisible());
+}
+
+TEST_F(MainPageTest, ClearingTheSearchKeepsTheKeyboardOnTheLine) {
+    addPatient("Rania Saleh");
+    addPatient("Karim Nasser");
+    MainPage* page = openPage(800);
+    nav_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(nav_));
+    auto* search = find<QLineEdit>("patientSearch");
+    ASSERT_TRUE(search);
+    search->setFocus();
+    QTest::keyClicks(QApplication::focusWidget(), "kar");
+    settle();
+    EXPECT_EQ(mainPageNames(page->patients()), QStringList{"Karim Nasser"});
+    tap(find("searchClear"));
+    settle();
+    EXPECT_TRUE(search->text().isEmpty());
+    QWidget* typing = QApplication::focusWidget();
+    ASSERT_EQ(typing, search);
+    // What is typed next goes on in the line, as on a keyboard.
+    QTest::keyClicks(typing, "ran");
+    settle();
+    EXPECT_EQ(search->text(), "ran");
+    EXPECT_EQ(mainPageNames(page->patients()), QStringList{"Rania Saleh"});
 }
 
 TEST_F(MainPageTest, ABlankSearchKeepsTheDashboardWhileTheClearButtonShows) {
@@ -345,6 +371,76 @@ TEST_F(MainPageTest, SignOutIsRefusedWhileChangesWaitToBeSent) {
     ASSERT_TRUE(testing_support::waitUntil([&] { return *done; }));
     EXPECT_TRUE(AppSession::hasSession());
     EXPECT_EQ(nav_->top(), page);
+}
+
+// The menu entry of that key, run without waiting; `done` is set once it completes.
+QCoro::Task<> runEntry(QList<MenuEntry> entries, QString key, std::shared_ptr<bool> done) {
+    for (const MenuEntry& e : entries)
+        if (e.key == key) {
+            QCoro::Task<> running = e.action();
+            co_await running;
+        }
+    *done = true;
+}
+
+TEST_F(MainPageTest, TheClinicCodeIsSharedByTheClipboardAndTheUserIsToldSo) {
+    main_screens::provideBuiltIns();
+    MedEssentials med = AppSession::med();
+    med.clinic.joinCode = "K7Q2M9";
+    AppSession::setMed(med);
+    MainPage* page = openPage(800);
+    QGuiApplication::clipboard()->clear();
+    auto done = std::make_shared<bool>(false);
+    auto job = runEntry(page->menuEntries(), "join.menu", done);
+    QDialog* code = dialog("confirm");
+    ASSERT_TRUE(code);
+    savePng("join-code-800-en");
+    code->grab().save(QCoreApplication::applicationDirPath() + "/kit-png/main-page/join-code-dialog-en.png");
+    answer(code, "confirm-yes");
+    QDialog* told = dialog("alert");
+    ASSERT_TRUE(told);
+    EXPECT_EQ(told->findChild<QWidget*>("dialog-message")->findChild<KitText*>()->text(), L::t("net.copied"));
+    const QString shared = QGuiApplication::clipboard()->text();
+    EXPECT_TRUE(shared.contains(AppSession::med().clinic.name)) << shared.toStdString();
+    EXPECT_TRUE(shared.contains("K7Q") && shared.contains("M9")) << shared.toStdString();
+    answer(told, "alert-ok");
+    ASSERT_TRUE(testing_support::waitUntil([&] { return *done; }));
+    EXPECT_EQ(nav_->top(), page);
+}
+
+TEST_F(MainPageTest, ARepairThatSaysToSignInAgainLeavesTheSessionForTheSignInPage) {
+    main_screens::provideBuiltIns();
+    for (const bool checked : {false, true}) {
+        MainPage* page = openPage(800);
+        ASSERT_TRUE(AppSession::hasSession());
+        auto done = std::make_shared<bool>(false);
+        auto job = runEntry(page->menuEntries(), "rep.title", done);
+        QDialog* repair = dialog("repair-dialog");
+        ASSERT_TRUE(repair) << checked;
+        if (checked) {
+            answer(repair, "repair-check");
+            ASSERT_TRUE(testing_support::waitUntil([&] { return repair->findChild<QWidget*>("repair-ok"); }));
+            QCoreApplication::processEvents();
+        }
+        ASSERT_TRUE(testing_support::waitUntil([&] { return repair->findChild<QWidget*>("repair-close"); }));
+        QPointer<MainPage> shown(page);
+        answer(repair, "repair-close");
+        ASSERT_TRUE(testing_support::waitUntil([&] { return *done; }, 15000)) << checked;
+        if (!checked) {
+            // Closed unchecked: nothing was said, nothing changes.
+            EXPECT_TRUE(AppSession::hasSession());
+            EXPECT_EQ(nav_->top(), page);
+            continue;
+        }
+        EXPECT_FALSE(AppSession::hasSession());
+        EXPECT_TRUE(testing_support::waitUntil([&] { return !shown; }));
+        page_ = nullptr;
+        EXPECT_TRUE(qobject_cast<LoginPage*>(nav_->top()));
+        // The account stays remembered, so signing in again is a tap away.
+        const QList<SavedCred> remembered = run(Accounts::all());
+        EXPECT_TRUE(std::any_of(remembered.begin(), remembered.end(),
+                                [](const SavedCred& c) { return c.userName == "omar"; }));
+    }
 }
 
 TEST_F(MainPageTest, SignOutWithNothingPendingAsksAndGivesWayToTheStartPage) {
@@ -795,6 +891,83 @@ TEST_F(MainPageTest, TheSettingsEntryExplainsToAUserWhoIsNotAnAdministrator) {
               L::t("set.adminOnly"));
     answer(told, "alert-ok");
     EXPECT_EQ(nav_->top(), page);
+}
+
+}  // namespace
+
+namespace {
+
+// A receptionist of an active clinic on the quick home, with one department ticket done today.
+class QuickHomeTest : public MainPageTest {
+  protected:
+    MedAppt readyTicket(const QString& name, const QString& charges = {}) {
+        const MedPatient patient = addPatient(name, "0944000222");
+        MedAppt ticket = addAppt(patient, 3, Clock::now().addSecs(-3600), std::nullopt, {}, "lab");
+        run(LocalStore::current()->exec("UPDATE MedAppt SET HasResult = 1, ChargesJson = ? WHERE Id = ?",
+                                        {charges.isEmpty() ? QStringLiteral("[]") : charges, ticket.Id}));
+        return ticket;
+    }
+    static void asReceptionist() {
+        MedEssentials med = AppSession::med();
+        med.access = "personal";
+        med.rights = 4;
+        med.doctor.isDoctor = false;
+        med.admin = false;
+        AppSession::setMed(med);
+        OJson snapshot = AppSession::snapshot()->raw();
+        snapshot["user"]["isAdmin"] = false;
+        AppSession::setSnapshot(Js(snapshot));
+        run(main_quick::set(true));
+    }
+};
+
+TEST_F(QuickHomeTest, AResultToldTodayStaysOutOfTheQueueAfterAReopenButOneToldYesterdayIsBack) {
+    main_screens::provideAction("tellResult",
+                                [](QWidget*, QVariantMap) -> QCoro::Task<bool> { co_return true; });
+    const MedAppt told = readyTicket("Karim Nasser");
+    const MedAppt waiting = readyTicket("Rania Saleh");
+    asReceptionist();
+    const QString today = format::ymd(format::today());
+    const QString yesterday = format::ymd(format::today().addDays(-1));
+    struct Case {
+        QString day;
+        OJson ids;
+        bool toldShown;
+    };
+    const Case cases[] = {
+        {today, OJson::array({told.Id.toStdString(), told.Id.toStdString()}), false},
+        {yesterday, OJson::array({told.Id.toStdString()}), true},
+        {today, OJson::array(), true},
+    };
+    for (const Case& c : cases) {
+        run(LocalStore::setJson("ui.told", OJson{{"day", c.day.toStdString()}, {"ids", c.ids}}));
+        MainPage* page = openPage(800);
+        EXPECT_EQ(page->told().contains(told.Id), !c.toldShown) << c.day.toStdString();
+        EXPECT_EQ(bool(find(QStringLiteral("qkRow-") + told.Id)), c.toldShown) << c.day.toStdString();
+        EXPECT_TRUE(find(QStringLiteral("qkRow-") + waiting.Id)) << c.day.toStdString();
+    }
+}
+
+TEST_F(QuickHomeTest, APageThatWidensToADeskReadsTheDebtorsOnceAndShowsThePayCard) {
+    main_screens::provideAction("quickFlow",
+                                [](QWidget*, QVariantMap) -> QCoro::Task<bool> { co_return true; });
+    const MedAppt owing =
+        readyTicket("Karim Nasser", R"([{"SrvId":1,"Text":"Lab","Qty":1,"Price":5000,"Discount":0}])");
+    asReceptionist();
+    MedEssentials med = AppSession::med();
+    med.clinic.state = 2;
+    AppSession::setMed(med);
+    MainPage* page = openPage(800);
+    EXPECT_TRUE(page->debtors().isEmpty());  // too narrow for the pay card: not asked
+    EXPECT_FALSE(find("qkPayCard"));
+    nav_->resize(1200, 900);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return !page->debtors().isEmpty(); }));
+    settle();
+    ASSERT_EQ(page->debtors().size(), 1);
+    EXPECT_EQ(page->debtors().first().patientId, *owing.PatientId);
+    ASSERT_TRUE(find("qkPayCard"));
+    EXPECT_TRUE(find(QStringLiteral("qkPay-") + *owing.PatientId));
+    savePng("quick-pay-1200-en");
 }
 
 }  // namespace

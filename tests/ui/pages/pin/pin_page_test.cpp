@@ -2,7 +2,10 @@
 // password, one page at a time, no way back from a required PIN, and the check of another account.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
+#include <QLineEdit>
+#include <QTest>
 
 #include "core/log/crash.h"
 #include "core/log/uncaught.h"
@@ -178,6 +181,35 @@ TEST_F(PinPageTest, TheKeypadTakesSixDigitsAndTheKeyboardToo) {
     QTest::keyClick(field->edit(), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return *done; }));
     EXPECT_TRUE(PinLock::unlocked());
+}
+
+TEST_F(PinPageTest, AfterARefusedPinTheKeyboardStillTypesIntoTheField) {
+    saveCurrent(cred("omar", "pw-omar"));
+    start(PinPage::ensureSet());
+    ASSERT_TRUE(showsMode(PinMode::set));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    auto* edit = find<QLineEdit>("pin-field-edit");
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == edit; }));
+    // Too short, once by the keyboard's Enter and once by the keypad's ok.
+    for (const bool byKeypad : {false, true}) {
+        QTest::keyClicks(QApplication::focusWidget(), "12");
+        if (byKeypad)
+            ASSERT_TRUE(press("pin-ok"));
+        else
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        settle();
+        ASSERT_EQ(page()->message(), L::t("pin.rule")) << byKeypad;
+        QWidget* typing = QApplication::focusWidget();
+        ASSERT_EQ(typing, edit) << byKeypad;
+        QTest::keyClicks(typing, "1234");
+        EXPECT_EQ(pinText(), "1234") << byKeypad;
+        edit->clear();
+    }
+    QTest::keyClicks(QApplication::focusWidget(), "2468");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(page()->mode(), PinMode::confirm);
 }
 
 TEST_F(PinPageTest, OkPressedTwiceQuicklyVerifiesOnce) {

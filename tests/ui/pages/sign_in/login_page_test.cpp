@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QSslConfiguration>
+#include <QSysInfo>
 
 #include "core/log/crash.h"
 #include "core/log/net_log.h"
@@ -331,6 +332,27 @@ TEST_F(LoginPageTest, LocalModeWithoutAnAddressAsksForOne) {
     EXPECT_EQ(server.count("MedAccount/Stores"), 0);
 }
 
+// An address that makes no URL is asked for again in the page's language; it is neither stored nor
+// asked of, so the URL parser's English never reaches the screen.
+TEST_F(LoginPageTest, AnAddressThatMakesNoUrlIsAskedForAgainInThePagesLanguage) {
+    useLang("ar");
+    window->setLayoutDirection(Qt::RightToLeft);
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(press("login-conn"));
+    const QString stored = ApiClient::localUrl();
+    const int asked = server.count("MedAccount/Stores");
+    for (const char* typed : {"clinic srv:99999", "http://10.0.0.2:99999", "[::1"}) {
+        type("login-url", typed);
+        ASSERT_TRUE(press("login-save-url"));
+        ASSERT_TRUE(idle());
+        EXPECT_EQ(error(), L::t("login.localNeedUrl")) << typed;
+        EXPECT_FALSE(error().contains("Invalid")) << typed;
+        EXPECT_EQ(ApiClient::localUrl(), stored) << typed;
+    }
+    EXPECT_EQ(server.count("MedAccount/Stores"), asked);
+    png("login-bad-address");
+}
+
 TEST_F(LoginPageTest, TheServerCannotChangeWhileOperationsWait) {
     signedInOnceAsOmar();
     // Three of Lina's operations wait in her own file; Omar's database is the open one with two.
@@ -398,7 +420,8 @@ TEST_F(LoginPageTest, TheVersionLineAndTheUpdateOfferComeWithThePage) {
     ASSERT_EQ(offers.size(), 1);
     EXPECT_EQ(offers[0].offered, "999.0 (7)");
     EXPECT_TRUE(page()->versionLine().startsWith("Ver:"));
-    EXPECT_TRUE(page()->versionLine().contains("  ·  Windows"));
+    EXPECT_TRUE(page()->versionLine().contains("  ·  " + QSysInfo::prettyProductName()));
+    EXPECT_FALSE(page()->versionLine().contains("Windows"));
     EXPECT_EQ(textOf("login-version"), page()->versionLine());
 }
 

@@ -2,6 +2,8 @@
 // the version line.
 #include <gtest/gtest.h>
 
+#include <QSysInfo>
+
 #include "core/l10n/l10n.h"
 #include "core/log/crash.h"
 #include "data/db/sqlite_error.h"
@@ -72,25 +74,30 @@ TEST(LoginTexts, FailuresAreWordedByKind) {
     testing_support::run(L::setLang("ar"));
 }
 
-TEST(LoginTexts, TheDeviceLineNamesSystemProcessorAndDevice) {
+TEST(LoginTexts, TheDeviceLineNamesSystemProcessorAndDeviceAsTheSystemGivesThem) {
     struct Case {
-        const char* os;
-        const char* abi;
+        const char* system;
+        const char* cpu;
         const char* device;
         const char* line;
     };
     const QList<Case> cases{
-        {"\"Windows 10 Pro\" 10.0 (Build 22631)", "windows_x64", "DESK-7 (Windows)",
-         "Windows 10.0.22631 · X64 · DESK-7"},
-        {"Windows 11 Home 10.0  (Build 26100)", "windows_arm64", "Front desk  (Windows)",
-         "Windows 10.0.26100 · Arm64 · Front desk"},
-        {"Debian GNU/Linux 12 (bookworm) 6.1.0", "windows_x64", "host (Windows)", "Windows · X64 · host"},
-        {"", "", "Windows", "Windows · Windows"},
+        {"Debian GNU/Linux 12 (bookworm)", "x86_64", "vm (Windows)",
+         "Debian GNU/Linux 12 (bookworm) · x86_64 · vm"},
+        {"Ubuntu 24.04.1 LTS", "arm64", " Front desk  ", "Ubuntu 24.04.1 LTS · arm64 · Front desk"},
+        {"Fedora Linux 41 (Workstation Edition)", "x86_64", "",
+         "Fedora Linux 41 (Workstation Edition) · x86_64"},
+        {"", "", "desk-2", "desk-2"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(login_texts::deviceLine(c.os, c.abi, QString::fromUtf8(c.device)),
+        EXPECT_EQ(login_texts::deviceLine(QString::fromUtf8(c.system), c.cpu, QString::fromUtf8(c.device)),
                   QString::fromUtf8(c.line))
-            << c.os;
+            << c.system;
+    // This machine is named as its system names itself, never as another system.
+    const QString here = login_texts::currentDeviceLine();
+    EXPECT_TRUE(here.startsWith(QSysInfo::prettyProductName())) << here.toStdString();
+    EXPECT_TRUE(here.contains(QSysInfo::currentCpuArchitecture())) << here.toStdString();
+    EXPECT_FALSE(here.contains("Windows")) << here.toStdString();
     EXPECT_EQ(login_texts::versionLine("2.14.3", "57", "Windows · X64 · host"),
               "Ver:2.14 (57)  ·  Windows · X64 · host");
     EXPECT_EQ(login_texts::versionLine("3", "1", ""), "Ver:3 (1)  ·  ");

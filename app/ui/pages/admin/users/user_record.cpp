@@ -2,6 +2,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/rules/user_names.h"
+#include "core/text/format.h"
 #include "data/local/app_session.h"
 
 namespace user_record {
@@ -88,7 +89,11 @@ QString meta(const Js& user) {
         parts << L::t(QStringLiteral("users.customRights"));
     if (user.b(QStringLiteral("locked"))) parts << L::t(QStringLiteral("users.locked"));
     const QString last = user.s(QStringLiteral("lastLogin"));
-    if (!last.isEmpty()) parts << L::f(QStringLiteral("users.lastLogin"), {last});
+    if (!last.isEmpty()) {
+        // Written as the other times are, in its own order inside a right-to-left line.
+        const std::optional<QDateTime> at = format::parseIso(last);
+        parts << L::f(QStringLiteral("users.lastLogin"), {format::ltrRun(at ? format::ymdHm(*at) : last)});
+    }
     return parts.join(QStringLiteral(" · "));
 }
 

@@ -9,6 +9,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/log/uncaught.h"
+#include "core/rules/account_password.h"
 #include "core/rules/user_names.h"
 #include "data/local/app_session.h"
 #include "net/api_client.h"
@@ -305,12 +306,12 @@ QCoro::Task<> UsersPage::load() {
     setBusy(false);
 }
 
-QCoro::Task<> UsersPage::alert(QString message) {
-    auto telling = dialogs::alert(this, L::t(QStringLiteral("users.title")), message);
+QCoro::Task<> UsersPage::alert(QString message, QPointer<QWidget> over) {
+    auto telling = dialogs::alert(over ? over.data() : this, L::t(QStringLiteral("users.title")), message);
     co_await telling;
 }
 
-QCoro::Task<> UsersPage::run(Job job) {
+QCoro::Task<> UsersPage::run(Job job, QPointer<QWidget> over) {
     // One request at a time: a change pressed while another runs is ignored.
     if (busy_) co_return;
     QPointer<UsersPage> self(this);
@@ -329,7 +330,7 @@ QCoro::Task<> UsersPage::run(Job job) {
                                     : reply.message().value_or(QString());
     if (!failure && admin_step::accepted(reply)) {
         if (!message.isEmpty()) {
-            auto telling = alert(message);
+            auto telling = alert(message, over);
             co_await telling;
             if (!self) co_return;
         }
@@ -337,7 +338,7 @@ QCoro::Task<> UsersPage::run(Job job) {
         co_await reloading;
         co_return;
     }
-    auto telling = alert(message.isEmpty() ? L::t(QStringLiteral("error")) : message);
+    auto telling = alert(message.isEmpty() ? L::t(QStringLiteral("error")) : message, over);
     co_await telling;
 }
 
@@ -513,7 +514,7 @@ QCoro::Task<> UsersPage::openAdd() {
         Uncaught::spawn([](QPointer<UsersPage> page, QPointer<KitDialog> form, QPointer<Field> n,
                            QPointer<Field> l, QPointer<Field> p) -> QCoro::Task<> {
             const qsizetype before = page->users_ ? page->users_->size() : 0;
-            auto adding = page->add();
+            auto adding = page->add(form.data());
             co_await adding;
             if (!page || !form) co_return;
             if (n) n->setText(page->addName_);
@@ -531,31 +532,38 @@ QCoro::Task<> UsersPage::openAdd() {
     co_await waiting;
 }
 
-QCoro::Task<> UsersPage::add() {
+QCoro::Task<> UsersPage::add(QPointer<QWidget> form) {
     QPointer<UsersPage> self(this);
     const QString name = addName_.trimmed();
     const QString login = UserNames::clean(addLogin_);
     const QString password = addPass_;
-    const QString title = L::t(QStringLiteral("users.add"));
-    if (name.isEmpty() || login.isEmpty() || password.isEmpty()) {
-        auto telling = dialogs::alert(this, title, L::t(QStringLiteral("users.fillAll")));
+    // The form is a window of its own: a message over the page would sit behind it and leave the
+    // button free to open another.
+    QWidget* over = form ? form.data() : this;
+    const char* problem = nullptr;
+    if (name.isEmpty() || login.isEmpty() || password.isEmpty())
+        problem = "users.fillAll";
+    else if (!UserNames::valid(login))
+        problem = "reg.badUser";
+    else if (!account_password::valid(password))
+        problem = "reg.badPass";
+    if (problem) {
+        auto telling =
+            dialogs::alert(over, L::t(QStringLiteral("users.add")), L::t(QString::fromLatin1(problem)));
         co_await telling;
         co_return;
     }
-    if (!UserNames::valid(login)) {
-        auto telling = dialogs::alert(this, title, L::t(QStringLiteral("reg.badUser")));
-        co_await telling;
-        co_return;
-    }
-    auto adding = run([self, login, name, password]() -> QCoro::Task<Js> {
-        auto sending = ApiClient::userAdd(login, name, password);
-        const Js reply = co_await sending;
-        if (self && admin_step::accepted(reply)) {
-            self->addName_.clear();
-            self->addLogin_.clear();
-            self->addPass_.clear();
-        }
-        co_return reply;
-    });
+    auto adding = run(
+        [self, login, name, password]() -> QCoro::Task<Js> {
+            auto sending = ApiClient::userAdd(login, name, password);
+            const Js reply = co_await sending;
+            if (self && admin_step::accepted(reply)) {
+                self->addName_.clear();
+                self->addLogin_.clear();
+                self->addPass_.clear();
+            }
+            co_return reply;
+        },
+        form);
     co_await adding;
 }

@@ -4,6 +4,7 @@
 // Every change is one server request; the list always shows the server's answer to the last load.
 #include <QCoro/QCoroTask>
 #include <QList>
+#include <QPointer>
 #include <functional>
 #include <optional>
 
@@ -24,8 +25,9 @@ class NUV_APP_EXPORT UsersPage : public AdminPage {
     const std::optional<QString>& error() const { return error_; }
     // Replaces the list with the server's; a failure keeps it and sets the error.
     QCoro::Task<> load();
-    // Runs one change unless another request runs; shows its outcome and reloads after a success.
-    QCoro::Task<> run(Job job);
+    // Runs one change unless another request runs; shows its outcome over `over` (the page when
+    // null) and reloads after a success.
+    QCoro::Task<> run(Job job, QPointer<QWidget> over = {});
 
   protected:
     void changeEvent(QEvent* e) override;
@@ -44,8 +46,9 @@ class NUV_APP_EXPORT UsersPage : public AdminPage {
     QCoro::Task<> newPassword(Js user);
     QCoro::Task<> remove(Js user);
     QCoro::Task<> openAdd();
-    QCoro::Task<> add();
-    QCoro::Task<> alert(QString message);
+    // The form's texts checked and sent; what is refused is told over the form, which stays.
+    QCoro::Task<> add(QPointer<QWidget> form);
+    QCoro::Task<> alert(QString message, QPointer<QWidget> over);
 
     std::optional<QList<Js>> users_;
     std::optional<QString> error_;
