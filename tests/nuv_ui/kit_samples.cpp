@@ -271,10 +271,3 @@ int colourCount(const QImage& image) {
         for (int x = 0; x < image.width(); x += 2) seen.insert(image.pixel(x, y));
     return seen.size();
 }
-
-QString pictureDir(const QString& name) {
-    const QString dir =
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("kit-pictures/") + name);
-    QDir().mkpath(dir);
-    return dir;
-}
