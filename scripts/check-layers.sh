@@ -7,20 +7,27 @@ cd "$root/app"
 
 # Each line: a top folder and the folders it may include besides itself (app_export.h and
 # host_context.h are everyone's). Folders not listed here (the wiring in main.cpp) may include all.
+# Within the link, session uses sync and sync uses net, never back. "platform" stands for the
+# headers of the top-level platform/ folder, which app_data links and everything above it sees.
 rules='core:
-data: core
-net: sync session data core
-sync: net session data core
-session: net sync data core
-print: net sync session data core
+data: core platform
+net: data core platform
+sync: net data core platform
+session: sync net data core platform
+print: net sync session data core platform
 nuv_ui: core
-ui: print net sync session data core nuv_ui'
+ui: print net sync session data core platform nuv_ui'
+# platform/'s headers are included by bare name (its folder is on the include path).
+platform_headers=$(cd "$root/platform" && ls -- *.h | tr '\n' ' ')
 
 dirs=$(printf '%s\n' "$rules" | cut -d: -f1 | while read -r d; do [ -d "$d" ] && echo "$d"; done)
 # shellcheck disable=SC2086
 grep -rnoE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]+"' $dirs |
-    awk -v rules="$rules" '
+    awk -v rules="$rules" -v platform_headers="$platform_headers" '
         BEGIN {
+            m = split(platform_headers, hs, " ")
+            for (j = 1; j <= m; j++) platform_header[hs[j]] = 1
+            layer["platform"] = 1
             n = split(rules, lines, "\n")
             for (i = 1; i <= n; i++) {
                 split(lines[i], kv, ":")
@@ -36,6 +43,10 @@ grep -rnoE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[
             target = rest; sub(/^[^"]*"/, "", target); sub(/".*$/, "", target)
             own = file; sub(/\/.*/, "", own)
             top = target; sub(/\/.*/, "", top)
+            # A bare name is a platform header unless the including file has a neighbour of that name.
+            dir = file; sub(/\/[^\/]*$/, "", dir)
+            if (top == target && (target in platform_header) && system("test -e \"" dir "/" target "\"") != 0)
+                top = "platform"
             if (top == target || !(top in layer) || top == own || ((own " " top) in may)) next
             printf "app/%s:%s: includes %s (%s is above %s)\n", file, line, target, top, own
             bad = 1

@@ -1,11 +1,10 @@
 // The remembered accounts of the workstation, kept whole in one protected secret.
-#include <QCoroFuture>
 #include <QDateTime>
 #include <QFile>
-#include <QtConcurrent>
 #include <algorithm>
 #include <stdexcept>
 
+#include "core/async/on_worker.h"
 #include "core/async/settled.h"
 #include "core/env/clock.h"
 #include "core/log/crash.h"
@@ -18,7 +17,7 @@ const QString kAccountsSecret = QStringLiteral("nuv-accounts");
 
 QCoro::Task<bool> accountsFileExists() {
     const QString path = Secrets::pathOf(kAccountsSecret);
-    QFuture<bool> checking = QtConcurrent::run([path] { return QFile::exists(path); });
+    QCoro::Task<bool> checking = onWorker([path] { return QFile::exists(path); });
     co_return co_await checking;
 }
 
@@ -27,8 +26,8 @@ QCoro::Task<> moveAccountsAside() {
     const QString path = Secrets::pathOf(kAccountsSecret);
     const QString aside =
         path + QStringLiteral(".unreadable-") + Clock::nowUtc().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
-    QFuture<bool> moving =
-        QtConcurrent::run([path, aside] { return !QFile::exists(path) || QFile::rename(path, aside); });
+    QCoro::Task<bool> moving =
+        onWorker([path, aside] { return !QFile::exists(path) || QFile::rename(path, aside); });
     const bool moved = co_await moving;
     if (!moved) throw std::runtime_error("the unreadable accounts list could not be moved aside");
 }

@@ -1,12 +1,11 @@
 // The PIN key derivation: the system's PBKDF2 first, the built-in one when the system's is missing
 // or fails. Both run on short-lived workers and touch no shared state but the switch below.
-#include <QCoroFuture>
-#include <QtConcurrent>
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <stdexcept>
 
+#include "core/async/on_worker.h"
 #include "pbkdf2.h"
 #include "session/pin_lock.h"
 #include "session/sha256_block.h"
@@ -163,7 +162,7 @@ QByteArray PinLock::pbkdf2Fast(const QString& pin, const QByteArray& salt, int r
 
 QCoro::Task<QByteArray> PinLock::pbkdf2(QString pin, QByteArray salt, int rounds) {
     // An empty result stands for every failure of the system's path.
-    QFuture<QByteArray> deriving = QtConcurrent::run([pin, salt, rounds]() -> QByteArray {
+    QCoro::Task<QByteArray> deriving = onWorker([pin, salt, rounds]() -> QByteArray {
         try {
             return _bcrypt(pin, salt, rounds);
         } catch (...) {
@@ -172,8 +171,8 @@ QCoro::Task<QByteArray> PinLock::pbkdf2(QString pin, QByteArray salt, int rounds
     });
     const QByteArray derived = co_await deriving;
     if (derived.size() == keyBytes) co_return derived;
-    QFuture<QByteArray> fallback =
-        QtConcurrent::run([pin, salt, rounds] { return pbkdf2Fast(pin, salt, rounds); });
+    QCoro::Task<QByteArray> fallback =
+        onWorker([pin, salt, rounds] { return pbkdf2Fast(pin, salt, rounds); });
     co_return co_await fallback;
 }
 

@@ -1,16 +1,15 @@
 #include "sync/sync_trace.h"
 
-#include <QCoroFuture>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QThreadPool>
-#include <QtConcurrent>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
 
+#include "core/async/on_worker.h"
 #include "core/async/settled.h"
 #include "core/env/app_paths.h"
 #include "core/env/clock.h"
@@ -128,7 +127,7 @@ QStringList SyncTrace::lines() {
 
 QCoro::Task<> SyncTrace::written() {
     closeTraceChunk();
-    QFuture<void> waiting = QtConcurrent::run(&traceWriter(), [] {});
+    QCoro::Task<void> waiting = onWorker(&traceWriter(), [] {});
     co_await waiting;
 }
 
@@ -141,7 +140,7 @@ QCoro::Task<> SyncTrace::clear() {
         co_return;
     }
     closeTraceChunk();
-    QFuture<void> removing = QtConcurrent::run(&traceWriter(), [path] { QFile::remove(path); });
+    QCoro::Task<void> removing = onWorker(&traceWriter(), [path] { QFile::remove(path); });
     co_await removing;
 }
 
@@ -182,7 +181,7 @@ QCoro::Task<QString> SyncTrace::exportText() {
     if (flushed) {
         try {
             const QString path = filePath();
-            QFuture<QStringList> reading = QtConcurrent::run([path] { return traceFileLines(path); });
+            QCoro::Task<QStringList> reading = onWorker([path] { return traceFileLines(path); });
             QCoro::Task<Settled<QStringList>> readingSettled = settle(std::move(reading));
             Settled<QStringList> file = co_await readingSettled;
             if (file && QFile::exists(path)) {

@@ -25,6 +25,7 @@
 #include "nuv_ui/controls/initials_avatar.h"
 #include "nuv_ui/controls/kit_text.h"
 #include "nuv_ui/controls/labeled.h"
+#include "nuv_ui/controls/list_row.h"
 #include "nuv_ui/controls/more_text.h"
 #include "nuv_ui/controls/picker.h"
 #include "nuv_ui/controls/pill.h"
@@ -197,6 +198,37 @@ const QList<KitSample>& kitSamples() {
                          new InitialsAvatar("Lee", "a", 32), new InitialsAvatar("", "", 32)});
          },
          260},
+        {"list-row",
+         [] {
+             auto* col = new QWidget;
+             auto* lay = new QVBoxLayout(col);
+             lay->setContentsMargins(12, 12, 12, 12);
+             lay->setSpacing(14);
+             ListRowParts full;
+             full.avatar = new InitialsAvatar("محمد الحلبي", "h", 42);
+             full.title = "محمد الحلبي Mohammad Halabi";
+             full.titleStyle = [] { return T::semi(14.5); };
+             full.titleMarks = {dash::catPill("VIP", 2)};
+             full.subtitle = "34 years · 0944 123 456";
+             full.subtitleStyle = [] { return T::reg(12.5, C::muted()); };
+             auto* amount = new KitText("1,250", [] { return T::semi(14); });
+             amount->setWrap(false);
+             full.trailing = {amount, btn("Pay", BtnKind::success)};
+             full.onTap = [] {};
+             lay->addWidget(new ListRow(full));
+             ListRowParts plain;
+             plain.avatar = new InitialsAvatar("Sam Lee", "abc", 36);
+             plain.title = "Sam Lee";
+             plain.titleStyle = [] { return T::bold(14.5, C::ink()); };
+             plain.subtitle =
+                 "A subtitle long enough to wrap onto a second line and then be cut there, "
+                 "with words to spare";
+             plain.subtitleStyle = [] { return T::reg(12, C::muted()); };
+             plain.subtitleLines = 2;
+             lay->addWidget(new ListRow(plain));
+             return col;
+         },
+         380},
         {"empty-state",
          [] {
              EmptyStateOptions o;
@@ -238,11 +270,4 @@ int colourCount(const QImage& image) {
     for (int y = 0; y < image.height(); y += 2)
         for (int x = 0; x < image.width(); x += 2) seen.insert(image.pixel(x, y));
     return seen.size();
-}
-
-QString pictureDir(const QString& name) {
-    const QString dir =
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("kit-pictures/") + name);
-    QDir().mkpath(dir);
-    return dir;
 }

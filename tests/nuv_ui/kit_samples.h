@@ -17,5 +17,3 @@ const QList<KitSample>& kitSamples();
 QImage renderSample(QWidget* w, int width, Qt::LayoutDirection dir);
 // How many distinct colours the picture holds (a blank picture has one).
 int colourCount(const QImage& image);
-// A folder for pictures under the build tree, created on demand.
-QString pictureDir(const QString& name);

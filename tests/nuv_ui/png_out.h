@@ -1,19 +1,13 @@
 #pragma once
-// Where the kit's tests leave their renderings for a reviewer: "kit-png" beside the test program.
-#include <QCoreApplication>
-#include <QDir>
+// A kit part rendered for a reviewer, kept as pictures/kit/<area>/<name>-<ltr|rtl>.png.
 #include <QImage>
 #include <QLayout>
 #include <QString>
 #include <QWidget>
 
-namespace png_out {
+#include "support/pictures.h"
 
-inline QString folder(const QString& sub) {
-    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/kit-png/") + sub;
-    QDir().mkpath(dir);
-    return dir;
-}
+namespace png_out {
 
 // Lays the widget out at the size, in the direction, paints it and saves it; returns the image.
 inline QImage render(QWidget* w, QSize size, Qt::LayoutDirection dir, const QString& sub,
@@ -23,9 +17,7 @@ inline QImage render(QWidget* w, QSize size, Qt::LayoutDirection dir, const QStr
     w->ensurePolished();
     if (w->layout()) w->layout()->activate();
     const QImage img = w->grab().toImage();
-    img.save(folder(sub) + u'/' + name +
-             (dir == Qt::RightToLeft ? QStringLiteral("-rtl") : QStringLiteral("-ltr")) +
-             QStringLiteral(".png"));
+    pictures::save(img, QStringLiteral("kit/") + sub, name, pictures::variantOf(dir));
     return img;
 }
 

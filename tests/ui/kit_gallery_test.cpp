@@ -26,6 +26,7 @@
 #include "nuv_ui/theme/nuv_ui.h"
 #include "nuv_ui/theme/theme_preview.h"
 #include "support/async.h"
+#include "support/pictures.h"
 #include "ui/fields/date_box.h"
 #include "ui/fields/optional_date.h"
 #include "ui/fields/time_box.h"
@@ -191,8 +192,7 @@ QWidget* partsPage(FoldGroup* group) {
 
 TEST(KitGallery, RendersEveryPartUnderEveryPalette) {
     NuvMarkPainter::installOnBands();
-    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/kit-png/gallery");
-    QDir().mkpath(dir);
+    const QString area = QStringLiteral("kit/screens");
     int saved = 0;
     for (const char* lang : {"en", "ar"}) {
         run(L::setLang(QString::fromLatin1(lang)));
@@ -224,13 +224,12 @@ TEST(KitGallery, RendersEveryPartUnderEveryPalette) {
                 QCoreApplication::processEvents();
                 const QImage img = frame.grab().toImage();
                 ASSERT_FALSE(img.isNull());
-                const QString file = dir + u'/' + QString::fromLatin1(p.name) + u'-' + palette->id + u'-' +
-                                     (rtl ? QStringLiteral("rtl") : QStringLiteral("ltr")) +
-                                     QStringLiteral(".png");
-                ASSERT_TRUE(img.save(file)) << file.toStdString();
+                const QString name = QString::fromLatin1(p.name) + u'-' + palette->id;
+                ASSERT_FALSE(pictures::save(img, area, name, QString::fromLatin1(lang)).isEmpty())
+                    << name.toStdString();
                 ++saved;
                 // The page background is the palette's own.
-                EXPECT_EQ(img.pixelColor(2, img.height() - 2).rgb(), C::bg().rgb()) << file.toStdString();
+                EXPECT_EQ(img.pixelColor(2, img.height() - 2).rgb(), C::bg().rgb()) << name.toStdString();
             }
         }
     }
@@ -239,7 +238,7 @@ TEST(KitGallery, RendersEveryPartUnderEveryPalette) {
     NuvUi::setIsRtl([] { return true; });
     run(L::setLang(QStringLiteral("ar")));  // back to the default language
     EXPECT_EQ(saved, 2 * 7 * 3);
-    std::cout << "Kit gallery PNG files: " << dir.toStdString() << std::endl;
+    std::cout << "Kit gallery PNG files: " << pictures::folder(area).toStdString() << std::endl;
 }
 
 }  // namespace

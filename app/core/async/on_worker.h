@@ -41,6 +41,9 @@ QCoro::Task<R> onWorker(QThreadPool* pool, Job job) {
     QFuture<Settled<R>> running =
         QtConcurrent::run(pool, [job = std::move(job)]() mutable { return on_worker_detail::runKept(job); });
     Settled<R> done = co_await running;
+    // The future keeps a copy of the result: dropped first, a shared value (a list) moves on to its
+    // caller alone instead of being copied item by item when the caller changes it.
+    running = QFuture<Settled<R>>();
     if constexpr (std::is_void_v<R>) {
         done.rethrow();
     } else {

@@ -1,12 +1,11 @@
 #include "core/log/crash.h"
 
-#include <QCoroFuture>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QThreadPool>
-#include <QtConcurrent>
 
+#include "core/async/on_worker.h"
 #include "core/env/app_paths.h"
 #include "core/env/clock.h"
 #include "core/log/log_file.h"
@@ -99,7 +98,7 @@ QCoro::Task<QStringList> Crash::tail() {
     }
     if (path.isEmpty()) co_return QStringList{};
     // Bound to a local first: temporaries inside a co_await expression are not safe with g++ 12.
-    QFuture<QStringList> reading = QtConcurrent::run([path]() -> QStringList {
+    QCoro::Task<QStringList> reading = onWorker([path]() -> QStringList {
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly)) return {};
         static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));

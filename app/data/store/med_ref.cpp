@@ -1,15 +1,14 @@
 #include "data/store/med_ref.h"
 
-#include <QCoroFuture>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <exception>
 #include <optional>
 #include <stdexcept>
 
+#include "core/async/on_worker.h"
 #include "core/env/app_assets.h"
 #include "core/log/crash.h"
 #include "data/local/app_session.h"
@@ -94,8 +93,7 @@ QCoro::Task<QList<T>> loadRef(QString relative, QList<T> (*parse)(const QByteArr
         co_return list;
     }
     const QString path = AppAssets::file(relative);
-    QFuture<RefLoaded<T>> reading =
-        QtConcurrent::run([path, parse] { return readAndParseRef<T>(path, parse); });
+    QCoro::Task<RefLoaded<T>> reading = onWorker([path, parse] { return readAndParseRef<T>(path, parse); });
     RefLoaded<T> loaded = co_await reading;
     if (loaded.failure) Crash::log(loaded.failure, tag);
     refKept<T>() = loaded.items;

@@ -1,10 +1,9 @@
 // MedStore: patient search, lookup, and the process-wide search index behind them.
-#include <QCoroFuture>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <exception>
 #include <memory>
 
+#include "core/async/on_worker.h"
 #include "data/local/local_store.h"
 #include "data/store/med_store.h"
 #include "data/store/med_store_internal.h"
@@ -184,7 +183,7 @@ QList<PatientIndex::Entry> entriesOf(const IndexShape& shape, const SqlResult& p
 // The entries of the rows, in the order read, made by background jobs of a few thousand rows each.
 // Throws what a record reader threw.
 QCoro::Task<QList<PatientIndex::Entry>> entriesFrom(SqlResult patients, SqlResult idents) {
-    QFuture<std::shared_ptr<const QHash<QString, QList<qsizetype>>>> grouping = QtConcurrent::run([idents] {
+    QCoro::Task<std::shared_ptr<const QHash<QString, QList<qsizetype>>>> grouping = onWorker([idents] {
         auto out = std::make_shared<QHash<QString, QList<qsizetype>>>();
         const qsizetype at = idents.columns.indexOf(QStringLiteral("PatientId"));
         for (qsizetype r = 0; r < idents.rows.size(); ++r)
@@ -355,10 +354,9 @@ QCoro::Task<> med_store::_findLoad(std::shared_ptr<ClinicDb> db, QString scope) 
     // threads, on copies, and only the swap below belongs to the UI thread.
     QCoro::Task<QList<PatientIndex::Entry>> making = entriesFrom(std::move(patients), std::move(idents));
     QList<PatientIndex::Entry> entries = co_await making;
-    QFuture<std::shared_ptr<PatientIndex>> indexing =
-        QtConcurrent::run([entries = std::move(entries)]() mutable {
-            return std::make_shared<PatientIndex>(std::move(entries));
-        });
+    QCoro::Task<std::shared_ptr<PatientIndex>> indexing = onWorker([entries = std::move(entries)]() mutable {
+        return std::make_shared<PatientIndex>(std::move(entries));
+    });
     const std::shared_ptr<PatientIndex> index = co_await indexing;
     // Replaced whole, with no wait in between: readers see the old index or the new one.
     loaded() = Loaded{key, db->serial(), owner, scope, version, index};

@@ -17,7 +17,7 @@ QStringList three(const QString& stem, const QString& semi = QStringLiteral("Sem
             stem + QStringLiteral("-Bold.ttf")};
 }
 
-const FontChoice* currentRef = nullptr;
+const FontChoice* fontChoiceRef = nullptr;
 
 const QString kPref = QStringLiteral("nuv-font");
 
@@ -58,7 +58,7 @@ const FontChoice& AppFonts::byId(const std::optional<QString>& id) {
 }
 
 const FontChoice& AppFonts::current() {
-    return currentRef ? *currentRef : choices().front();
+    return fontChoiceRef ? *fontChoiceRef : choices().front();
 }
 
 Notifier* AppFonts::changed() {
@@ -68,7 +68,7 @@ Notifier* AppFonts::changed() {
 
 void AppFonts::set(const FontChoice& choice) {
     const bool differs = &current() != &choice;
-    currentRef = &choice;
+    fontChoiceRef = &choice;
     T::setFamily(choice.family, choice.fallback());
     if (qApp) {
         QFont f = QApplication::font();

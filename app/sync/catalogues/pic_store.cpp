@@ -8,8 +8,8 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
-#include <QtConcurrent/QtConcurrentRun>
 
+#include "core/async/on_worker.h"
 #include "core/async/settled.h"
 #include "core/env/app_paths.h"
 #include "core/log/crash.h"
@@ -193,7 +193,7 @@ QCoro::Task<> PicStore::_load(QString slugKey) {
         QCoro::Task<QString> finding = picDataDir();
         const QString data = co_await finding;
         if (picState().index.contains(slugKey)) co_return;
-        QFuture<PicFolderRead> reading = QtConcurrent::run([data, slugKey]() -> PicFolderRead {
+        QCoro::Task<PicFolderRead> reading = onWorker([data, slugKey]() -> PicFolderRead {
             PicFolderRead f{picDirIn(data, slugKey), std::nullopt};
             if (f.dir.isEmpty()) return f;
             QFile file(QDir(f.dir).filePath(kPicIndexFile));
@@ -216,8 +216,8 @@ QCoro::Task<> PicStore::_load(QString slugKey) {
         picState().index.insert(slugKey, index);
         const QString dir = found.dir;
         const QList<std::pair<QString, QString>> files = picFiles(slugKey, index.entries());
-        QFuture<QHash<QString, QByteArray>> loadingPhotos =
-            QtConcurrent::run([dir, files] { return readPicFiles(dir, files); });
+        QCoro::Task<QHash<QString, QByteArray>> loadingPhotos =
+            onWorker([dir, files] { return readPicFiles(dir, files); });
         const QHash<QString, QByteArray> photos = co_await loadingPhotos;
         for (auto it = photos.begin(); it != photos.end(); ++it)
             picState().photos.insert(it.key(), it.value());
@@ -268,8 +268,8 @@ QCoro::Task<> PicStore::_apply(QString slugKey, QList<MedPic> entries, bool down
 
     QCoro::Task<QString> finding = picDataDir();
     const QString data = co_await finding;
-    QFuture<QHash<QString, QByteArray>> mirroring =
-        QtConcurrent::run([data, slugKey, differs, newText, keepNames, toRead] {
+    QCoro::Task<QHash<QString, QByteArray>> mirroring =
+        onWorker([data, slugKey, differs, newText, keepNames, toRead] {
             const QString dir = picDirIn(data, slugKey);
             if (dir.isEmpty()) return QHash<QString, QByteArray>{};
             if (differs && !writePicFile(QDir(dir).filePath(kPicIndexFile), newText.toUtf8()))
@@ -321,7 +321,7 @@ QCoro::Task<> PicStore::_download(QString slugKey) {
             if (!decoded || decoded.decoded.isEmpty()) continue;
             const QString path = QDir(dir).filePath(_fileOf(pic));
             const QByteArray bytes = decoded.decoded;
-            QFuture<bool> writing = QtConcurrent::run([path, bytes] { return writePicFile(path, bytes); });
+            QCoro::Task<bool> writing = onWorker([path, bytes] { return writePicFile(path, bytes); });
             if (!co_await writing) throw std::runtime_error("photo file not written");
             picState().photos.insert(_photoKey(slugKey, pic), bytes);
             ++stored;
@@ -348,7 +348,7 @@ QCoro::Task<> PicStore::keepSaved(QString slug, QString kind, QString ref, QList
             QCoro::Task<QString> finding = picDataDir();
             const QString data = co_await finding;
             const QByteArray b = *bytes;
-            QFuture<bool> writing = QtConcurrent::run([data, slugKey, name, b] {
+            QCoro::Task<bool> writing = onWorker([data, slugKey, name, b] {
                 const QString dir = picDirIn(data, slugKey);
                 return !dir.isEmpty() && writePicFile(QDir(dir).filePath(name), b);
             });

@@ -9,9 +9,10 @@
 #include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/nuv_theme.h"
 #include "nuv_ui/theme/text_styles.h"
+#include "support/pictures.h"
 
 TEST(KitRendering, EveryPartRendersInBothDirections) {
-    const QString dir = pictureDir(QStringLiteral("parts"));
+    const QString area = QStringLiteral("kit/parts");
     for (const KitSample& s : kitSamples()) {
         for (Qt::LayoutDirection d : {Qt::LeftToRight, Qt::RightToLeft}) {
             std::unique_ptr<QWidget> w(s.make());
@@ -19,13 +20,12 @@ TEST(KitRendering, EveryPartRendersInBothDirections) {
             SCOPED_TRACE(s.name.toStdString());
             ASSERT_FALSE(img.isNull());
             EXPECT_GT(colourCount(img), 2);
-            const QString file = QDir(dir).filePath(
-                s.name + (d == Qt::RightToLeft ? QStringLiteral("-rtl.png") : QStringLiteral("-ltr.png")));
-            ASSERT_TRUE(img.save(file));
+            const QString file = pictures::save(img, area, s.name, pictures::variantOf(d));
+            ASSERT_FALSE(file.isEmpty());
             EXPECT_GT(QFileInfo(file).size(), 0);
         }
     }
-    std::printf("kit parts rendered to %s\n", qPrintable(dir));
+    std::printf("kit parts rendered to %s\n", qPrintable(pictures::folder(area)));
 }
 
 TEST(KitRendering, RightToLeftMirrorsTheLayout) {
@@ -48,7 +48,7 @@ TEST(KitRendering, RightToLeftMirrorsTheLayout) {
 }
 
 TEST(KitGallery, EveryPartUnderEveryPalette) {
-    const QString dir = pictureDir(QStringLiteral("gallery"));
+    const QString area = QStringLiteral("kit/gallery");
     for (const NuvPalette* p : NuvTheme::all()) {
         NuvTheme::use(*p);
         QList<QImage> parts;
@@ -71,10 +71,9 @@ TEST(KitGallery, EveryPartUnderEveryPalette) {
             y += std::max(parts[i].height(), parts[i + 1].height()) + 12;
         }
         painter.end();
-        const QString file = QDir(dir).filePath(p->id + QStringLiteral(".png"));
-        ASSERT_TRUE(sheet.save(file)) << file.toStdString();
+        ASSERT_FALSE(pictures::save(sheet, area, p->id).isEmpty()) << p->id.toStdString();
         EXPECT_EQ(sheet.pixel(2, 2), p->bg);
     }
     NuvTheme::use(NuvTheme::appDefault());
-    std::printf("kit gallery written to %s\n", qPrintable(dir));
+    std::printf("kit gallery written to %s\n", qPrintable(pictures::folder(area)));
 }

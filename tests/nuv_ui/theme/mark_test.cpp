@@ -7,6 +7,7 @@
 #include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/nuv_mark_painter.h"
 #include "nuv_ui/theme/nuv_theme.h"
+#include "support/pictures.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ TEST(NuvMark, OverlapsAreLeftOpenAndTheSizeFollowsTheHeight) {
     // 150 high, about 172.34 wide: nothing painted beyond.
     for (int y = 0; y < img.height(); ++y)
         for (int x = 173; x < img.width(); ++x) ASSERT_EQ(qAlpha(img.pixel(x, y)), 0) << x << "," << y;
-    img.save(QCoreApplication::applicationDirPath() + QStringLiteral("/kit-png/mark-150.png"));
+    pictures::save(img, QStringLiteral("kit/theme"), QStringLiteral("mark-150"));
 }
 
 TEST(NuvMark, OpacityReplacesTheColoursAlpha) {

@@ -8,6 +8,7 @@
 
 #include "core/l10n/l10n.h"
 #include "support/async.h"
+#include "support/pictures.h"
 #include "ui/fields/pickers.h"
 #include "ui/nav/dialogs.h"
 #include "ui/parts/toast_bar.h"
@@ -24,12 +25,7 @@ QDialog* shown(const QString& key) {
     return found;
 }
 
-QString pictureDir() {
-    const QString dir =
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("kit-pictures/dialogs"));
-    QDir().mkpath(dir);
-    return dir;
-}
+const QString kDialogPictures = QStringLiteral("kit/dialogs");
 
 int colours(const QImage& img) {
     QSet<QRgb> seen;
@@ -48,9 +44,7 @@ void capture(const QString& key) {
         QApplication::processEvents();
         const QImage img = dlg->grab().toImage();
         EXPECT_GT(colours(img), 2) << key.toStdString();
-        const QString name =
-            key + (d == Qt::RightToLeft ? QStringLiteral("-rtl.png") : QStringLiteral("-ltr.png"));
-        EXPECT_TRUE(img.save(QDir(pictureDir()).filePath(name)));
+        EXPECT_FALSE(pictures::save(img, kDialogPictures, key, pictures::variantOf(d)).isEmpty());
     }
     dlg->reject();
 }
@@ -101,9 +95,9 @@ TEST(DialogPictures, EveryDialogRendersInBothDirections) {
         ASSERT_NE(bar, nullptr);
         const QImage img = bar->grab().toImage();
         EXPECT_GT(colours(img), 2);
-        EXPECT_TRUE(
-            img.save(QDir(pictureDir()).filePath(d == Qt::RightToLeft ? "toast-rtl.png" : "toast-ltr.png")));
+        EXPECT_FALSE(
+            pictures::save(img, kDialogPictures, QStringLiteral("toast"), pictures::variantOf(d)).isEmpty());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    std::printf("dialogs rendered to %s\n", qPrintable(pictureDir()));
+    std::printf("dialogs rendered to %s\n", qPrintable(pictures::folder(kDialogPictures)));
 }

@@ -1,9 +1,8 @@
 #pragma once
-// Pictures of whole pages for a person to look at, kept in the build folder under "pages-png",
-// and the language switch that goes with each picture.
+// Pictures of whole pages for a person to look at, kept as pictures/pages/<name>-<lang>.png, and the
+// language switch that goes with each picture.
 #include <gtest/gtest.h>
 #include <QCoreApplication>
-#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLayout>
@@ -11,6 +10,7 @@
 
 #include "core/l10n/l10n.h"
 #include "support/async.h"
+#include "support/pictures.h"
 
 namespace page_shots {
 
@@ -20,18 +20,12 @@ inline void useLanguage(const QString& lang) {
     QGuiApplication::setLayoutDirection(L::isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
 }
 
-inline QString folder() {
-    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/pages-png");
-    QDir().mkpath(dir);
-    return dir;
-}
-
 // Saves what the widget shows now as "<name>-<lang>.png".
 inline void save(QWidget* w, const QString& name) {
     if (w->layout()) w->layout()->activate();
     QCoreApplication::processEvents();
-    const QString file = folder() + u'/' + name + u'-' + L::lang() + QStringLiteral(".png");
-    EXPECT_TRUE(w->grab().toImage().save(file)) << file.toStdString();
+    EXPECT_FALSE(pictures::save(w->grab().toImage(), QStringLiteral("pages"), name, L::lang()).isEmpty())
+        << name.toStdString();
 }
 
 }  // namespace page_shots

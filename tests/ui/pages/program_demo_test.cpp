@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include "support/async.h"
+#include "support/pictures.h"
 #include "ui/pages/page_shots.h"
 
 namespace {
@@ -141,9 +142,9 @@ class ProgramOnADisplay : public ::testing::Test {
         EXPECT_TRUE(waitFor(QByteArray("shot ") + page, 20000)) << err.toStdString();
         const QImage shot(home.filePath(QStringLiteral("shots/") + page + QStringLiteral(".png")));
         EXPECT_FALSE(shot.isNull());
-        const QString file =
-            page_shots::folder() + QStringLiteral("/program-") + name + QStringLiteral(".png");
-        EXPECT_TRUE(shot.save(file)) << file.toStdString();
+        EXPECT_FALSE(
+            pictures::save(shot, QStringLiteral("pages"), QStringLiteral("program-") + name).isEmpty())
+            << name.toStdString();
         return shot;
     }
     static int colours(const QImage& shot) {

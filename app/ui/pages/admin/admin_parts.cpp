@@ -11,6 +11,7 @@
 #include "nuv_ui/controls/icon_btn.h"
 #include "nuv_ui/controls/initials_avatar.h"
 #include "nuv_ui/controls/kit_text.h"
+#include "nuv_ui/controls/list_row.h"
 #include "nuv_ui/controls/tag_chip.h"
 #include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/glyph.h"
@@ -97,18 +98,6 @@ QScrollArea* scrollColumn(QVBoxLayout** column, int spacing) {
 QWidget* itemCard(const ItemCard& item) {
     constexpr int editGlyph = 57680;    // "edit"
     constexpr int removeGlyph = 59506;  // "delete"
-    auto* inner = new QWidget;
-    auto* row = new QHBoxLayout(inner);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
-    row->addWidget(new InitialsAvatar(item.name, item.id, 42));
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    texts->addWidget(new KitText(item.name, [] { return T::bold(14.5, C::ink()); }));
-    auto* line = muted(item.facts, 12);
-    line->setObjectName(item.prefix + QStringLiteral("Line-") + item.name);
-    texts->addWidget(line);
-    row->addLayout(texts, 1);
     auto* edit = new IconBtn(editGlyph);
     edit->setObjectName(item.prefix + QStringLiteral("Edit-") + item.name);
     edit->setTip(L::t(QStringLiteral("users.edit")));
@@ -119,8 +108,17 @@ QWidget* itemCard(const ItemCard& item) {
         edit->setOnTap(item.onEdit);
         remove->setOnTap(item.onRemove);
     }
-    row->addWidget(edit);
-    row->addWidget(remove);
+    ListRowParts parts;
+    parts.avatar = new InitialsAvatar(item.name, item.id, 42);
+    parts.title = item.name;
+    parts.titleStyle = [] { return T::bold(14.5, C::ink()); };
+    parts.subtitle = item.facts;
+    parts.subtitleStyle = [] { return T::reg(12, C::muted()); };
+    parts.subtitleLines = 2;
+    parts.trailing = {edit, remove};
+    auto* inner = new ListRow(std::move(parts));
+    if (KitText* line = inner->subtitleText())
+        line->setObjectName(item.prefix + QStringLiteral("Line-") + item.name);
     CoatCardOptions o;
     o.radius = 16;
     o.shadow = false;

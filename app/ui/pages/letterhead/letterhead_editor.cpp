@@ -1,6 +1,5 @@
 #include "ui/pages/letterhead/letterhead_editor.h"
 
-#include <QCoro/QCoroFuture>
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
@@ -8,8 +7,8 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
+#include "core/async/on_worker.h"
 #include "core/env/clock.h"
 #include "core/l10n/l10n.h"
 #include "core/log/crash.h"
@@ -349,8 +348,8 @@ QCoro::Task<> LetterheadEditor::pickLogo() {
 
 QCoro::Task<> LetterheadEditor::useLogoBytes(QByteArray bytes) {
     QPointer<LetterheadEditor> self(this);
-    QFuture<std::optional<QString>> working =
-        QtConcurrent::run([bytes] { return letterhead_logo::logoDataUrl(bytes); });
+    QCoro::Task<std::optional<QString>> working =
+        onWorker([bytes] { return letterhead_logo::logoDataUrl(bytes); });
     const std::optional<QString> url = co_await working;
     if (!self) co_return;
     if (!url) {

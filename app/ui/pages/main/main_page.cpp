@@ -19,6 +19,7 @@
 #include "nuv_ui/cards/deep_band.h"
 #include "nuv_ui/controls/initials_avatar.h"
 #include "nuv_ui/controls/kit_text.h"
+#include "nuv_ui/controls/list_row.h"
 #include "nuv_ui/controls/pill.h"
 #include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/glyph.h"
@@ -335,35 +336,21 @@ bool MainPage::eventFilter(QObject* watched, QEvent* e) {
 
 QWidget* MainPage::_row(const MedPatient& patient) {
     const MedEssentials& med = AppSession::med();
-    auto* body = new QWidget;
-    auto* line = new QHBoxLayout(body);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(10);
-    line->addWidget(new InitialsAvatar(patient.Name, patient.Id, 42));
-
-    auto* texts = new QWidget;
-    auto* col = new QVBoxLayout(texts);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(2);
-    auto* nameLine = new QHBoxLayout;
-    nameLine->setSpacing(4);
-    auto* name = new KitText(patient.Name, [] { return T::semi(14.5); });
-    name->setWrap(false);
-    nameLine->addWidget(name, 1);
+    ListRowParts parts;
+    parts.avatar = new InitialsAvatar(patient.Name, patient.Id, 42);
+    parts.title = patient.Name;
+    parts.titleStyle = [] { return T::semi(14.5); };
     if (patient.hasAllergies() && (med.medical() || med.isStaff())) {
         QWidget* mark = mainGlyph(main_icons::allergy, 16, [] { return C::danger(); });
         mark->setObjectName(QStringLiteral("allergyMark"));
         mark->setAccessibleName(L::t(QStringLiteral("med.allergies")));
-        nameLine->addWidget(mark);
+        parts.titleMarks = {mark};
     }
-    col->addLayout(nameLine);
     QStringList sub;
     if (patient.BirthDate) sub << MedText::age(patient.BirthDate->date());
     sub << patient.Phone << patient.identsText();
-    auto* subLine = new KitText(format::joinDot(sub), [] { return T::reg(12.5, C::muted()); });
-    subLine->setWrap(false);
-    col->addWidget(subLine);
-    line->addWidget(texts, 1);
+    parts.subtitle = format::joinDot(sub);
+    parts.subtitleStyle = [] { return T::reg(12.5, C::muted()); };
 
     // The file number above the day's pills, so the name keeps the width.
     auto* end = new QWidget;
@@ -389,9 +376,9 @@ QWidget* MainPage::_row(const MedPatient& patient) {
     if (owes > 0 && med.canBill())
         pills->addWidget(dash::highPill(format::n0(owes), std::nullopt, QStringLiteral("owedPill")));
     endCol->addLayout(pills);
-    line->addWidget(end);
+    parts.trailing = {end};
 
-    auto* card = new CoatCard(body,
+    auto* card = new CoatCard(new ListRow(std::move(parts)),
                               CoatCardOptions{QMargins(12, 10, 12, 10), std::nullopt, std::nullopt, 1, 16,
                                               QMargins(), false, patient.Name},
                               opener(main_screens::patientDash, {{QStringLiteral("id"), patient.Id}}));

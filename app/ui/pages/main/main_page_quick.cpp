@@ -15,6 +15,7 @@
 #include "nuv_ui/controls/btn.h"
 #include "nuv_ui/controls/initials_avatar.h"
 #include "nuv_ui/controls/kit_text.h"
+#include "nuv_ui/controls/list_row.h"
 #include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/text_styles.h"
 #include "ui/fields/date_names.h"
@@ -249,24 +250,16 @@ QWidget* MainPage::_quickPayCard() {
     col->addWidget(head);
     const QDate today = QDate::currentDate();
     for (const MedDebtor& d : debtors_) {
-        auto* line = new QWidget;
-        auto* row = new QHBoxLayout(line);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(10);
-        row->addWidget(new InitialsAvatar(d.name, d.patientId, 36));
-        auto* texts = new QWidget;
-        auto* tcol = new QVBoxLayout(texts);
-        tcol->setContentsMargins(0, 0, 0, 0);
-        auto* name = new KitText(d.name, [] { return T::semi(14); });
-        name->setWrap(false);
-        tcol->addWidget(name);
+        ListRowParts parts;
+        parts.avatar = new InitialsAvatar(d.name, d.patientId, 36);
+        parts.title = d.name;
+        parts.titleStyle = [] { return T::semi(14); };
         const QDateTime oldest = d.oldest();
-        tcol->addWidget(new KitText(oldest.isValid() && oldest.date() == today
-                                        ? L::t(QStringLiteral("qk.today"))
-                                        : L::f(QStringLiteral("due.since"), {dash::dayMonth(oldest.date())}),
-                                    [] { return T::reg(12, C::muted()); }));
-        row->addWidget(texts, 1);
-        row->addWidget(new KitText(format::n0(d.amount), [] { return T::semi(14); }));
+        parts.subtitle = oldest.isValid() && oldest.date() == today
+                             ? L::t(QStringLiteral("qk.today"))
+                             : L::f(QStringLiteral("due.since"), {dash::dayMonth(oldest.date())});
+        parts.subtitleStyle = [] { return T::reg(12, C::muted()); };
+        auto* amount = new KitText(format::n0(d.amount), [] { return T::semi(14); });
         auto* pay = new Btn(L::t(QStringLiteral("med.billPay")), BtnKind::success);
         pay->setObjectName(QStringLiteral("qkPay-") + d.patientId);
         const QString id = d.patientId;
@@ -287,8 +280,8 @@ QWidget* MainPage::_quickPayCard() {
                 },
                 QStringLiteral("QuickHome.Pay"));
         });
-        row->addWidget(pay);
-        col->addWidget(line);
+        parts.trailing = {amount, pay};
+        col->addWidget(new ListRow(std::move(parts)));
     }
     auto* card = new CoatCard(body);
     card->setObjectName(QStringLiteral("qkPayCard"));

@@ -1,7 +1,6 @@
 #include "ui/pages/register/card_photo.h"
 
 #include <QBuffer>
-#include <QCoroFuture>
 #include <QCoroSignal>
 #include <QFile>
 #include <QFileDialog>
@@ -10,8 +9,8 @@
 #include <QPainter>
 #include <QPointer>
 #include <QUrl>
-#include <QtConcurrent/QtConcurrentRun>
 
+#include "core/async/on_worker.h"
 #include "core/l10n/l10n.h"
 
 namespace {
@@ -53,7 +52,7 @@ QByteArray compress(const QByteArray& bytes) {
 }
 
 QCoro::Task<QByteArray> load(QString path) {
-    QFuture<QByteArray> working = QtConcurrent::run([path] {
+    QCoro::Task<QByteArray> working = onWorker([path] {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) return QByteArray();
         const QByteArray raw = file.readAll();

@@ -20,6 +20,7 @@
 #include "nuv_ui/controls/more_text.h"
 #include "session/session_fixture.h"
 #include "support/clinic_admin.h"
+#include "support/pictures.h"
 #include "ui/nav/dialogs.h"
 #include "ui/nav/nav.h"
 
@@ -169,25 +170,24 @@ class AdminUiTest : public SessionTest {
         return testing_support::waitUntil(condition, 8000);
     }
 
-    // Saves the window as admin-png/<name>-<lang>.png in the build folder, in English (left to right)
-    // and Arabic (right to left); returns the English file's path.
+    // Saves the window as pictures/admin/<name>-<lang>.png, in English (left to right) and Arabic
+    // (right to left), and an open dialog as <name>-dialog.png.
     void picture(const QString& name) {
-        const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/admin-png");
-        QDir().mkpath(dir);
+        const QString area = QStringLiteral("admin");
         // An open dialog is a window of its own, drawn in the language it was opened in.
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible())
-                EXPECT_TRUE(
-                    d->grab().toImage().save(dir + QLatin1Char('/') + name + QStringLiteral("-dialog.png")));
+                EXPECT_FALSE(
+                    pictures::save(d->grab().toImage(), area, name, QStringLiteral("dialog")).isEmpty());
         for (const char* lang : {"en", "ar"}) {
             testing_support::run(L::setLang(QString::fromLatin1(lang)));
             window.setLayoutDirection(QString::fromLatin1(lang) == QLatin1String("ar") ? Qt::RightToLeft
                                                                                        : Qt::LeftToRight);
             relabel();
             QTest::qWait(30);
-            const QString file = dir + QLatin1Char('/') + name + QLatin1Char('-') + QLatin1String(lang) +
-                                 QStringLiteral(".png");
-            EXPECT_TRUE(window.grab().toImage().save(file)) << file.toStdString();
+            EXPECT_FALSE(
+                pictures::save(window.grab().toImage(), area, name, QString::fromLatin1(lang)).isEmpty())
+                << name.toStdString();
         }
         testing_support::run(L::setLang(QStringLiteral("en")));
         window.setLayoutDirection(Qt::LeftToRight);

@@ -8,6 +8,7 @@
 #include "nuv_ui/controls/btn.h"
 #include "nuv_ui/controls/picker.h"
 #include "support/image_bytes.h"
+#include "support/pictures.h"
 #include "ui/pages/admin/admin_fixture.h"
 #include "ui/pages/letterhead/letterhead_editor.h"
 
@@ -81,9 +82,9 @@ TEST_F(LetterheadForm, ShowsTheClinicHeadPlainPaperForAnUnofferedMarginAndListsD
     // A stored logo that does not decode shows no thumbnail; the form stays usable.
     EXPECT_FALSE(editor->findChild<QWidget*>(QStringLiteral("lhThumb"))->isVisible());
     EXPECT_TRUE(editor->findChild<QWidget*>(QStringLiteral("lhLogoRemove"))->isVisible());
-    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/pages-png");
-    QDir().mkpath(dir);
-    EXPECT_TRUE(editor->grab().toImage().save(dir + QStringLiteral("/letterhead-clinic-en.png")));
+    EXPECT_FALSE(pictures::save(editor->grab().toImage(), QStringLiteral("pages"),
+                                QStringLiteral("letterhead-clinic"), QStringLiteral("en"))
+                     .isEmpty());
 }
 
 TEST_F(LetterheadForm, ADoctorWithoutAHeadShowsEmptyFieldsAndNoLogoOrPaper) {

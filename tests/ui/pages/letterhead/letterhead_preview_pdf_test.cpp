@@ -17,6 +17,7 @@
 #include "session/sign_in.h"
 #include "support/clinic_print.h"
 #include "support/image_bytes.h"
+#include "support/pictures.h"
 #include "ui/pages/admin/admin_fixture.h"
 #include "ui/pages/letterhead/letterhead_editor.h"
 #include "ui/pages/print/print_page.h"
@@ -69,10 +70,9 @@ class LetterheadPreview : public AdminUiTest {
         return qobject_cast<PrintPage*>(nav->top());
     }
     void savePicture(const QString& name) {
-        const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/pages-png");
-        QDir().mkpath(dir);
         QCoreApplication::processEvents();
-        EXPECT_TRUE(window.grab().toImage().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
+        EXPECT_FALSE(pictures::save(window.grab().toImage(), QStringLiteral("pages"), name).isEmpty())
+            << name.toStdString();
     }
     testing_support::ClinicPrint print{server};
 };

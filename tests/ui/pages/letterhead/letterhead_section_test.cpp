@@ -7,6 +7,7 @@
 
 #include "data/local/app_session.h"
 #include "print/printers/printer_settings.h"
+#include "support/pictures.h"
 #include "ui/pages/admin/admin_fixture.h"
 #include "ui/pages/admin/settings/settings_page.h"
 #include "ui/pages/letterhead/letterhead_editor.h"
@@ -60,10 +61,8 @@ class LetterheadSection : public AdminUiTest {
         }
     }
     // The window in English and in Arabic, scrolled to the letterhead section, as
-    // admin-png/<name>-<lang>.png.
+    // pictures/admin/<name>-<lang>.png.
     void sectionPictures(const QString& name) {
-        const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/admin-png");
-        QDir().mkpath(dir);
         for (const char* lang : {"en", "ar"}) {
             run(L::setLang(QString::fromLatin1(lang)));
             window.setLayoutDirection(QLatin1String(lang) == QLatin1String("ar") ? Qt::RightToLeft
@@ -73,9 +72,10 @@ class LetterheadSection : public AdminUiTest {
             if (QWidget* card = nav->top()->findChild<QWidget*>(QStringLiteral("foldCard-letterhead")))
                 scrollTo(card);
             QTest::qWait(30);
-            const QString file = dir + QLatin1Char('/') + name + QLatin1Char('-') + QLatin1String(lang) +
-                                 QStringLiteral(".png");
-            EXPECT_TRUE(window.grab().toImage().save(file)) << file.toStdString();
+            EXPECT_FALSE(pictures::save(window.grab().toImage(), QStringLiteral("admin"), name,
+                                        QString::fromLatin1(lang))
+                             .isEmpty())
+                << name.toStdString();
         }
         run(L::setLang(QStringLiteral("en")));
         window.setLayoutDirection(Qt::LeftToRight);

@@ -16,6 +16,7 @@
 #include "data/store/med_store.h"
 #include "session/session_fixture.h"
 #include "support/async.h"
+#include "support/pictures.h"
 #include "ui/nav/nav.h"
 #include "ui/pages/main/main_page.h"
 #include "ui/pages/main/main_quick.h"
@@ -137,12 +138,8 @@ class MainPageTest : public SessionTest {
         return page_ ? page_->findChild<W*>(name) : nullptr;
     }
     QString savePng(const QString& name) {
-        const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/kit-png/main-page");
-        QDir().mkpath(dir);
-        const QString file = dir + u'/' + name + QStringLiteral(".png");
         QCoreApplication::processEvents();
-        nav_->grab().toImage().save(file);
-        return file;
+        return pictures::save(nav_->grab().toImage(), QStringLiteral("main-page"), name);
     }
 
     Nav* nav_ = nullptr;

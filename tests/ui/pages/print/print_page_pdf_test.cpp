@@ -18,6 +18,7 @@
 #include "print/printers/printer_settings.h"
 #include "print_channel.h"
 #include "support/clinic_print.h"
+#include "support/pictures.h"
 #include "ui/nav/pop_guard.h"
 #include "ui/pages/admin/admin_fixture.h"
 #include "ui/pages/print/html_view.h"
@@ -107,11 +108,10 @@ class PrintScreen : public AdminUiTest {
         return page->findChild<Btn*>(QString::fromLatin1(key));
     }
     void shot(PrintPage* page, const QString& name) {
-        const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/pages-png");
-        QDir().mkpath(dir);
         QCoreApplication::processEvents();
-        EXPECT_TRUE(window.grab().toImage().save(dir + QStringLiteral("/print-") + name + QLatin1Char('-') +
-                                                 L::lang() + QStringLiteral(".png")));
+        EXPECT_FALSE(pictures::save(window.grab().toImage(), QStringLiteral("pages"),
+                                    QStringLiteral("print-") + name, L::lang())
+                         .isEmpty());
         (void)page;
     }
 

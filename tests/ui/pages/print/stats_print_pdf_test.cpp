@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "support/clinic_print.h"
+#include "support/pictures.h"
 #include "ui/pages/print/print_page.h"
 #include "ui/pages/print/stats_print_fixture.h"
 
@@ -57,11 +58,10 @@ TEST_F(StatsPrint, TheServersPageIsPreviewedOnThePrintScreenAndReadyToPrint) {
                 red = c.red() > 150 && c.green() < 60 && c.blue() < 60;
             }
         EXPECT_TRUE(red) << lang;
-        const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/pages-png");
-        QDir().mkpath(dir);
         QCoreApplication::processEvents();
-        EXPECT_TRUE(window.grab().toImage().save(dir + QStringLiteral("/print-stats-") + QLatin1String(lang) +
-                                                 QStringLiteral(".png")));
+        EXPECT_FALSE(pictures::save(window.grab().toImage(), QStringLiteral("pages"),
+                                    QStringLiteral("print-stats"), QString::fromLatin1(lang))
+                         .isEmpty());
         nav->pop();
         ASSERT_TRUE(waitUntil([&] { return nav->top() == page; }));
         nav->pop();

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QScrollArea>
 
+#include "support/pictures.h"
 #include "ui/pages/print/html_view.h"
 #include "ui/pages/print/stats_print_fixture.h"
 
@@ -95,10 +96,9 @@ TEST_F(StatsView, TheServersPageArrivesAsAFullSizePictureAtTheScreensWidthInBoth
         EXPECT_GE(pictureLeft, 0) << lang;
         EXPECT_LE(pictureLeft + drawn, area->viewport()->width()) << lang;
 
-        const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/pages-png");
-        QDir().mkpath(dir);
-        EXPECT_TRUE(window.grab().toImage().save(dir + QStringLiteral("/stats-view-") + QLatin1String(lang) +
-                                                 QStringLiteral(".png")));
+        EXPECT_FALSE(pictures::save(window.grab().toImage(), QStringLiteral("pages"),
+                                    QStringLiteral("stats-view"), QString::fromLatin1(lang))
+                         .isEmpty());
         nav->pop();
         QCoreApplication::processEvents();
     }
@@ -134,10 +134,10 @@ TEST_F(StatsView, ANarrowerScreenGetsThePageLaidOutAgainAtItsWidthRatherThanShru
     EXPECT_FALSE(view->error());
     EXPECT_EQ(qRound(label->pixmap().deviceIndependentSize().width()), view->width() - 16);
     EXPECT_LT(view->width() - 16, wide);
-    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/pages-png");
-    QDir().mkpath(dir);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(window.grab().toImage().save(dir + QStringLiteral("/stats-view-narrow-en.png")));
+    EXPECT_FALSE(pictures::save(window.grab().toImage(), QStringLiteral("pages"),
+                                QStringLiteral("stats-view-narrow"), QStringLiteral("en"))
+                     .isEmpty());
 }
 
 }  // namespace

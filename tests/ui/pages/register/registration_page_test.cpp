@@ -24,9 +24,9 @@
 #include "nuv_ui/controls/field.h"
 #include "nuv_ui/controls/kit_text.h"
 #include "nuv_ui/controls/picker.h"
-#include "nuv_ui/png_out.h"
 #include "session/demo/demo.h"
 #include "session/session_fixture.h"
+#include "support/pictures.h"
 #include "ui/nav/nav.h"
 #include "ui/pages/main/main_page.h"
 #include "ui/pages/register/registration_page.h"
@@ -595,8 +595,7 @@ TEST_F(RegistrationPageTest, Pictures) {
             QCoreApplication::processEvents();
             const QString name = kind == 4 ? QString("resend") : QString("kind%1").arg(kind);
             const QImage whole = page->grab().toImage();
-            EXPECT_TRUE(
-                whole.save(png_out::folder("register") + "/registration-" + name + "-" + lang + ".png"));
+            EXPECT_FALSE(pictures::save(whole, "register", "registration-" + name, lang).isEmpty());
             EXPECT_EQ(page->layoutDirection(), L::isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
         }
     }

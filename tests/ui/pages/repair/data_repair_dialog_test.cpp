@@ -14,7 +14,7 @@
 #include "data/local/data_repair.h"
 #include "data/store_fixture.h"
 #include "nuv_ui/controls/kit_text.h"
-#include "nuv_ui/png_out.h"
+#include "support/pictures.h"
 #include "ui/pages/repair/data_repair_dialog.h"
 #include "ui/start/start_failed_page.h"
 #include "ui/tap.h"
@@ -339,7 +339,7 @@ TEST_F(RepairDialogTest, Pictures) {
         QCoreApplication::processEvents();
         const Qt::LayoutDirection dir = L::isRtl() ? Qt::RightToLeft : Qt::LeftToRight;
         const QImage damaged = dialog->grab().toImage();
-        damaged.save(png_out::folder("repair") + "/repair-damaged-" + lang + ".png");
+        pictures::save(damaged, "repair", "repair-damaged", lang);
         EXPECT_FALSE(damaged.isNull());
         EXPECT_EQ(dialog->layoutDirection(), dir);
         tap(live(dialog, "repair-fresh"));
@@ -348,7 +348,7 @@ TEST_F(RepairDialogTest, Pictures) {
         tap(confirm->findChild<QWidget*>("confirm-yes"));
         ASSERT_TRUE(waitUntil([&] { return shown(dialog, "repair-ok"); }));
         QCoreApplication::processEvents();
-        dialog->grab().toImage().save(png_out::folder("repair") + "/repair-fresh-" + lang + ".png");
+        pictures::save(dialog->grab().toImage(), "repair", "repair-fresh", lang);
         delete dialog;
         delete host.data();
     }

@@ -15,6 +15,7 @@
 #include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/nuv_ui.h"
 #include "session/session_fixture.h"
+#include "support/pictures.h"
 #include "ui/nav/nav.h"
 #include "ui/pages/sign_in/shade_box.h"
 #include "ui/pages/start_page.h"
@@ -159,15 +160,12 @@ class EntryScreenTest : public SessionTest {
         QApplication::processEvents();
     }
 
-    // The window as shown now, saved as "<name>-ltr.png" or "-rtl.png" beside the test program.
+    // The window as shown now, saved as pictures/entry/<name>-<lang>.png.
     QImage png(const QString& name) {
         QApplication::processEvents();
         window->layout()->activate();
         const QImage img = window->grab().toImage();
-        const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/kit-png/entry");
-        QDir().mkpath(dir);
-        img.save(dir + u'/' + name + (L::isRtl() ? QStringLiteral("-rtl") : QStringLiteral("-ltr")) +
-                 QStringLiteral(".png"));
+        pictures::save(img, QStringLiteral("entry"), name, L::lang());
         return img;
     }
 

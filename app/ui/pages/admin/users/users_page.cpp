@@ -21,6 +21,7 @@
 #include "nuv_ui/controls/initials_avatar.h"
 #include "nuv_ui/controls/kit_text.h"
 #include "nuv_ui/controls/labeled.h"
+#include "nuv_ui/controls/list_row.h"
 #include "nuv_ui/controls/pill.h"
 #include "nuv_ui/controls/round_btn.h"
 #include "nuv_ui/controls/tag_chip.h"
@@ -213,31 +214,26 @@ QWidget* UsersPage::listBody() {
 QWidget* UsersPage::card(const Js& user) {
     const bool stopped = user_record::stopped(user);
     const QString shown = user.s(QStringLiteral("displayName"));
-    auto* inner = new QWidget;
-    auto* row = new QHBoxLayout(inner);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
     auto* avatar = new InitialsAvatar(shown, user.s(QStringLiteral("userName")), 46);
     avatar->setObjectName(QStringLiteral("userPic-") + uidText(user));
     dimWhen(avatar, stopped);
-    row->addWidget(avatar, 0, Qt::AlignTop);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(4);
-    auto* line = new QHBoxLayout;
-    line->setSpacing(8);
-    auto* name = new KitText(shown, [stopped] { return T::bold(15, stopped ? C::muted() : C::ink()); });
-    name->setWrap(false);
-    line->addWidget(name);
-    line->addWidget(dash::catPill(user_record::roleLabel(user), user_record::roleColor(user)));
-    if (stopped) line->addWidget(dash::plainPill(L::t(QStringLiteral("users.stopped"))));
-    line->addStretch();
-    texts->addLayout(line);
-    auto* meta = admin_parts::muted(user_record::meta(user), 12);
-    meta->setObjectName(QStringLiteral("userMeta-") + uidText(user));
-    meta->setMaxLines(2);
-    texts->addWidget(meta);
-    row->addLayout(texts, 1);
-    row->addWidget(new GlyphBox(endChevron(), 20, [] { return C::muted(); }), 0, Qt::AlignVCenter);
+    ListRowParts parts;
+    parts.avatar = avatar;
+    parts.avatarAlign = Qt::AlignTop;
+    parts.title = shown;
+    parts.titleStyle = [stopped] { return T::bold(15, stopped ? C::muted() : C::ink()); };
+    parts.titleMarks = {dash::catPill(user_record::roleLabel(user), user_record::roleColor(user))};
+    if (stopped) parts.titleMarks.append(dash::plainPill(L::t(QStringLiteral("users.stopped"))));
+    parts.markGap = 8;
+    parts.subtitle = user_record::meta(user);
+    parts.subtitleStyle = [] { return T::reg(12, C::muted()); };
+    parts.subtitleLines = 2;
+    parts.trailing = {new GlyphBox(endChevron(), 20, [] { return C::muted(); })};
+    parts.spacing = 12;
+    parts.lineGap = 4;
+    auto* inner = new ListRow(std::move(parts));
+    if (KitText* meta = inner->subtitleText())
+        meta->setObjectName(QStringLiteral("userMeta-") + uidText(user));
     QPointer<UsersPage> self(this);
     auto* c = new CoatCard(inner, {}, [self, user] {
         if (self && !self->busy_) Uncaught::spawn(self->openActions(user));
@@ -249,20 +245,8 @@ QWidget* UsersPage::card(const Js& user) {
 
 QWidget* UsersPage::deletedCard(const Js& user) {
     const QString shown = user.s(QStringLiteral("displayName"));
-    auto* inner = new QWidget;
-    auto* row = new QHBoxLayout(inner);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
     auto* avatar = new InitialsAvatar(shown, user.s(QStringLiteral("userName")), 40);
     dimWhen(avatar, true);
-    row->addWidget(avatar);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(3);
-    texts->addWidget(new KitText(shown, [] { return T::semi(14, C::muted()); }));
-    texts->addWidget(admin_parts::muted(UserNames::isolate(user.s(QStringLiteral("userName"))) +
-                                            QStringLiteral("  ·  ") + L::t(QStringLiteral("users.deleted")),
-                                        12));
-    row->addLayout(texts, 1);
     auto* restore = new Btn(L::t(QStringLiteral("users.restore")), BtnKind::ghost);
     restore->setObjectName(QStringLiteral("userRestore-") + uidText(user));
     restore->setIcon(kRestoreGlyph);
@@ -274,7 +258,17 @@ QWidget* UsersPage::deletedCard(const Js& user) {
         restore->setOnPressed([self, uid] {
             if (self) Uncaught::spawn(self->run([uid] { return ApiClient::userRestore(uid); }));
         });
-    row->addWidget(restore);
+    ListRowParts parts;
+    parts.avatar = avatar;
+    parts.title = shown;
+    parts.titleStyle = [] { return T::semi(14, C::muted()); };
+    parts.subtitle = UserNames::isolate(user.s(QStringLiteral("userName"))) + QStringLiteral("  ·  ") +
+                     L::t(QStringLiteral("users.deleted"));
+    parts.subtitleStyle = [] { return T::reg(12, C::muted()); };
+    parts.trailing = {restore};
+    parts.spacing = 12;
+    parts.lineGap = 3;
+    auto* inner = new ListRow(std::move(parts));
     CoatCardOptions o;
     o.fill = C::coatShade();
     o.shadow = false;
