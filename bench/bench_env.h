@@ -4,9 +4,45 @@
 #include <benchmark/benchmark.h>
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace bench_env {
+
+// The machine's load over the last minute (what else runs beside the measurement).
+inline double loadAverage() {
+    double load[1] = {0};
+    return getloadavg(load, 1) == 1 ? load[0] : -1;
+}
+
+// Keeps every core busy with threads that spin until the object goes, so that a measurement also
+// shows what a busy machine makes of it.
+class Spinners {
+  public:
+    Spinners() {
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        for (unsigned i = 0; i < cores; ++i)
+            threads_.emplace_back([this] {
+                while (!stop_.load(std::memory_order_relaxed)) {
+                }
+            });
+    }
+    ~Spinners() {
+        stop_ = true;
+        for (std::thread& t : threads_) t.join();
+    }
+    Spinners(const Spinners&) = delete;
+    Spinners& operator=(const Spinners&) = delete;
+
+  private:
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> threads_;
+};
 
 inline int runAll(int argc, char** argv) {
     QTemporaryDir home;
@@ -14,6 +50,7 @@ inline int runAll(int argc, char** argv) {
     qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    benchmark::AddCustomContext("load_average_at_start", std::to_string(loadAverage()));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "private_home.h"
+
 namespace {
 
 double medianBare = 0, medianClinic = 0;
@@ -22,8 +24,7 @@ double launchMs(const QString& program, const QTemporaryDir& home) {
     if (!env.contains("QT_QPA_PLATFORM")) env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("NUV_REPORT_FIRST_FRAME", "1");
     env.insert("NUV_EXIT_AFTER_FIRST_FRAME", "1");
-    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
-    env.insert("LOCALAPPDATA", home.filePath("local"));
+    bench_env::privateHome(env, home);
     p.setProcessEnvironment(env);
     QElapsedTimer t;
     t.start();

@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "private_home.h"
+
 namespace {
 
 struct DemoStartResults {
@@ -29,18 +31,13 @@ QString programPath() {
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../NUVClinic"));
 }
 
-// A home of its own: configuration, data folder and runtime folder.
+// A home of its own: configuration, data, runtime and temporary folders.
 QProcessEnvironment homeEnv(const QTemporaryDir& home) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (!env.contains("QT_QPA_PLATFORM")) env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
     env.insert("NUV_REPORT_PAGES", "1");
-    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
-    env.insert("LOCALAPPDATA", home.filePath("local"));
-    env.insert("XDG_RUNTIME_DIR", home.filePath("run"));
-    QDir().mkpath(home.filePath("run"));
-    QFile::setPermissions(home.filePath("run"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    bench_env::privateHome(env, home);
     return env;
 }
 

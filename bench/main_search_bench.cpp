@@ -1,9 +1,8 @@
 // Typing in the main page's search line with 100,000 patients: the time of one keystroke from the
 // key press to the updated list (the in-memory answer, the rebuilt rows in view and the layout),
 // against a bare line edit receiving the same keys in the same run. The full search that follows
-// each keystroke runs in a later turn of the event loop and is left out of the frame.
-#include <benchmark/benchmark.h>
-
+// each keystroke runs in a later turn of the event loop and is left out of the frame. Once on the
+// machine as it is and once with every core kept busy by spinning threads of the benchmark's own.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -11,7 +10,10 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <optional>
 #include <random>
+
+#include "bench_env.h"
 
 #include "core/env/app_paths.h"
 #include "data/local/app_session.h"
@@ -122,6 +124,8 @@ void BM_MainPageKeystroke(benchmark::State& state) {
     // The index is loaded after the first list load; the first word warms it.
     mainBenchType(field, idle);
 
+    std::optional<bench_env::Spinners> busy;
+    if (state.range(0) != 0) busy.emplace();
     QLineEdit bare;
     bare.show();
     std::vector<double> page_times, bare_times;
@@ -141,9 +145,16 @@ void BM_MainPageKeystroke(benchmark::State& state) {
     state.counters["bare_p95_ms"] = bareP95 * 1e3;
     state.counters["p95_ratio_to_bare_field"] = bareP95 > 0 ? p95 / bareP95 : 0;
     state.counters["p95_under_20ms"] = p95 < 0.020 ? 1 : 0;
+    state.counters["load1"] = bench_env::loadAverage();
     nav::setAppNav(nullptr);
 }
-BENCHMARK(BM_MainPageKeystroke)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MainPageKeystroke)
+    ->ArgName("cores_busy")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -154,6 +165,7 @@ int main(int argc, char** argv) {
     qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    benchmark::AddCustomContext("load_average_at_start", std::to_string(bench_env::loadAverage()));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     QCoro::waitFor(LocalStore::close());

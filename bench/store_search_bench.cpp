@@ -1,7 +1,8 @@
-// The patient search index over 10,000 and 100,000 patients: the time of a full build (_findLoad on
-// a first load), the time of the next load after a change to 1 or 500 patients (put in place), and
-// the time per keystroke of _filter for typed prefixes of names, phones, file numbers and identity
-// numbers, against a linear scan of the same folded texts in the same run.
+// The patient search index over 10,000, 100,000 and 300,000 patients: the time of a full build
+// (_findLoad on a first load) against reading the same rows alone, the time of the next load after a
+// change to 1 or 500 patients (put in place) against a full build, and the time per keystroke of
+// _filter for typed prefixes of names, phones, file numbers and identity numbers, against a linear
+// scan of the same folded texts, each pair measured alternately in the same run.
 #include <QDir>
 #include <algorithm>
 #include <map>
@@ -174,22 +175,33 @@ double percentile(std::vector<double> values, double at) {
     return values[std::min(values.size() - 1, size_t(at * double(values.size())))];
 }
 
-// A full build: the first load of the clinic on an opening (a load of another clinic comes between).
+// A full build: the first load of the clinic on an opening (a load of another clinic comes between),
+// against reading the rows that a build reads and nothing else.
 void BM_FindLoad(benchmark::State& state) {
     Corpus& c = corpus(int(state.range(0)));
     std::vector<double> builds;
+    std::vector<double> reads;
     for (auto _ : state) {
         QCoro::waitFor(med_store::_findLoad(c.db, "clinic-none"));
         const double t = bench_env::seconds([&] { QCoro::waitFor(med_store::_findLoad(c.db, "clinic-a")); });
+        reads.push_back(bench_env::seconds([&] {
+            QCoro::waitFor(c.db->table(
+                QStringLiteral("SELECT rowid AS RowNo, * FROM MedPatient WHERE Scope = 'clinic-a'")));
+            QCoro::waitFor(c.db->table(QStringLiteral("SELECT * FROM MedPatientIdent ORDER BY rowid")));
+        }));
         state.SetIterationTime(t);
         builds.push_back(t);
     }
     state.counters["build_p50_ms"] = percentile(builds, 0.5) * 1e3;
     state.counters["build_max_ms"] = percentile(builds, 1.0) * 1e3;
+    state.counters["read_p50_ms"] = percentile(reads, 0.5) * 1e3;
+    state.counters["ratio_to_read"] = percentile(builds, 0.5) / percentile(reads, 0.5);
+    state.counters["load1"] = bench_env::loadAverage();
 }
 BENCHMARK(BM_FindLoad)
     ->Arg(10000)
     ->Arg(100000)
+    ->Arg(300000)
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
@@ -223,9 +235,10 @@ void BM_FindLoadAfterChange(benchmark::State& state) {
     state.counters["update_p95_ms"] = percentile(updates, 0.95) * 1e3;
     state.counters["build_ms"] = build * 1e3;
     state.counters["ratio_to_build"] = percentile(updates, 0.5) / build;
+    state.counters["load1"] = bench_env::loadAverage();
 }
 BENCHMARK(BM_FindLoadAfterChange)
-    ->ArgsProduct({{10000, 100000}, {1, 500}})
+    ->ArgsProduct({{10000, 100000, 300000}, {1, 500}})
     ->ArgNames({"patients", "changed"})
     ->UseManualTime()
     ->Iterations(20)
@@ -288,10 +301,12 @@ void BM_FilterKeystrokes(benchmark::State& state) {
     state.counters["p50_ms"] = percentile(ours, 0.50) * 1e3;
     state.counters["p95_ms"] = percentile(ours, 0.95) * 1e3;
     state.counters["scan_p95_ms"] = percentile(plain, 0.95) * 1e3;
+    state.counters["scan_p95_ratio"] = percentile(ours, 0.95) / percentile(plain, 0.95);
     state.counters["ratio"] = sumOurs / sumPlain;
+    state.counters["load1"] = bench_env::loadAverage();
 }
 BENCHMARK(BM_FilterKeystrokes)
-    ->ArgsProduct({{10000, 100000}, {Name, NameEn, Phone, FileNo, Ident}})
+    ->ArgsProduct({{10000, 100000, 300000}, {Name, NameEn, Phone, FileNo, Ident}})
     ->ArgNames({"patients", "field"})
     ->UseManualTime()
     ->Iterations(1)

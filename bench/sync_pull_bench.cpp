@@ -1,9 +1,11 @@
 // Pulling 50 pages of 500 patients from the stand-in's change feed against the store's bare merge of
 // the same pages (no HTTP), measured in the same run, with the longest stall of the event loop seen
-// by a 1 ms timer probe while the pull runs.
+// by a 1 ms timer probe while the pull runs; once on the machine as it is and once with every core
+// kept busy by spinning threads of the benchmark's own.
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QUuid>
+#include <optional>
 
 #include "bench_env.h"
 #include "data/store/med_store.h"
@@ -49,6 +51,8 @@ class StallProbe {
 };
 
 void BM_PullFiftyPages(benchmark::State& state) {
+    std::optional<bench_env::Spinners> busy;
+    if (state.range(0) != 0) busy.emplace();
     testing_support::ClinicStandIn standIn;
     sync_bench::signIn(standIn);
     standIn.records().setPageSize(pageSize);
@@ -84,8 +88,16 @@ void BM_PullFiftyPages(benchmark::State& state) {
     state.counters["bare_merge_s"] = mergeSeconds / state.iterations();
     state.counters["ratio"] = pullSeconds / mergeSeconds;
     state.counters["longest_stall_ms"] = static_cast<double>(stallMs);
+    state.counters["stall_under_50ms"] = stallMs < 50 ? 1 : 0;
+    state.counters["load1"] = bench_env::loadAverage();
 }
-BENCHMARK(BM_PullFiftyPages)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PullFiftyPages)
+    ->ArgName("cores_busy")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

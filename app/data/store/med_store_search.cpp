@@ -35,6 +35,10 @@ constexpr qsizetype indexPatchAtMost = 2000;
 constexpr qsizetype indexRowsPerJob = 4000;
 
 const QString indexPatientRows = QStringLiteral("SELECT rowid AS RowNo, * FROM MedPatient WHERE Scope = ?");
+// The rows of some ids: the scope is only tested on the rows found by id ("+" keeps the engine from
+// walking the whole clinic along its scope index instead, which it may take for the cheaper way).
+const QString indexPatientRowsById =
+    QStringLiteral("SELECT rowid AS RowNo, * FROM MedPatient WHERE +Scope = ? AND Id IN (");
 
 // Identity rows grouped by PatientId, each group in the order read.
 QHash<QString, QList<MedPatientIdent>> identsByPatient(const QList<DbRow>& rows) {
@@ -214,8 +218,8 @@ QCoro::Task<std::pair<SqlResult, SqlResult>> indexRowsOf(std::shared_ptr<ClinicD
         const QStringList chunk = ids.mid(at, ClinicDb::idChunk);
         QVariantList args{scope};
         for (const QString& id : chunk) args.append(id);
-        QCoro::Task<SqlResult> readingPatients = db->table(
-            indexPatientRows + QStringLiteral(" AND Id IN (") + indexMarks(chunk.size()) + u')', args);
+        QCoro::Task<SqlResult> readingPatients =
+            db->table(indexPatientRowsById + indexMarks(chunk.size()) + u')', args);
         SqlResult patients = co_await readingPatients;
         args.removeFirst();
         QCoro::Task<SqlResult> readingIdents =

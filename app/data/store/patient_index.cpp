@@ -2,7 +2,7 @@
 
 #include <QSet>
 #include <algorithm>
-#include <iterator>
+#include <bit>
 #include <thread>
 
 #include "core/rules/med_id_rules.h"
@@ -72,6 +72,12 @@ NamePrefix namePrefixOf(const QString& name, int slot) {
 // A large clinic's index is built by this many threads at once; a small one by the caller alone.
 constexpr size_t indexBuildShares = 4;
 constexpr size_t indexSharesFrom = 16384;
+// Candidates fewer than one in this many patients are tried one by one and then put in name order;
+// more are met soon enough by walking the name order.
+constexpr size_t indexTryEachBelow = 16;
+// Lists of runs whose slots are intersected, the shortest first: two already leave few slots that
+// do not hold the text.
+constexpr size_t indexRunsIntersected = 2;
 
 // Runs work(share) for every share, the first on the calling thread, and waits for them all.
 template <class Work>
@@ -157,6 +163,7 @@ PatientIndex::PatientIndex(QList<Entry> entries) {
     markAll();
     sortByName(order_);
     listing.join();
+    rankAll();
 }
 
 void PatientIndex::markAll() {
@@ -165,6 +172,8 @@ void PatientIndex::markAll() {
     struct Share {
         QHash<char16_t, Bits> names;
         QHash<char16_t, Bits> phones;
+        GramLists nameGrams;
+        GramLists phoneGrams;
         size_t firstWord = 0;
         size_t words = 0;
     };
@@ -184,6 +193,9 @@ void PatientIndex::markAll() {
             markUnits(share.names, e.name, at, share.words, true);
             markUnits(share.names, e.nameEn, at, share.words, true);
             markUnits(share.phones, e.phone, at, share.words, true);
+            share.nameGrams.add(e.name, int(slot));
+            share.nameGrams.add(e.nameEn, int(slot));
+            share.phoneGrams.add(e.phone, int(slot));
         }
     });
     const auto layIn = [this](QHash<char16_t, Bits>& into, const QHash<char16_t, Bits>& from,
@@ -194,10 +206,17 @@ void PatientIndex::markAll() {
             std::copy(it->cbegin(), it->cend(), at->begin() + qsizetype(firstWord));
         }
     };
-    for (const Share& share : marked) {
+    std::vector<GramLists> nameShares;
+    std::vector<GramLists> phoneShares;
+    for (Share& share : marked) {
         layIn(_nameBits, share.names, share.firstWord);
         layIn(_phoneBits, share.phones, share.firstWord);
+        nameShares.push_back(std::move(share.nameGrams));
+        phoneShares.push_back(std::move(share.phoneGrams));
     }
+    std::thread joining([this, &phoneShares] { phoneGrams_.join(phoneShares); });
+    nameGrams_.join(nameShares);
+    joining.join();
 }
 
 void PatientIndex::sortByName(std::vector<int>& ordered) const {
@@ -265,6 +284,9 @@ int PatientIndex::place(Entry entry) {
     markUnits(_nameBits, e.name, slot, words_, true);
     markUnits(_nameBits, e.nameEn, slot, words_, true);
     markUnits(_phoneBits, e.phone, slot, words_, true);
+    nameGrams_.add(e.name, slot);
+    nameGrams_.add(e.nameEn, slot);
+    phoneGrams_.add(e.phone, slot);
     list(slot);
     return slot;
 }
@@ -282,9 +304,22 @@ void PatientIndex::list(int slot) {
 
 void PatientIndex::drop(int slot) {
     const Entry& e = _findAll[size_t(slot)];
+    rank_[size_t(slot)] = -1;
     markUnits(_nameBits, e.name, slot, words_, false);
     markUnits(_nameBits, e.nameEn, slot, words_, false);
     markUnits(_phoneBits, e.phone, slot, words_, false);
+    // A list cleaned now keeps the slots that are in the name order and hold the run.
+    const auto live = [this](int s) { return size_t(s) < rank_.size() && rank_[size_t(s)] >= 0; };
+    const auto holdsName = [this, live](int s, QStringView run) {
+        return live(s) &&
+               (_findAll[size_t(s)].name.contains(run) || _findAll[size_t(s)].nameEn.contains(run));
+    };
+    const auto holdsPhone = [this, live](int s, QStringView run) {
+        return live(s) && _findAll[size_t(s)].phone.contains(run);
+    };
+    nameGrams_.forget(e.name, holdsName);
+    nameGrams_.forget(e.nameEn, holdsName);
+    phoneGrams_.forget(e.phone, holdsPhone);
     const auto unlist = [slot](QHash<QString, QList<int>>& map, const QString& key) {
         const auto at = map.find(key);
         if (at == map.end()) return;
@@ -306,29 +341,45 @@ void PatientIndex::update(const QStringList& ids, QList<Entry> entries) {
         gone.insert(entries[i].id);
         last.insert(entries[i].id, i);
     }
-    std::vector<char> dropped(_findAll.size(), 0);
     bool any = false;
     for (const QString& id : std::as_const(gone)) {
         const auto at = slotOf_.constFind(id);
         if (at == slotOf_.cend()) continue;
-        const int slot = *at;
-        drop(slot);
-        dropped[size_t(slot)] = 1;
+        drop(*at);
         any = true;
     }
-    if (any) std::erase_if(order_, [&dropped](int slot) { return dropped[size_t(slot)] != 0; });
+    if (any) std::erase_if(order_, [this](int slot) { return rank_[size_t(slot)] < 0; });
 
     std::vector<int> added;
     added.reserve(size_t(last.size()));
     for (qsizetype i = 0; i < entries.size(); ++i)
         if (last.value(entries[i].id) == i) added.push_back(place(std::move(entries[i])));
-    if (added.empty()) return;
     sortByName(added);
+    insertInOrder(added);
+    rankAll();
+}
+
+void PatientIndex::insertInOrder(const std::vector<int>& added) {
+    if (added.empty()) return;
+    // Each new slot finds its place by a binary search: the names compared grow with the changes,
+    // not with the clinic, and the rest of the order is only copied.
     const auto byName = [this](int a, int b) { return before(a, b); };
     std::vector<int> merged;
     merged.reserve(order_.size() + added.size());
-    std::merge(order_.begin(), order_.end(), added.begin(), added.end(), std::back_inserter(merged), byName);
+    auto from = order_.cbegin();
+    for (const int slot : added) {
+        const auto at = std::upper_bound(from, order_.cend(), slot, byName);
+        merged.insert(merged.end(), from, at);
+        merged.push_back(slot);
+        from = at;
+    }
+    merged.insert(merged.end(), from, order_.cend());
     order_ = std::move(merged);
+}
+
+void PatientIndex::rankAll() {
+    rank_.assign(_findAll.size(), -1);
+    for (size_t i = 0; i < order_.size(); ++i) rank_[size_t(order_[i])] = int(i);
 }
 
 PatientIndex::Bits PatientIndex::_having(const QHash<char16_t, Bits>& bits, const QString& text) const {
@@ -350,6 +401,20 @@ PatientIndex::Bits PatientIndex::_having(const QHash<char16_t, Bits>& bits, cons
     return out;
 }
 
+PatientIndex::Bits PatientIndex::_candidates(const QHash<char16_t, Bits>& bits, const GramLists& grams,
+                                             const QString& text) const {
+    Bits out = _having(bits, text);
+    const auto lists = grams.rarest(text, indexRunsIntersected);
+    if (!lists) return Bits(words_, 0);
+    Bits held(words_);
+    for (const std::vector<int>* listed : *lists) {
+        std::fill(held.begin(), held.end(), 0);
+        for (const int slot : *listed) setBit(held, slot, true);
+        for (size_t w = 0; w < words_; ++w) out[w] &= held[w];
+    }
+    return out;
+}
+
 bool PatientIndex::_matches(int slot, const QString& f, const QString& fd, const QString& id,
                             bool nameCandidate, bool phoneCandidate) const {
     const Entry& e = _findAll[size_t(slot)];
@@ -366,27 +431,46 @@ QList<MedPatient> PatientIndex::filter(const QString& text, int max) const {
     const QString f = _fold(text);
     const QString fd = _fold(id);
 
-    const Bits names = _having(_nameBits, f);
-    const Bits phones = _having(_phoneBits, fd);
+    const Bits names = _candidates(_nameBits, nameGrams_, f);
+    const Bits phones = _candidates(_phoneBits, phoneGrams_, fd);
     Bits candidates(words_);
-    bool none = true;
+    size_t count = 0;
     for (size_t w = 0; w < words_; ++w) {
         candidates[w] = names[w] | phones[w];
-        none = none && candidates[w] == 0;
+        count += size_t(std::popcount(candidates[w]));
     }
     for (const QHash<QString, QList<int>>* exact : {&_byFileNo, &_byIdent})
         for (const int slot : exact->value(id)) {
             setBit(candidates, slot, true);
-            none = false;
+            ++count;
         }
-    if (none) return out;
+    if (count == 0) return out;
 
-    // Positions in name order; a slot outside a test's bit set cannot pass that test: it is not tried.
-    for (const int slot : order_) {
-        if (!has(candidates, slot)) continue;
-        if (!_matches(slot, f, fd, id, has(names, slot), has(phones, slot))) continue;
-        out.append(_findAll[size_t(slot)].patient().copy());
-        if (out.size() >= max) break;
+    // A slot outside a test's bit set cannot pass that test: it is not tried.
+    const auto tried = [&](int slot) {
+        return _matches(slot, f, fd, id, has(names, slot), has(phones, slot));
+    };
+    std::vector<int> found;
+    if (count * indexTryEachBelow < order_.size()) {
+        for (size_t w = 0; w < words_; ++w)
+            for (quint32 left = candidates[w]; left != 0; left &= left - 1) {
+                const size_t slot = w * 32 + size_t(std::countr_zero(left));
+                // Bits stand also for free slots and for room beyond the last slot.
+                if (slot >= rank_.size() || rank_[slot] < 0) continue;
+                if (tried(int(slot))) found.push_back(int(slot));
+            }
+        const auto byRank = [this](int a, int b) { return rank_[size_t(a)] < rank_[size_t(b)]; };
+        const size_t kept = std::min(found.size(), size_t(max));
+        std::partial_sort(found.begin(), found.begin() + qsizetype(kept), found.end(), byRank);
+        found.resize(kept);
+    } else {
+        for (const int slot : order_) {
+            if (!has(candidates, slot) || !tried(slot)) continue;
+            found.push_back(slot);
+            if (found.size() >= size_t(max)) break;
+        }
     }
+    out.reserve(qsizetype(found.size()));
+    for (const int slot : found) out.append(_findAll[size_t(slot)].patient().copy());
     return out;
 }

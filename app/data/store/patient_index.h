@@ -1,9 +1,11 @@
 #pragma once
 // The in-memory patient index of one clinic: every patient with its identity documents, in name
-// order, with per-character bit sets that cut the candidates of a typed text before any substring
-// test, and exact lookups by file number and identity number. A patient lives in a slot of its own
-// for as long as it stays, so a change to a few patients updates their slots and the name order in
-// place instead of building everything again.
+// order, with per-character bit sets and lists of three-unit runs that cut the candidates of a typed
+// text before any substring test, and exact lookups by file number and identity number. A patient
+// lives in a slot of its own for as long as it stays, so a change to a few patients updates their
+// slots and the name order in place instead of building everything again. A search costs what its
+// candidates cost: few candidates are tried one by one and put in name order, many are met early by
+// walking the name order.
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -16,6 +18,7 @@
 
 #include "app_export.h"
 #include "data/records/med_patient.h"
+#include "data/store/gram_lists.h"
 
 class NUV_APP_EXPORT PatientIndex {
   public:
@@ -79,8 +82,8 @@ class NUV_APP_EXPORT PatientIndex {
     qsizetype size() const { return qsizetype(order_.size()); }
 
     // The patients of the ids as they are now: each id is dropped, then the entries (the ones of those
-    // ids still in the clinic) are put in their places. Work grows with the changes and the number of
-    // patients, never with a rebuild of the bit sets.
+    // ids still in the clinic) are put in their places. Work grows with the changes; the name order
+    // is copied once, never compared again beyond the places of the new entries.
     void update(const QStringList& ids, QList<Entry> entries);
 
   private:
@@ -94,11 +97,18 @@ class NUV_APP_EXPORT PatientIndex {
     int place(Entry entry);
     // The slot in the lookups by id, file number and identity number.
     void list(int slot);
-    // Sets the bits of every slot, on several threads for a large clinic.
+    // Sets the bits and lists the runs of every slot, on several threads for a large clinic.
     void markAll();
+    // Puts the slots (in name order) into the name order.
+    void insertInOrder(const std::vector<int>& added);
+    // The position of every slot in the name order (-1 for a free slot).
+    void rankAll();
     void drop(int slot);
     void grow(size_t words);
     Bits _having(const QHash<char16_t, Bits>& bits, const QString& text) const;
+    // The slots that may hold the text: those with all its characters and, for a text as long as a
+    // run, listed under its rarest runs.
+    Bits _candidates(const QHash<char16_t, Bits>& bits, const GramLists& grams, const QString& text) const;
     // The name and phone tests run only for a slot that their bit sets let through.
     bool _matches(int slot, const QString& f, const QString& fd, const QString& id, bool nameCandidate,
                   bool phoneCandidate) const;
@@ -108,9 +118,12 @@ class NUV_APP_EXPORT PatientIndex {
     std::vector<int> free_;
     // The slots in name order: the positions of the index.
     std::vector<int> order_;
+    std::vector<int> rank_;
     QHash<QString, int> slotOf_;
     QHash<char16_t, Bits> _nameBits;
     QHash<char16_t, Bits> _phoneBits;
+    GramLists nameGrams_;
+    GramLists phoneGrams_;
     QHash<QString, QList<int>> _byFileNo;
     QHash<QString, QList<int>> _byIdent;
     size_t words_ = 0;

@@ -7,6 +7,7 @@
 #include "data/med_store_fixture.h"
 #include "data/records/json_text.h"
 #include "data/store/patient_index.h"
+#include "data/store/plain_patient_scan.h"
 #include "support/utf8.h"
 
 using testing_support::run;
@@ -34,7 +35,8 @@ QStringList indexShapesOf(const QList<MedPatient>& patients) {
 }
 
 // A search index changed in place after saves, merges, acknowledgements and deletes answers every
-// text exactly as an index built afresh from the table does: the same patients, in the same order.
+// text exactly as an index built afresh from the table does, and as a patient-by-patient search of
+// the table does: the same patients, in the same order.
 class PatientIndexUpdateTest : public MedStoreTest {
   protected:
     void SetUp() override {
@@ -59,11 +61,30 @@ class PatientIndexUpdateTest : public MedStoreTest {
         return PatientIndex(std::move(entries)).filter(text, max);
     }
 
-    // Every text of the table below, at two limits, through search and through the answer from memory.
+    // The clinic's rows in the table's own name order, each with its identity rows.
+    QList<plain_patient_scan::Row> tableInNameOrder() {
+        QList<plain_patient_scan::Row> out;
+        for (const DbRow& r :
+             rows("SELECT rowid AS RowNo, * FROM MedPatient WHERE Scope = ? ORDER BY Name, rowid", {slug})) {
+            MedPatient p = MedPatient::fromRow(r);
+            for (const DbRow& d :
+                 rows("SELECT * FROM MedPatientIdent WHERE PatientId = ? ORDER BY rowid", {p.Id}))
+                p.Idents << MedPatientIdent::fromRow(d);
+            out << plain_patient_scan::Row{p, r.value("RowNo").toLongLong()};
+        }
+        return out;
+    }
+
+    // Every text of the table below, at two limits, through search and through the answer from memory;
+    // then texts drawn at random from the clinic, from memory, against the search of the table.
     void expectSameAsFresh(const std::string& after) {
+        const QList<plain_patient_scan::Row> table = tableInNameOrder();
         for (const QString& text : texts()) {
             for (const int max : {200, 3}) {
                 const QStringList expected = indexShapesOf(fresh(text, max));
+                EXPECT_EQ(plain_patient_scan::idsOf(fresh(text, max)),
+                          plain_patient_scan::ids(table, text, max))
+                    << after << ", a fresh build, text \"" << text.toStdString() << "\", max " << max;
                 EXPECT_EQ(indexShapesOf(run(MedStore::search(slug, text, max))), expected)
                     << after << ", text \"" << text.toStdString() << "\", max " << max;
                 const auto now = MedStore::searchNow(slug, text, max);
@@ -71,6 +92,13 @@ class PatientIndexUpdateTest : public MedStoreTest {
                 EXPECT_EQ(indexShapesOf(*now), expected)
                     << after << ", from memory, text \"" << text.toStdString();
             }
+        }
+        for (int i = 0; i < 100; ++i) {
+            const QString text = plain_patient_scan::randomText(table, textRng);
+            const auto now = MedStore::searchNow(slug, text, 200);
+            ASSERT_TRUE(now);
+            EXPECT_EQ(plain_patient_scan::idsOf(*now), plain_patient_scan::ids(table, text, 200))
+                << after << ", from memory, random text \"" << text.toStdString() << "\"";
         }
     }
 
@@ -119,6 +147,7 @@ class PatientIndexUpdateTest : public MedStoreTest {
     }
 
     int ticks = 0;
+    std::mt19937 textRng{31u};
 };
 
 TEST_F(PatientIndexUpdateTest, HandPickedChangesAnswerAsAFreshBuild) {
