@@ -148,6 +148,9 @@ class NUV_APP_EXPORT MedStore {
     // Answers from the loaded index, or none when it cannot answer without the database.
     static std::optional<QList<MedPatient>> searchNow(const QString& scope, const QString& text,
                                                       int max = 200);
+    // The key of the loaded search index, empty before the first load: an instant answer and a full
+    // search under the same key read the same index.
+    static QString searchKey();
 
     // ---- Appointments and tickets (med_store_appts.cpp)
 

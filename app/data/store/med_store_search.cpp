@@ -390,7 +390,7 @@ QCoro::Task<> med_store::_attachIdents(std::shared_ptr<ClinicDb> db, QList<MedPa
     attach(patients, identsByPatient(found));
 }
 
-QString med_store::_findKey() {
+QString MedStore::searchKey() {
     return loaded().key;
 }
 

@@ -162,25 +162,25 @@ TEST_F(MedStoreSearchTest, AChangeSinceTheLastSearchIsSeen) {
 
 TEST_F(MedStoreSearchTest, AnUnchangedIndexIsNotReadAgain) {
     found("ahmad");
-    const QString key = med_store::_findKey();
+    const QString key = MedStore::searchKey();
     EXPECT_TRUE(key.startsWith(QString::number(db->serial()) + "|clinic-a:omar|clinic-a|"));
     EXPECT_EQ(key.section('|', 3), value("SELECT V FROM PatVer").toString());
 
     const int before = db->queries();
     EXPECT_EQ(found("sara").size(), 1);
     EXPECT_EQ(db->queries(), before + 1);  // the change counter only
-    EXPECT_EQ(med_store::_findKey(), key);
+    EXPECT_EQ(MedStore::searchKey(), key);
 }
 
 TEST_F(MedStoreSearchTest, AFailedLoadReachesTheSearchAndNotTheWarmUp) {
     found("ahmad");
-    const QString key = med_store::_findKey();
+    const QString key = MedStore::searchKey();
     insertRow(*db, "MedPatient",
               {{"Id", "bad"}, {"Scope", "clinic-a"}, {"Name", "Broken"}, {"CreatedAt", "not a time"}});
 
     EXPECT_NO_THROW(run(MedStore::warmSearch(slug)));
     EXPECT_ANY_THROW(run(MedStore::search(slug, "ahmad")));
-    EXPECT_EQ(med_store::_findKey(), key);  // the next search loads again
+    EXPECT_EQ(MedStore::searchKey(), key);  // the next search loads again
 
     run(db->exec("DELETE FROM MedPatient WHERE Id = 'bad'"));
     EXPECT_EQ(found("ahmad").size(), 2);
