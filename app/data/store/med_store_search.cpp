@@ -5,6 +5,7 @@
 #include <exception>
 #include <memory>
 
+#include "core/text/format.h"
 #include "data/local/local_store.h"
 #include "data/store/med_store.h"
 #include "data/store/med_store_internal.h"
@@ -388,6 +389,15 @@ QCoro::Task<> med_store::_attachIdents(std::shared_ptr<ClinicDb> db, QList<MedPa
         found += co_await reading;
     }
     attach(patients, identsByPatient(found));
+}
+
+QCoro::Task<int> MedStore::patientsCreatedSince(QString scope, QDateTime since) {
+    QCoro::Task<std::shared_ptr<ClinicDb>> opening = LocalStore::db();
+    const std::shared_ptr<ClinicDb> db = co_await opening;
+    QCoro::Task<qint64> counting =
+        db->scalarInt(QStringLiteral("SELECT COUNT(*) FROM MedPatient WHERE Scope = ? AND CreatedAt >= ?"),
+                      {scope, format::iso(since)});
+    co_return int(co_await counting);
 }
 
 QString MedStore::searchKey() {
