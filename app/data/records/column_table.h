@@ -206,6 +206,7 @@ class ColumnTable {
                         c.member));
     }
 
+    // The record's row, its columns in the table's order.
     OrderedRow row(const R& record) const {
         OrderedRow out;
         write(record, out);
