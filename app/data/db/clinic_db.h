@@ -30,7 +30,6 @@ class ClinicTx;
 
 class NUV_APP_EXPORT ClinicDb : public std::enable_shared_from_this<ClinicDb> {
   public:
-    static constexpr int schemaVersion = 7;
     static constexpr int idChunk = 500;
 
     // Opens the file with the key: the connection's first statement is PRAGMA key, then the schema

@@ -2,35 +2,35 @@
 
 #include <cmath>
 
-#include "core/text/whole_number.h"
+#include "data/records/column_table.h"
 
-using namespace rowread;
+namespace {
+
+const column_table::ColumnTable<InsBill>& insBillColumnTable() {
+    using B = InsBill;
+    using column_table::nullAs;
+    static const column_table::ColumnTable<InsBill> columns{
+        {QStringLiteral("BillIns"), nullAs(&B::BillIns, 0)},
+        {QStringLiteral("BillGross"), nullAs(&B::BillGross, 0)},
+        {QStringLiteral("BillMoved"), nullAs(&B::BillMoved, 0)},
+        {QStringLiteral("BillComp"), nullAs(&B::BillComp, QString())},
+        {QStringLiteral("BillApproval"), nullAs(&B::BillApproval, QString())},
+        {QStringLiteral("BillClaim"), column_table::wholeOfReal(&B::BillClaim)},
+        {QStringLiteral("PayCover"), nullAs(&B::PayCover, QString())},
+        {QStringLiteral("PayManual"), &B::PayManual},
+        {QStringLiteral("PayEst"), nullAs(&B::PayEst, -1)},
+    };
+    return columns;
+}
+
+}  // namespace
 
 void InsBill::readIns(const QVariantMap& row) {
-    BillIns = realOrNull(row, QStringLiteral("BillIns")).value_or(0);
-    BillGross = realOrNull(row, QStringLiteral("BillGross")).value_or(0);
-    BillMoved = realOrNull(row, QStringLiteral("BillMoved")).value_or(0);
-    BillComp = textOr(row, QStringLiteral("BillComp"));
-    BillApproval = textOr(row, QStringLiteral("BillApproval"));
-    BillClaim =
-        whole_number::ofReal<int>(realOrNull(row, QStringLiteral("BillClaim")).value_or(0)).value_or(0);
-    PayCover = textOr(row, QStringLiteral("PayCover"));
-    PayManual = truth(row, QStringLiteral("PayManual"));
-    PayEst = realOrNull(row, QStringLiteral("PayEst")).value_or(-1);
+    insBillColumnTable().read(*this, row);
 }
 
 OrderedRow InsBill::insRow() const {
-    OrderedRow r;
-    r.add(QStringLiteral("BillIns"), BillIns);
-    r.add(QStringLiteral("BillGross"), BillGross);
-    r.add(QStringLiteral("BillMoved"), BillMoved);
-    r.add(QStringLiteral("BillComp"), BillComp);
-    r.add(QStringLiteral("BillApproval"), BillApproval);
-    r.add(QStringLiteral("BillClaim"), BillClaim);
-    r.add(QStringLiteral("PayCover"), PayCover);
-    r.add(QStringLiteral("PayManual"), rowwrite::flag(PayManual));
-    r.add(QStringLiteral("PayEst"), PayEst);
-    return r;
+    return insBillColumnTable().row(*this);
 }
 
 double InsBill::roundCents(double value) {

@@ -4,6 +4,7 @@
 #include <QVariantMap>
 
 #include "app_export.h"
+#include "data/records/column_table.h"
 #include "data/records/med_row.h"
 
 class NUV_APP_EXPORT InsBill {
@@ -27,6 +28,23 @@ class NUV_APP_EXPORT InsBill {
     static double roundCents(double value);
 
   protected:
+    // A visit or ticket with its own columns read from the row, then the bill columns, then its lists
+    // unpacked; the failures of ColumnTable::read.
+    template <class R>
+    static R billRecordOf(const column_table::ColumnTable<R>& own, const QVariantMap& row) {
+        R record = own.record(row);
+        record.readIns(row);
+        record.unpack();
+        return record;
+    }
+    // Its row: the bill columns, then its own.
+    template <class R>
+    static OrderedRow billRowOf(const column_table::ColumnTable<R>& own, const R& record) {
+        OrderedRow out = record.insRow();
+        own.write(record, out);
+        return out;
+    }
+
     // The bill total once issued, else the estimate, else the charges; less what is paid or pending.
     double dueOf(long long billIid, double billTotal, double chargesTotal, double paid,
                  double pendingPaid) const;

@@ -1,24 +1,18 @@
 #include "data/records/med_patient.h"
 
-#include <algorithm>
-#include <type_traits>
-#include <variant>
-#include <vector>
-
 #include "core/rules/med_text.h"
 #include "core/text/format.h"
 #include "core/text/whole_number.h"
+#include "data/records/column_table.h"
 #include "data/records/json_text.h"
-
-using namespace rowread;
 
 MedPatientIdent MedPatientIdent::fromRow(const QVariantMap& row) {
     MedPatientIdent d;
-    d.Id = reqText(row, QStringLiteral("Id"));
-    d.PatientId = reqText(row, QStringLiteral("PatientId"));
-    d.Country = reqText(row, QStringLiteral("Country"));
-    d.IdType = static_cast<int>(reqInt(row, QStringLiteral("IdType")));
-    d.Number = reqText(row, QStringLiteral("Number"));
+    d.Id = rowread::reqText(row, QStringLiteral("Id"));
+    d.PatientId = rowread::reqText(row, QStringLiteral("PatientId"));
+    d.Country = rowread::reqText(row, QStringLiteral("Country"));
+    d.IdType = static_cast<int>(rowread::reqInt(row, QStringLiteral("IdType")));
+    d.Number = rowread::reqText(row, QStringLiteral("Number"));
     return d;
 }
 
@@ -45,190 +39,59 @@ OJson MedSafetyItem::toJson() const {
 
 namespace {
 
-// A text column whose NULL reads as the empty list.
-struct PatientListText {
-    QString MedPatient::*text;
-};
+using PatientColumns = column_table::ColumnTable<MedPatient>;
 
-// A stored column of a patient: how it is read, written and stored follows from its member's type.
-using PatientMember =
-    std::variant<QString MedPatient::*, long long MedPatient::*, int MedPatient::*, bool MedPatient::*,
-                 std::optional<QString> MedPatient::*, QDateTime MedPatient::*,
-                 std::optional<QDateTime> MedPatient::*, PatientListText>;
-
-struct PatientColumn {
-    QString name;
-    PatientMember member;
-    // Where the column comes in the columns ordered by name, as a row's map lists them.
-    qsizetype byName = 0;
-};
-
-// The stored columns in their table order; fromRow reads them in this order, so the first bad
-// column is the one reported.
-const std::vector<PatientColumn>& patientColumnTable() {
-    static const std::vector<PatientColumn> columns = [] {
-        using P = MedPatient;
-        std::vector<PatientColumn> c{
-            {QStringLiteral("Id"), &P::Id},
-            {QStringLiteral("Scope"), &P::Scope},
-            {QStringLiteral("FileNo"), &P::FileNo},
-            {QStringLiteral("Name"), &P::Name},
-            {QStringLiteral("NameEn"), &P::NameEn},
-            {QStringLiteral("FatherName"), &P::FatherName},
-            {QStringLiteral("MotherName"), &P::MotherName},
-            {QStringLiteral("Gender"), &P::Gender},
-            {QStringLiteral("BirthDate"), &P::BirthDate},
-            {QStringLiteral("Phone"), &P::Phone},
-            {QStringLiteral("Phone2"), &P::Phone2},
-            {QStringLiteral("Country"), &P::Country},
-            {QStringLiteral("City"), &P::City},
-            {QStringLiteral("Region"), &P::Region},
-            {QStringLiteral("Address"), &P::Address},
-            {QStringLiteral("BloodType"), &P::BloodType},
-            {QStringLiteral("GuardianId"), &P::GuardianId},
-            {QStringLiteral("GuardianRelation"), &P::GuardianRelation},
-            {QStringLiteral("IsDeceased"), &P::IsDeceased},
-            {QStringLiteral("Notes"), &P::Notes},
-            {QStringLiteral("RegistryState"), &P::RegistryState},
-            {QStringLiteral("CreatedAt"), &P::CreatedAt},
-            {QStringLiteral("UpdatedAt"), &P::UpdatedAt},
-            {QStringLiteral("ServerStamp"), &P::ServerStamp},
-            {QStringLiteral("Dirty"), &P::Dirty},
-            {QStringLiteral("SafetyJson"), &P::SafetyJson},
-            {QStringLiteral("CoversJson"), PatientListText{&P::CoversJson}},
-        };
-        for (PatientColumn& col : c)
-            col.byName = std::count_if(c.begin(), c.end(),
-                                       [&col](const PatientColumn& other) { return other.name < col.name; });
-        return c;
-    }();
+// The stored columns in their table order.
+const PatientColumns& patientColumnTable() {
+    using P = MedPatient;
+    static const PatientColumns columns{
+        {QStringLiteral("Id"), &P::Id},
+        {QStringLiteral("Scope"), &P::Scope},
+        {QStringLiteral("FileNo"), &P::FileNo},
+        {QStringLiteral("Name"), &P::Name},
+        {QStringLiteral("NameEn"), &P::NameEn},
+        {QStringLiteral("FatherName"), &P::FatherName},
+        {QStringLiteral("MotherName"), &P::MotherName},
+        {QStringLiteral("Gender"), &P::Gender},
+        {QStringLiteral("BirthDate"), &P::BirthDate},
+        {QStringLiteral("Phone"), &P::Phone},
+        {QStringLiteral("Phone2"), &P::Phone2},
+        {QStringLiteral("Country"), &P::Country},
+        {QStringLiteral("City"), &P::City},
+        {QStringLiteral("Region"), &P::Region},
+        {QStringLiteral("Address"), &P::Address},
+        {QStringLiteral("BloodType"), &P::BloodType},
+        {QStringLiteral("GuardianId"), &P::GuardianId},
+        {QStringLiteral("GuardianRelation"), &P::GuardianRelation},
+        {QStringLiteral("IsDeceased"), &P::IsDeceased},
+        {QStringLiteral("Notes"), &P::Notes},
+        {QStringLiteral("RegistryState"), &P::RegistryState},
+        {QStringLiteral("CreatedAt"), &P::CreatedAt},
+        {QStringLiteral("UpdatedAt"), &P::UpdatedAt},
+        {QStringLiteral("ServerStamp"), &P::ServerStamp},
+        {QStringLiteral("Dirty"), &P::Dirty},
+        {QStringLiteral("SafetyJson"), &P::SafetyJson},
+        {QStringLiteral("CoversJson"), column_table::nullAs(&P::CoversJson, QStringLiteral("[]"))},
+    };
     return columns;
 }
-
-template <class T>
-using PatientField = std::type_identity<T>;
-
-// A column as the record holds it, read with the checks of `rowread`.
-QString fieldOf(PatientField<QString>, const QVariantMap& row, const QString& c) {
-    return reqText(row, c);
-}
-long long fieldOf(PatientField<long long>, const QVariantMap& row, const QString& c) {
-    return reqInt(row, c);
-}
-int fieldOf(PatientField<int>, const QVariantMap& row, const QString& c) {
-    return static_cast<int>(reqInt(row, c));
-}
-bool fieldOf(PatientField<bool>, const QVariantMap& row, const QString& c) {
-    return truth(row, c);
-}
-std::optional<QString> fieldOf(PatientField<std::optional<QString>>, const QVariantMap& row,
-                               const QString& c) {
-    return textOrNull(row, c);
-}
-QDateTime fieldOf(PatientField<QDateTime>, const QVariantMap& row, const QString& c) {
-    return reqTime(row, c);
-}
-std::optional<QDateTime> fieldOf(PatientField<std::optional<QDateTime>>, const QVariantMap& row,
-                                 const QString& c) {
-    return timeOrNull(row, c);
-}
-
-// The value `rowwrite` writes of the field.
-QVariant rowValueOf(const QString& v) {
-    return v;
-}
-QVariant rowValueOf(long long v) {
-    return QVariant(qlonglong(v));
-}
-QVariant rowValueOf(int v) {
-    return v;
-}
-QVariant rowValueOf(bool v) {
-    return rowwrite::flag(v);
-}
-QVariant rowValueOf(const std::optional<QString>& v) {
-    return rowwrite::text(v);
-}
-QVariant rowValueOf(const QDateTime& v) {
-    return rowwrite::time(v);
-}
-QVariant rowValueOf(const std::optional<QDateTime>& v) {
-    return rowwrite::time(v);
-}
-
-// What the engine stores of `rowValueOf(fieldOf(...))`: the same checks, integers as 64-bit, times
-// as their stored text, made without the record's own values where those cost more.
-template <class T>
-QVariant storedOf(PatientField<T> field, const QVariantMap& row, const QString& c) {
-    const QVariant v = rowValueOf(fieldOf(field, row, c));
-    return v.typeId() == QMetaType::Int ? QVariant(qlonglong(v.toInt())) : v;
-}
-QVariant storedOf(PatientField<QDateTime>, const QVariantMap& row, const QString& c) {
-    return reqTimeText(row, c);
-}
-QVariant storedOf(PatientField<std::optional<QDateTime>>, const QVariantMap& row, const QString& c) {
-    return rowwrite::text(timeTextOrNull(row, c));
-}
-
-QString listTextOf(const QVariantMap& row, const QString& c) {
-    return textOrNull(row, c).value_or(QStringLiteral("[]"));
-}
-
-template <class M>
-struct PatientMemberType;
-template <class T>
-struct PatientMemberType<T MedPatient::*> {
-    using type = T;
-};
 
 }  // namespace
 
 MedPatient MedPatient::fromRow(const QVariantMap& row) {
     MedPatient p{TimesFromRow{}};
-    for (const PatientColumn& c : patientColumnTable())
-        std::visit(
-            [&](const auto& member) {
-                using M = std::decay_t<decltype(member)>;
-                if constexpr (std::is_same_v<M, PatientListText>)
-                    p.*member.text = listTextOf(row, c.name);
-                else
-                    p.*member = fieldOf(PatientField<typename PatientMemberType<M>::type>{}, row, c.name);
-            },
-            c.member);
+    patientColumnTable().read(p, row);
     p.Safety = readSafety(p.SafetyJson);
     p.Covers = InsCover::listOf(p.CoversJson);
     return p;
 }
 
 QVariantList MedPatient::storedValues(const QVariantMap& row) {
-    const std::vector<PatientColumn>& columns = patientColumnTable();
-    QVariantList out(qsizetype(columns.size()));
-    for (const PatientColumn& c : columns)
-        out[c.byName] = std::visit(
-            [&](const auto& member) -> QVariant {
-                using M = std::decay_t<decltype(member)>;
-                if constexpr (std::is_same_v<M, PatientListText>)
-                    return listTextOf(row, c.name);
-                else
-                    return storedOf(PatientField<typename PatientMemberType<M>::type>{}, row, c.name);
-            },
-            c.member);
-    return out;
+    return patientColumnTable().stored(row);
 }
 
 OrderedRow MedPatient::toRow() const {
-    OrderedRow r;
-    for (const PatientColumn& c : patientColumnTable())
-        r.add(c.name, std::visit(
-                          [this](const auto& member) -> QVariant {
-                              using M = std::decay_t<decltype(member)>;
-                              if constexpr (std::is_same_v<M, PatientListText>)
-                                  return this->*member.text;
-                              else
-                                  return rowValueOf(this->*member);
-                          },
-                          c.member));
-    return r;
+    return patientColumnTable().row(*this);
 }
 
 OJson MedPatient::payload(bool includeCovers) const {

@@ -2,9 +2,8 @@
 
 #include <stdexcept>
 
+#include "data/records/column_table.h"
 #include "data/records/json_text.h"
-
-using namespace rowread;
 
 namespace {
 
@@ -14,42 +13,35 @@ OJson decoded(const QString& text, const char* column) {
     return *v;
 }
 
+const column_table::ColumnTable<MedResult>& resultColumnTable() {
+    using R = MedResult;
+    using column_table::nullAs;
+    static const column_table::ColumnTable<MedResult> columns{
+        {QStringLiteral("Id"), &R::Id},
+        {QStringLiteral("Scope"), &R::Scope},
+        {QStringLiteral("ApptId"), &R::ApptId},
+        {QStringLiteral("PatientId"), &R::PatientId},
+        {QStringLiteral("DeptId"), &R::DeptId},
+        {QStringLiteral("Text"), &R::Text},
+        {QStringLiteral("Lab"), nullAs(&R::Lab, QString())},
+        {QStringLiteral("Used"), nullAs(&R::Used, QString())},
+        {QStringLiteral("CreatedBy"), &R::CreatedBy},
+        {QStringLiteral("CreatedByName"), &R::CreatedByName},
+        {QStringLiteral("CreatedAt"), &R::CreatedAt},
+        {QStringLiteral("ServerStamp"), &R::ServerStamp},
+        {QStringLiteral("Dirty"), &R::Dirty},
+    };
+    return columns;
+}
+
 }  // namespace
 
 MedResult MedResult::fromRow(const QVariantMap& row) {
-    MedResult r;
-    r.Id = reqText(row, QStringLiteral("Id"));
-    r.Scope = reqText(row, QStringLiteral("Scope"));
-    r.ApptId = reqText(row, QStringLiteral("ApptId"));
-    r.PatientId = reqText(row, QStringLiteral("PatientId"));
-    r.DeptId = reqText(row, QStringLiteral("DeptId"));
-    r.Text = reqText(row, QStringLiteral("Text"));
-    r.CreatedBy = reqText(row, QStringLiteral("CreatedBy"));
-    r.CreatedByName = reqText(row, QStringLiteral("CreatedByName"));
-    r.Lab = textOr(row, QStringLiteral("Lab"));
-    r.Used = textOr(row, QStringLiteral("Used"));
-    r.CreatedAt = reqTime(row, QStringLiteral("CreatedAt"));
-    r.ServerStamp = reqInt(row, QStringLiteral("ServerStamp"));
-    r.Dirty = truth(row, QStringLiteral("Dirty"));
-    return r;
+    return resultColumnTable().record(row);
 }
 
 OrderedRow MedResult::toRow() const {
-    OrderedRow r;
-    r.add(QStringLiteral("Id"), Id);
-    r.add(QStringLiteral("Scope"), Scope);
-    r.add(QStringLiteral("ApptId"), ApptId);
-    r.add(QStringLiteral("PatientId"), PatientId);
-    r.add(QStringLiteral("DeptId"), DeptId);
-    r.add(QStringLiteral("Text"), Text);
-    r.add(QStringLiteral("Lab"), Lab);
-    r.add(QStringLiteral("Used"), Used);
-    r.add(QStringLiteral("CreatedBy"), CreatedBy);
-    r.add(QStringLiteral("CreatedByName"), CreatedByName);
-    r.add(QStringLiteral("CreatedAt"), rowwrite::time(CreatedAt));
-    r.add(QStringLiteral("ServerStamp"), ServerStamp);
-    r.add(QStringLiteral("Dirty"), rowwrite::flag(Dirty));
-    return r;
+    return resultColumnTable().row(*this);
 }
 
 OJson MedResult::payload() const {

@@ -2,9 +2,8 @@
 
 #include "core/l10n/l10n.h"
 #include "core/text/format.h"
+#include "data/records/column_table.h"
 #include "data/records/json_text.h"
-
-using namespace rowread;
 
 namespace {
 
@@ -17,6 +16,52 @@ OJson numberOrNull(const std::optional<long long>& v) {
 }
 OJson numberOrNull(const std::optional<double>& v) {
     return v ? OJson(*v) : OJson();
+}
+
+const column_table::ColumnTable<MedVisit>& visitColumnTable() {
+    using V = MedVisit;
+    using column_table::nullAs;
+    static const column_table::ColumnTable<MedVisit> columns{
+        {QStringLiteral("Id"), &V::Id},
+        {QStringLiteral("Scope"), &V::Scope},
+        {QStringLiteral("PatientId"), &V::PatientId},
+        {QStringLiteral("DoctorUid"), &V::DoctorUid},
+        {QStringLiteral("DoctorName"), &V::DoctorName},
+        {QStringLiteral("DoctorUser"), nullAs(&V::DoctorUser, QString())},
+        {QStringLiteral("VisitDate"), &V::VisitDate},
+        {QStringLiteral("Template"), &V::Template},
+        {QStringLiteral("Complaint"), &V::Complaint},
+        {QStringLiteral("History"), &V::History},
+        {QStringLiteral("Exam"), &V::Exam},
+        {QStringLiteral("Plan"), &V::Plan},
+        {QStringLiteral("Notes"), &V::Notes},
+        {QStringLiteral("BpSys"), &V::BpSys},
+        {QStringLiteral("BpDia"), &V::BpDia},
+        {QStringLiteral("Pulse"), &V::Pulse},
+        {QStringLiteral("SpO2"), &V::SpO2},
+        {QStringLiteral("TempC"), &V::TempC},
+        {QStringLiteral("WeightKg"), &V::WeightKg},
+        {QStringLiteral("HeightCm"), &V::HeightCm},
+        {QStringLiteral("TemplateJson"), &V::TemplateJson},
+        {QStringLiteral("FollowUp"), &V::FollowUp},
+        {QStringLiteral("Status"), &V::Status},
+        {QStringLiteral("CancelReason"), &V::CancelReason},
+        {QStringLiteral("Version"), &V::Version},
+        {QStringLiteral("CreatedAt"), &V::CreatedAt},
+        {QStringLiteral("UpdatedAt"), &V::UpdatedAt},
+        {QStringLiteral("ServerStamp"), &V::ServerStamp},
+        {QStringLiteral("Dirty"), &V::Dirty},
+        {QStringLiteral("DxJson"), &V::DxJson},
+        {QStringLiteral("RxJson"), &V::RxJson},
+        {QStringLiteral("ChargesJson"), &V::ChargesJson},
+        {QStringLiteral("DevicesJson"), nullAs(&V::DevicesJson, QString())},
+        {QStringLiteral("BillIid"), &V::BillIid},
+        {QStringLiteral("BillTotal"), &V::BillTotal},
+        {QStringLiteral("Paid"), &V::Paid},
+        {QStringLiteral("PendingPaid"), &V::PendingPaid},
+        {QStringLiteral("BillQueued"), &V::BillQueued},
+    };
+    return columns;
 }
 
 }  // namespace
@@ -106,91 +151,11 @@ OJson MedDeviceUse::toJson() const {
 }
 
 MedVisit MedVisit::fromRow(const QVariantMap& row) {
-    MedVisit v;
-    v.Id = reqText(row, QStringLiteral("Id"));
-    v.Scope = reqText(row, QStringLiteral("Scope"));
-    v.PatientId = reqText(row, QStringLiteral("PatientId"));
-    v.DoctorUid = reqInt(row, QStringLiteral("DoctorUid"));
-    v.DoctorName = reqText(row, QStringLiteral("DoctorName"));
-    v.DoctorUser = textOr(row, QStringLiteral("DoctorUser"));
-    v.VisitDate = reqTime(row, QStringLiteral("VisitDate"));
-    v.Template = reqText(row, QStringLiteral("Template"));
-    v.Complaint = reqText(row, QStringLiteral("Complaint"));
-    v.History = reqText(row, QStringLiteral("History"));
-    v.Exam = reqText(row, QStringLiteral("Exam"));
-    v.Plan = reqText(row, QStringLiteral("Plan"));
-    v.Notes = reqText(row, QStringLiteral("Notes"));
-    v.BpSys = intOrNull(row, QStringLiteral("BpSys"));
-    v.BpDia = intOrNull(row, QStringLiteral("BpDia"));
-    v.Pulse = intOrNull(row, QStringLiteral("Pulse"));
-    v.SpO2 = intOrNull(row, QStringLiteral("SpO2"));
-    v.TempC = realOrNull(row, QStringLiteral("TempC"));
-    v.WeightKg = realOrNull(row, QStringLiteral("WeightKg"));
-    v.HeightCm = realOrNull(row, QStringLiteral("HeightCm"));
-    v.TemplateJson = reqText(row, QStringLiteral("TemplateJson"));
-    v.FollowUp = timeOrNull(row, QStringLiteral("FollowUp"));
-    v.Status = static_cast<int>(reqInt(row, QStringLiteral("Status")));
-    v.CancelReason = reqText(row, QStringLiteral("CancelReason"));
-    v.Version = reqInt(row, QStringLiteral("Version"));
-    v.CreatedAt = reqTime(row, QStringLiteral("CreatedAt"));
-    v.UpdatedAt = reqTime(row, QStringLiteral("UpdatedAt"));
-    v.ServerStamp = reqInt(row, QStringLiteral("ServerStamp"));
-    v.Dirty = truth(row, QStringLiteral("Dirty"));
-    v.DxJson = reqText(row, QStringLiteral("DxJson"));
-    v.RxJson = reqText(row, QStringLiteral("RxJson"));
-    v.ChargesJson = reqText(row, QStringLiteral("ChargesJson"));
-    v.DevicesJson = textOr(row, QStringLiteral("DevicesJson"));
-    v.BillIid = reqInt(row, QStringLiteral("BillIid"));
-    v.BillTotal = reqReal(row, QStringLiteral("BillTotal"));
-    v.Paid = reqReal(row, QStringLiteral("Paid"));
-    v.PendingPaid = reqReal(row, QStringLiteral("PendingPaid"));
-    v.BillQueued = truth(row, QStringLiteral("BillQueued"));
-    v.readIns(row);
-    v.unpack();
-    return v;
+    return billRecordOf(visitColumnTable(), row);
 }
 
 OrderedRow MedVisit::toRow() const {
-    OrderedRow r = insRow();
-    r.add(QStringLiteral("Id"), Id);
-    r.add(QStringLiteral("Scope"), Scope);
-    r.add(QStringLiteral("PatientId"), PatientId);
-    r.add(QStringLiteral("DoctorUid"), DoctorUid);
-    r.add(QStringLiteral("DoctorName"), DoctorName);
-    r.add(QStringLiteral("DoctorUser"), DoctorUser);
-    r.add(QStringLiteral("VisitDate"), rowwrite::time(VisitDate));
-    r.add(QStringLiteral("Template"), Template);
-    r.add(QStringLiteral("Complaint"), Complaint);
-    r.add(QStringLiteral("History"), History);
-    r.add(QStringLiteral("Exam"), Exam);
-    r.add(QStringLiteral("Plan"), Plan);
-    r.add(QStringLiteral("Notes"), Notes);
-    r.add(QStringLiteral("BpSys"), rowwrite::integer(BpSys));
-    r.add(QStringLiteral("BpDia"), rowwrite::integer(BpDia));
-    r.add(QStringLiteral("Pulse"), rowwrite::integer(Pulse));
-    r.add(QStringLiteral("SpO2"), rowwrite::integer(SpO2));
-    r.add(QStringLiteral("TempC"), rowwrite::real(TempC));
-    r.add(QStringLiteral("WeightKg"), rowwrite::real(WeightKg));
-    r.add(QStringLiteral("HeightCm"), rowwrite::real(HeightCm));
-    r.add(QStringLiteral("TemplateJson"), TemplateJson);
-    r.add(QStringLiteral("FollowUp"), rowwrite::time(FollowUp));
-    r.add(QStringLiteral("Status"), Status);
-    r.add(QStringLiteral("CancelReason"), CancelReason);
-    r.add(QStringLiteral("Version"), Version);
-    r.add(QStringLiteral("CreatedAt"), rowwrite::time(CreatedAt));
-    r.add(QStringLiteral("UpdatedAt"), rowwrite::time(UpdatedAt));
-    r.add(QStringLiteral("ServerStamp"), ServerStamp);
-    r.add(QStringLiteral("Dirty"), rowwrite::flag(Dirty));
-    r.add(QStringLiteral("DxJson"), DxJson);
-    r.add(QStringLiteral("RxJson"), RxJson);
-    r.add(QStringLiteral("ChargesJson"), ChargesJson);
-    r.add(QStringLiteral("DevicesJson"), DevicesJson);
-    r.add(QStringLiteral("BillIid"), BillIid);
-    r.add(QStringLiteral("BillTotal"), BillTotal);
-    r.add(QStringLiteral("Paid"), Paid);
-    r.add(QStringLiteral("PendingPaid"), PendingPaid);
-    r.add(QStringLiteral("BillQueued"), rowwrite::flag(BillQueued));
-    return r;
+    return billRowOf(visitColumnTable(), *this);
 }
 
 void MedVisit::pack() {

@@ -15,6 +15,7 @@
 // the returned task completes.
 #include <QCoro/QCoroTask>
 #include <QDate>
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -148,6 +149,11 @@ class NUV_APP_EXPORT MedStore {
     // Answers from the loaded index, or none when it cannot answer without the database.
     static std::optional<QList<MedPatient>> searchNow(const QString& scope, const QString& text,
                                                       int max = 200);
+    // The key of the loaded search index, empty before the first load: an instant answer and a full
+    // search under the same key read the same index.
+    static QString searchKey();
+    // How many patients of the scope were created at `since` or later.
+    static QCoro::Task<int> patientsCreatedSince(QString scope, QDateTime since);
 
     // ---- Appointments and tickets (med_store_appts.cpp)
 

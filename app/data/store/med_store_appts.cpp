@@ -11,8 +11,6 @@
 #include "data/store/store_query.h"
 #include "data/store/stored_bill.h"
 
-using namespace rowread;
-
 namespace {
 
 // Table names go into the SQL text: only the two tables with bill columns are accepted.
@@ -158,9 +156,9 @@ QCoro::Task<> med_store::_readPay(InsBill& record, QString id, QString table) {
     const QList<DbRow> found = co_await reading;
     if (found.isEmpty()) co_return;
     const DbRow& row = found.first();
-    record.PayCover = textOr(row, QStringLiteral("PayCover"));
-    record.PayManual = truth(row, QStringLiteral("PayManual"));
-    record.PayEst = realOrNull(row, QStringLiteral("PayEst")).value_or(-1);
+    record.PayCover = rowread::textOr(row, QStringLiteral("PayCover"));
+    record.PayManual = rowread::truth(row, QStringLiteral("PayManual"));
+    record.PayEst = rowread::realOrNull(row, QStringLiteral("PayEst")).value_or(-1);
 }
 
 QCoro::Task<std::optional<MedAppt>> MedStore::getAppt(QString id) {

@@ -10,8 +10,6 @@
 #include "data/store/med_store.h"
 #include "data/store/med_store_internal.h"
 
-using namespace rowread;
-
 namespace {
 
 QString tableOf(const MedVisit&) {
@@ -72,12 +70,12 @@ QCoro::Task<> queueBillOf(Bill& bill, QString dateText, QString approval) {
         double amount = 0;
         if (!found.isEmpty()) {
             const DbRow& row = found.first();
-            cover = textOr(row, QStringLiteral("PayCover"));
+            cover = rowread::textOr(row, QStringLiteral("PayCover"));
             const QVariant est = row.value(QStringLiteral("PayEst"));
             if (isNumericValue(est) && est.toDouble() >= 0)
                 amount = est.toDouble();
             else
-                amount = med_store::_chargesTotal(textOr(row, QStringLiteral("ChargesJson")));
+                amount = med_store::_chargesTotal(rowread::textOr(row, QStringLiteral("ChargesJson")));
         }
         QCoro::Task<qint64> marking =
             changedRows(tx,

@@ -12,8 +12,6 @@
 #include "data/records/json_text.h"
 #include "data/store/tally.h"
 
-using namespace rowread;
-
 namespace {
 
 struct Owed {
@@ -150,9 +148,9 @@ QCoro::Task<QList<MedDebtor>> debtorsMade(QString scope) {
         const auto found = at.constFind(p.value(QStringLiteral("Id")).toString());
         if (found == at.constEnd()) continue;
         MedDebtor& d = out[*found];
-        d.name = textOr(p, QStringLiteral("Name"));
-        d.fileNo = intOrNull(p, QStringLiteral("FileNo")).value_or(0);
-        d.phone = textOr(p, QStringLiteral("Phone"));
+        d.name = rowread::textOr(p, QStringLiteral("Name"));
+        d.fileNo = rowread::intOrNull(p, QStringLiteral("FileNo")).value_or(0);
+        d.phone = rowread::textOr(p, QStringLiteral("Phone"));
     }
     std::stable_sort(out.begin(), out.end(),
                      [](const MedDebtor& a, const MedDebtor& b) { return MedDebtor::byAmount(a, b) < 0; });
@@ -198,19 +196,19 @@ const QHash<QString, double>& med_store::_owedMap() {
 
 double med_store::_dueOf(const DbRow& row, QHash<QString, double>& memo) {
     double base = 0;
-    const double estimate = realOrNull(row, QStringLiteral("PayEst")).value_or(-1);
-    if (realOrNull(row, QStringLiteral("BillIid")).value_or(0) > 0) {
-        base = realOrNull(row, QStringLiteral("BillTotal")).value_or(0);
+    const double estimate = rowread::realOrNull(row, QStringLiteral("PayEst")).value_or(-1);
+    if (rowread::realOrNull(row, QStringLiteral("BillIid")).value_or(0) > 0) {
+        base = rowread::realOrNull(row, QStringLiteral("BillTotal")).value_or(0);
     } else if (estimate >= 0) {
         base = estimate;
     } else {
-        const QString charges = textOr(row, QStringLiteral("ChargesJson"));
+        const QString charges = rowread::textOr(row, QStringLiteral("ChargesJson"));
         auto found = memo.constFind(charges);
         if (found == memo.constEnd()) found = memo.insert(charges, med_store::_chargesTotal(charges));
         base = *found;
     }
-    const double paid = realOrNull(row, QStringLiteral("Paid")).value_or(0);
-    const double pending = realOrNull(row, QStringLiteral("PendingPaid")).value_or(0);
+    const double paid = rowread::realOrNull(row, QStringLiteral("Paid")).value_or(0);
+    const double pending = rowread::realOrNull(row, QStringLiteral("PendingPaid")).value_or(0);
     return InsBill::roundCents(base - paid - pending);
 }
 
@@ -258,12 +256,13 @@ QCoro::Task<QList<FollowUp>> MedStore::followUpsDue(QString scope) {
     out.reserve(found.size());
     for (const DbRow& r : found) {
         FollowUp f;
-        f.visitId = textOr(r, QStringLiteral("VisitId"));
-        f.patientId = textOr(r, QStringLiteral("PatientId"));
-        f.name = textOr(r, QStringLiteral("Name"));
-        f.phone = textOr(r, QStringLiteral("Phone"));
-        f.doctorName = textOr(r, QStringLiteral("DoctorName"));
-        f.fileNo = whole_number::ofReal(realOrNull(r, QStringLiteral("FileNo")).value_or(0)).value_or(0);
+        f.visitId = rowread::textOr(r, QStringLiteral("VisitId"));
+        f.patientId = rowread::textOr(r, QStringLiteral("PatientId"));
+        f.name = rowread::textOr(r, QStringLiteral("Name"));
+        f.phone = rowread::textOr(r, QStringLiteral("Phone"));
+        f.doctorName = rowread::textOr(r, QStringLiteral("DoctorName"));
+        f.fileNo =
+            whole_number::ofReal(rowread::realOrNull(r, QStringLiteral("FileNo")).value_or(0)).value_or(0);
         f.visitDate = timeOrToday(r.value(QStringLiteral("VisitDate")));
         f.followUp = timeOrToday(r.value(QStringLiteral("FollowUp")));
         out.append(f);

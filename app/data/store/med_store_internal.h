@@ -27,8 +27,6 @@ QHash<QString, OwnSteps>& _ownVisitSteps();
 QCoro::Task<> _findLoad(std::shared_ptr<ClinicDb> db, QString scope);
 QList<MedPatient> _filter(const QString& text, int max);
 QCoro::Task<> _attachIdents(std::shared_ptr<ClinicDb> db, QList<MedPatient>& patients);
-// The key of the loaded index (empty before the first load).
-QString _findKey();
 // The loaded index itself (null before the first load): a change to a few patients updates it in
 // place, so it stays the same object until a new build replaces it.
 const PatientIndex* _findIndex();

@@ -14,8 +14,6 @@
 #include "data/store/med_store.h"
 #include "data/store/med_store_internal.h"
 
-using namespace rowread;
-
 namespace {
 
 constexpr qsizetype kIdsPerPass = 400;
@@ -55,13 +53,13 @@ struct OpenBill {
 OpenBill openBillOf(const QString& table, const DbRow& row) {
     OpenBill b;
     b.table = table;
-    b.id = reqText(row, QStringLiteral("Id"));
-    b.patientId = textOr(row, QStringLiteral("PatientId"));
+    b.id = rowread::reqText(row, QStringLiteral("Id"));
+    b.patientId = rowread::textOr(row, QStringLiteral("PatientId"));
     b.at = format::parseIso(row.value(QStringLiteral("At"))).value_or(Clock::now());
-    b.charges = textOr(row, QStringLiteral("ChargesJson"), QStringLiteral("[]"));
-    b.cover = textOr(row, QStringLiteral("PayCover"));
+    b.charges = rowread::textOr(row, QStringLiteral("ChargesJson"), QStringLiteral("[]"));
+    b.cover = rowread::textOr(row, QStringLiteral("PayCover"));
     b.manual = row.value(QStringLiteral("PayManual")).toLongLong() == 1;
-    b.estimate = realOrNull(row, QStringLiteral("PayEst")).value_or(-1);
+    b.estimate = rowread::realOrNull(row, QStringLiteral("PayEst")).value_or(-1);
     return b;
 }
 
@@ -147,7 +145,7 @@ QCoro::Task<> med_store::_reprice(ClinicTx& tx, QString condition, QVariantList 
         for (auto it = found.cbegin(); it != found.cend(); ++it) {
             MedPatient p;
             p.Id = it.key();
-            p.Covers = InsCover::listOf(textOrNull(it.value(), QStringLiteral("CoversJson")));
+            p.Covers = InsCover::listOf(rowread::textOrNull(it.value(), QStringLiteral("CoversJson")));
             patients.insert(p.Id, std::move(p));
         }
     }

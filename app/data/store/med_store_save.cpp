@@ -10,8 +10,6 @@
 #include "data/store/med_store_internal.h"
 #include "data/store/stored_bill.h"
 
-using namespace rowread;
-
 namespace {
 
 // The identity rows of a patient, replaced as a whole in one round trip to the database.
@@ -113,7 +111,7 @@ QCoro::Task<> MedStore::saveVisit(MedVisit& visit) {
         const QList<DbRow> stored = co_await reading;
         if (!stored.isEmpty()) {
             keepStoredBill(visit, stored.first());
-            fixOwnVersion(visit, intOrNull(stored.first(), QStringLiteral("Version")).value_or(0));
+            fixOwnVersion(visit, rowread::intOrNull(stored.first(), QStringLiteral("Version")).value_or(0));
         }
         PendingOp op =
             PendingOp::make(owner, QStringLiteral("visit"), visit.Id, jsontext::dump(visit.payload()),

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/async/on_worker.h"
+#include "core/text/format.h"
 #include "data/local/local_store.h"
 #include "data/store/med_store.h"
 #include "data/store/med_store_internal.h"
@@ -392,7 +393,16 @@ QCoro::Task<> med_store::_attachIdents(std::shared_ptr<ClinicDb> db, QList<MedPa
     attach(patients, identsByPatient(found));
 }
 
-QString med_store::_findKey() {
+QCoro::Task<int> MedStore::patientsCreatedSince(QString scope, QDateTime since) {
+    QCoro::Task<std::shared_ptr<ClinicDb>> opening = LocalStore::db();
+    const std::shared_ptr<ClinicDb> db = co_await opening;
+    QCoro::Task<qint64> counting =
+        db->scalarInt(QStringLiteral("SELECT COUNT(*) FROM MedPatient WHERE Scope = ? AND CreatedAt >= ?"),
+                      {scope, format::iso(since)});
+    co_return int(co_await counting);
+}
+
+QString MedStore::searchKey() {
     return loaded().key;
 }
 

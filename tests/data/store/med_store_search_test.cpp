@@ -3,6 +3,7 @@
 #include "data/store/med_store_internal.h"
 
 #include "core/env/clock.h"
+#include "core/text/format.h"
 #include "data/med_store_fixture.h"
 #include "data/store/patient_index.h"
 #include "support/utf8.h"
@@ -162,25 +163,45 @@ TEST_F(MedStoreSearchTest, AChangeSinceTheLastSearchIsSeen) {
 
 TEST_F(MedStoreSearchTest, AnUnchangedIndexIsNotReadAgain) {
     found("ahmad");
-    const QString key = med_store::_findKey();
+    const QString key = MedStore::searchKey();
     EXPECT_TRUE(key.startsWith(QString::number(db->serial()) + "|clinic-a:omar|clinic-a|"));
     EXPECT_EQ(key.section('|', 3), value("SELECT V FROM PatVer").toString());
 
     const int before = db->queries();
     EXPECT_EQ(found("sara").size(), 1);
     EXPECT_EQ(db->queries(), before + 1);  // the change counter only
-    EXPECT_EQ(med_store::_findKey(), key);
+    EXPECT_EQ(MedStore::searchKey(), key);
+}
+
+TEST_F(MedStoreSearchTest, PatientsCreatedSinceCountsTheClinicsPatientsFromThatTimeOn) {
+    add("Other clinic", "Other", "0911000111", 3, {}, "clinic-b");
+    const auto createdAt = [this](const MedPatient& p) {
+        return format::parseIso(value("SELECT CreatedAt FROM MedPatient WHERE Id = ?", {p.Id})).value();
+    };
+    const QDateTime saraAt = createdAt(sara);
+    ASSERT_LT(createdAt(mohammad), saraAt);
+    ASSERT_LT(saraAt, createdAt(ahmad));
+    const std::pair<QDateTime, int> cases[] = {
+        {medStoreSearchFixedNow.addDays(-1), 3},
+        {saraAt, 2},  // a patient created at that very time counts
+        {saraAt.addSecs(1), 1},
+        {createdAt(ahmad).addSecs(1), 0},
+    };
+    for (const auto& [since, expected] : cases)
+        EXPECT_EQ(run(MedStore::patientsCreatedSince(slug, since)), expected)
+            << since.toString(Qt::ISODate).toStdString();
+    EXPECT_EQ(run(MedStore::patientsCreatedSince("clinic-b", medStoreSearchFixedNow.addDays(-1))), 1);
 }
 
 TEST_F(MedStoreSearchTest, AFailedLoadReachesTheSearchAndNotTheWarmUp) {
     found("ahmad");
-    const QString key = med_store::_findKey();
+    const QString key = MedStore::searchKey();
     insertRow(*db, "MedPatient",
               {{"Id", "bad"}, {"Scope", "clinic-a"}, {"Name", "Broken"}, {"CreatedAt", "not a time"}});
 
     EXPECT_NO_THROW(run(MedStore::warmSearch(slug)));
     EXPECT_ANY_THROW(run(MedStore::search(slug, "ahmad")));
-    EXPECT_EQ(med_store::_findKey(), key);  // the next search loads again
+    EXPECT_EQ(MedStore::searchKey(), key);  // the next search loads again
 
     run(db->exec("DELETE FROM MedPatient WHERE Id = 'bad'"));
     EXPECT_EQ(found("ahmad").size(), 2);

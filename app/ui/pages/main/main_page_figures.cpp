@@ -134,14 +134,10 @@ QCoro::Task<> MainPage::_loadQuick(QList<MedAppt> today) {
     const WorkHours hours = co_await hoursOf;
     if (!self) co_return;
     firstFree_ = firstFreeSlot(hours, today, med, AppSession::userName());
-    QCoro::Task<std::shared_ptr<ClinicDb>> opening = LocalStore::db();
-    const std::shared_ptr<ClinicDb> db = co_await opening;
-    QCoro::Task<qint64> counting =
-        db->scalarInt(QStringLiteral("SELECT COUNT(*) FROM MedPatient WHERE Scope = ? AND CreatedAt >= ?"),
-                      {scope, format::iso(format::today())});
-    const qint64 created = co_await counting;
+    QCoro::Task<int> counting = MedStore::patientsCreatedSince(scope, format::today());
+    const int created = co_await counting;
     if (!self) co_return;
-    newToday_ = int(created);
+    newToday_ = created;
     const bool quickCanPay = med.clinic.state == 2 && med.canBill();
     if (width() >= main_rules::deskFrom && quickCanPay && dueCount_ > 0) {
         QCoro::Task<QList<MedDebtor>> reading = MedStore::debtors(scope);

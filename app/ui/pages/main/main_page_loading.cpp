@@ -12,8 +12,6 @@
 #include "data/local/app_session.h"
 #include "data/local/local_store.h"
 #include "data/store/med_store.h"
-// The search index key tells whether an instant answer and the full search read the same index.
-#include "data/store/med_store_internal.h"
 #include "session/onboard.h"
 #include "session/update_service.h"
 #include "sync/sync_service.h"
@@ -94,7 +92,7 @@ QCoro::Task<> MainPage::_load(bool withToday, bool top, std::optional<Shown> sho
         if (_left(owner)) co_return;
         std::rethrow_exception(failure);
     }
-    if (shown && shown->indexKey == med_store::_findKey() && sameIds(shown->patients, list)) co_return;
+    if (shown && shown->indexKey == MedStore::searchKey() && sameIds(shown->patients, list)) co_return;
     if (top) scrollToTop();
     patients_ = std::move(list);
     listReady_ = true;
@@ -126,7 +124,7 @@ bool MainPage::_visible() const {
 
 void MainPage::_searchChanged() {
     searchTimer_->stop();
-    const QString key = med_store::_findKey();
+    const QString key = MedStore::searchKey();
     const std::optional<QList<MedPatient>> answer = MedStore::searchNow(clinicScope(), search_->text());
     if (answer) {
         ++gen_;
