@@ -26,6 +26,8 @@
 #include "core/log/crash.h"
 #include "core/log/net_log.h"
 #include "core/log/safe_text.h"
+#include "core/text/bounded_json.h"
+#include "core/text/outside_text.h"
 #include "net/device_ident.h"
 #include "net/form_encoder.h"
 #include "net/net_state.h"
@@ -37,7 +39,6 @@ const QString modeKey = QStringLiteral("nuv-conn-mode");
 const QString localUrlKey = QStringLiteral("nuv-local-url");
 const QByteArray formType = QByteArrayLiteral("application/x-www-form-urlencoded; charset=utf-8");
 const QByteArray jsonType = QByteArrayLiteral("application/json; charset=utf-8");
-constexpr qsizetype cutAt = 300;
 constexpr int maxRetries = 2;
 
 // A failure of the connection or the transfer (socket, TLS, protocol), before the request driver
@@ -60,6 +61,12 @@ class AddressError : public std::runtime_error {
 class MovedFault : public NetFault {
   public:
     using NetFault::NetFault;
+};
+
+// A reply longer than any the server sends; asking again would only bring it again.
+class TooLargeFault : public NetFault {
+  public:
+    TooLargeFault() : NetFault(QStringLiteral("reply too large")) {}
 };
 
 // Cookies are the client's own jar's business; Qt's jar must neither keep nor add any.
@@ -159,7 +166,7 @@ QString pageTitle(const QString& page) {
     const QRegularExpressionMatch m = title.match(page);
     QString text = m.hasMatch() ? m.captured(1).trimmed() : QString();
     if (text.isEmpty()) text = QStringLiteral("?");
-    return text.left(cutAt);
+    return outside_text::cut(text);
 }
 
 // The text of a socket failure, with the address in the "address = …, port = …" form that
@@ -177,7 +184,7 @@ bool sameOrigin(const QUrl& a, const QUrl& b) {
 
 Js decodeJson(const QString& text) {
     if (text.trimmed().isEmpty()) return Js();
-    const OJson value = OJson::parse(text.toStdString());
+    const OJson value = bounded_json::parse(text.toStdString());
     return value.is_object() ? Js(value) : Js();
 }
 
@@ -187,7 +194,10 @@ struct ReadBody {
     bool badUtf8 = false;
     qsizetype chars = 0;
     bool html = false;
-    QString text;  // kept only for a reply that is not 2xx, whose failure quotes it
+    // Only for a reply that is not 2xx, whose failure quotes them: the start of its text and the
+    // title of its page. Both are cut here, where a large body is read away from the UI thread.
+    QString quote;
+    QString title;
     std::optional<Js> value;
     std::exception_ptr parseFailure;
 };
@@ -203,7 +213,9 @@ ReadBody readBody(const QByteArray& bytes, bool success) {
     read.chars = text.size();
     read.html = isHtml(text);
     if (!success) {
-        read.text = std::move(text);
+        read.quote = outside_text::cut(text);
+        // A title lies near the top of a page; a page without one is not searched to its end.
+        if (read.html) read.title = pageTitle(text.left(ApiClient::decodeAwayFrom));
     } else if (!read.html) {
         try {
             read.value.emplace(decodeJson(text));
@@ -405,6 +417,7 @@ QCoro::Task<Js> ApiClient::_send(QString path, QByteArray contentType, BodyProdu
             else
                 failure = wordedAsNetFault(attempt.failure);
         } catch (const MovedFault&) {
+        } catch (const TooLargeFault&) {
         } catch (const NetFault& fault) {
             // "no server address" and "bad body" follow the path's rule; a time-out never repeats.
             if (resend == Resend::ByPath && retryable && retries < maxRetries &&
@@ -491,6 +504,15 @@ QCoro::Task<Js> ApiClient::_sendOnce(QString path, QByteArray contentType, QByte
         timedOut = true;
         reply->abort();
     };
+    // Stopped as soon as the body, as announced or as received, runs past the limit: a body that
+    // never ends would otherwise be held until the deadline.
+    bool tooLarge = false;
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &deadline,
+                     [&](qint64 received, qint64 total) {
+                         if (tooLarge || (received <= maxReplyBytes && total <= maxReplyBytes)) return;
+                         tooLarge = true;
+                         reply->abort();
+                     });
     QObject::connect(&deadline, &QTimer::timeout, reply.get(), expire);
     QObject::connect(&connecting, &QTimer::timeout, reply.get(), expire);
     QObject::connect(reply.get(), &QNetworkReply::socketStartedConnecting, &connecting,
@@ -529,7 +551,7 @@ QCoro::Task<Js> ApiClient::_sendOnce(QString path, QByteArray contentType, QByte
         NetLog::add(entry, &context);
         const QUrl target = url.resolved(QUrl::fromEncoded(reply->rawHeader("Location")));
         if (reply->hasRawHeader("Location") && target.isValid() && !sameOrigin(target, url))
-            throw MovedFault(QStringLiteral("server moved to ") + target.toString());
+            throw MovedFault(QStringLiteral("server moved to ") + outside_text::cut(target.toString()));
         throw SessionLostException();
     }
 
@@ -542,6 +564,7 @@ QCoro::Task<Js> ApiClient::_sendOnce(QString path, QByteArray contentType, QByte
         std::rethrow_exception(failure);
     };
     if (timedOut) failWith(std::make_exception_ptr(NetFault(QStringLiteral("timeout"))), false);
+    if (tooLarge) failWith(std::make_exception_ptr(TooLargeFault()), false);
     if (reply->error() != QNetworkReply::NoError && (status == 0 || isWireError(reply->error())))
         failWith(std::make_exception_ptr(WireFailure(wireText(*reply, url), reply->error(), sent)), true);
 
@@ -553,8 +576,11 @@ QCoro::Task<Js> ApiClient::_sendOnce(QString path, QByteArray contentType, QByte
     } else {
         // A page of the change feed takes tens of milliseconds to check and decode: the UI thread
         // goes on meanwhile.
-        auto reading = onWorker([bytes, success] { return readBody(bytes, success); });
-        read = co_await reading;
+        // Handed back by pointer: a copy of a large value would cost this thread what the worker saved.
+        auto reading =
+            onWorker([bytes, success] { return std::make_shared<ReadBody>(readBody(bytes, success)); });
+        const std::shared_ptr<ReadBody> done = co_await reading;
+        read = std::move(*done);
     }
     if (read.badUtf8) failWith(std::make_exception_ptr(NetFault(QStringLiteral("bad body"))), false);
     entry.xferMs = clock.elapsed() - entry.ttfbMs;
@@ -568,13 +594,13 @@ QCoro::Task<Js> ApiClient::_sendOnce(QString path, QByteArray contentType, QByte
     }
     if (read.html) {
         entry.fail = true;
-        entry.err = QStringLiteral("HTTP ") + QString::number(status) + QStringLiteral(" html: ") +
-                    pageTitle(read.text);
+        entry.err =
+            QStringLiteral("HTTP ") + QString::number(status) + QStringLiteral(" html: ") + read.title;
         NetLog::add(entry, &context);
         throw ServerFaultException(status);
     }
     NetLog::add(entry, &context);
-    throw HttpStatusException(status, read.text.left(cutAt));
+    throw HttpStatusException(status, read.quote);
 }
 
 QCoro::Task<bool> ApiClient::_heal(long long generation, AsyncContext context) {

@@ -28,6 +28,12 @@ class NUV_APP_EXPORT ApiClient {
     // Reply bodies of at least this many bytes are checked and decoded on a worker thread, with the
     // same results, log entries and failures as smaller ones.
     static constexpr qsizetype decodeAwayFrom = 64 * 1024;
+    // A reply body longer than this is not read on: the transfer is aborted and the request fails
+    // with NetFault "reply too large", never repeated. The largest replies the server sends are an
+    // attachment's file (at most 8 MiB, about 11 MB as a data URL) and a page of the change feed
+    // (500 rows of a few kilobytes); 32 MiB leaves room for both while a reply in memory (its bytes,
+    // its text and its decoded value) stays within a few hundred megabytes.
+    static constexpr qint64 maxReplyBytes = 32 * 1024 * 1024;
 
     // Obtains the preferences store; awaited once at start-up before any request. Until then the
     // mode reads "cloud", the local address "" and the setters only clear the cookies.
@@ -55,7 +61,8 @@ class NUV_APP_EXPORT ApiClient {
     // POST a form body (fields in their order; none: an empty form). The result is the reply object;
     // a refusal ("ok" not true) is a result, not an error. Fails with NetFault, SessionLostException,
     // HttpStatusException or ServerFaultException, or with the JSON parser's error for a 2xx reply
-    // that is not JSON. The time-out (default 60 s) bounds each attempt from connect to last byte.
+    // that is not JSON or nests deeper than bounded_json::maxDepth. The time-out (default 60 s) bounds each
+    // attempt from connect to last byte.
     static QCoro::Task<Js> postForm(QString path, FormFields fields = {}, Timeout timeout = {},
                                     AsyncContext context = {});
     // POST the JSON encoding of `body`, encoded once before the first attempt.

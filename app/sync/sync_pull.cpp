@@ -9,6 +9,7 @@
 #include "core/log/crash.h"
 #include "data/local/local_store.h"
 #include "data/store/med_store.h"
+#include "data/store/set_aside.h"
 #include "net/api_client.h"
 #include "sync/auto_sync.h"
 #include "sync/failure_kind.h"
@@ -39,18 +40,31 @@ QString latinKey(const char* text) {
     return QString::fromLatin1(text);
 }
 
-QList<OJson> feedRows(const Js& reply, const char* key) {
+// A family of a page: its rows, and what no merge could read (a row that is no object, or the whole
+// family when it is no list), which is set aside so that the rest of the page goes on.
+struct FeedRows {
+    QList<OJson> rows;
+    QList<SetAsideRow> aside;
+};
+
+FeedRows feedRows(const Js& reply, const char* key) {
     // Read in place (the list keys are lower case already): a page is large, one copy is enough.
     const auto found = reply.lower().find(key);
-    QList<OJson> rows;
-    if (found == reply.lower().end() || found->is_null()) return rows;
-    if (!found->is_array()) throw JsTypeError(std::string("expected a list under ") + key);
-    rows.reserve(static_cast<qsizetype>(found->size()));
-    for (const OJson& row : *found) {
-        if (!row.is_object()) throw JsTypeError(std::string("expected objects in the list under ") + key);
-        rows.push_back(row);
+    FeedRows out;
+    if (found == reply.lower().end() || found->is_null()) return out;
+    if (!found->is_array()) {
+        out.aside.append(set_aside::of(*found, JsTypeError(std::string("expected a list under ") + key)));
+        return out;
     }
-    return rows;
+    out.rows.reserve(static_cast<qsizetype>(found->size()));
+    for (const OJson& row : *found) {
+        if (row.is_object())
+            out.rows.push_back(row);
+        else
+            out.aside.append(
+                set_aside::of(row, JsTypeError(std::string("expected objects in the list under ") + key)));
+    }
+    return out;
 }
 
 QCoro::Task<> applyFamily(int family, const QString& tenant, QList<OJson> rows) {
@@ -86,10 +100,13 @@ QCoro::Task<Settled<Js>> askPage(const PullCursors& cursors, const QString& epoc
 }
 
 // Merges the page's families in their order, then stores the cursors it brings and a new epoch.
-QCoro::Task<> keepPage(QString tenant, std::array<QList<OJson>, 5> rows, PullCursors next,
+QCoro::Task<> keepPage(QString tenant, std::array<FeedRows, 5> families, PullCursors next,
                        std::optional<QString> epochChange) {
     for (size_t f = 0; f < pullFamilies.size(); ++f) {
-        QCoro::Task<> applying = applyFamily(static_cast<int>(f), tenant, std::move(rows[f]));
+        QCoro::Task<> settingAside =
+            MedStore::setAside(tenant, latinKey(pullFamilies[f].list), std::move(families[f].aside));
+        co_await settingAside;
+        QCoro::Task<> applying = applyFamily(static_cast<int>(f), tenant, std::move(families[f].rows));
         co_await applying;
     }
     OJson record = OJson::object();
@@ -148,10 +165,10 @@ QCoro::Task<PullCounts> SyncService::pullCore(QString scope, Limit timeout, cons
             co_await resetting;
             cursors.fill(0);
         }
-        std::array<QList<OJson>, 5> rows;
+        std::array<FeedRows, 5> rows;
         for (size_t f = 0; f < pullFamilies.size(); ++f) {
             rows[f] = feedRows(reply, pullFamilies[f].list);
-            familyCount(counts, static_cast<int>(f)) += rows[f].size();
+            familyCount(counts, static_cast<int>(f)) += rows[f].rows.size();
         }
         // A cursor the reply leaves out stays where it was: storing 0 would fetch the whole
         // family again on the next pull.

@@ -13,11 +13,13 @@
 #include "core/async/settled.h"
 #include "core/env/app_paths.h"
 #include "core/env/clock.h"
+#include "core/l10n/l10n.h"
 #include "core/log/crash.h"
 #include "core/log/log_file.h"
 #include "core/log/safe_text.h"
 #include "data/local/app_session.h"
 #include "data/local/local_store.h"
+#include "data/store/med_store.h"
 #include "net/api_client.h"
 #include "sync/sync_service.h"
 
@@ -157,6 +159,11 @@ QCoro::Task<QString> SyncTrace::exportText() {
         QStringLiteral("   جلسة: ") +
         (AppSession::hasSession() ? QStringLiteral("نعم") : QStringLiteral("لا")));
     add(QStringLiteral("معلّق الآن: ") + QString::number(SyncService::pendingCount()));
+    QCoro::Task<Settled<long long>> countingAside =
+        settle(MedStore::setAsideCount(scope.section(u':', 0, 0)));
+    const Settled<long long> aside = co_await countingAside;
+    add(L::t(QStringLiteral("synclog.setAside")) +
+        (aside ? QString::number(*aside.value) : Crash::describe(aside.failure)));
     add(QStringLiteral("صندوق الصادر على هذا الجهاز:"));
     QCoro::Task<Settled<QList<std::pair<QString, qint64>>>> listing = settle(LocalStore::pendingScopes());
     Settled<QList<std::pair<QString, qint64>>> scopes = co_await listing;

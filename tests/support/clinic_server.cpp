@@ -166,6 +166,7 @@ struct ClinicServer::State {
     std::optional<ClinicFault> takeFault(const QString& path);
     void markRelay(int upstreamPort, bool drop, bool stall);
     void pause(std::chrono::milliseconds delay);
+    void stream(const ClinicFault& fault, httplib::Response& out);
     void accept();
     void pump(std::shared_ptr<Relay> relay);
 };
@@ -364,6 +365,9 @@ void ClinicServer::State::serve(const httplib::Request& in, httplib::Response& o
     } else if (kind == Kind::JsonError) {
         reply.status = fault->status ? fault->status : 404;
         reply.body = QByteArray::fromStdString(OJson(fault->text.toStdString()).dump());
+    } else if (kind == Kind::StreamBody) {
+        stream(*fault, out);
+        return;
     }
 
     pause(reply.delay);
@@ -508,6 +512,36 @@ void ClinicServer::State::markRelay(int upstreamPort, bool drop, bool stall) {
         found->second->drop = found->second->drop || drop;
         found->second->stall = found->second->stall || stall;
     }
+}
+
+void ClinicServer::State::stream(const ClinicFault& fault, httplib::Response& out) {
+    const std::string head = fault.text.toStdString();
+    const auto chunk = std::make_shared<const std::string>(64 * 1024, ' ');
+    const auto stopped = [this] {
+        std::lock_guard guard(lock);
+        return stopping;
+    };
+    out.status = 200;
+    if (fault.bytes < 0) {
+        out.set_chunked_content_provider("application/json; charset=utf-8",
+                                         [head, chunk, stopped](size_t offset, httplib::DataSink& sink) {
+                                             if (stopped()) return false;
+                                             return offset == 0 && !head.empty()
+                                                        ? sink.write(head.data(), head.size())
+                                                        : sink.write(chunk->data(), chunk->size());
+                                         });
+        return;
+    }
+    const auto total = static_cast<size_t>(fault.bytes);
+    out.set_content_provider(total, "application/json; charset=utf-8",
+                             [head, chunk, stopped](size_t offset, size_t length, httplib::DataSink& sink) {
+                                 if (stopped()) return false;
+                                 if (offset < head.size()) {
+                                     const size_t n = std::min(length, head.size() - offset);
+                                     return sink.write(head.data() + offset, n);
+                                 }
+                                 return sink.write(chunk->data(), std::min(length, chunk->size()));
+                             });
 }
 
 void ClinicServer::State::pause(std::chrono::milliseconds delay) {

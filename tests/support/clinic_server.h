@@ -63,6 +63,8 @@ struct ClinicFault {
         StallAfterHeaders,  // sends the headers of a long body, then nothing until the server stops
         Drop,               // closes the connection before answering; the handler is not run
         CommitThenDrop,     // runs the handler, then closes the connection without its reply
+        StreamBody,  // 200 with `text` followed by spaces, sent as made: `bytes` in all (Content-Length
+                     // announced), or, when `bytes` < 0, chunks that never end until the client leaves
     };
     Kind kind;
     QString text;
@@ -70,6 +72,7 @@ struct ClinicFault {
     int status = 0;
     std::chrono::milliseconds delay{0};
     int times = -1;
+    long long bytes = -1;  // StreamBody
 };
 
 class ClinicServer {

@@ -2,8 +2,10 @@
 
 #include <mutex>
 
+#include "core/l10n/l10n.h"
 #include "sync/pull_refused.h"
 #include "sync/sync_fixture.h"
+#include "sync/sync_trace.h"
 
 using testing_support::run;
 
@@ -161,10 +163,57 @@ TEST_F(SyncPull, ARefusalStoresNothingAndCarriesTheMessage) {
     EXPECT_EQ(SyncService::lastPullUtc().toSecsSinceEpoch(), 0);
 }
 
-TEST_F(SyncPull, ARowThatIsNotAnObjectEndsThePullBeforeItsCursorsAreStored) {
-    script({OJson{{"ok", true}, {"patients", {1, 2}}, {"maxStamp", 5}}});
-    EXPECT_ANY_THROW(pull());
-    EXPECT_FALSE(run(LocalStore::getJson(SyncService::cursorKey(slug))));
+// What no merge can read (rows that are no objects, a family that is no list) is set aside; the page's
+// other rows merge and the cursors advance.
+TEST_F(SyncPull, RowsThatAreNoObjectsAreSetAsideAndThePullGoesOn) {
+    script({OJson{{"ok", true},
+                  {"patients", {1, patientRow("p1", "Rana", 4)}},
+                  {"visits", "none"},
+                  {"maxStamp", 5},
+                  {"maxVisitStamp", 6}}});
+    EXPECT_EQ(pull().patients, 1);
+    EXPECT_EQ(cursors().i("Patients"), 5);
+    EXPECT_EQ(cursors().i("Visits"), 6);
+    EXPECT_EQ(value("SELECT Name FROM MedPatient WHERE Id = 'p1'").toString(), "Rana");
+    EXPECT_EQ(ids(*db, "SELECT Family || ':' || RowId || ':' || RawJson FROM MedSetAside ORDER BY Family"),
+              QStringList({"patients::1", "visits::\"none\""}));
+    EXPECT_EQ(run(MedStore::setAsideCount(slug)), 2);
+    EXPECT_TRUE(run(SyncTrace::exportText()).contains(L::t("synclog.setAside") + "2"));
+}
+
+// One unreadable row in a page of 500: the other 499 are kept, the row is set aside, and the next
+// page still comes; a later copy that reads takes the row's place.
+TEST_F(SyncPull, OneBadRowInAPageOfFiveHundredKeepsTheOtherRowsAndTheNextPage) {
+    OJson first = OJson::array();
+    for (int n = 1; n <= 500; ++n) {
+        OJson row = patientRow(QString("p%1").arg(n), QString("N%1").arg(n), n);
+        if (n == 250) row["ServerStamp"] = "late";
+        first.push_back(row);
+    }
+    script({
+        OJson{{"ok", true}, {"patients", first}, {"maxStamp", 500}, {"more", true}},
+        OJson{{"ok", true},
+              {"patients", {patientRow("p501", "Next", 501)}},
+              {"maxStamp", 501},
+              {"more", false}},
+    });
+    EXPECT_EQ(pull().patients, 501);
+    EXPECT_EQ(server.count("Med/Changes"), 2);
+    EXPECT_EQ(field(1, "since"), "500");
+    EXPECT_EQ(cursors().i("Patients"), 501);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM MedPatient").toLongLong(), 500);
+    EXPECT_TRUE(ids(*db, "SELECT Id FROM MedPatient WHERE Id = 'p250'").isEmpty());
+    const QList<DbRow> aside = rows("SELECT * FROM MedSetAside");
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(aside[0].value("Family").toString(), "patients");
+    EXPECT_EQ(aside[0].value("RowId").toString(), "p250");
+    EXPECT_TRUE(aside[0].value("Reason").toString().contains("ServerStamp"));
+    EXPECT_TRUE(aside[0].value("RawJson").toString().contains("N250"));
+
+    script({OJson{{"ok", true}, {"patients", {patientRow("p250", "N250", 502)}}, {"maxStamp", 502}}});
+    EXPECT_EQ(pull().patients, 1);
+    EXPECT_EQ(value("SELECT Name FROM MedPatient WHERE Id = 'p250'").toString(), "N250");
+    EXPECT_EQ(run(MedStore::setAsideCount(slug)), 0);
 }
 
 TEST_F(SyncPull, ADirtyRowIsNeverOverwrittenButStillCounts) {

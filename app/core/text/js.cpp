@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "core/text/outside_text.h"
 #include "core/text/value_text.h"
 
 namespace {
@@ -91,6 +92,14 @@ std::optional<QString> Js::sn(const QString& key) const {
     const OJson* v = find(key);
     if (!v || v->is_null()) return std::nullopt;
     return textOf(*v);
+}
+
+std::optional<QString> Js::message() const {
+    const OJson* v = find(QStringLiteral("message"));
+    if (!v || v->is_null()) return std::nullopt;
+    // Converted after the cut: a message of megabytes would take the UI thread that long.
+    if (v->is_string()) return outside_text::cutUtf8(v->get_ref<const std::string&>());
+    return outside_text::cut(textOf(*v));
 }
 
 Js Js::o(const QString& key) const {

@@ -43,7 +43,8 @@ class NUV_APP_EXPORT Js {
     double d(const QString& key) const;
     QString s(const QString& key) const;
     std::optional<QString> sn(const QString& key) const;
-    std::optional<QString> message() const { return sn(QStringLiteral("message")); }
+    // The server's "message", cut as outside_text::cut cuts: it is shown, logged and kept.
+    std::optional<QString> message() const;
     Js o(const QString& key) const;
     QList<Js> list(const QString& key) const;
     QMap<QString, QString> strMap() const;

@@ -284,6 +284,10 @@ const QList<std::pair<int, QStringList>>& ClinicSchema::steps() {
          {"ALTER TABLE MedAppt ADD COLUMN HasResult INTEGER NOT NULL DEFAULT 0",
           "ALTER TABLE MedResult ADD COLUMN Used TEXT NOT NULL DEFAULT ''",
           "CREATE INDEX IF NOT EXISTS IX_MedResult_Dept ON MedResult (DeptId, CreatedAt)"}},
+        {8,
+         {"CREATE TABLE MedSetAside (Scope TEXT NOT NULL, Family TEXT NOT NULL, RowId TEXT NOT NULL, "
+          "Reason TEXT NOT NULL, RawJson TEXT NOT NULL, SeenAt TEXT NOT NULL, PRIMARY KEY (Scope, Family, "
+          "RowId))"}},
     };
     return all;
 }

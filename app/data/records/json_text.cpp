@@ -1,5 +1,7 @@
 #include "data/records/json_text.h"
 
+#include "core/text/bounded_json.h"
+
 namespace jsontext {
 
 QString dump(const OJson& value) {
@@ -7,9 +9,11 @@ QString dump(const OJson& value) {
 }
 
 std::optional<OJson> parse(const QString& text) {
-    OJson value = OJson::parse(text.toStdString(), nullptr, false);
-    if (value.is_discarded()) return std::nullopt;
-    return value;
+    try {
+        return bounded_json::parse(text.toStdString());
+    } catch (const OJson::parse_error&) {
+        return std::nullopt;
+    }
 }
 
 OJson str(const QString& text) {

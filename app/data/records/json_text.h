@@ -12,7 +12,7 @@ namespace jsontext {
 
 // Compact JSON text; never throws (text that is not valid UTF-8 is replaced).
 NUV_APP_EXPORT QString dump(const OJson& value);
-// The decoded value, or none for bad JSON.
+// The decoded value, or none for bad JSON or JSON nested deeper than bounded_json::maxDepth.
 NUV_APP_EXPORT std::optional<OJson> parse(const QString& text);
 // A JSON string of the text.
 NUV_APP_EXPORT OJson str(const QString& text);

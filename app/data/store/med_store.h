@@ -44,6 +44,7 @@
 #include "data/records/med_result.h"
 #include "data/records/med_visit.h"
 #include "data/records/used_item.h"
+#include "data/store/set_aside.h"
 
 class NUV_APP_EXPORT MedStore {
   public:
@@ -66,6 +67,14 @@ class NUV_APP_EXPORT MedStore {
     static QCoro::Task<> applyServerResults(QString slug, QList<OJson> rows);
     // Deletes the clinic's clean copy (keeping unsent money and what it refers to) and zeroes the stamps.
     static QCoro::Task<> resetForFullPull(QString slug);
+
+    // ---- Server rows set aside as unreadable (med_store_set_aside.cpp)
+
+    // Keeps rows of the family that the change feed sent in a form no merge can read (no object,
+    // or a family that is no list).
+    static QCoro::Task<> setAside(QString slug, QString family, QList<SetAsideRow> rows);
+    // How many rows of the clinic are set aside now; 0 when there is no open database.
+    static QCoro::Task<long long> setAsideCount(QString slug);
 
     // ---- Acknowledgements of pushed operations (med_store_ack.cpp)
 

@@ -10,6 +10,7 @@
 #include "data/records/json_text.h"
 #include "data/store/med_store.h"
 #include "data/store/med_store_internal.h"
+#include "data/store/set_aside.h"
 #include "data/store/sliced_jobs.h"
 
 namespace {
@@ -231,10 +232,10 @@ void keepPay(R& r, const DbRow& stored) {
 }
 
 // Writes the clean visits or tickets of a page; returns the ids merged. `nested` reads the record's
-// nested lists from its server object.
+// nested lists from its server object; a row that cannot be read goes to `aside`.
 template <class R, class Nested>
 QCoro::Task<QStringList> writeBills(ClinicTx& tx, QString table, QString slug, QList<OJson> objects,
-                                    Nested nested) {
+                                    Nested nested, QList<SetAsideRow>& aside) {
     QCoro::Task<QMap<QString, DbRow>> reading = tx.rowsById(table, payColumns, idsOf(objects));
     const QMap<QString, DbRow> stored = co_await reading;
     QList<SqlStep> steps;
@@ -243,8 +244,13 @@ QCoro::Task<QStringList> writeBills(ClinicTx& tx, QString table, QString slug, Q
         const QString id = textAt(o, "Id");
         const auto local = stored.constFind(id);
         if (local != stored.cend() && isDirty(*local)) continue;
-        R r = fromServer<R>(o, slug);
-        nested(r, o);
+        std::optional<R> read = set_aside::read<R>(o, aside, [&] {
+            R r = fromServer<R>(o, slug);
+            nested(r, o);
+            return r;
+        });
+        if (!read) continue;
+        R& r = *read;
         if (local != stored.cend()) keepPay(r, *local);
         r.pack();
         steps.append(upsertStep(table, r.toRow()));
@@ -262,19 +268,23 @@ QString usedOf(const OJson& object) {
     return UsedItem::encode(UsedItem::parse(text));
 }
 
-// The replacement of each row of the page whose local copy is not dirty, in page order.
+// The replacement of each row of the page whose local copy is not dirty, in page order; a row that
+// cannot be read goes to `aside`.
 template <class T, class Adjust = void (*)(T&, const OJson&)>
 QCoro::Task<QList<SqlStep>> cleanReplacements(
-    ClinicTx& tx, QString table, const QList<OJson>& objects, QString slug,
+    ClinicTx& tx, QString table, const QList<OJson>& objects, QString slug, QList<SetAsideRow>& aside,
     Adjust adjust = [](T&, const OJson&) {}) {
     QCoro::Task<QSet<QString>> finding = dirtyIds(tx, table, idsOf(objects));
     const QSet<QString> dirty = co_await finding;
     QList<SqlStep> steps;
     for (const OJson& o : objects) {
         if (dirty.contains(textAt(o, "Id"))) continue;
-        T record = fromServer<T>(o, slug);
-        adjust(record, o);
-        steps.append(upsertStep(table, record.toRow()));
+        const std::optional<T> record = set_aside::read<T>(o, aside, [&] {
+            T r = fromServer<T>(o, slug);
+            adjust(r, o);
+            return r;
+        });
+        if (record) steps.append(upsertStep(table, record->toRow()));
     }
     co_return steps;
 }
@@ -285,6 +295,7 @@ struct PatientWrite {
     QString id;
     QVariantList row;
     QList<MedPatientIdent> idents;
+    std::optional<SetAsideRow> aside;  // instead of the rest, for a row that cannot be read
 };
 
 // Every patient row has the same columns, so one statement text serves the whole page.
@@ -463,14 +474,18 @@ constexpr qsizetype mergeRowsPerJob = 125;
 // that dominates a page, so slices of the page convert on background threads at once; the first
 // failure in page order is the one that reaches the caller.
 QCoro::Task<QList<PatientWrite>> patientWrites(QList<OJson> rows, QString slug) {
-    return sliced_jobs::run<PatientWrite>(rows.size(), mergeRowsPerJob,
-                                          [rows, slug](qsizetype from, qsizetype to) {
-                                              QList<PatientWrite> out;
-                                              out.reserve(to - from);
-                                              for (qsizetype i = from; i < to; ++i)
-                                                  out.append(patientWrite(rows[i], slug));
-                                              return out;
-                                          });
+    return sliced_jobs::run<PatientWrite>(
+        rows.size(), mergeRowsPerJob, [rows, slug](qsizetype from, qsizetype to) {
+            QList<PatientWrite> out;
+            out.reserve(to - from);
+            for (qsizetype i = from; i < to; ++i) {
+                QList<SetAsideRow> aside;
+                std::optional<PatientWrite> w = set_aside::read<PatientWrite>(
+                    rows[i], aside, [&] { return patientWrite(rows[i], slug); });
+                out.append(w ? std::move(*w) : PatientWrite{{}, {}, {}, aside.front()});
+            }
+            return out;
+        });
 }
 
 }  // namespace
@@ -522,14 +537,16 @@ QCoro::Task<> MedStore::applyServer(QString slug, QList<OJson> rows) {
                 QCoro::Task<> taking = takeConverted();
                 co_await taking;
                 const PatientPreRead read = co_await reading;
-                // A row that fails to convert fails the page before anything is written.
                 converted->rethrow();
                 const QSet<QString>& dirty = read.dirty;
                 const QHash<QString, QList<StoredIdent>>& stored = read.idents;
                 QList<PatientWrite> clean;
                 clean.reserve(ids.size());
-                for (const PatientWrite& w : *converted->value)
+                QList<SetAsideRow> aside;
+                for (const PatientWrite& w : *converted->value) {
+                    if (w.aside) aside.append(*w.aside);
                     if (!w.id.isEmpty() && !dirty.contains(w.id)) clean.append(w);
+                }
                 const bool preRead = preReadHolds(clean);
                 QList<SqlStep> steps;
                 steps.reserve(clean.size() * 3);
@@ -538,6 +555,7 @@ QCoro::Task<> MedStore::applyServer(QString slug, QList<OJson> rows) {
                     appendPatientSteps(steps, w, stored.value(w.id), preRead);
                     merged.append(w.id);
                 }
+                steps.append(set_aside::steps(slug, QStringLiteral("patients"), aside, ids));
                 // The first write of the transaction, and a failure fails the page: no savepoint is
                 // needed.
                 QCoro::Task<> writing = tx.runSteps(steps);
@@ -551,7 +569,7 @@ QCoro::Task<> MedStore::applyServer(QString slug, QList<OJson> rows) {
             writeFailure = std::current_exception();
         }
     }
-    // A bad row is the page's failure even when the database failed as well, as it was found first.
+    // A failure to convert (other than a row's, which is set aside) comes first, as it was found first.
     QCoro::Task<> taking = takeConverted();
     co_await taking;
     converted->rethrow();
@@ -565,16 +583,22 @@ QCoro::Task<> MedStore::applyServerVisits(QString slug, QList<OJson> rows) {
     QCoro::Task<std::shared_ptr<ClinicDb>> opening = LocalStore::db();
     const std::shared_ptr<ClinicDb> db = co_await opening;
     QCoro::Task<> merging = db->transaction([&](ClinicTx& tx) -> QCoro::Task<> {
+        QList<SetAsideRow> aside;
         QCoro::Task<QStringList> writing = writeBills<MedVisit>(
-            tx, QStringLiteral("MedVisit"), slug, objects, [](MedVisit& v, const OJson& o) {
+            tx, QStringLiteral("MedVisit"), slug, objects,
+            [](MedVisit& v, const OJson& o) {
                 v.Dx = listAt<MedDx>(o, "Dx", [](const OJson& e) { return MedDx::fromJson(e); });
                 const auto rx = o.find("Rx");
                 v.Rx = rx != o.end() && rx->is_object() ? std::optional<MedRx>(MedRx::fromJson(*rx))
                                                         : std::nullopt;
                 v.Charges =
                     listAt<MedCharge>(o, "Charges", [](const OJson& e) { return MedCharge::fromJson(e); });
-            });
+            },
+            aside);
         const QStringList merged = co_await writing;
+        QCoro::Task<> keepingAside =
+            tx.runBatch(set_aside::steps(slug, QStringLiteral("visits"), aside, idsOf(objects)));
+        co_await keepingAside;
         if (merged.isEmpty()) co_return;
         QCoro::Task<> pricing = med_store::_repriceIn(tx, QStringLiteral("Id"), merged);
         co_await pricing;
@@ -589,12 +613,18 @@ QCoro::Task<> MedStore::applyServerAppts(QString slug, QList<OJson> rows) {
     QCoro::Task<std::shared_ptr<ClinicDb>> opening = LocalStore::db();
     const std::shared_ptr<ClinicDb> db = co_await opening;
     QCoro::Task<> merging = db->transaction([&](ClinicTx& tx) -> QCoro::Task<> {
-        QCoro::Task<QStringList> writing =
-            writeBills<MedAppt>(tx, QStringLiteral("MedAppt"), slug, objects, [](MedAppt& a, const OJson& o) {
+        QList<SetAsideRow> aside;
+        QCoro::Task<QStringList> writing = writeBills<MedAppt>(
+            tx, QStringLiteral("MedAppt"), slug, objects,
+            [](MedAppt& a, const OJson& o) {
                 a.Charges =
                     listAt<MedCharge>(o, "Charges", [](const OJson& e) { return MedCharge::fromJson(e); });
-            });
+            },
+            aside);
         const QStringList merged = co_await writing;
+        QCoro::Task<> keepingAside =
+            tx.runBatch(set_aside::steps(slug, QStringLiteral("appointments"), aside, idsOf(objects)));
+        co_await keepingAside;
         if (merged.isEmpty()) co_return;
         // Results may have arrived before their tickets.
         QList<SqlStep> marks;
@@ -623,9 +653,11 @@ QCoro::Task<> MedStore::applyServerAttachments(QString slug, QList<OJson> rows) 
     QCoro::Task<std::shared_ptr<ClinicDb>> opening = LocalStore::db();
     const std::shared_ptr<ClinicDb> db = co_await opening;
     QCoro::Task<> merging = db->transaction([&](ClinicTx& tx) -> QCoro::Task<> {
+        QList<SetAsideRow> aside;
         QCoro::Task<QList<SqlStep>> replacing =
-            cleanReplacements<MedAttachment>(tx, QStringLiteral("MedAttachment"), objects, slug);
-        const QList<SqlStep> steps = co_await replacing;
+            cleanReplacements<MedAttachment>(tx, QStringLiteral("MedAttachment"), objects, slug, aside);
+        QList<SqlStep> steps = co_await replacing;
+        steps.append(set_aside::steps(slug, QStringLiteral("attachments"), aside, idsOf(objects)));
         QCoro::Task<> writing = tx.runBatch(steps);
         co_await writing;
     });
@@ -639,10 +671,12 @@ QCoro::Task<> MedStore::applyServerResults(QString slug, QList<OJson> rows) {
     QCoro::Task<std::shared_ptr<ClinicDb>> opening = LocalStore::db();
     const std::shared_ptr<ClinicDb> db = co_await opening;
     QCoro::Task<> merging = db->transaction([&](ClinicTx& tx) -> QCoro::Task<> {
+        QList<SetAsideRow> aside;
         QCoro::Task<QList<SqlStep>> replacing =
-            cleanReplacements<MedResult>(tx, QStringLiteral("MedResult"), objects, slug,
+            cleanReplacements<MedResult>(tx, QStringLiteral("MedResult"), objects, slug, aside,
                                          [](MedResult& r, const OJson& o) { r.Used = usedOf(o); });
         QList<SqlStep> steps = co_await replacing;
+        steps.append(set_aside::steps(slug, QStringLiteral("results"), aside, idsOf(objects)));
         // Every ticket of the page's results, a dirty one too, shows that it has a result.
         QSet<QString> seen;
         for (const OJson& o : objects) {

@@ -1,5 +1,6 @@
 #include "print/designs/report_layout.h"
 
+#include "core/text/bounded_json.h"
 #include "core/text/js.h"
 
 namespace {
@@ -117,7 +118,7 @@ ReportLayout ReportLayout::parse(const std::optional<QString>& text) {
     if (!text || text->trimmed().isEmpty()) return layout;
     OJson root;
     try {
-        root = OJson::parse(text->toStdString());
+        root = bounded_json::parse(text->toStdString());
     } catch (const OJson::exception& e) {
         throw ReportLayoutError(std::string("print design layout: not JSON: ") + e.what());
     }

@@ -182,6 +182,12 @@ const std::vector<Col>& columns() {
                           {"", "Dirty", "INTEGER", true, nullptr, 3},
                           {"", "Lab", "TEXT", true, "''", 4},
                           {"", "Used", "TEXT", true, "''", 7}});
+        add("MedSetAside", {{"", "Scope", "TEXT", true, nullptr, 8},
+                            {"", "Family", "TEXT", true, nullptr, 8},
+                            {"", "RowId", "TEXT", true, nullptr, 8},
+                            {"", "Reason", "TEXT", true, nullptr, 8},
+                            {"", "RawJson", "TEXT", true, nullptr, 8},
+                            {"", "SeenAt", "TEXT", true, nullptr, 8}});
         return c;
     }();
     return all;
@@ -299,7 +305,7 @@ TEST_F(SchemaTest, NewDatabaseHasTheWholeSchemaAndIsEncrypted) {
     auto db = run(ClinicDb::open(path, key()));
     run(db->close());
     SqliteConn c(path, key());
-    EXPECT_EQ(userVersion(c), 7);
+    EXPECT_EQ(userVersion(c), 8);
     EXPECT_EQ(columnsIn(c), expectedColumns());
     EXPECT_EQ(indexesIn(c), expectedIndexes());
     EXPECT_EQ(indexesIn(c).size(), 23u);
@@ -332,7 +338,7 @@ TEST_F(SchemaTest, VersionOneUpgradesToTheSameSchema) {
     EXPECT_EQ(run(db->scalarInt("SELECT count(*) FROM KvRow")), 1);
     run(db->close());
     SqliteConn c(path, key());
-    EXPECT_EQ(userVersion(c), 7);
+    EXPECT_EQ(userVersion(c), 8);
     EXPECT_EQ(columnsIn(c), expectedColumns());
     EXPECT_EQ(indexesIn(c), expectedIndexes());
     // Added columns come last in an upgraded table.
@@ -380,7 +386,7 @@ TEST_F(SchemaTest, NewerFileIsRefusedAndLeftUntouched) {
     {
         SqliteConn c(path, key());
         c.exec("CREATE TABLE Future (x)");
-        c.exec("PRAGMA user_version = 8");
+        c.exec("PRAGMA user_version = 9");
     }
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -409,7 +415,7 @@ TEST(SchemaSteps, TableOfStatements) {
     EXPECT_EQ(ClinicSchema::tableOf("CREATE INDEX IX_B ON MedResult (ApptId)"), "MedResult");
     EXPECT_EQ(ClinicSchema::tableOf("DROP INDEX IF EXISTS IX_MedVisit_Owed"), "");
     EXPECT_EQ(ClinicSchema::tableOf("CREATE TABLE MedResult (Id TEXT)"), "");
-    EXPECT_EQ(ClinicSchema::createList().size(), 26 + 3 + 1 + 24 + 3);
+    EXPECT_EQ(ClinicSchema::createList().size(), 26 + 3 + 1 + 24 + 3 + 1);
 }
 
 QString visitInsert(const QString& id) {

@@ -144,7 +144,7 @@ TEST_F(StoreTest, WrongKeyFileIsSetAsideAndReplaced) {
         << aside->toStdString();
     EXPECT_TRUE(aside->contains(".unreadable-" + Clock::now().toString("yyyyMMdd") + "-"));
     EXPECT_TRUE(QFile::exists(*aside));
-    EXPECT_EQ(run(db->scalarInt("PRAGMA user_version")), 7);
+    EXPECT_EQ(run(db->scalarInt("PRAGMA user_version")), 8);
     EXPECT_EQ(run(db->scalarInt("SELECT count(*) FROM sqlite_master WHERE name = 'Old'")), 0);
 }
 

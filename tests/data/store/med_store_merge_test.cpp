@@ -194,8 +194,8 @@ TEST_F(MedStoreMerge, PatientFromServerReadsAnyKeyCaseAsItsPascalForm) {
     }
 }
 
-// A merge writes exactly the row and documents of the server patient's reading, or fails the page
-// with the reading's failure.
+// A merge writes exactly the row and documents of the server patient's reading, or sets the row
+// aside with the reading's failure.
 TEST_F(MedStoreMerge, AMergedPatientIsStoredAsItsReadingGivesIt) {
     const char* const cases[] = {
         R"({"id": "p", "name": "Rana", "fileNo": 3, "gender": 2, "birthDate": "1984-06-12T00:00:00",
@@ -237,13 +237,9 @@ TEST_F(MedStoreMerge, AMergedPatientIsStoredAsItsReadingGivesIt) {
         } catch (const std::exception& e) {
             failure = QString::fromUtf8(e.what());
         }
-        QString merging;
-        try {
-            run(MedStore::applyServer(slug, {server}));
-        } catch (const std::exception& e) {
-            merging = QString::fromUtf8(e.what());
-        }
-        EXPECT_EQ(merging, failure);
+        run(MedStore::applyServer(slug, {server}));
+        const QList<DbRow> aside = rows("SELECT Reason FROM MedSetAside WHERE RowId = 'p'");
+        EXPECT_EQ(aside.isEmpty() ? QString() : aside.first().value("Reason").toString(), failure);
         if (!reading) {
             EXPECT_EQ(rows("SELECT Id FROM MedPatient").size(), 0);
             continue;
@@ -491,41 +487,44 @@ TEST_F(MedStoreMerge, ANewPatientIsInserted) {
     EXPECT_EQ(p.value("CoversJson").toString().toStdString(), "[]");
 }
 
-// A bad nested value anywhere in the page fails the page and writes none of it.
-TEST_F(MedStoreMerge, ABadNestedPatientValueWritesNothingOfThePage) {
+// A row with a bad nested value is set aside with its id, reason and text; the rest of its page is
+// written.
+TEST_F(MedStoreMerge, ABadNestedPatientValueSetsOnlyThatRowAside) {
     const char* bad[] = {
         R"({"Id": "p2", "Idents": [1]})",         R"({"Id": "p2", "Idents": {"Id": "d"}})",
         R"({"Id": "p2", "Safety": "allergy"})",   R"({"Id": "p2", "Safety": [[]]})",
-        R"({"Id": "p2", "Covers": {"Id": "c"}})",
+        R"({"Id": "p2", "Covers": {"Id": "c"}})", R"({"Id": "p2", "FileNo": "seven"})",
     };
     storedPatient("p1", false);
     storedIdent("d1", "p1");
     for (const char* b : bad) {
         SCOPED_TRACE(b);
-        EXPECT_THROW(run(MedStore::applyServer(slug, page({R"({"Id": "p1", "Name": "Server"})", b}))),
-                     std::runtime_error);
-        EXPECT_EQ(row("MedPatient", "p1").value("Name").toString().toStdString(), "Local p1");
-        EXPECT_EQ(identIds("p1"), QStringList{"d1"});
+        run(MedStore::applyServer(slug, page({R"({"Id": "p1", "Name": "Server"})", b})));
+        EXPECT_EQ(row("MedPatient", "p1").value("Name").toString().toStdString(), "Server");
         EXPECT_TRUE(row("MedPatient", "p2").isEmpty());
+        const QList<DbRow> aside = rows("SELECT * FROM MedSetAside");
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(aside[0].value("Scope").toString().toStdString(), slug);
+        EXPECT_EQ(aside[0].value("Family").toString(), "patients");
+        EXPECT_EQ(aside[0].value("RowId").toString(), "p2");
+        EXPECT_FALSE(aside[0].value("Reason").toString().isEmpty());
+        EXPECT_EQ(js(aside[0].value("RawJson").toString().toUtf8().constData()), js(b));
+        EXPECT_EQ(run(MedStore::setAsideCount(slug)), 1);
+        // Sent again in a form that reads, the row is merged and no longer set aside.
+        run(MedStore::applyServer(slug, page({R"({"Id": "p2", "Name": "Fixed"})"})));
+        EXPECT_EQ(row("MedPatient", "p2").value("Name").toString(), "Fixed");
+        EXPECT_EQ(run(MedStore::setAsideCount(slug)), 0);
+        run(db->exec("DELETE FROM MedPatient WHERE Id = 'p2'"));
     }
 }
 
-// The page converts while the database is read, yet a row that cannot be read is still the page's
-// failure, with its own text, even when writing the page would have failed as well.
-TEST_F(MedStoreMerge, ABadRowIsThePagesFailureEvenWhenAWriteWouldFailToo) {
+// The page converts while the database is read; a row that cannot be read is set aside, and a write
+// that fails still fails the page and leaves nothing of it, the row set aside included.
+TEST_F(MedStoreMerge, ABadRowIsSetAsideButAWriteFailureStillFailsThePage) {
     run(
         db->exec("CREATE TEMP TRIGGER refuse_boom BEFORE INSERT ON main.MedPatientIdent WHEN NEW.Number = "
                  "'boom' BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-    const auto failureOf = [](const char* text) {
-        try {
-            MedStore::patientFromServer(js(text));
-        } catch (const std::exception& e) {
-            return QString::fromUtf8(e.what());
-        }
-        return QString();
-    };
     const char* const bad = R"({"Id": "p9", "FileNo": "seven"})";
-    ASSERT_FALSE(failureOf(bad).isEmpty());
     QList<OJson> pageRows = page({R"({"Id": "p1", "Idents": [{"Id": "d1", "Number": "boom"}]})"});
     for (int n = 2; n < 400; ++n)
         pageRows.append(js(QString(R"({"Id": "p%1"})").arg(n).toUtf8().constData()));
@@ -536,17 +535,17 @@ TEST_F(MedStoreMerge, ABadRowIsThePagesFailureEvenWhenAWriteWouldFailToo) {
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     }
-    EXPECT_EQ(failure, failureOf(bad));
+    EXPECT_TRUE(failure.contains("refused")) << failure.toStdString();
     EXPECT_TRUE(rows("SELECT Id FROM MedPatient").isEmpty());
-    // A page whose every readable row lacks an id fails the same way without asking the database.
+    EXPECT_TRUE(rows("SELECT RowId FROM MedSetAside").isEmpty());
+    // Without the failing write the same page keeps 399 rows and sets one aside.
+    pageRows.removeFirst();
+    run(MedStore::applyServer(slug, pageRows));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM MedPatient").toLongLong(), 398);
+    EXPECT_EQ(ids(*db, "SELECT RowId FROM MedSetAside"), QStringList{"p9"});
+    // A page whose every readable row lacks an id asks nothing of the database.
     const int before = db->queries();
-    failure.clear();
-    try {
-        run(MedStore::applyServer(slug, page({R"({"Name": "no id"})", R"({"FileNo": "seven"})"})));
-    } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
-    }
-    EXPECT_EQ(failure, failureOf(R"({"FileNo": "seven"})"));
+    run(MedStore::applyServer(slug, page({R"({"Name": "no id"})", R"({"FileNo": "seven"})"})));
     EXPECT_EQ(db->queries(), before);
 }
 
@@ -626,13 +625,39 @@ TEST_F(MedStoreMerge, ADirtyVisitIsSkipped) {
     EXPECT_EQ(row("MedVisit", "v2").value("Complaint").toString().toStdString(), "server");
 }
 
-TEST_F(MedStoreMerge, ABadNestedVisitValueWritesNothingOfThePage) {
-    for (const char* bad : {R"({"Id": "v2", "Dx": {"Text": "x"}})", R"({"Id": "v2", "Charges": [3]})"}) {
-        SCOPED_TRACE(bad);
-        EXPECT_THROW(run(MedStore::applyServerVisits(
-                         slug, page({R"({"Id": "v1", "VisitDate": "2026-03-02T10:00:00"})", bad}))),
-                     std::runtime_error);
-        EXPECT_EQ(value("SELECT COUNT(*) FROM MedVisit").toLongLong(), 0);
+// A bad row of any other family is set aside under that family; its page's other rows are written.
+TEST_F(MedStoreMerge, ABadRowOfEveryFamilyIsSetAsideAndTheRestWritten) {
+    struct FamilyCase {
+        const char* family;
+        std::function<void(QList<OJson>)> apply;
+        const char* table;
+        const char* good;
+        const char* bad;
+    };
+    const std::vector<FamilyCase> cases{
+        {"visits", [this](QList<OJson> r) { run(MedStore::applyServerVisits(slug, r)); }, "MedVisit",
+         R"({"Id": "g1", "VisitDate": "2026-03-02T10:00:00"})", R"({"Id": "b1", "Dx": {"Text": "x"}})"},
+        {"visits", [this](QList<OJson> r) { run(MedStore::applyServerVisits(slug, r)); }, "MedVisit",
+         R"({"Id": "g2", "VisitDate": "2026-03-02T10:00:00"})", R"({"Id": "b2", "Charges": [3]})"},
+        {"visits", [this](QList<OJson> r) { run(MedStore::applyServerVisits(slug, r)); }, "MedVisit",
+         R"({"Id": "g3", "VisitDate": "2026-03-02T10:00:00"})", R"({"Id": "b3", "ServerStamp": "late"})"},
+        {"appointments", [this](QList<OJson> r) { run(MedStore::applyServerAppts(slug, r)); }, "MedAppt",
+         R"({"Id": "g4", "StartAt": "2026-03-02T10:00:00"})", R"({"Id": "b4", "Charges": {"Price": 1}})"},
+        {"attachments", [this](QList<OJson> r) { run(MedStore::applyServerAttachments(slug, r)); },
+         "MedAttachment", R"({"Id": "g5", "PatientId": "p1"})", R"({"Id": "b5", "SizeBytes": "big"})"},
+        {"results", [this](QList<OJson> r) { run(MedStore::applyServerResults(slug, r)); }, "MedResult",
+         R"({"Id": "g6", "ApptId": "t1"})", R"({"Id": "b6", "ServerStamp": "late"})"},
+    };
+    for (const FamilyCase& c : cases) {
+        SCOPED_TRACE(c.bad);
+        c.apply(page({c.good, c.bad}));
+        const QString good = QString::fromStdString(js(c.good)["Id"].get<std::string>());
+        const QString bad = QString::fromStdString(js(c.bad)["Id"].get<std::string>());
+        EXPECT_FALSE(row(c.table, good).isEmpty());
+        EXPECT_TRUE(row(c.table, bad).isEmpty());
+        EXPECT_EQ(ids(*db, "SELECT RowId FROM MedSetAside WHERE Family = '" + QString(c.family) + "'"),
+                  QStringList{bad});
+        run(db->exec("DELETE FROM MedSetAside"));
     }
 }
 
