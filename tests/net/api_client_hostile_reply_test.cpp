@@ -24,6 +24,15 @@ namespace {
 // are kept to 1 MB so that what the client then does with them is what the beat measures.
 constexpr qint64 bigBody = 1024 * 1024;
 
+// The longest the UI thread may work at a stretch. The sanitizers' build runs unoptimised with a
+// check on every memory access, several times slower at every step: it gets a wider bound, so it
+// still finds a reply handled on the UI thread in full.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double uiStretchMs = 400;
+#else
+constexpr double uiStretchMs = 50;
+#endif
+
 // The UI thread's own time between two beats of a timer on it: the longest it worked without
 // turning its event loop. Its processor time, not the wall clock, so that a busy machine taking the
 // processor away counts for nothing.
@@ -153,7 +162,7 @@ TEST_F(ApiClientTest, NoReplyHoldsTheUiThreadOrCarriesALongText) {
         const Ended ended = run(askAndDescribe(QStringLiteral("Med/Odd")));
         const double gap = beat.longestGapMs();
         ASSERT_TRUE(ended.failure || ended.refused);
-        EXPECT_LT(gap, 50);
+        EXPECT_LT(gap, uiStretchMs);
         EXPECT_FALSE(ended.described.isEmpty());
         EXPECT_LE(ended.described.size(), Crash::maxDescribed);
         if (ended.failure) {
