@@ -198,8 +198,9 @@ TEST_F(ApiClientTest, AReplyPastTheLimitIsAbortedAndFailsWithItsOwnText) {
         ASSERT_TRUE(net);
         EXPECT_EQ(net->message, "reply too large");
         EXPECT_EQ(Crash::describe(failure), "NET reply too large");
-        // Read until the limit at loopback speed, far from the deadline that would end it otherwise.
-        EXPECT_LT(clock.elapsed(), 15000);
+        // Ended by the limit, before the 60 s deadline that would end it otherwise (the failure's own
+        // text already tells the two apart; a loaded machine reads the 32 MiB in seconds, not minutes).
+        EXPECT_LT(clock.elapsed(), 45000);
         // Asking again would bring the same reply.
         EXPECT_EQ(server.count("Med/Changes"), 1);
         const NetLogEntry entry = NetLog::snapshot().back();
