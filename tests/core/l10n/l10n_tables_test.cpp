@@ -97,7 +97,7 @@ TEST(L10nTables, ShortKeysHaveLongWordings) {
 }
 
 TEST(L10nTables, MainTableHasEveryKey) {
-    EXPECT_EQ(L::mainKeys().size(), 1763);
+    EXPECT_EQ(L::mainKeys().size(), 1764);
 }
 
 TEST(L10nTables, CountedFamiliesHaveAllSixForms) {
