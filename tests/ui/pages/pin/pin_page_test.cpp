@@ -171,10 +171,10 @@ TEST_F(PinPageTest, PasswordsPastTheFifthWrongOneCountDownAndTheRightOneOpensOnc
     EXPECT_EQ(textOf("pin-message"), L::f("pin.passWait", {"0:30"}));
     EXPECT_FALSE(tappable("pin-pass-ok"));
     png("pin-password-wait");
-    useLang("en");
+    useLang("ar");
     ASSERT_TRUE(waitUntil([&] { return textOf("pin-message") == L::f("pin.passWait", {"0:30"}); }));
     png("pin-password-wait");
-    useLang("ar");
+    useLang("en");
 
     // The countdown follows the clock; the right password typed during it is not tried.
     *now = now->addSecs(29);
