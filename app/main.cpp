@@ -27,6 +27,7 @@
 #include "print/printers/print_router.h"
 #include "print/printers/printer_settings.h"
 #include "session/creds.h"
+#include "session/onboard.h"
 #include "session/pin_lock.h"
 #include "session/sign_in.h"
 #include "session/update_service.h"
@@ -289,6 +290,7 @@ QCoro::Task<> appInit() {
     auto migratingPins = PinLock::migrate();
     co_await migratingPins;
     Creds::installHooks();
+    Onboard::installHooks();
     auto settingUpSync = SyncService::init();
     co_await settingUpSync;
     // Plain copies opened in the system viewer last time do not outlive that run; removed

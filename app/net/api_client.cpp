@@ -42,13 +42,15 @@ const QByteArray jsonType = QByteArrayLiteral("application/json; charset=utf-8")
 constexpr int maxRetries = 2;
 
 // A failure of the connection or the transfer (socket, TLS, protocol), before the request driver
-// words it as a NetFault. `sent` tells whether the request had left the client.
+// words it as a NetFault. `sent` tells whether the request had left the client; `resent`, how many
+// more times Qt sent it on its own after a connection closed under it.
 class WireFailure : public std::runtime_error {
   public:
-    WireFailure(const QString& text, QNetworkReply::NetworkError code, bool sent)
-        : std::runtime_error(text.toStdString()), code(code), sent(sent) {}
+    WireFailure(const QString& text, QNetworkReply::NetworkError code, bool sent, int resent)
+        : std::runtime_error(text.toStdString()), code(code), sent(sent), resent(resent) {}
     const QNetworkReply::NetworkError code;
     const bool sent;
+    const int resent;
 };
 
 // A base address that does not make a URL (the URL parser's complaint, passed on unchanged).
@@ -99,6 +101,31 @@ class OnceBody : public QIODevice {
   private:
     QByteArray bytes_;
     qint64 at_ = 0;
+};
+
+// A request body Qt's HTTP layer may rewind to send the request again on its own when a connection
+// closes under it; the rewinds are counted, since each such sending reaches the server too.
+class RewoundBody : public QIODevice {
+  public:
+    explicit RewoundBody(QByteArray bytes) : bytes_(std::move(bytes)) { open(QIODevice::ReadOnly); }
+    qint64 size() const override { return bytes_.size(); }
+    bool reset() override {
+        ++rewinds_;
+        return QIODevice::reset();
+    }
+    int rewinds() const { return rewinds_; }
+
+  protected:
+    qint64 readData(char* data, qint64 max) override {
+        const qint64 n = std::max<qint64>(std::min<qint64>(max, bytes_.size() - pos()), 0);
+        std::memcpy(data, bytes_.constData() + pos(), static_cast<size_t>(n));
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+  private:
+    QByteArray bytes_;
+    int rewinds_ = 0;
 };
 
 // One re-login shared by every request that lost the session meanwhile.
@@ -412,6 +439,8 @@ QCoro::Task<Js> ApiClient::_send(QString path, QByteArray contentType, BodyProdu
                                        ? retryable
                                        : !wire.sent && (wire.code == QNetworkReply::ConnectionRefusedError ||
                                                         wire.code == QNetworkReply::HostNotFoundError);
+            // Qt's own resends reached the server as well: each counts as one of the repeats.
+            retries += wire.resent;
             if (mayRepeat && retries < maxRetries)
                 next = Next::Retry;
             else
@@ -480,16 +509,23 @@ QCoro::Task<Js> ApiClient::_sendOnce(QString path, QByteArray contentType, QByte
     request.setRawHeader("Cookie", state().jar.header(L::lang()));
 
     OnceBody* onceBody = nullptr;
+    RewoundBody* rewoundBody = nullptr;
     if (once) {
         request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
         request.setRawHeader("Connection", "close");
         request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
         onceBody = new OnceBody(body);
+    } else {
+        // Read in place: Qt's own copy of the body would rewind unseen.
+        request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        rewoundBody = new RewoundBody(body);
     }
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
-        once ? http(true).post(request, onceBody) : http(false).post(request, body),
+        once ? http(true).post(request, onceBody) : http(false).post(request, rewoundBody),
         [](QNetworkReply* r) { r->deleteLater(); });
     if (onceBody) onceBody->setParent(reply.get());
+    if (rewoundBody) rewoundBody->setParent(reply.get());
 
     bool headers = false;
     bool sent = false;
@@ -566,7 +602,9 @@ QCoro::Task<Js> ApiClient::_sendOnce(QString path, QByteArray contentType, QByte
     if (timedOut) failWith(std::make_exception_ptr(NetFault(QStringLiteral("timeout"))), false);
     if (tooLarge) failWith(std::make_exception_ptr(TooLargeFault()), false);
     if (reply->error() != QNetworkReply::NoError && (status == 0 || isWireError(reply->error())))
-        failWith(std::make_exception_ptr(WireFailure(wireText(*reply, url), reply->error(), sent)), true);
+        failWith(std::make_exception_ptr(WireFailure(wireText(*reply, url), reply->error(), sent,
+                                                     rewoundBody ? rewoundBody->rewinds() : 0)),
+                 true);
 
     const QByteArray bytes = reply->readAll();
     const bool success = status >= 200 && status <= 299;

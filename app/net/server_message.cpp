@@ -11,6 +11,10 @@ QString HttpStatusException::toString() const {
     return QStringLiteral("HTTP ") + QString::number(status) + QStringLiteral(": ") + body;
 }
 
+QString HttpStatusException::filedText() const {
+    return QStringLiteral("HTTP ") + QString::number(status) + QStringLiteral(" (server text left out)");
+}
+
 QString SessionLostException::toString() const {
     return L::t(QStringLiteral("svc.sessionLost"));
 }

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "app_export.h"
+#include "core/log/outside_words.h"
 
 class NUV_APP_EXPORT ServerMessage : public std::exception {
   public:
@@ -21,10 +22,12 @@ class NUV_APP_EXPORT NetFault : public ServerMessage {
     const QString message;
 };
 
-class NUV_APP_EXPORT HttpStatusException : public ServerMessage {
+// The body of a failed reply is the server's own text, which may quote patients.
+class NUV_APP_EXPORT HttpStatusException : public ServerMessage, public OutsideWords {
   public:
     HttpStatusException(int status, QString body) : status(status), body(std::move(body)) {}
     QString toString() const override;
+    QString filedText() const override;
     const int status;
     const QString body;
 };

@@ -11,6 +11,7 @@
 #include "session/creds.h"
 #include "session/sign_in.h"
 #include "sync/failure_kind.h"
+#include "sync/sync_service.h"
 
 namespace {
 
@@ -132,6 +133,13 @@ QCoro::Task<> Onboard::startPendingSession(OnboardState record) {
     QCoro::Task<> selecting = LocalStore::useOwner(scope);
     co_await selecting;
     AppSession::setMed(_essentials(record));
+}
+
+void Onboard::installHooks() {
+    SyncService::setRegistrationCheck([]() -> QCoro::Task<std::optional<QString>> {
+        QCoro::Task<std::optional<QString>> checking = check();
+        co_return co_await checking;
+    });
 }
 
 QCoro::Task<std::optional<QString>> Onboard::check() {

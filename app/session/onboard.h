@@ -22,6 +22,8 @@ class NUV_APP_EXPORT Onboard {
     static QCoro::Task<std::optional<QString>> check();
     static QCoro::Task<> startPendingSession(OnboardState record);
     static QString formatCode(const QString& text);
+    // Installs `check` as the sync service's check of a pending registration.
+    static void installHooks();
     static MedEssentials _essentials(const OnboardState& record);
 
     // Raised when the record's state or note changes during a pending session, and after approval.

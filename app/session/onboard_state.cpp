@@ -1,13 +1,14 @@
 #include "session/onboard_state.h"
 
 #include "core/env/clock.h"
+#include "core/text/whole_number.h"
 
 namespace {
 
 long long onboardInt(const Js& j, const QString& key) {
     if (!j.has(key)) return 0;
     const OJson value = j[key];
-    if (value.is_number()) return static_cast<long long>(value.get<double>());
+    if (value.is_number()) return whole_number::ofJson(value).value_or(0);
     if (value.is_string()) return Js::textOf(value).trimmed().toLongLong();
     return 0;
 }
@@ -55,8 +56,8 @@ OnboardState OnboardState::fromJs(const Js& j) {
     OnboardState s;
     s.regId = onboardInt(j, QStringLiteral("RegId"));
     s.token = onboardText(j, QStringLiteral("Token"));
-    s.kind = static_cast<int>(onboardInt(j, QStringLiteral("Kind")));
-    s.state = static_cast<int>(onboardInt(j, QStringLiteral("State")));
+    s.kind = whole_number::fit<int>(onboardInt(j, QStringLiteral("Kind"))).value_or(0);
+    s.state = whole_number::fit<int>(onboardInt(j, QStringLiteral("State"))).value_or(0);
     s.note = onboardText(j, QStringLiteral("Note"));
     s.slug = onboardText(j, QStringLiteral("Slug"));
     s.userName = onboardText(j, QStringLiteral("UserName"));

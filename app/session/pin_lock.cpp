@@ -1,5 +1,6 @@
 #include "session/pin_lock.h"
 
+#include <QCoroSignal>
 #include <QCryptographicHash>
 #include <QMap>
 #include <QRandomGenerator>
@@ -8,7 +9,9 @@
 #include <stdexcept>
 
 #include "core/env/clock.h"
+#include "core/env/notifier.h"
 #include "core/env/prefs.h"
+#include "core/text/whole_number.h"
 #include "data/local/secrets.h"
 #include "session/creds.h"
 
@@ -24,6 +27,46 @@ PinMemory& pinMemory() {
     static PinMemory m;
     return m;
 }
+
+// The scopes whose record a check or change is reading and writing now. Each reads the counts,
+// derives a key for a while, then writes the counts: two at once would both count from the same
+// value, and guesses typed together would go uncounted.
+struct PinTurns {
+    QMap<QString, bool> busy;
+    Notifier freed;
+};
+
+PinTurns& pinTurns() {
+    static PinTurns* turns = new PinTurns();
+    return *turns;
+}
+
+// Holds the scope's turn until it goes out of scope, also when the work fails.
+class PinTurn {
+  public:
+    explicit PinTurn(QString scope) : scope_(std::move(scope)) {}
+    PinTurn(const PinTurn&) = delete;
+    PinTurn& operator=(const PinTurn&) = delete;
+    ~PinTurn() {
+        if (!held_) return;
+        pinTurns().busy.remove(scope_);
+        // The waiters resume from the event loop, not inside this holder's unwinding.
+        QMetaObject::invokeMethod(&pinTurns().freed, &Notifier::notify, Qt::QueuedConnection);
+    }
+    // Completes once every earlier holder of the scope has let it go.
+    QCoro::Task<> take() {
+        while (pinTurns().busy.contains(scope_)) {
+            auto freeing = qCoro(&pinTurns().freed, &Notifier::changed);
+            co_await freeing;
+        }
+        pinTurns().busy.insert(scope_, true);
+        held_ = true;
+    }
+
+  private:
+    QString scope_;
+    bool held_ = false;
+};
 
 const QString kLegacyPinSecret = QStringLiteral("nuv-pin");
 const QString kLegacyPinFailsPref = QStringLiteral("nuv-pin-fails");
@@ -67,10 +110,12 @@ QCoro::Task<> writePinRecord(QString scope, OJson record) {
     co_await writing;
 }
 
+// A count the record holds; 0 when it is absent, not a number, negative or past an int (the record
+// is protected but read as outside data all the same).
 int pinCount(const OJson& record, const char* key) {
     const auto it = record.find(key);
-    if (it == record.end() || !it->is_number()) return 0;
-    return static_cast<int>(it->get<double>());
+    if (it == record.end()) return 0;
+    return std::max(whole_number::ofJson<int>(*it).value_or(0), 0);
 }
 
 void setPinCount(OJson& record, const char* key, int value) {
@@ -91,6 +136,24 @@ QCoro::Task<int> pinCountOf(PinLock::Account account, const char* key) {
 
 constexpr const char* kPinFails = "Fails";
 constexpr const char* kPassFails = "PassFails";
+// When the last wrong password was typed, in milliseconds since the epoch (UTC).
+constexpr const char* kPassAt = "PassAt";
+
+// The seconds still to wait before the next password try; never more than that try's whole wait,
+// so a clock set back does not lengthen it.
+int passwordWaitOf(const OJson& record) {
+    const int wait = PinLock::passwordWaitAfter(pinCount(record, kPassFails));
+    if (wait == 0) return 0;
+    const auto at = record.find(kPassAt);
+    const std::optional<long long> atMs =
+        at == record.end() ? std::nullopt : whole_number::ofJson<long long>(*at);
+    if (!atMs) return 0;
+    const long long nowMs = Clock::nowUtc().toMSecsSinceEpoch();
+    const long long waitMs = wait * 1000LL;
+    if (*atMs <= nowMs - waitMs) return 0;
+    if (*atMs >= nowMs) return wait;
+    return static_cast<int>((*atMs + waitMs - nowMs + 999) / 1000);
+}
 
 }  // namespace
 
@@ -129,9 +192,19 @@ QCoro::Task<bool> PinLock::needsPassword(Account account) {
     co_return co_await counting >= maxFails;
 }
 
-QCoro::Task<bool> PinLock::needsOnline(Account account) {
-    QCoro::Task<int> counting = pinCountOf(std::move(account), kPassFails);
-    co_return co_await counting >= maxFails;
+int PinLock::passwordWaitAfter(int wrongPasswords) {
+    if (wrongPasswords < maxFails) return 0;
+    const int doublings = std::min(wrongPasswords - maxFails, 4);
+    return std::min(firstPasswordWait << doublings, longestPasswordWait);
+}
+
+QCoro::Task<int> PinLock::passwordWait(Account account) {
+    QCoro::Task<std::optional<QString>> finding = pinScopeOf(std::move(account));
+    const std::optional<QString> scope = co_await finding;
+    if (!scope) co_return 0;
+    QCoro::Task<std::optional<OJson>> reading = readPinRecord(*scope);
+    const std::optional<OJson> record = co_await reading;
+    co_return record ? passwordWaitOf(*record) : 0;
 }
 
 QCoro::Task<> PinLock::set(QString pin, Account account) {
@@ -139,6 +212,9 @@ QCoro::Task<> PinLock::set(QString pin, Account account) {
     QCoro::Task<std::optional<QString>> finding = pinScopeOf(std::move(account));
     const std::optional<QString> scope = co_await finding;
     if (!scope) throw std::logic_error("no account for the PIN");
+    PinTurn turn(*scope);
+    QCoro::Task<> taking = turn.take();
+    co_await taking;
     QByteArray salt(saltBytes, '\0');
     for (char& b : salt) b = static_cast<char>(QRandomGenerator::system()->bounded(256));
     QCoro::Task<QByteArray> deriving = pbkdf2(pin, salt, rounds);
@@ -157,6 +233,9 @@ QCoro::Task<bool> PinLock::verify(QString pin, Account account) {
     QCoro::Task<std::optional<QString>> finding = pinScopeOf(std::move(account));
     const std::optional<QString> scope = co_await finding;
     if (!scope) co_return false;
+    PinTurn turn(*scope);
+    QCoro::Task<> taking = turn.take();
+    co_await taking;
     QCoro::Task<std::optional<OJson>> reading = readPinRecord(*scope);
     std::optional<OJson> record = co_await reading;
     if (!record) co_return false;
@@ -185,16 +264,22 @@ QCoro::Task<bool> PinLock::checkPassword(QString password, Account account) {
     const std::optional<SavedCred> found = co_await finding;
     if (!found || password.isEmpty()) co_return false;
     const QString scope = found->scope().toLower();
+    PinTurn turn(scope);
+    QCoro::Task<> taking = turn.take();
+    co_await taking;
     QCoro::Task<std::optional<OJson>> reading = readPinRecord(scope);
     std::optional<OJson> record = co_await reading;
-    if (record && pinCount(*record, kPassFails) >= maxFails) co_return false;
+    // A try during its wait is neither compared nor counted.
+    if (record && passwordWaitOf(*record) > 0) co_return false;
     const bool same = _same(password.toUtf8(), found->password.toUtf8());
     if (record) {
         if (same) {
             setPinCount(*record, kPinFails, 0);
             setPinCount(*record, kPassFails, 0);
+            record->erase(kPassAt);
         } else {
             setPinCount(*record, kPassFails, pinCount(*record, kPassFails) + 1);
+            (*record)[kPassAt] = Clock::nowUtc().toMSecsSinceEpoch();
         }
         QCoro::Task<> writing = writePinRecord(scope, *record);
         co_await writing;
@@ -205,11 +290,15 @@ QCoro::Task<bool> PinLock::checkPassword(QString password, Account account) {
 
 QCoro::Task<> PinLock::passwordProven(SavedCred account) {
     const QString scope = account.scope().toLower();
+    PinTurn turn(scope);
+    QCoro::Task<> taking = turn.take();
+    co_await taking;
     QCoro::Task<std::optional<OJson>> reading = readPinRecord(scope);
     std::optional<OJson> record = co_await reading;
     if (record && (pinCount(*record, kPinFails) > 0 || pinCount(*record, kPassFails) > 0)) {
         setPinCount(*record, kPinFails, 0);
         setPinCount(*record, kPassFails, 0);
+        record->erase(kPassAt);
         QCoro::Task<> writing = writePinRecord(scope, *record);
         co_await writing;
     }
@@ -221,6 +310,9 @@ QCoro::Task<> PinLock::clear(Account account) {
     QCoro::Task<std::optional<QString>> finding = pinScopeOf(std::move(account));
     const std::optional<QString> scope = co_await finding;
     if (!scope) co_return;
+    PinTurn turn(*scope);
+    QCoro::Task<> taking = turn.take();
+    co_await taking;
     QCoro::Task<> removing = Secrets::remove(pinSecretOf(*scope));
     co_await removing;
     QCoro::Task<Prefs*> opening = Prefs::instance();

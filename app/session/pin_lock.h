@@ -2,7 +2,9 @@
 // The PIN lock of a shared desktop: each remembered account has its own 4-to-6-digit PIN, kept only
 // as a salted PBKDF2-HMAC-SHA256 key in a protected record that also counts wrong PINs and wrong
 // passwords, so the counts cannot be reset by editing preferences. After 5 wrong PINs the password
-// is asked instead; after 5 wrong passwords only an online sign-in opens the account again.
+// is asked instead; after 5 wrong passwords each further password try waits, 30 seconds doubling up
+// to 5 minutes, and the right password always opens the account once its wait is over (an offline
+// clinic is never locked out). The checks and changes of one account run one after another.
 // Holds the process-wide unlocked flag. Everything but the key derivation runs on the UI thread.
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -22,6 +24,8 @@ class NUV_APP_EXPORT PinLock {
     static constexpr int rounds = 100000;
     static constexpr int maxFails = 5;
     static constexpr int resumeLockSeconds = 60;
+    static constexpr int firstPasswordWait = 30;
+    static constexpr int longestPasswordWait = 300;
 
     PinLock() = delete;
 
@@ -30,13 +34,17 @@ class NUV_APP_EXPORT PinLock {
     static QCoro::Task<bool> hasPin(Account account = std::nullopt);
     static QCoro::Task<int> fails(Account account = std::nullopt);
     static QCoro::Task<bool> needsPassword(Account account = std::nullopt);
-    // 5 wrong passwords since the last success: the password fallback refuses until an online
-    // sign-in of the account (`passwordProven`).
-    static QCoro::Task<bool> needsOnline(Account account = std::nullopt);
+    // The seconds to wait before a password try counted after `wrongPasswords` wrong ones: none
+    // below 5, then 30 doubling with each further wrong one, at most 300.
+    static int passwordWaitAfter(int wrongPasswords);
+    // The seconds still to wait before the account's next password try; 0 when it may be tried now.
+    static QCoro::Task<int> passwordWait(Account account = std::nullopt);
     // Fails with std::invalid_argument("PIN must be 4 to 6 digits") or
     // std::logic_error("no account for the PIN").
     static QCoro::Task<> set(QString pin, Account account = std::nullopt);
+    // Counts each wrong PIN, also of calls made at once: they run one after another.
     static QCoro::Task<bool> verify(QString pin, Account account = std::nullopt);
+    // False without comparing or counting while the account's password wait runs.
     static QCoro::Task<bool> checkPassword(QString password, Account account = std::nullopt);
     static QCoro::Task<> clear(Account account = std::nullopt);
     // The server accepted the account's password: both counts start again and the lock is open.

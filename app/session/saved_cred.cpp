@@ -1,6 +1,7 @@
 #include "session/saved_cred.h"
 
 #include "core/rules/user_names.h"
+#include "core/text/whole_number.h"
 #include "net/api_client.h"
 
 namespace {
@@ -14,8 +15,7 @@ QString credText(const OJson& object, const char* key) {
 long long credNumber(const OJson& object, const char* key) {
     const auto it = object.find(key);
     if (it == object.end() || it->is_null()) return 0;
-    if (it->is_number_integer()) return it->get<long long>();
-    if (it->is_number()) return static_cast<long long>(it->get<double>());
+    if (it->is_number()) return whole_number::ofJson(*it).value_or(0);
     throw JsTypeError(std::string("saved credential: ") + key + " is not a number");
 }
 

@@ -177,8 +177,7 @@ QCoro::Task<> SignIn::_verifyCore(SavedCred credential) {
         const QString why = failureKindOf(answered.failure) == FailureKind::Network
                                 ? QStringLiteral("لا وصول للخادم")
                                 : QStringLiteral("عطل عابر في الدخول");
-        SyncTrace::line(why + QStringLiteral(" — العمل يستمر دون اتصال: ") +
-                        Crash::describe(answered.failure));
+        SyncTrace::failure(why + QStringLiteral(" — العمل يستمر دون اتصال: "), answered.failure);
         co_return;
     }
     if (AppSession::scope() != scope || !AppSession::hasSession() || AppSession::pendingReg() ||
@@ -199,7 +198,8 @@ QCoro::Task<> SignIn::_verifyCore(SavedCred credential) {
 }
 
 QCoro::Task<> SignIn::_endSession(QString message) {
-    SyncTrace::line(QStringLiteral("رُفض الدخول بالخلفية: ") + message);
+    // The server's words stay off the file.
+    SyncTrace::line(QStringLiteral("رُفض الدخول بالخلفية: ") + message, QStringLiteral("رُفض الدخول بالخلفية"));
     QCoro::Task<> idling = SyncService::waitIdle();
     co_await idling;
     AppSession::clear();
@@ -215,7 +215,7 @@ QCoro::Task<> SignIn::loadEssentials() {
     Settled<Js> answered = co_await asking;
     bool fresh = false;
     if (!answered) {
-        SyncTrace::line(QStringLiteral("إعدادات العيادة لم تُحدَّث: ") + Crash::describe(answered.failure));
+        SyncTrace::failure(QStringLiteral("إعدادات العيادة لم تُحدَّث: "), answered.failure);
     } else if (answered.value->b(QStringLiteral("ok"))) {
         try {
             MedEssentials med = MedEssentials::fromJs(*answered.value);

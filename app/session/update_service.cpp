@@ -10,6 +10,7 @@
 
 #include "build_info.h"
 #include "core/env/cloud_server.h"
+#include "core/text/whole_number.h"
 #include "net/api_client.h"
 
 namespace {
@@ -142,7 +143,8 @@ QCoro::Task<> UpdateService::checkOnce() {
         const std::optional<FoundDescription> found = co_await finding;
         if (!found) co_return;
         const QString offered = found->description.s(QStringLiteral("version"));
-        const long long offeredBuild = static_cast<long long>(found->description.d(QStringLiteral("build")));
+        const long long offeredBuild =
+            whole_number::ofReal(found->description.d(QStringLiteral("build"))).value_or(0);
         if (!isNewer(offered, offeredBuild, currentVersion, currentBuild)) co_return;
         const std::optional<QUrl> installer = installerUrl(found->source, fileFor(found->description));
         if (!installer || !updateMemory().onOffer) co_return;

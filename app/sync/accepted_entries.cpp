@@ -11,16 +11,20 @@ AcceptedEntries::AcceptedEntries(std::shared_ptr<ClinicDb> db, const AsyncContex
 }
 
 void AcceptedEntries::line(const QString& text) {
+    line(text, text);
+}
+
+void AcceptedEntries::line(const QString& shown, const QString& filed) {
     if (held_.empty())
-        SyncTrace::line(text, context_);
+        SyncTrace::line(shown, filed, context_);
     else
-        held_.push_back(HeldLine{text});
+        held_.push_back(HeldLine{shown, filed});
 }
 
 void AcceptedEntries::add(qsizetype at, MedStore::Acceptance acceptance,
                           std::optional<QString> recordedLine) {
     const qsizetype seq = nextSeq_++;
-    held_.push_back(HeldLine{{}, seq});
+    held_.push_back(HeldLine{{}, {}, seq});
     waiting_.append(Waiting{at, seq, std::move(acceptance), std::move(recordedLine)});
     if (waiting_.size() >= perTransaction)
         startRecording();
@@ -85,7 +89,7 @@ void AcceptedEntries::writeReady() {
     while (!held_.empty()) {
         const HeldLine& h = held_.front();
         if (h.seq < 0) {
-            SyncTrace::line(h.text, context_);
+            SyncTrace::line(h.text, h.filed, context_);
         } else {
             const auto found = outcomeLines_.constFind(h.seq);
             if (found == outcomeLines_.cend()) return;

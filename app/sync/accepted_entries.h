@@ -40,6 +40,8 @@ class AcceptedEntries {
 
     // Writes the trace line now, or after the lines of the acceptances not yet recorded.
     void line(const QString& text);
+    // As above, with the form "sync.log" keeps (`SyncTrace::line`).
+    void line(const QString& shown, const QString& filed);
     // Keeps the acceptance of the entry at `at`, with the line that reports it once it is recorded.
     void add(qsizetype at, MedStore::Acceptance acceptance, std::optional<QString> recordedLine);
     // Records every acceptance still waiting (after the recording under way, if any) and writes every
@@ -60,6 +62,7 @@ class AcceptedEntries {
     // A line waiting to be written, or the place of an acceptance's outcome (its sequence number).
     struct HeldLine {
         QString text;
+        QString filed;
         qsizetype seq = -1;
     };
 

@@ -71,9 +71,18 @@ QDateTime quietPauseEnd() {
 QCoro::Task<SyncService::Outcome> SyncService::trySync() {
     if (!AppSession::hasSession()) co_return Outcome{false, L::t(QStringLiteral("svc.noSession"))};
     if (AppSession::demo()) co_return Outcome{false, L::t(QStringLiteral("demo.noServer"))};
-    // The approval check of a pending registration belongs to onboarding, which signs the account
-    // in when approved; until then there is no server session to sync with.
-    if (AppSession::pendingReg()) co_return Outcome{false, L::t(QStringLiteral("reg.stillPending"))};
+    // A pending registration is checked first: onboarding signs the account in once it is approved
+    // and the cycle goes on; until then there is no server session to sync with.
+    if (AppSession::pendingReg()) {
+        std::optional<QString> checked;
+        if (const auto& check = sync_state::registrationCheck()) {
+            QCoro::Task<std::optional<QString>> checking = check();
+            checked = co_await checking;
+        }
+        if (AppSession::pendingReg() || AppSession::demo())
+            co_return Outcome{
+                false, checked && !checked->isEmpty() ? *checked : L::t(QStringLiteral("reg.stillPending"))};
+    }
     if (!gate().tryEnter()) {
         if (sync_state::state().inQuiet == 0) co_return Outcome{false, L::t(QStringLiteral("svc.syncBusy"))};
         QCoro::Task<bool> entering = gate().enter(explicitWait);

@@ -149,9 +149,10 @@ QCoro::Task<PullCounts> SyncService::pullCore(QString scope, Limit timeout, cons
         const Js reply = answered.take();
         if (!reply.b(QStringLiteral("ok"))) {
             const QString message = reply.message().value_or(QString());
+            // The server's message may name patients: the file keeps that the pull was refused.
             SyncTrace::line(
                 QStringLiteral("السحب: ") + (message.isEmpty() ? QStringLiteral("ردّ فارغ") : message),
-                context);
+                QStringLiteral("السحب: رفضه الخادم"), context);
             throw PullRefused(message);
         }
         if (!sessionIs(scope)) {
@@ -225,7 +226,7 @@ QCoro::Task<std::pair<long long, std::optional<QString>>> SyncService::pull(QStr
                 break;
             case FailureKind::Other:
                 reason = Crash::describe(pulled.failure);
-                SyncTrace::line(QStringLiteral("السحب فشل: ") + reason);
+                SyncTrace::failure(QStringLiteral("السحب فشل: "), pulled.failure);
                 break;
         }
     }

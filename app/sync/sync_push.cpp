@@ -33,15 +33,16 @@ const QHash<QString, int>& pushRanks() {
 }
 
 // How the server answered one entry when no error was thrown: accepted with its reply, or refused
-// with the server's reason (none when the reply gave no message).
+// with the reason (none when the reply gave no message), which may be the server's own words.
 struct PushDelivery {
     bool sent = false;
     std::optional<QString> reason;
     Js reply;
+    bool serverWords = false;
 };
 
-PushDelivery pushRefused(std::optional<QString> reason) {
-    return PushDelivery{false, std::move(reason), Js()};
+PushDelivery pushRefused(std::optional<QString> reason, bool serverWords) {
+    return PushDelivery{false, std::move(reason), Js(), serverWords};
 }
 
 AsyncContext pushFlags(const AsyncContext* context) {
@@ -113,7 +114,7 @@ QCoro::Task<PushDelivery> deliverEntry(const PendingOp& entry, const AsyncContex
     } else if (kind == QStringLiteral("att")) {
         QCoro::Task<std::optional<QByteArray>> reading = FileVault::read(entry.recordId);
         const std::optional<QByteArray> bytes = co_await reading;
-        if (!bytes) co_return pushRefused(L::t(QStringLiteral("med.attMissing")));
+        if (!bytes) co_return pushRefused(L::t(QStringLiteral("med.attMissing")), false);
         OJson body = OJson::parse(entry.payloadJson.toStdString());
         if (!body.is_object()) throw std::runtime_error("attachment payload is not an object");
         body["Data"] = bytes->toBase64().toStdString();
@@ -137,7 +138,7 @@ QCoro::Task<PushDelivery> deliverEntry(const PendingOp& entry, const AsyncContex
             ApiClient::postForm(QStringLiteral("Med/VisitPay"), fields, {}, pushFlags(context));
         reply = co_await paying;
     }
-    if (!reply.b(QStringLiteral("ok"))) co_return pushRefused(reply.message());
+    if (!reply.b(QStringLiteral("ok"))) co_return pushRefused(reply.message(), true);
     co_return PushDelivery{true, {}, std::move(reply)};
 }
 
@@ -299,7 +300,10 @@ QCoro::Task<PushCounts> SyncService::push(QString scope, std::optional<QList<Pen
             QCoro::Task<> marking = keepEntryMarked(entry);
             co_await marking;
             ++failed;
-            accepted.line(QStringLiteral("   ✘ ") + *entry.lastError);
+            // The server's reason names the patient: the file keeps that it refused, not why.
+            accepted.line(QStringLiteral("   ✘ ") + *entry.lastError,
+                          delivered.value->serverWords ? QStringLiteral("   ✘ رفضها الخادم")
+                                                       : QStringLiteral("   ✘ ") + *entry.lastError);
             continue;
         }
         switch (failureKindOf(delivered.failure)) {
@@ -324,7 +328,8 @@ QCoro::Task<PushCounts> SyncService::push(QString scope, std::optional<QList<Pen
                 co_return PushCounts{sent, failed};
             }
             case FailureKind::Other: {
-                accepted.line(AcceptedEntries::failureLine(Crash::describe(delivered.failure)));
+                accepted.line(AcceptedEntries::failureLine(Crash::describe(delivered.failure)),
+                              AcceptedEntries::failureLine(Crash::filed(delivered.failure)));
                 QCoro::Task<> marking = keepEntryFailed(entry, delivered.failure, context);
                 co_await marking;
                 ++failed;

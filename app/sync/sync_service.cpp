@@ -26,6 +26,10 @@ std::function<QCoro::Task<std::optional<SavedLogin>>()>& savedLogin() {
     static std::function<QCoro::Task<std::optional<SavedLogin>>()> f;
     return f;
 }
+std::function<QCoro::Task<std::optional<QString>>()>& registrationCheck() {
+    static std::function<QCoro::Task<std::optional<QString>>()> f;
+    return f;
+}
 
 }  // namespace sync_state
 
@@ -86,6 +90,10 @@ void SyncService::setOnWarning(std::function<void(QString)> warn) {
 }
 void SyncService::setSavedLogin(std::function<QCoro::Task<std::optional<SavedLogin>>()> reader) {
     sync_state::savedLogin() = std::move(reader);
+}
+
+void SyncService::setRegistrationCheck(std::function<QCoro::Task<std::optional<QString>>()> check) {
+    sync_state::registrationCheck() = std::move(check);
 }
 
 void SyncService::raiseChanged() {

@@ -73,6 +73,9 @@ class NUV_APP_EXPORT SyncService {
     // Reads the saved credential of the signed-in account; installed by the saved-credentials
     // store. Without one a silent re-login finds nothing to sign in with.
     static void setSavedLogin(std::function<QCoro::Task<std::optional<SavedLogin>>()> reader);
+    // Checks a pending registration with the server and gives the text to tell the user (none when
+    // another check is under way); installed by onboarding, which signs the account in once approved.
+    static void setRegistrationCheck(std::function<QCoro::Task<std::optional<QString>>()> check);
     static void raiseChanged();
     // The outbox count of the current scope; a failure keeps the old count.
     static QCoro::Task<> refreshPending();

@@ -34,7 +34,7 @@ QCoro::Task<bool> SyncService::ensureOnlineSession(Limit timeout, const AsyncCon
     } else if (failureKindOf(pinged.failure) == FailureKind::SessionLost) {
         SyncTrace::line(QStringLiteral("النبضة: الجلسة سقطت — إعادة دخول صامتة"), context);
     } else {
-        SyncTrace::line(QStringLiteral("النبضة فشلت: ") + Crash::describe(pinged.failure), context);
+        SyncTrace::failure(QStringLiteral("النبضة فشلت: "), pinged.failure, context);
         co_return false;
     }
     QCoro::Task<bool> relogging = relogin(context);
@@ -81,7 +81,7 @@ QCoro::Task<bool> SyncService::relogin(const AsyncContext* context) {
     } catch (...) {
         failure = std::current_exception();
     }
-    SyncTrace::line(QStringLiteral("إعادة الدخول فشلت: ") + Crash::describe(failure), context);
+    SyncTrace::failure(QStringLiteral("إعادة الدخول فشلت: "), failure, context);
     co_return false;
 }
 

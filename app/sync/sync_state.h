@@ -27,5 +27,6 @@ struct State {
 State& state();
 std::function<void(QString)>& warning();
 std::function<QCoro::Task<std::optional<SavedLogin>>()>& savedLogin();
+std::function<QCoro::Task<std::optional<QString>>()>& registrationCheck();
 
 }  // namespace sync_state

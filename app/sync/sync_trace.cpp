@@ -104,14 +104,22 @@ QString SyncTrace::filePath() {
 }
 
 void SyncTrace::line(const QString& text, const AsyncContext* context) {
+    line(text, text, context);
+}
+
+void SyncTrace::failure(const QString& prefix, std::exception_ptr error, const AsyncContext* context) {
+    line(prefix + Crash::describe(error), prefix + Crash::filed(error), context);
+}
+
+void SyncTrace::line(const QString& shown, const QString& filed, const AsyncContext* context) {
     if (context && context->traceQuiet) return;
     try {
         // One formatting per line: a push writes two lines per entry. The memory list shows the time
         // of day, the last eight characters of the file's stamp.
         const QString stamp = Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        traceMemory().push_back(stamp.right(8) + QStringLiteral("  ") + text);
+        traceMemory().push_back(stamp.right(8) + QStringLiteral("  ") + shown);
         while (traceMemory().size() > capacity) traceMemory().pop_front();
-        const QByteArray bytes = (stamp + QStringLiteral("  ") + text + u'\n').toUtf8();
+        const QByteArray bytes = (stamp + QStringLiteral("  ") + filed + u'\n').toUtf8();
         const QString path = filePath();
         appendTraceBytes(path, bytes);
     } catch (...) {

@@ -1,6 +1,7 @@
 // libFuzzer target: any bytes, read as a server reply or a stored JSON column, through the lenient
-// reader `Js` and every record reader that takes server or stored JSON values. Expected refusals
-// (type errors of the readers) are fine; a crash or a sanitizer report is a fault.
+// reader `Js`, every record reader that takes server or stored JSON values, the stored records of
+// the sign-in services and the claim batch document. Expected refusals (type errors of the readers)
+// are fine; a crash or a sanitizer report is a fault.
 //
 // Needs clang and is never built by CI. From the source folder:
 //     cmake -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -20,6 +21,7 @@
 #include "data/records/insurance.h"
 #include "data/records/lab.h"
 #include "data/records/lab_sheet.h"
+#include "data/records/lab_test.h"
 #include "data/records/med_charge.h"
 #include "data/records/med_essentials.h"
 #include "data/records/med_patient.h"
@@ -27,6 +29,9 @@
 #include "data/records/used_item.h"
 #include "data/records/work_hours.h"
 #include "data/store/med_store.h"
+#include "print/docs/documents.h"
+#include "session/onboard_state.h"
+#include "session/saved_cred.h"
 
 namespace {
 
@@ -73,6 +78,10 @@ void asObject(const OJson& value) {
     attempt([&] { (void)MedDx::fromJson(value); });
     attempt([&] { (void)MedRx::fromJson(value); });
     attempt([&] { (void)MedDeviceUse::fromJson(value); });
+    attempt([&] { (void)LabTest::fromJs(j); });
+    attempt([&] { (void)SavedCred::fromJson(value); });
+    attempt([&] { (void)OnboardState::fromJs(j); });
+    attempt([&] { (void)documents::claimBatchHtml(j, QString()); });
 }
 
 // A stored JSON column: the list readers never fail, and the money read from the lines is split.

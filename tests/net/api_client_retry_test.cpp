@@ -47,7 +47,22 @@ TEST_F(ApiClientTest, APathWithSlashesIsRetryable) {
     signIn();
     server.inject("Med/Essentials", fault(Kind::Drop));
     EXPECT_TRUE(as<NetFault>(failureOf(ApiClient::postForm("/Med/Essentials/"))));
-    EXPECT_EQ(pathEntries("/Med/Essentials"), 3);
+    // Sent once and repeated twice, by the client or by Qt on its own.
+    EXPECT_EQ(server.count("Med/Essentials"), 3);
+    EXPECT_GE(pathEntries("/Med/Essentials"), 2);
+}
+
+TEST_F(ApiClientTest, ARequestWhoseConnectionsCloseAfterReadingArrivesThreeTimesAtMost) {
+    // A server that closes each connection after reading the request: whatever Qt sends again on
+    // its own counts as one of the two repeats.
+    server.inject("Med/Essentials", fault(Kind::Drop));
+    EXPECT_TRUE(as<NetFault>(failureOf(ApiClient::postForm("Med/Essentials"))));
+    EXPECT_EQ(server.count("Med/Essentials"), 3);
+    // Again on the connection kept alive from a sign-in, where Qt sends it again on its own.
+    signIn();
+    server.clearLog();
+    EXPECT_TRUE(as<NetFault>(failureOf(ApiClient::postForm("Med/Essentials"))));
+    EXPECT_EQ(server.count("Med/Essentials"), 3);
 }
 
 TEST_F(ApiClientTest, APathNeverRepeatedArrivesOnceWhenItsConnectionCloses) {

@@ -35,6 +35,10 @@ class OnboardTest : public SessionTest {
         return r;
     }
     static std::optional<OnboardState> stored() { return run(Onboard::get()); }
+    void TearDown() override {
+        SyncService::setRegistrationCheck({});
+        SessionTest::TearDown();
+    }
 
     std::mutex lock;
     OJson status = OJson::parse(R"({"ok": true, "state": 1, "note": ""})");
@@ -169,4 +173,41 @@ TEST_F(OnboardTest, ApprovalWhoseSignInFailsReopensThePendingSession) {
     EXPECT_TRUE(run(Onboard::check()));
     ASSERT_TRUE(stored());
     EXPECT_TRUE(AppSession::pendingReg());
+}
+
+TEST_F(OnboardTest, AnExplicitSyncDuringAPendingRegistrationChecksItAndAnswersWithItsText) {
+    Onboard::installHooks();
+    run(Onboard::save(record()));
+    run(Onboard::startPendingSession(record()));
+    const QList<std::pair<const char*, QString>> cases{
+        {R"({"ok": true, "state": 1, "note": ""})", L::t("reg.stillPending")},
+        {R"({"ok": true, "state": 3, "note": "Licence unreadable"})", L::t("reg.rejectedShort")},
+        {R"({"ok": false, "message": "Unknown registration"})", "Unknown registration"},
+    };
+    for (const auto& [reply, text] : cases) {
+        SCOPED_TRACE(reply);
+        clearLog();
+        answer(OJson::parse(reply));
+        EXPECT_EQ(run(SyncService::trySync()), SyncService::Outcome(false, text));
+        EXPECT_EQ(server.count("MedAccount/Status"), 1);
+        EXPECT_TRUE(AppSession::pendingReg());
+        EXPECT_EQ(server.count("Med/Changes"), 0);
+    }
+}
+
+TEST_F(OnboardTest, AnExplicitSyncThatFindsTheRegistrationApprovedSignsInAndGoesOn) {
+    Onboard::installHooks();
+    run(Onboard::save(record()));
+    run(Creds::save(cred("omar", "pw-omar")));
+    run(Onboard::startPendingSession(record()));
+    clearLog();
+    answer(OJson::parse(R"({"ok": true, "state": 2, "note": ""})"));
+    const SyncService::Outcome outcome = run(SyncService::trySync());
+    EXPECT_NE(outcome.second, L::t("reg.stillPending"));
+    EXPECT_EQ(server.count("MedAccount/Status"), 1);
+    EXPECT_EQ(server.count("MedAccount/Login"), 1);
+    EXPECT_FALSE(AppSession::pendingReg());
+    EXPECT_FALSE(stored());
+    Onboard::setApprovedNow(false);
+    settleAfterLogin();
 }

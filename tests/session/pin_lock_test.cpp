@@ -2,6 +2,8 @@
 // fallback, clearing, migration of older records and the lock after a minute in the background.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "data/local/secrets.h"
 #include "pbkdf2.h"
 #include "session/session_fixture.h"
@@ -136,14 +138,89 @@ TEST_F(PinLockTest, FiveWrongPinsAskThePasswordAndTheCountLivesInTheProtectedRec
     EXPECT_TRUE(run(PinLock::verify("1234")));
 }
 
-TEST_F(PinLockTest, FiveWrongPasswordsNeedAnOnlineSignIn) {
+TEST_F(PinLockTest, EachPasswordTryPastTheFifthWaitsLongerAndTheRightOneAlwaysOpensAfterItsWait) {
     run(PinLock::set("1234"));
-    for (int i = 0; i < 5; ++i) EXPECT_FALSE(run(PinLock::checkPassword("guess")));
-    EXPECT_TRUE(run(PinLock::needsOnline()));
-    EXPECT_FALSE(run(PinLock::checkPassword("pw-omar")));
-    run(PinLock::passwordProven(omar));
-    EXPECT_FALSE(run(PinLock::needsOnline()));
+    QDateTime now(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC);
+    Clock::setSource([&now] { return now; });
+    for (int i = 1; i <= 4; ++i) {
+        EXPECT_FALSE(run(PinLock::checkPassword("guess")));
+        EXPECT_EQ(run(PinLock::passwordWait()), 0) << i;
+    }
+    // The wait after each wrong try from the fifth on, and what a try during it does.
+    for (const int wait : {30, 60, 120, 240, 300, 300}) {
+        SCOPED_TRACE(wait);
+        EXPECT_FALSE(run(PinLock::checkPassword("guess")));
+        EXPECT_EQ(run(PinLock::passwordWait()), wait);
+        const OJson counted = record(omar);
+        now = now.addSecs(wait - 1);
+        EXPECT_EQ(run(PinLock::passwordWait()), 1);
+        // Even the right password waits, and a try during the wait is not counted.
+        EXPECT_FALSE(run(PinLock::checkPassword("pw-omar")));
+        EXPECT_FALSE(run(PinLock::checkPassword("guess")));
+        EXPECT_EQ(record(omar), counted);
+        now = now.addSecs(1);
+        EXPECT_EQ(run(PinLock::passwordWait()), 0);
+    }
     EXPECT_TRUE(run(PinLock::checkPassword("pw-omar")));
+    EXPECT_FALSE(record(omar).contains("PassFails"));
+    EXPECT_FALSE(record(omar).contains("PassAt"));
+    EXPECT_FALSE(run(PinLock::checkPassword("guess")));
+    EXPECT_EQ(run(PinLock::passwordWait()), 0);
+}
+
+TEST_F(PinLockTest, TheWaitsDoubleFromThirtySecondsToFiveMinutes) {
+    const QList<std::pair<int, int>> cases{{0, 0},    {4, 0},      {5, 30},          {6, 60},
+                                           {7, 120},  {8, 240},    {9, 300},         {10, 300},
+                                           {40, 300}, {1000, 300}, {2147483647, 300}};
+    for (const auto& [wrong, wait] : cases) EXPECT_EQ(PinLock::passwordWaitAfter(wrong), wait) << wrong;
+}
+
+TEST_F(PinLockTest, AClockSetBackNeverLengthensAPasswordWait) {
+    run(PinLock::set("1234"));
+    QDateTime now(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC);
+    Clock::setSource([&now] { return now; });
+    for (int i = 0; i < 5; ++i) run(PinLock::checkPassword("guess"));
+    now = now.addDays(-30);
+    EXPECT_EQ(run(PinLock::passwordWait()), 30);
+    // A stamp from far in the future or past the range of the clock means no more than the wait.
+    for (const OJson& at : {OJson(1e300), OJson(-1e300), OJson("soon"), OJson(9223372036854775807LL)}) {
+        OJson r = record(omar);
+        r["PassAt"] = at;
+        storeRecord(omar, r);
+        EXPECT_LE(run(PinLock::passwordWait()), 30) << at.dump();
+    }
+}
+
+TEST_F(PinLockTest, PasswordsTriedAtOnceAreEachCounted) {
+    run(PinLock::set("1234"));
+    std::vector<QCoro::Task<bool>> tries;
+    for (int i = 0; i < 11; ++i) tries.push_back(PinLock::checkPassword("guess", omar));
+    for (QCoro::Task<bool>& each : tries) EXPECT_FALSE(run(std::move(each)));
+    EXPECT_EQ(record(omar)["PassFails"], 5);
+    EXPECT_EQ(run(PinLock::passwordWait()), 30);
+}
+
+TEST_F(PinLockTest, PinsTriedAtOnceAreEachCountedBeforeTheRightOne) {
+    run(PinLock::set("1234"));
+    std::vector<QCoro::Task<bool>> tries;
+    for (int i = 0; i < 11; ++i) tries.push_back(PinLock::verify("9999", omar));
+    tries.push_back(PinLock::verify("1234", omar));
+    QList<bool> answers;
+    for (QCoro::Task<bool>& each : tries) answers.append(run(std::move(each)));
+    EXPECT_EQ(answers.count(true), 0);
+    EXPECT_EQ(run(PinLock::fails()), PinLock::maxFails);
+    EXPECT_TRUE(run(PinLock::needsPassword()));
+}
+
+TEST_F(PinLockTest, CountsOutsideTheRangeOfAnIntReadAsNone) {
+    run(PinLock::set("1234"));
+    for (const OJson& count : {OJson(1e300), OJson(-1e300), OJson(-3), OJson(4294967296LL)}) {
+        OJson r = record(omar);
+        r["Fails"] = count;
+        storeRecord(omar, r);
+        EXPECT_EQ(run(PinLock::fails()), 0) << count.dump();
+        EXPECT_FALSE(run(PinLock::needsPassword())) << count.dump();
+    }
 }
 
 TEST_F(PinLockTest, ACorrectPinResetsTheCountAndNoAccountOrRecordCountsNothing) {

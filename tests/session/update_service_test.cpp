@@ -148,3 +148,22 @@ TEST_F(UpdateOverHttpsTest, TheSameOrAnOlderBuildIsNotOffered) {
         EXPECT_TRUE(offers.isEmpty());
     }
 }
+
+TEST_F(UpdateOverHttpsTest, ABuildNumberPastAnyCountIsOfferedAsBuildNone) {
+    const QList<std::pair<const char*, const char*>> cases{
+        {R"({"version": "999.0", "build": 1e300, "setup": "NuvClinic-Setup-999.exe"})", "999.0 (0)"},
+        {R"({"version": "999.0", "build": -1e300, "setup": "NuvClinic-Setup-999.exe"})", "999.0 (0)"},
+        {R"({"version": "999.0", "build": "9e99", "setup": "NuvClinic-Setup-999.exe"})", "999.0 (0)"},
+        {R"({"version": "999.0", "build": 12.7, "setup": "NuvClinic-Setup-999.exe"})", "999.0 (12)"},
+    };
+    for (const auto& [description, offered] : cases) {
+        SCOPED_TRACE(description);
+        UpdateService::clearMemory();
+        UpdateService::setSite(site.baseUrl() + "/site/nuvclinic/");
+        offers.clear();
+        site.serve("site/nuvclinic/version.json", description);
+        run(UpdateService::checkOnce());
+        ASSERT_EQ(offers.size(), 1);
+        EXPECT_EQ(offers[0].offered, offered);
+    }
+}

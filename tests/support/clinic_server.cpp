@@ -353,6 +353,7 @@ void ClinicServer::State::serve(const httplib::Request& in, httplib::Response& o
         markRelay(in.remote_port, true, false);
     } else if (kind == Kind::Refuse) {
         reply = ClinicReply::refuse(fault->withMessage ? std::optional<QString>(fault->text) : std::nullopt);
+        if (fault->status) reply.status = fault->status;
     } else if (kind == Kind::Redirect) {
         reply.status = 302;
         reply.location = fault->text.isEmpty() ? QByteArray("/Account/Login") : fault->text.toUtf8();

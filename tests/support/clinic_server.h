@@ -54,7 +54,7 @@ struct ClinicReply {
 // Faults a test sets on a path; each applies to the next `times` requests of that path (-1: all).
 struct ClinicFault {
     enum class Kind {
-        Refuse,             // 200 {"ok": false[, "message": text]} without running the handler
+        Refuse,             // `status` (200 when 0) {"ok": false[, "message": text]}, handler not run
         Redirect,           // 302 to `text` (or "/Account/Login" when empty)
         HtmlOk,             // 200 with an HTML page
         HtmlError,          // `status` (500 when 0) with an HTML page whose <title> is `text`

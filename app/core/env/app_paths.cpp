@@ -17,10 +17,14 @@ QString AppPaths::dataNow() {
     QString base = qEnvironmentVariable("LOCALAPPDATA");
     if (!qEnvironmentVariableIsSet("LOCALAPPDATA"))
         base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    const QString path = QDir(base).filePath(QStringLiteral("Tarvex Works/Clinic"));
+    const QString maker = QDir(base).filePath(QStringLiteral("Tarvex Works"));
+    const QString path = QDir(maker).filePath(QStringLiteral("Clinic"));
     if (!QDir().mkpath(path)) throw std::runtime_error("cannot create the data folder");
-    // Patient data, keys and logs live here: readable by this user only.
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // Patient data, keys and logs live here: readable by this user only, and the maker's folder
+    // above it does not even show what it holds.
+    constexpr auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    QFile::setPermissions(maker, ownerOnly);
+    QFile::setPermissions(path, ownerOnly);
     cached() = QDir::toNativeSeparators(path);
     return cached();
 }

@@ -1,6 +1,7 @@
 #include "core/env/prefs.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -8,6 +9,13 @@ namespace {
 std::unique_ptr<Prefs>& current() {
     static std::unique_ptr<Prefs> p;
     return p;
+}
+
+// The store names the clinic's server and this device's choices: this user's only, as the data
+// folder is. The store rewrites the file on each flush, so each flush checks it again.
+void keepPrefsOwnerOnly(const QString& path) {
+    constexpr auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (QFile::exists(path) && QFile::permissions(path) != ownerOnly) QFile::setPermissions(path, ownerOnly);
 }
 }  // namespace
 
@@ -35,6 +43,7 @@ QCoro::Task<Prefs*> Prefs::instance() {
     auto settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
     if (settings->status() != QSettings::NoError)
         throw PrefsError("preferences store cannot be read: " + info.fileName().toStdString());
+    keepPrefsOwnerOnly(path);
     current().reset(new Prefs(std::move(settings)));
     co_return current().get();
 }
@@ -61,6 +70,7 @@ bool Prefs::contains(const QString& key) const {
 void Prefs::flush() {
     settings_->sync();
     if (settings_->status() != QSettings::NoError) throw PrefsError("preferences store cannot be written");
+    keepPrefsOwnerOnly(settings_->fileName());
 }
 
 QCoro::Task<> Prefs::setString(const QString& key, const QString& value) {

@@ -4,12 +4,14 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QThreadPool>
+#include <optional>
 
 #include "core/async/on_worker.h"
 #include "core/env/app_paths.h"
 #include "core/env/clock.h"
 #include "core/log/log_file.h"
 #include "core/log/net_log.h"
+#include "core/log/outside_words.h"
 #include "core/log/safe_text.h"
 
 namespace {
@@ -23,6 +25,18 @@ QThreadPool& writer() {
         return p;
     }();
     return *pool;
+}
+
+// The fixed description of an error that quotes another party; none for any other.
+std::optional<QString> crashOutsideFiled(std::exception_ptr error) {
+    if (!error) return std::nullopt;
+    try {
+        std::rethrow_exception(error);
+    } catch (const OutsideWords& quoting) {
+        return quoting.filedText();
+    } catch (...) {
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -57,13 +71,18 @@ QString Crash::describe(const std::exception& error) {
     return text;
 }
 
+QString Crash::filed(std::exception_ptr error) {
+    return crashOutsideFiled(error).value_or(describe(error));
+}
+
 void Crash::log(std::exception_ptr error, const QString& tag, const QString& stack,
                 const AsyncContext* context) {
     try {
         const QString described = describe(error);
         const QString entry = u'[' + Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
                               QStringLiteral("] ") + tag + QStringLiteral(": ") +
-                              SafeText::clean(textOf(error)) + u'\n' + stack + QStringLiteral("\n\n");
+                              crashOutsideFiled(error).value_or(SafeText::clean(textOf(error))) + u'\n' +
+                              stack + QStringLiteral("\n\n");
         try {
             const QString path = filePath();
             const QByteArray bytes = entry.toUtf8();

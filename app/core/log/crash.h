@@ -17,6 +17,9 @@ class NUV_APP_EXPORT Crash {
     static QString describe(const std::exception& error);
     // The error's own text form, before redaction and cutting.
     static QString textOf(std::exception_ptr error);
+    // The form of the error the log files keep: as `describe`, but an error quoting another party
+    // (`OutsideWords`) gives its fixed description instead of its text.
+    static QString filed(std::exception_ptr error);
     // Records a failure without waiting; never throws.
     static void log(std::exception_ptr error, const QString& tag, const QString& stack = {},
                     const AsyncContext* context = nullptr);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/text/whole_number.h"
 #include "data/records/json_text.h"
 #include "data/records/med_clinic_parts.h"
 
@@ -31,7 +32,7 @@ QList<long long> labServiceIds(const Js& j) {
     if (raw.is_null()) return out;
     if (!raw.is_array()) throw JsTypeError("expected a list under srv");
     for (const OJson& e : raw) {
-        if (e.is_number()) out.append(static_cast<long long>(std::trunc(e.get<double>())));
+        if (const std::optional<long long> id = whole_number::ofJson(e)) out.append(*id);
     }
     return out;
 }

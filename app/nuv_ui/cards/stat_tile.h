@@ -24,6 +24,7 @@ class NUV_APP_EXPORT FitValue : public KitWidget {
     Q_OBJECT
   public:
     FitValue(QString value, QString unit, QWidget* parent = nullptr);
+    const QString& value() const { return value_; }
     // The scale it paints with at its current width (1 when it fits).
     double scale() const;
     QSize sizeHint() const override;

@@ -81,7 +81,7 @@ QCoro::Task<PrintKind> MedPrint::kind(QString name) {
         } catch (...) {
             failure = std::current_exception();
         }
-        if (failure) SyncTrace::line(QStringLiteral("تصاميم الطباعة لم تُحدَّث: ") + Crash::describe(failure));
+        if (failure) SyncTrace::failure(QStringLiteral("تصاميم الطباعة لم تُحدَّث: "), failure);
     }
     if (!reply && !AppSession::demo()) {
         auto reading = LocalStore::getJson(key);

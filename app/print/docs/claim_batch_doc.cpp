@@ -2,6 +2,7 @@
 #include "core/env/clock.h"
 #include "core/l10n/l10n.h"
 #include "core/text/format.h"
+#include "core/text/whole_number.h"
 #include "print/docs/doc_frame.h"
 #include "print/docs/documents.h"
 #include "print/docs/letterhead_head.h"
@@ -65,7 +66,7 @@ QString claimBatchHtml(const Js& batch, const QString& company) {
         gross += g;
         shares += p;
         claimed += c;
-        const auto fileNo = static_cast<long long>(line.d(QStringLiteral("fileNo")));
+        const long long fileNo = whole_number::ofReal(line.d(QStringLiteral("fileNo"))).value_or(0);
         const QString approval = line.s(QStringLiteral("approval"));
         out += QStringLiteral("<tr><td class=\"n\">") + QString::number(++position) +
                QStringLiteral("</td><td class=\"n\">") + ltr(line.s(QStringLiteral("at"))) +

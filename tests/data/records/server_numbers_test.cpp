@@ -7,6 +7,7 @@
 
 #include "data/records/ins_bill.h"
 #include "data/records/insurance.h"
+#include "data/records/lab_test.h"
 #include "data/records/med_charge.h"
 #include "data/records/med_essentials.h"
 #include "data/records/med_patient.h"
@@ -92,6 +93,13 @@ const NumberCase cases[] = {
          InsBill b;
          b.readIns({{"BillClaim", 1e300}});
          return (long long)b.BillClaim;
+     },
+     0},
+    {"lab test services 1e300 and 2^64 - 1 left out",
+     [] {
+         const QList<long long> srv =
+             LabTest::fromJs(Js(js(R"({"id": "t", "srv": [1e300, 18446744073709551615, -1e300, 7]})"))).srv;
+         return srv == QList<long long>{7} ? 0LL : static_cast<long long>(srv.size()) + 100;
      },
      0},
 };

@@ -190,6 +190,17 @@ TEST_F(Documents, AClaimBatchIsDatedByItsSendingElseToday) {
     }
 }
 
+TEST_F(Documents, AClaimLineFileNumberPastAnyCountPrintsNoNumber) {
+    for (const OJson& fileNo : {OJson(1e300), OJson(-1e300), OJson("1e300"), OJson(1e19)}) {
+        const Js batch(
+            OJson{{"claim", {{"no", 1}}},
+                  {"lines", OJson::array({{{"patient", "P"}, {"fileNo", fileNo}, {"memberNo", "M-1"}}})}});
+        const QString html = documents::claimBatchHtml(batch, {});
+        EXPECT_TRUE(html.contains(QStringLiteral("<td>P</td><td class=\"n\"></td>"))) << fileNo.dump();
+        EXPECT_FALSE(html.contains(QStringLiteral("9223372036854775"))) << fileNo.dump();
+    }
+}
+
 TEST_F(Documents, ADebtorWithoutAReadableDateShowsADashNotAFarFutureDate) {
     MedDebtor d(QStringLiteral("p"));
     d.name = QStringLiteral("x");

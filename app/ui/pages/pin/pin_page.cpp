@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/env/clock.h"
 #include "core/l10n/l10n.h"
 #include "core/log/crash.h"
 #include "core/log/uncaught.h"
@@ -31,6 +32,12 @@ namespace {
 
 constexpr int kPinLockGlyph = 59543;  // lock
 constexpr int kPinMaxDigits = 6;
+
+// The seconds left as minutes and seconds ("4:05").
+QString pinWaitText(qint64 seconds) {
+    return QString::number(seconds / 60) + u':' +
+           QStringLiteral("%1").arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
 
 bool& pinPresenting() {
     static bool on = false;
@@ -130,6 +137,9 @@ PinPage::PinPage(PinMode mode, std::optional<SavedCred> account, QWidget* parent
     passOk_->setFullWidth(true);
     passOk_->setOnPressed([this] { submit(); });
     col->addWidget(passOk_);
+    passWaitTick_ = new QTimer(this);
+    passWaitTick_->setInterval(1000);
+    connect(passWaitTick_, &QTimer::timeout, this, [this] { tickPasswordWait(); });
 
     forgot_ = new Btn(L::t(QStringLiteral("pin.forgot")), BtnKind::ghost, body);
     forgot_->setObjectName(QStringLiteral("pin-forgot"));
@@ -285,6 +295,10 @@ QCoro::Task<> PinPage::start() {
     }
     started_ = true;
     showMode(tooMany_ ? PinMode::password : asked_);
+    if (mode_ == PinMode::password) {
+        QCoro::Task<> reading = readPasswordWait();
+        co_await reading;
+    }
 }
 
 std::pair<QString, QString> PinPage::texts() const {
@@ -396,7 +410,7 @@ void PinPage::key(const QString& name) {
 
 void PinPage::submit() {
     // One submission at a time: a second "ok" while a key is being derived is ignored.
-    if (submitting_) return;
+    if (submitting_ || (mode_ == PinMode::password && passwordWaiting())) return;
     submitting_ = true;
     QPointer<PinPage> self(this);
     Uncaught::spawn([](QPointer<PinPage> page) -> QCoro::Task<> {
@@ -468,13 +482,46 @@ QCoro::Task<> PinPage::submitCore() {
             QCoro::Task<bool> checking = PinLock::checkPassword(password_->text(), account_);
             const bool right = co_await checking;
             if (!self) co_return;
-            if (right)
+            if (right) {
                 showMode(PinMode::set);
-            else
-                showMode(PinMode::password, L::t(QStringLiteral("pin.passWrong")));
+                co_return;
+            }
+            showMode(PinMode::password, L::t(QStringLiteral("pin.passWrong")));
+            QCoro::Task<> reading = readPasswordWait();
+            co_await reading;
             co_return;
         }
     }
+}
+
+bool PinPage::passwordWaiting() const {
+    return passWaitEnds_.isValid() && Clock::nowUtc() < passWaitEnds_;
+}
+
+QCoro::Task<> PinPage::readPasswordWait() {
+    QPointer<PinPage> self(this);
+    QCoro::Task<int> reading = PinLock::passwordWait(account_);
+    const int wait = co_await reading;
+    if (!self || mode_ != PinMode::password) co_return;
+    passWaitEnds_ = wait > 0 ? Clock::nowUtc().addSecs(wait) : QDateTime();
+    tickPasswordWait();
+}
+
+void PinPage::tickPasswordWait() {
+    if (!passWaitEnds_.isValid()) return;
+    const qint64 leftMs = mode_ == PinMode::password ? Clock::nowUtc().msecsTo(passWaitEnds_) : 0;
+    if (leftMs > 0) {
+        message_ = L::f(QStringLiteral("pin.passWait"), {pinWaitText((leftMs + 999) / 1000)});
+        passOk_->setOnPressed({});
+        if (!passWaitTick_->isActive()) passWaitTick_->start();
+    } else {
+        passWaitEnds_ = QDateTime();
+        passWaitTick_->stop();
+        message_.clear();
+        passOk_->setOnPressed([this] { submit(); });
+    }
+    messageText_->setText(message_);
+    messageText_->setVisible(!message_.isEmpty());
 }
 
 void PinPage::leave(bool result) {

@@ -2,6 +2,7 @@
 // The PIN lock's screen: unlock with the PIN, choose and confirm one, or prove the account's
 // password after too many wrong PINs; and the entry points through which the application shows it.
 #include <QCoro/QCoroTask>
+#include <QDateTime>
 #include <QPointer>
 #include <QWidget>
 #include <optional>
@@ -15,6 +16,7 @@ class Btn;
 class KitText;
 class PinKeypad;
 class ShadeBox;
+class QTimer;
 
 class NUV_APP_EXPORT PinPage : public QWidget, public PopGuard {
     Q_OBJECT
@@ -45,6 +47,8 @@ class NUV_APP_EXPORT PinPage : public QWidget, public PopGuard {
     QString message() const { return message_; }
     bool tooMany() const { return tooMany_; }
     bool offersSwitch() const { return switchOffered_; }
+    // A password wait is counting down: the password cannot be submitted.
+    bool passwordWaiting() const;
     // The first mode has been chosen (the account's PIN state read).
     bool started() const { return started_; }
     // The title and hint of the current mode.
@@ -69,6 +73,10 @@ class NUV_APP_EXPORT PinPage : public QWidget, public PopGuard {
     void leave(bool result);
     void focusField();
     void switchUsers();
+    // Reads the account's password wait and counts it down under the field.
+    QCoro::Task<> readPasswordWait();
+    // Shows the seconds left of the password wait, or ends it.
+    void tickPasswordWait();
 
     PinMode asked_;
     PinMode mode_;
@@ -81,6 +89,9 @@ class NUV_APP_EXPORT PinPage : public QWidget, public PopGuard {
     bool submitting_ = false;
     bool closed_ = false;
     bool started_ = false;
+    // When the running password wait ends (invalid: none runs).
+    QDateTime passWaitEnds_;
+    QTimer* passWaitTick_ = nullptr;
 
     KitText* title_ = nullptr;
     KitText* hint_ = nullptr;

@@ -9,6 +9,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/text/format.h"
+#include "core/text/whole_number.h"
 #include "nuv_ui/cards/coat_card.h"
 #include "nuv_ui/cards/dash_card.h"
 #include "nuv_ui/cards/stat_tile.h"
@@ -235,17 +236,20 @@ QList<QWidget*> statsPractice(const Js& p, int width, QDate thisMonth) {
         tiles << statsTile(QStringLiteral("st.charges"), statsN0(statsNumber(p, QStringLiteral("revenue"))),
                            {}, QStringLiteral("stCharges"));
     StatTileOptions ns;
-    ns.note = L::f(
-        QStringLiteral("st.ofAppts"),
-        {L::n(QStringLiteral("book.appts"), static_cast<long long>(done + noShow), statsN0(done + noShow))});
+    ns.note = L::f(QStringLiteral("st.ofAppts"),
+                   {L::n(QStringLiteral("book.appts"), whole_number::ofReal(done + noShow).value_or(0),
+                         statsN0(done + noShow))});
     tiles << statsTile(QStringLiteral("st.noShow"), stats_period::pct(noShow, done + noShow), ns,
                        QStringLiteral("stNoShow"));
     StatTileOptions w;
     w.note = L::t(QStringLiteral("st.waitSub"));
     const OJson wait = p[QStringLiteral("avgWaitMin")];
     QString waitText = QStringLiteral("—");
-    if (wait.is_number()) {
-        waitText = QString::number(static_cast<long long>(std::round(wait.get<double>())));
+    // A wait past any count of minutes is no wait the clinic had: shown as none.
+    const std::optional<long long> waitMinutes =
+        wait.is_number() ? whole_number::ofReal(std::round(wait.get<double>())) : std::nullopt;
+    if (waitMinutes) {
+        waitText = QString::number(*waitMinutes);
         w.unit = L::t(QStringLiteral("st.min"));
     }
     tiles << statsTile(QStringLiteral("st.wait"), waitText, w, QStringLiteral("stWait"));
@@ -278,7 +282,7 @@ QList<QWidget*> statsPractice(const Js& p, int width, QDate thisMonth) {
     }
     oc->addWidget(statsMuted(L::t(QStringLiteral("st.keptRule"))));
     DashCardOptions oo;
-    oo.subtitle = L::n(QStringLiteral("book.appts"), static_cast<long long>(appts), statsN0(appts));
+    oo.subtitle = L::n(QStringLiteral("book.appts"), whole_number::ofReal(appts).value_or(0), statsN0(appts));
     auto* outcome =
         new DashCard(kStatsChartGlyph, kStatsCat, L::t(QStringLiteral("st.outcome")), outcomeBody, oo);
     items << statsPair({months, outcome}, narrow, {2, 1});

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "core/env/clock.h"
 #include "core/log/crash.h"
 #include "core/log/uncaught.h"
 #include "ui/event_loop.h"
@@ -148,6 +149,57 @@ TEST_F(PinPageTest, WrongPinsCountDownToThePasswordThenANewPin) {
     ASSERT_TRUE(waitUntil([&] { return *done; }));
     EXPECT_EQ(run(PinLock::fails(omar)), 0);
     EXPECT_TRUE(run(PinLock::verify("9753", omar)));
+}
+
+TEST_F(PinPageTest, PasswordsPastTheFifthWrongOneCountDownAndTheRightOneOpensOnceTheWaitIsOver) {
+    auto now = std::make_shared<QDateTime>(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC);
+    Clock::setSource([now] { return *now; });
+    saveCurrent(remember("omar", "pw-omar", "2468"));
+    start(PinPage::require());
+    ASSERT_TRUE(showsMode(PinMode::verify));
+    ASSERT_TRUE(press("pin-forgot"));
+    ASSERT_TRUE(showsMode(PinMode::password));
+    const auto wrongPassword = [&] {
+        type("pin-password", "wrong");
+        ASSERT_TRUE(press("pin-pass-ok"));
+        settle();
+    };
+    for (int tries = 1; tries <= 4; ++tries) {
+        wrongPassword();
+        EXPECT_EQ(page()->message(), L::t("pin.passWrong")) << tries;
+        EXPECT_FALSE(page()->passwordWaiting());
+    }
+    wrongPassword();
+    EXPECT_TRUE(page()->passwordWaiting());
+    EXPECT_EQ(textOf("pin-message"), L::f("pin.passWait", {"0:30"}));
+    EXPECT_FALSE(tappable("pin-pass-ok"));
+    png("pin-password-wait");
+    useLang("ar");
+    ASSERT_TRUE(waitUntil([&] { return textOf("pin-message") == L::f("pin.passWait", {"0:30"}); }));
+    png("pin-password-wait");
+    useLang("en");
+
+    // The countdown follows the clock; the right password typed during it is not tried.
+    *now = now->addSecs(29);
+    ASSERT_TRUE(waitUntil([&] { return textOf("pin-message") == L::f("pin.passWait", {"0:01"}); }));
+    type("pin-password", "pw-omar");
+    enter("pin-password");
+    waitUntil([] { return false; }, 200);
+    EXPECT_EQ(page()->mode(), PinMode::password);
+    *now = now->addSecs(1);
+    ASSERT_TRUE(waitUntil([&] { return !page()->passwordWaiting() && textOf("pin-message").isEmpty(); }));
+    EXPECT_TRUE(tappable("pin-pass-ok"));
+
+    // Each further wrong one doubles the wait.
+    wrongPassword();
+    EXPECT_EQ(textOf("pin-message"), L::f("pin.passWait", {"1:00"}));
+    *now = now->addSecs(60);
+    ASSERT_TRUE(waitUntil([&] { return tappable("pin-pass-ok"); }));
+    EXPECT_FALSE(page()->passwordWaiting());
+    type("pin-password", "pw-omar");
+    ASSERT_TRUE(press("pin-pass-ok"));
+    ASSERT_TRUE(showsMode(PinMode::set));
+    EXPECT_EQ(run(PinLock::passwordWait()), 0);
 }
 
 TEST_F(PinPageTest, ForgottenPinGoesToThePasswordWithoutTheTooManyHint) {

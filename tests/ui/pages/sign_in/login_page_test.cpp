@@ -520,9 +520,13 @@ TEST_F(LoginPageTest, BackGoesWhereTheUserCameFrom) {
         if (c.accounts) run(Accounts::put(cred("lina", "pw-lina")));
         ASSERT_TRUE(open({}, c.fromSwitch));
         ASSERT_TRUE(press("login-back"));
-        if (QLatin1String(c.target) == QLatin1String("start-page"))
+        if (QLatin1String(c.target) == QLatin1String("start-page")) {
             ASSERT_TRUE(startPageOpened());
-        else
+            // Its routing signs the account in and notes it in the background: it ends here, not
+            // in the middle of the next case's clearing.
+            ASSERT_TRUE(waitUntil([&] { return nav->top()->objectName() == "routed-main"; }, 15000))
+                << nav->top()->objectName().toStdString();
+        } else
             ASSERT_TRUE(waitUntil([&] { return nav->top()->objectName() == c.target; }))
                 << nav->top()->objectName().toStdString();
         EXPECT_EQ(nav->depth(), 1);
