@@ -545,7 +545,7 @@ QCoro::Task<Js> ApiClient::_sendOnce(QString path, QByteArray contentType, QByte
     bool tooLarge = false;
     QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &deadline,
                      [&](qint64 received, qint64 total) {
-                         if (tooLarge || (received <= maxReplyBytes && total <= maxReplyBytes)) return;
+                         if (tooLarge || (received <= _replyLimit && total <= _replyLimit)) return;
                          tooLarge = true;
                          reply->abort();
                      });

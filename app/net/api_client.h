@@ -34,6 +34,8 @@ class NUV_APP_EXPORT ApiClient {
     // (500 rows of a few kilobytes); 32 MiB leaves room for both while a reply in memory (its bytes,
     // its text and its decoded value) stays within a few hundred megabytes.
     static constexpr qint64 maxReplyBytes = 32 * 1024 * 1024;
+    // The limit in force: maxReplyBytes, lowered only by the tests, which need not move 32 MiB to see it.
+    static inline qint64 _replyLimit = maxReplyBytes;
 
     // Obtains the preferences store; awaited once at start-up before any request. Until then the
     // mode reads "cloud", the local address "" and the setters only clear the cookies.
