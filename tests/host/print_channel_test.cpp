@@ -345,10 +345,10 @@ TEST(PrintChannel, TheDialogIsAnsweredAtOnceAndPrintsACopyOfTheDocumentAsItWas) 
 
 namespace {
 
-TEST(PrintChannelDialog, TheDialogIsPlacedOverTheMainWindowInsideTheWorkArea) {
-    HostWindow window;
-    window.show();
-    auto* channel = dynamic_cast<PrintChannel*>(window.context().channels->find(nuv::printChannelName()));
+// Loads a small page in the window's channel and opens its print dialog: the channel, and the dialog
+// once shown.
+void openDialog(HostWindow& window, PrintChannel*& channel, QPointer<QPrintDialog>& dialog) {
+    channel = dynamic_cast<PrintChannel*>(window.context().channels->find(nuv::printChannelName()));
     ASSERT_NE(channel, nullptr);
     ASSERT_EQ(
         testing_support::run(channel->invoke(QStringLiteral("load"), htmlArgs(QStringLiteral("<p>x</p>"))))
@@ -356,9 +356,17 @@ TEST(PrintChannelDialog, TheDialogIsPlacedOverTheMainWindowInsideTheWorkArea) {
         ChannelReply::Kind::Value);
     ASSERT_EQ(testing_support::run(channel->invoke(QStringLiteral("dialog"), {})).kind,
               ChannelReply::Kind::Value);
-    QPointer<QPrintDialog> dialog = channel->dialog();
+    dialog = channel->dialog();
     ASSERT_TRUE(dialog);
     ASSERT_TRUE(testing_support::waitUntil([&] { return dialog && dialog->isVisible(); }));
+}
+
+TEST(PrintChannelDialog, TheDialogIsPlacedOverTheMainWindowInsideTheWorkArea) {
+    HostWindow window;
+    window.show();
+    PrintChannel* channel = nullptr;
+    QPointer<QPrintDialog> dialog;
+    ASSERT_NO_FATAL_FAILURE(openDialog(window, channel, dialog));
     // Wherever the system first put it, the placement moves it once.
     dialog->move(5, 5);
     const QPoint expected = printDialogPlace(window.frameGeometry(), dialog->frameGeometry().size(),
@@ -399,17 +407,9 @@ TEST(PrintChannelDialog, TheDialogSpeaksTheScreensLanguageAndHasRoomForItsLabels
                                                                                        : Qt::LeftToRight);
         HostWindow window;
         window.show();
-        auto* channel = dynamic_cast<PrintChannel*>(window.context().channels->find(nuv::printChannelName()));
-        ASSERT_NE(channel, nullptr);
-        ASSERT_EQ(testing_support::run(
-                      channel->invoke(QStringLiteral("load"), htmlArgs(QStringLiteral("<p>x</p>"))))
-                      .kind,
-                  ChannelReply::Kind::Value);
-        ASSERT_EQ(testing_support::run(channel->invoke(QStringLiteral("dialog"), {})).kind,
-                  ChannelReply::Kind::Value);
-        QPointer<QPrintDialog> dialog = channel->dialog();
-        ASSERT_TRUE(dialog);
-        ASSERT_TRUE(testing_support::waitUntil([&] { return dialog && dialog->isVisible(); }));
+        PrintChannel* channel = nullptr;
+        QPointer<QPrintDialog> dialog;
+        ASSERT_NO_FATAL_FAILURE(openDialog(window, channel, dialog));
         // It takes its size once shown, with its placement.
         testing_support::waitUntil([&] { return dialog && dialog->width() >= dialog->sizeHint().width(); },
                                    3000);

@@ -45,6 +45,17 @@ class MainPageTest : public SessionTest {
         med.admin = false;
         AppSession::setMed(med);
     }
+    // A receptionist (personal access, no doctor, no administrator, who would get the clinic-today
+    // view instead of the queue) on the quick home.
+    static void asReceptionistOnTheQuickHome() {
+        notAdministrator();
+        MedEssentials med = AppSession::med();
+        med.access = "personal";
+        med.rights = 4;
+        med.doctor.isDoctor = false;
+        AppSession::setMed(med);
+        testing_support::run(main_quick::set(true));
+    }
     void TearDown() override {
         closePage();
         main_screens::clear();

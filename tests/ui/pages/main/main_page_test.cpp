@@ -799,17 +799,7 @@ TEST_F(MainPageTest, AReceptionistTellsAReadyResultAndTheRowLeavesTheQueue) {
     ticket.Phone = "0944000222";
     run(MedStore::saveAppt(ticket));
     run(LocalStore::current()->exec("UPDATE MedAppt SET HasResult = 1 WHERE Id = ?", {ticket.Id}));
-    MedEssentials med = AppSession::med();
-    med.access = "personal";
-    med.rights = 4;
-    med.doctor.isDoctor = false;
-    med.admin = false;
-    AppSession::setMed(med);
-    // A receptionist, not an administrator (who would get the clinic-today view instead of the queue).
-    OJson snapshot = AppSession::snapshot()->raw();
-    snapshot["user"]["isAdmin"] = false;
-    AppSession::setSnapshot(Js(snapshot));
-    run(main_quick::set(true));
+    asReceptionistOnTheQuickHome();
     MainPage* page = openPage(800);
     ASSERT_TRUE(find(QStringLiteral("qkRow-") + ticket.Id));
     EXPECT_TRUE(find("qkReady"));
@@ -907,18 +897,6 @@ class QuickHomeTest : public MainPageTest {
                                         {charges.isEmpty() ? QStringLiteral("[]") : charges, ticket.Id}));
         return ticket;
     }
-    static void asReceptionist() {
-        MedEssentials med = AppSession::med();
-        med.access = "personal";
-        med.rights = 4;
-        med.doctor.isDoctor = false;
-        med.admin = false;
-        AppSession::setMed(med);
-        OJson snapshot = AppSession::snapshot()->raw();
-        snapshot["user"]["isAdmin"] = false;
-        AppSession::setSnapshot(Js(snapshot));
-        run(main_quick::set(true));
-    }
 };
 
 TEST_F(QuickHomeTest, AResultToldTodayStaysOutOfTheQueueAfterAReopenButOneToldYesterdayIsBack) {
@@ -926,7 +904,7 @@ TEST_F(QuickHomeTest, AResultToldTodayStaysOutOfTheQueueAfterAReopenButOneToldYe
                                 [](QWidget*, QVariantMap) -> QCoro::Task<bool> { co_return true; });
     const MedAppt told = readyTicket("Karim Nasser");
     const MedAppt waiting = readyTicket("Rania Saleh");
-    asReceptionist();
+    asReceptionistOnTheQuickHome();
     const QString today = format::ymd(format::today());
     const QString yesterday = format::ymd(format::today().addDays(-1));
     struct Case {
@@ -953,7 +931,7 @@ TEST_F(QuickHomeTest, APageThatWidensToADeskReadsTheDebtorsOnceAndShowsThePayCar
                                 [](QWidget*, QVariantMap) -> QCoro::Task<bool> { co_return true; });
     const MedAppt owing =
         readyTicket("Karim Nasser", R"([{"SrvId":1,"Text":"Lab","Qty":1,"Price":5000,"Discount":0}])");
-    asReceptionist();
+    asReceptionistOnTheQuickHome();
     MedEssentials med = AppSession::med();
     med.clinic.state = 2;
     AppSession::setMed(med);
