@@ -1,15 +1,18 @@
 #include "session/pin_lock.h"
 
-#include <QCoroSignal>
+#include <QCoroFuture>
 #include <QCryptographicHash>
+#include <QFuture>
 #include <QMap>
+#include <QPromise>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 
 #include "core/env/clock.h"
-#include "core/env/notifier.h"
 #include "core/env/prefs.h"
 #include "core/text/whole_number.h"
 #include "data/local/secrets.h"
@@ -32,8 +35,10 @@ PinMemory& pinMemory() {
 // derives a key for a while, then writes the counts: two at once would both count from the same
 // value, and guesses typed together would go uncounted.
 struct PinTurns {
-    QMap<QString, bool> busy;
-    Notifier freed;
+    QSet<QString> busy;
+    // Promises of those waiting for a scope, each finished when a holder lets go. Waiters resume
+    // from the event loop (a future's watcher), never inside the holder's release, and look again.
+    QMap<QString, QList<std::shared_ptr<QPromise<void>>>> waiting;
 };
 
 PinTurns& pinTurns() {
@@ -50,16 +55,20 @@ class PinTurn {
     ~PinTurn() {
         if (!held_) return;
         pinTurns().busy.remove(scope_);
-        // The waiters resume from the event loop, not inside this holder's unwinding.
-        QMetaObject::invokeMethod(&pinTurns().freed, &Notifier::notify, Qt::QueuedConnection);
+        // Every waiter looks again, so that one whose work was dropped while it waited holds back
+        // nobody.
+        for (const auto& waiter : pinTurns().waiting.take(scope_)) waiter->finish();
     }
     // Completes once every earlier holder of the scope has let it go.
     QCoro::Task<> take() {
         while (pinTurns().busy.contains(scope_)) {
-            auto freeing = qCoro(&pinTurns().freed, &Notifier::changed);
-            co_await freeing;
+            auto waiter = std::make_shared<QPromise<void>>();
+            waiter->start();
+            pinTurns().waiting[scope_].append(waiter);
+            QFuture<void> freed = waiter->future();
+            co_await freed;
         }
-        pinTurns().busy.insert(scope_, true);
+        pinTurns().busy.insert(scope_);
         held_ = true;
     }
 
