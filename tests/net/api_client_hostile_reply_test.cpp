@@ -191,9 +191,8 @@ TEST_F(ApiClientTest, AReplyPastTheLimitIsAbortedAndFailsWithItsOwnText) {
     EXPECT_EQ(ApiClient::_replyLimit, 32 * 1024 * 1024);
     signIn();
     const ReplyLimit limit;
-    // A body that never ends, sent in chunks, is not among them: the transfer of a chunked body from
-    // the stand-in stalls at times for tens of seconds, which no limit of the client explains yet.
     const std::vector<std::pair<const char*, qint64>> cases{
+        {"a body that never ends", -1},
         {"a body announced one byte too long", ApiClient::_replyLimit + 1},
         {"a body announced far too long", qint64(1) << 40},
     };

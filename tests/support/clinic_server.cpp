@@ -524,9 +524,14 @@ void ClinicServer::State::stream(const ClinicFault& fault, httplib::Response& ou
     };
     out.status = 200;
     if (fault.bytes < 0) {
+        // A short pause between chunks: Qt's HTTP thread decodes a chunked body for as long as its socket
+        // holds bytes, so a sender that never pauses keeps it from handing anything on (no progress, no
+        // abort) until the sender falls behind. The pause keeps the test on what the client decides.
         out.set_chunked_content_provider("application/json; charset=utf-8",
                                          [head, chunk, stopped](size_t offset, httplib::DataSink& sink) {
                                              if (stopped()) return false;
+                                             if (offset > 0)
+                                                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
                                              return offset == 0 && !head.empty()
                                                         ? sink.write(head.data(), head.size())
                                                         : sink.write(chunk->data(), chunk->size());
