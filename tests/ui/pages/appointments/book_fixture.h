@@ -3,6 +3,7 @@
 // with the stand-in's copy of an appointment at hand and a record of the visits the tests' stand-in
 // visit screen was asked to open.
 #include <QVariantMap>
+#include <functional>
 #include <optional>
 
 #include "support/async.h"
@@ -22,20 +23,34 @@ class BookTest : public MainPageTest {
     std::optional<OJson> served(const QString& id) {
         return standIn.records().row(QStringLiteral("clinic-a"), testing_support::Family::Appts, id);
     }
-    // Until the server holds the appointment in that status.
-    bool servedWithStatus(const QString& id, int status) {
+    // Until the server holds the appointment as `holds` wants it. The background sync a save starts
+    // is turned away while an earlier cycle runs; the entry then goes with the next one, pushed here.
+    bool servedAs(const QString& id, const std::function<bool(const OJson&)>& holds) {
         return testing_support::waitUntil(
             [&] {
-                const std::optional<OJson> row = served(id);
-                return row && row->value("Status", -1) == status;
+                if (const std::optional<OJson> row = served(id); row && holds(*row)) return true;
+                testing_support::run(SyncService::waitIdle());
+                testing_support::run(SyncService::trySync());
+                return false;
             },
-            10000);
+            15000);
+    }
+    bool servedWithStatus(const QString& id, int status) {
+        return servedAs(id, [status](const OJson& row) { return row.value("Status", -1) == status; });
     }
     // Everything queued so far is on the server; then the appointment saves queued or sent since.
     qint64 apptWritesAfterSync() {
-        testing_support::run(SyncService::trySync());
-        testing_support::run(SyncService::refreshPending());
-        EXPECT_EQ(SyncService::pendingCount(), 0);
+        // A sync still running from an earlier save turns a new one away: wait for it first.
+        SyncService::Outcome last;
+        EXPECT_TRUE(testing_support::waitUntil(
+            [&last] {
+                testing_support::run(SyncService::waitIdle());
+                last = testing_support::run(SyncService::trySync());
+                testing_support::run(SyncService::refreshPending());
+                return SyncService::pendingCount() == 0;
+            },
+            15000))
+            << last.first << " " << last.second.toStdString();
         return server.count("Med/ApptSave");
     }
     qint64 apptWritesSince(qint64 mark) {
