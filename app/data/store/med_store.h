@@ -178,6 +178,11 @@ class NUV_APP_EXPORT MedStore {
     // The cached list of that day when at hand (possibly older than the latest change), else null.
     static DayList apptsForDayNow(const QString& scope, QDate day);
 
+    // ---- Booking reads (med_store_booking.cpp)
+
+    // The patient's visits of the clinic that are not cancelled; 0 for an empty patient id.
+    static QCoro::Task<int> liveVisitCount(QString scope, QString patientId);
+
     // ---- Bill pricing and repricing (med_store_pricing.cpp)
 
     static QCoro::Task<> repriceAll();

@@ -11,6 +11,7 @@
 #include "ui/pages/admin/pending/pending_ops_page.h"
 #include "ui/pages/admin/settings/settings_page.h"
 #include "ui/pages/admin/users/users_page.h"
+#include "ui/pages/appointments/appt_actions.h"
 #include "ui/pages/equipment/devices_page.h"
 #include "ui/pages/logs/net_log_page.h"
 #include "ui/pages/logs/sync_log_page.h"
@@ -67,6 +68,11 @@ void provideBuiltIns() {
             if (Nav* nav = nav::appNav()) nav->replaceAll(new LoginPage(QString(), false, nullptr));
         }
         co_return true;
+    });
+    provideAction(QStringLiteral("apptActions"), [](QWidget* context, QVariantMap args) -> QCoro::Task<bool> {
+        QCoro::Task<bool> acting =
+            appointments_page::apptActionsById(context, args.value(QStringLiteral("id")).toString());
+        co_return co_await acting;
     });
     provideAction(QStringLiteral("share"), [](QWidget* context, QVariantMap args) -> QCoro::Task<bool> {
         QCoro::Task<bool> sharing = text_share::share(context, args.value(QStringLiteral("title")).toString(),
