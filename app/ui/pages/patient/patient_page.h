@@ -4,7 +4,7 @@
 // MedStore::save. Split by concern: patient_page.cpp (state, loading, frame),
 // patient_page_save.cpp (checks and the write), patient_page_cards.cpp (the fold cards and the
 // personal bodies), patient_page_ids.cpp (identity rows), patient_page_safety.cpp (safety items,
-// guardian and lab history).
+// guardian and lab history), patient_page_visits.cpp (visits, referrals and device uses).
 #include <QCoro/QCoroTask>
 #include <QDate>
 #include <QList>
@@ -88,6 +88,11 @@ class NUV_APP_EXPORT PatientPage : public AdminPage {
 
     // patient_page_ids.cpp
     QWidget* idRow(int index, bool narrow);
+
+    // patient_page_visits.cpp
+    QWidget* visitsBody();
+    QWidget* ticketsBody();
+    QWidget* devicesBody();
 
     // patient_page_safety.cpp
     QWidget* safetyBody();

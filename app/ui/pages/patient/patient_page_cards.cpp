@@ -20,6 +20,7 @@
 #include "ui/fields/optional_date.h"
 #include "ui/pages/admin/admin_parts.h"
 #include "ui/pages/patient/patient_card_order.h"
+#include "ui/pages/patient/patient_device_uses.h"
 #include "ui/pages/patient/patient_lists.h"
 #include "ui/pages/patient/patient_page.h"
 #include "ui/parts/allergy_strip.h"
@@ -27,10 +28,11 @@
 
 namespace {
 
-constexpr int kPatientInfoGlyph = 59534;  // "info"
-constexpr int kPatientLinkGlyph = 59500;  // "check_circle"
-constexpr int kPatientWarnGlyph = 57346;  // "warning"
-constexpr int kPatientLabGlyph = 59979;   // "science"
+constexpr int kPatientInfoGlyph = 59534;     // "info"
+constexpr int kPatientLinkGlyph = 59500;     // "check_circle"
+constexpr int kPatientWarnGlyph = 57346;     // "warning"
+constexpr int kPatientLabGlyph = 59979;      // "science"
+constexpr int kPatientSensorsGlyph = 58654;  // "sensors"
 constexpr double kPatientNoticeSize = 12.5;
 
 struct PatientCardLook {
@@ -44,9 +46,15 @@ struct PatientCardLook {
 // Title, default state, icon and colour category of every card.
 const PatientCardLook* patientCardLook(const QString& key) {
     static const PatientCardLook looks[] = {
-        {"ids", "med.ids", true, 60007, 9},         {"identity", "med.identity", true, 59389, 0},
-        {"contact", "med.contact", true, 57520, 1}, {"guardian", "med.guardian", false, 62003, 2},
-        {"safety", "med.safety", true, 57813, 0},   {"lab", "lab.tests", true, kPatientLabGlyph, 3},
+        {"ids", "med.ids", true, 60007, 9},
+        {"identity", "med.identity", true, 59389, 0},
+        {"contact", "med.contact", true, 57520, 1},
+        {"guardian", "med.guardian", false, 62003, 2},
+        {"safety", "med.safety", true, 57813, 0},
+        {"visits", "med.visits", true, 59682, 0},
+        {"tickets", "tk.list", true, 61828, 0},
+        {"lab", "lab.tests", true, kPatientLabGlyph, 3},
+        {"devices", "dev.visitTitle", false, kPatientSensorsGlyph, 9},
         {"other", "med.other", false, 59534, 9},
     };
     for (const PatientCardLook& l : looks)
@@ -184,6 +192,39 @@ QWidget* PatientPage::card(const QString& key) {
             return format::joinDot(first);
         };
         a.badge = [this]() -> std::optional<QString> { return QString::number(safety_.size()); };
+    } else if (key == QLatin1String("visits")) {
+        a.body = [this] { return visitsBody(); };
+        a.summary = [this]() -> std::optional<QString> {
+            if (!lastVisit_) return std::nullopt;
+            return format::ymd(*lastVisit_);
+        };
+        a.badge = [this]() -> std::optional<QString> {
+            if (patient_.Id.isEmpty()) return std::nullopt;
+            return QString::number(visitCount_);
+        };
+    } else if (key == QLatin1String("tickets")) {
+        a.body = [this] { return ticketsBody(); };
+        a.summary = [this]() -> std::optional<QString> {
+            if (tickets_.isEmpty()) return L::t(QStringLiteral("fold.none"));
+            QStringList names;
+            for (int i = 0; i < tickets_.size() && i < 3; ++i)
+                names << AppSession::med().deptName(tickets_[i].DeptId);
+            return format::joinDot(names);
+        };
+        a.badge = [this]() -> std::optional<QString> { return QString::number(tickets_.size()); };
+    } else if (key == QLatin1String("devices")) {
+        a.body = [this] { return devicesBody(); };
+        a.summary = [this]() -> std::optional<QString> {
+            const QList<PatientDeviceUse> uses = patient_device_uses::of(visits_);
+            if (uses.isEmpty()) return std::nullopt;
+            QStringList items{uses.first().use.Name};
+            if (uses.first().use.At) items << format::ymd(*uses.first().use.At);
+            return format::joinDot(items);
+        };
+        a.badge = [this]() -> std::optional<QString> {
+            if (patient_.Id.isEmpty()) return std::nullopt;
+            return QString::number(patient_device_uses::of(visits_).size());
+        };
     } else if (key == QLatin1String("lab")) {
         a.body = [this] { return labBody(); };
         a.summary = [this]() -> std::optional<QString> {

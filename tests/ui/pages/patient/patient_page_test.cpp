@@ -239,14 +239,16 @@ TEST_F(PatientUiTest, ANewFileStartsWithTheClinicsCountryInItsDocumentRow) {
 TEST_F(PatientUiTest, ADoctorSeesTheClinicalCardsFirstOnAStoredFileAndThePaperworkFirstOnANewOne) {
     signIn();
     openEditor();
-    EXPECT_EQ(cardOrder(), (QStringList{"ids", "identity", "contact", "guardian", "safety", "other"}));
+    EXPECT_EQ(cardOrder(), (QStringList{"ids", "identity", "contact", "guardian", "safety", "visits",
+                                        "devices", "other"}));
     EXPECT_EQ(nav->top()->findChild<QWidget*>("patientRegNote"), nullptr);
     pictureAll("new-file");
     nav->pop();
 
     const MedPatient rana = storedPatient("Rana Khalil", {{"SY", 1, "01012345678"}});
     openEditor(rana.Id);
-    EXPECT_EQ(cardOrder(), (QStringList{"safety", "ids", "identity", "contact", "guardian", "other"}));
+    EXPECT_EQ(cardOrder(), (QStringList{"safety", "visits", "devices", "ids", "identity", "contact",
+                                        "guardian", "other"}));
     EXPECT_NE(find("patientRegNote"), nullptr);
     pictureAll("stored-file");
 }
@@ -256,7 +258,7 @@ TEST_F(PatientUiTest, APersonalAccessUserIsToldSoAndSeesNoMedicalFields) {
     const MedPatient rana = storedPatient("Rana Khalil", {{"SY", 1, "01012345678"}});
     openEditor(rana.Id);
     EXPECT_NE(find("patientAccessNote"), nullptr);
-    EXPECT_EQ(cardOrder(), (QStringList{"ids", "identity", "contact", "guardian", "other"}));
+    EXPECT_EQ(cardOrder(), (QStringList{"ids", "identity", "contact", "guardian", "visits", "other"}));
     EXPECT_EQ(nav->top()->findChild<QWidget*>("ptBlood"), nullptr);
     tapKey("fold-other");
     EXPECT_NE(find("ptDeceased"), nullptr);
@@ -296,4 +298,30 @@ TEST_F(PatientUiTest, AFocusedCardIsOpenedOnceLoaded) {
     const MedPatient rana = storedPatient("Rana Khalil", {{"SY", 1, "01012345678"}});
     openEditor(rana.Id, QStringLiteral("other"));
     EXPECT_TRUE(cardOpen("other"));
+}
+
+TEST_F(PatientUiTest, TheVisitsCardListsEveryVisitAndTheBalanceInCents) {
+    signIn();
+    const MedPatient rana = storedPatient("Rana Khalil", {{"SY", 1, "01012345678"}});
+    QStringList ids;
+    for (const auto& [status, billed] : QList<std::pair<int, double>>{{1, 0.4}, {2, 30}}) {
+        MedVisit v;
+        v.PatientId = rana.Id;
+        v.Status = status;
+        v.DoctorName = "Omar Haddad";
+        v.BillIid = 1;
+        v.BillTotal = billed;
+        testing_support::run(MedStore::saveVisit(v));
+        ids << v.Id;
+    }
+    openEditor(rana.Id);
+    ASSERT_TRUE(cardOpen("visits"));
+    auto* due = find<KitText>("patientDue");
+    ASSERT_NE(due, nullptr);
+    EXPECT_EQ(due->text(), L::f("med.due", {"0.4"}));  // the cancelled visit owes nothing
+    for (const QString& id : ids) EXPECT_NE(find("patientVisit-" + id), nullptr);
+    auto* card = find("foldCard-visits");
+    auto* badge = card->findChild<QWidget*>("fold-badge");
+    ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(badge->accessibleName(), "1");
 }
