@@ -2,6 +2,7 @@
 // card at fault), documents normalised and kept once, one write per press, the background sync,
 // regions that follow the country, the cards' order, safety items and the guardian.
 #include "core/rules/med_regions.h"
+#include "nuv_ui/theme/c.h"
 #include "ui/pages/patient/patient_fixture.h"
 
 namespace {
@@ -324,4 +325,42 @@ TEST_F(PatientUiTest, TheVisitsCardListsEveryVisitAndTheBalanceInCents) {
     auto* badge = card->findChild<QWidget*>("fold-badge");
     ASSERT_NE(badge, nullptr);
     EXPECT_EQ(badge->accessibleName(), "1");
+}
+
+TEST_F(PatientUiTest, TheLabCardShowsEachTestsNewestValueWithItsFlagAndTrend) {
+    signIn();
+    const MedPatient rana = storedPatient("Rana Khalil", {{"SY", 1, "01012345678"}});
+    auto db = testing_support::run(LocalStore::db());
+    // Two results of HbA1c (5.8, then 6.4 flagged high) and one of potassium (low, then critically low).
+    const QList<std::tuple<QString, QString, QString>> results{
+        {"r1", "2026-12-01T09:00:00",
+         R"({"v":[{"n":"خضاب سكري","ne":"HbA1c","u":"%","v":"5.8","f":""},)"
+         R"({"n":"K","u":"mmol/L","v":"3.2","f":"L"}]})"},
+        {"r2", "2026-12-10T09:00:00",
+         R"({"v":[{"n":"خضاب سكري","ne":"HbA1c","u":"%","v":"6.4","f":"H"},)"
+         R"({"n":"K","u":"mmol/L","v":"2.4","f":"LL"}]})"},
+    };
+    for (const auto& [id, at, lab] : results)
+        insertRow(
+            *db, "MedResult",
+            {{"Id", id}, {"ApptId", "t-" + id}, {"PatientId", rana.Id}, {"CreatedAt", at}, {"Lab", lab}});
+    openEditor(rana.Id);
+    ASSERT_TRUE(cardOpen("lab"));
+    auto* hba1c = find("lab-series-HbA1c");
+    ASSERT_NE(hba1c, nullptr);
+    auto* value = hba1c->findChild<KitText*>("lab-value");
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->text(), "6.4 % ↑");
+    EXPECT_EQ(value->style().color, C::amber());
+    auto* trend = hba1c->findChild<KitText*>("lab-trend");
+    ASSERT_NE(trend, nullptr);
+    EXPECT_EQ(trend->text(), "▲");
+    auto* potassium = find("lab-series-K");
+    ASSERT_NE(potassium, nullptr);
+    EXPECT_EQ(potassium->findChild<KitText*>("lab-value")->style().color, C::danger());
+    EXPECT_EQ(potassium->findChild<KitText*>("lab-trend")->text(), "▼");
+    tapKey("fold-lab");
+    auto* summary = find("foldCard-lab")->findChild<KitText*>("fold-summary");
+    ASSERT_NE(summary, nullptr);
+    EXPECT_EQ(summary->text(), L::f("lab.offCount", {2}));
 }
