@@ -26,6 +26,7 @@ inline const QString stats = QStringLiteral("stats");
 inline const QString claims = QStringLiteral("claims");
 inline const QString newPatient = QStringLiteral("newPatient");
 inline const QString patientDash = QStringLiteral("patientDash");  // "id"
+inline const QString patientEdit = QStringLiteral("patientEdit");  // "id", "focus": a fold card's key
 inline const QString ticket = QStringLiteral("ticket");            // "id"
 inline const QString theme = QStringLiteral("theme");
 inline const QString mode = QStringLiteral("mode");

@@ -18,6 +18,7 @@
 #include "ui/pages/main/main_screens.h"
 #include "ui/pages/mode/mode_page.h"
 #include "ui/pages/mode/theme_page.h"
+#include "ui/pages/patient/patient_page.h"
 #include "ui/pages/pin/pin_page.h"
 #include "ui/pages/register/registration_page.h"
 #include "ui/pages/repair/data_repair_dialog.h"
@@ -45,6 +46,12 @@ void provideBuiltIns() {
     provide(devices, [](const QVariantMap&) { return new DevicesPage; });
     provide(syncLog, [](const QVariantMap&) { return new SyncLogPage; });
     provide(netLog, [](const QVariantMap&) { return new NetLogPage; });
+    provide(newPatient, [](const QVariantMap&) { return new PatientPage; });
+    provide(patientEdit, [](const QVariantMap& args) {
+        const QString focus = args.value(QStringLiteral("focus")).toString();
+        return new PatientPage(args.value(QStringLiteral("id")).toString(),
+                               focus.isEmpty() ? std::nullopt : std::optional<QString>(focus));
+    });
     provideAction(QStringLiteral("lockNow"), [](QWidget*, QVariantMap) -> QCoro::Task<bool> {
         QCoro::Task<> locking = PinPage::lockNow();
         co_await locking;

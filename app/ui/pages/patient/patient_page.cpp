@@ -1,0 +1,278 @@
+#include "ui/pages/patient/patient_page.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QLineEdit>
+#include <QPropertyAnimation>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "core/l10n/l10n.h"
+#include "core/log/uncaught.h"
+#include "core/rules/med_regions.h"
+#include "data/local/app_session.h"
+#include "data/records/lab.h"
+#include "data/store/med_store.h"
+#include "nuv_ui/cards/bottom_bar.h"
+#include "nuv_ui/controls/btn.h"
+#include "nuv_ui/controls/field.h"
+#include "ui/pages/admin/admin_parts.h"
+#include "ui/pages/main/appt_rights.h"
+#include "ui/pages/patient/patient_lists.h"
+#include "ui/parts/clinic_header.h"
+#include "ui/parts/fold_all_button.h"
+#include "ui/parts/fold_group.h"
+
+PatientPage::PatientPage(std::optional<QString> patientId, std::optional<QString> focus, QWidget* parent)
+    : AdminPage(parent), patientId_(std::move(patientId)), focus_(std::move(focus)) {
+    setObjectName(QStringLiteral("patientPage"));
+    const QDate today = QDate::currentDate();
+    birth_ = QDate(today.year() - 30, today.month(), 1).addDays(today.day() - 1);
+    fold_ = new FoldGroup(QStringLiteral("patient"), this);
+    save_ = new Btn(QString(), BtnKind::primary);
+    save_->setHeight(46);
+    save_->setFullWidth(true);
+    setFooter(new BottomBar(save_, QMargins(16, 10, 16, 10)));
+    redrawHeader();
+    redrawFooter();
+    setBody(admin_parts::busyBar(QStringLiteral("patientLoading")));
+    QPointer<PatientPage> self(this);
+    Uncaught::spawn([](QPointer<PatientPage> page) -> QCoro::Task<> {
+        auto loadingFolds = page->fold_->load();
+        co_await loadingFolds;
+        if (page && !page->loading_) page->rebuild();
+    }(self));
+    Uncaught::spawn(load());
+}
+
+void PatientPage::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::LanguageChange) {
+        redrawHeader();
+        redrawFooter();
+        if (!loading_) rebuild();
+    }
+    AdminPage::changeEvent(e);
+}
+
+PatientIdRow PatientPage::newIdRow(const QString& country) const {
+    PatientIdRow row;
+    row.ident.Country = country;
+    row.ident.IdType = 1;
+    row.countryIx = patient_lists::countryIx(country);
+    row.typeIx = 0;
+    return row;
+}
+
+QCoro::Task<> PatientPage::load() {
+    QPointer<PatientPage> self(this);
+    if (patientId_) {
+        auto reading = MedStore::get(*patientId_);
+        std::optional<MedPatient> found = co_await reading;
+        if (!self) co_return;
+        if (found) patient_ = std::move(*found);
+    }
+    fill(patient_);
+    if (patient_.Idents.isEmpty()) {
+        const QString clinicCountry = AppSession::med().clinic.country;
+        ids_ << newIdRow(clinicCountry.size() == 2 ? clinicCountry : QStringLiteral("SY"));
+    }
+    if (isNew()) {
+        for (const char* key : {"ids", "identity", "contact"}) fold_->reveal(QString::fromLatin1(key));
+    }
+    guardianName_ = L::t(QStringLiteral("med.noGuardian"));
+    if (guardianId_) {
+        auto readingGuardian = MedStore::get(*guardianId_);
+        const std::optional<MedPatient> guardian = co_await readingGuardian;
+        if (!self) co_return;
+        if (guardian) guardianName_ = guardian->Name;
+    }
+    auto related = loadVisits();
+    co_await related;
+    if (!self) co_return;
+    if (focus_) fold_->reveal(*focus_);
+    loading_ = false;
+    rebuild();
+    if (focus_) {
+        QMetaObject::invokeMethod(
+            this,
+            [self] {
+                if (self) self->scrollToFocus();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void PatientPage::fill(const MedPatient& p) {
+    name_ = p.Name;
+    nameEn_ = p.NameEn;
+    father_ = p.FatherName;
+    mother_ = p.MotherName;
+    gender_ = std::clamp(p.Gender, 0, 2);
+    hasBirth_ = p.BirthDate.has_value();
+    if (p.BirthDate) birth_ = p.BirthDate->date();
+    phone_ = p.Phone;
+    phone2_ = p.Phone2;
+    countryIx_ = patient_lists::countryIx(p.Country);
+    region_ = MedRegions::isValid(p.Country, p.Region) ? std::optional<QString>(p.Region)
+                                                       : MedRegions::match(p.Country, p.City);
+    city_ = p.City;
+    address_ = p.Address;
+    bloodIx_ = patient_lists::bloodIx(p.BloodType);
+    guardianId_ = p.GuardianId;
+    relation_ = p.GuardianRelation;
+    deceased_ = p.IsDeceased;
+    notes_ = p.Notes;
+    safety_.clear();
+    for (const MedSafetyItem& item : p.Safety) safety_ << MedSafetyItem{item.Kind, item.Text, item.Code};
+    covers_.clear();
+    for (const InsCover& c : p.Covers) covers_ << InsCover::fromJson(c.toJson());
+    ids_.clear();
+    for (const MedPatientIdent& ident : p.Idents) {
+        PatientIdRow row;
+        row.ident = ident;
+        row.countryIx = patient_lists::countryIx(ident.Country);
+        row.typeIx = patient_lists::typeIx(ident.IdType);
+        row.number = ident.Number;
+        ids_ << row;
+    }
+}
+
+QCoro::Task<> PatientPage::loadVisits() {
+    if (patient_.Id.isEmpty()) co_return;
+    QPointer<PatientPage> self(this);
+    const QString id = patient_.Id;
+    auto readingVisits = MedStore::visitsForPatient(id);
+    QList<MedVisit> visits = co_await readingVisits;
+    if (!self) co_return;
+    auto readingTickets = MedStore::ticketsForPatient(id);
+    const QList<MedAppt> tickets = co_await readingTickets;
+    if (!self) co_return;
+    auto readingResulted = MedStore::ticketsWithResults(id);
+    QSet<QString> resulted = co_await readingResulted;
+    if (!self) co_return;
+    const MedEssentials& med = AppSession::med();
+    QMap<QString, MedResult> results;
+    if (med.medical() || med.isStaff()) {
+        auto readingResults = MedStore::latestResults(id);
+        results = co_await readingResults;
+        if (!self) co_return;
+    }
+    auto readingLabs = MedStore::labHistory(id);
+    const QList<LabEntry> history = co_await readingLabs;
+    if (!self) co_return;
+    tickets_.clear();
+    for (const MedAppt& t : tickets)
+        if (appt_rights::isReferral(t, med)) tickets_ << t;
+    resulted_ = std::move(resulted);
+    results_ = std::move(results);
+    labs_ = Lab::series(history);
+    visitCount_ = 0;
+    lastVisit_.reset();
+    for (const MedVisit& v : visits) {
+        if (v.Status == 2) continue;
+        ++visitCount_;
+        const QDate day = v.VisitDate.date();
+        if (!lastVisit_ || day > *lastVisit_) lastVisit_ = day;
+    }
+    visits_ = std::move(visits);
+    rebuildLater();
+}
+
+void PatientPage::redrawHeader() {
+    const QString title =
+        L::t(isNew() ? QStringLiteral("med.newPatient") : QStringLiteral("med.patientFile"));
+    setHeader(new ClinicHeader(title, std::nullopt, {new FoldAllButton(fold_)}));
+}
+
+void PatientPage::redrawFooter() {
+    if (AppSession::med().canCards()) {
+        save_->setObjectName(QStringLiteral("patientSave"));
+        save_->setLabel(L::t(QStringLiteral("med.save")));
+        QPointer<PatientPage> self(this);
+        if (linking_ || loading_)
+            save_->setOnPressed({});
+        else
+            save_->setOnPressed([self] {
+                if (self) Uncaught::spawn(self->save());
+            });
+    } else {
+        save_->setObjectName(QStringLiteral("patientViewOnly"));
+        save_->setLabel(L::t(QStringLiteral("med.viewOnly")));
+        save_->setOnPressed({});
+    }
+}
+
+Field* PatientPage::field(QString& slot, const QString& key, FieldOptions options) {
+    auto* f = options.maxLines == 1 ? new Field(slot, options) : new Area(slot);
+    f->setObjectName(key);
+    connect(f, &Field::changed, this, [&slot](const QString& text) { slot = text; });
+    return f;
+}
+
+void PatientPage::rebuildLater() {
+    if (redrawQueued_) return;
+    redrawQueued_ = true;
+    QPointer<PatientPage> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (!self) return;
+            self->redrawQueued_ = false;
+            self->rebuild();
+        },
+        Qt::QueuedConnection);
+}
+
+void PatientPage::rebuild() {
+    if (loading_) return;
+    const int scrolled = scroll_ ? scroll_->verticalScrollBar()->value() : 0;
+    QString focusKey;
+    int cursor = -1;
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && isAncestorOf(focused)) {
+        for (QWidget* w = focused; w && w != this; w = w->parentWidget()) {
+            if (auto* f = qobject_cast<Field*>(w)) {
+                focusKey = f->objectName();
+                if (f->line()) cursor = f->line()->cursorPosition();
+                break;
+            }
+        }
+    }
+    QWidget* body = column();
+    setBody(body);
+    redrawFooter();
+    restoreView(scrolled, focusKey, cursor);
+}
+
+void PatientPage::restoreView(int scrolled, const QString& focusKey, int cursor) {
+    QPointer<PatientPage> self(this);
+    QPointer<QScrollArea> area = scroll_;
+    if (!focusKey.isEmpty()) {
+        if (auto* f = findChild<Field*>(focusKey)) {
+            f->editor()->setFocus();
+            if (f->line() && cursor >= 0) f->line()->setCursorPosition(cursor);
+        }
+    }
+    if (!area || scrolled == 0) return;
+    // The new column has its height only once laid out.
+    QMetaObject::invokeMethod(
+        this,
+        [area, scrolled] {
+            if (area) area->verticalScrollBar()->setValue(scrolled);
+        },
+        Qt::QueuedConnection);
+}
+
+void PatientPage::scrollToFocus() {
+    if (!focusCard_ || !scroll_ || !focusCard_->isVisible()) return;
+    QWidget* inner = scroll_->widget();
+    const int target =
+        std::min(focusCard_->mapTo(inner, QPoint(0, 0)).y(), scroll_->verticalScrollBar()->maximum());
+    auto* move = new QPropertyAnimation(scroll_->verticalScrollBar(), "value", scroll_);
+    move->setDuration(250);
+    move->setEasingCurve(QEasingCurve::OutCubic);
+    move->setEndValue(target);
+    move->start(QAbstractAnimation::DeleteWhenStopped);
+}

@@ -1,0 +1,137 @@
+#pragma once
+// PatientPage: the screen on which a patient file is created or edited. It owns the editing state,
+// loads the record and its related lists, checks the form in a fixed order and writes it through
+// MedStore::save. Split by concern: patient_page.cpp (state, loading, frame),
+// patient_page_save.cpp (checks and the write), patient_page_cards.cpp (the fold cards and the
+// personal bodies), patient_page_ids.cpp (identity rows), patient_page_safety.cpp (safety items,
+// guardian and lab history), patient_page_visits.cpp (visits, referrals and device uses).
+#include <QCoro/QCoroTask>
+#include <QDate>
+#include <QList>
+#include <QMap>
+#include <QPointer>
+#include <QSet>
+#include <optional>
+
+#include "app_export.h"
+#include "data/records/lab_sheet.h"
+#include "data/records/med_appt.h"
+#include "data/records/med_patient.h"
+#include "data/records/med_result.h"
+#include "data/records/med_visit.h"
+#include "nuv_ui/controls/field.h"
+#include "ui/pages/admin/admin_page.h"
+
+class Btn;
+class FoldGroup;
+class QScrollArea;
+
+// One identity document being edited: the number as typed and the message of its last check.
+struct NUV_APP_EXPORT PatientIdRow {
+    MedPatientIdent ident;
+    int countryIx = 0;
+    int typeIx = 0;
+    QString number;
+    std::optional<QString> error;
+};
+
+class NUV_APP_EXPORT PatientPage : public AdminPage {
+    Q_OBJECT
+  public:
+    // No id: a new patient. `focus` names the fold card to open and scroll to once loaded.
+    explicit PatientPage(std::optional<QString> patientId = std::nullopt,
+                         std::optional<QString> focus = std::nullopt, QWidget* parent = nullptr);
+
+    // True until the form is filled and shown.
+    bool loading() const { return loading_; }
+    const MedPatient& patient() const { return patient_; }
+
+    // Checks one identity row: none when its number is blank or valid, else the check code
+    // ("id.len", …), whose text is then shown under the row.
+    std::optional<QString> validate(PatientIdRow& row);
+
+  protected:
+    void changeEvent(QEvent* e) override;
+
+  private:
+    // patient_page.cpp
+    QCoro::Task<> load();
+    void fill(const MedPatient& p);
+    QCoro::Task<> loadVisits();
+    void rebuild();
+    void rebuildLater();
+    void redrawHeader();
+    void redrawFooter();
+    void scrollToFocus();
+    bool isNew() const { return !patientId_.has_value(); }
+    bool stored() const { return patientId_.has_value() && !patient_.Id.isEmpty(); }
+    PatientIdRow newIdRow(const QString& country) const;
+    // A one-line field on a text of the state; the widget is made anew on every redraw.
+    Field* field(QString& slot, const QString& key, FieldOptions options = {});
+    // The saved scroll position and focused field come back after the body is made anew.
+    void restoreView(int scrolled, const QString& focusKey, int cursor);
+
+    // patient_page_save.cpp
+    QCoro::Task<> save();
+    QCoro::Task<> saveCore();
+    QCoro::Task<bool> store();
+    QCoro::Task<bool> refuse(QStringList cards, const QString& message);
+
+    // patient_page_cards.cpp
+    QWidget* column();
+    QWidget* notices();
+    QWidget* card(const QString& key);
+    QWidget* idsBody();
+    QWidget* identityBody();
+    QWidget* contactBody();
+    QWidget* otherBody();
+
+    // patient_page_ids.cpp
+    QWidget* idRow(int index, bool narrow);
+
+    // patient_page_visits.cpp
+    QWidget* visitsBody();
+    QWidget* ticketsBody();
+    QWidget* devicesBody();
+
+    // patient_page_safety.cpp
+    QWidget* safetyBody();
+    QWidget* guardianBody();
+    QWidget* labBody();
+    QWidget* labRow(const LabSeries& series);
+    QCoro::Task<> addSafety(int kind, QString titleKey);
+    QCoro::Task<> pickGuardian();
+
+    std::optional<QString> patientId_;
+    std::optional<QString> focus_;
+
+    MedPatient patient_;
+    bool loading_ = true;
+    FoldGroup* fold_ = nullptr;
+    QPointer<QWidget> focusCard_;
+    QPointer<QScrollArea> scroll_;
+    Btn* save_ = nullptr;
+    QString name_, nameEn_, father_, mother_, phone_, phone2_, city_, address_, relation_, notes_;
+    int gender_ = 0;
+    int countryIx_ = 0;
+    int bloodIx_ = 0;
+    std::optional<QString> region_;
+    bool hasBirth_ = true;
+    bool deceased_ = false;
+    QDate birth_;
+    std::optional<QString> guardianId_;
+    QString guardianName_;
+    QList<PatientIdRow> ids_;
+    QList<MedSafetyItem> safety_;
+    QList<InsCover> covers_;
+    QList<MedVisit> visits_;
+    int visitCount_ = 0;
+    std::optional<QDate> lastVisit_;
+    QList<MedAppt> tickets_;
+    QSet<QString> resulted_;
+    QMap<QString, MedResult> results_;
+    QList<LabSeries> labs_;
+    bool saving_ = false;
+    bool linking_ = false;
+    bool redrawQueued_ = false;
+};

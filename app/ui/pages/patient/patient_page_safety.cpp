@@ -1,0 +1,216 @@
+// PatientPage: the safety items, the guardian and the lab history cards.
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "core/l10n/l10n.h"
+#include "core/log/uncaught.h"
+#include "core/text/format.h"
+#include "data/local/app_session.h"
+#include "data/records/lab.h"
+#include "data/store/med_store.h"
+#include "nuv_ui/controls/btn.h"
+#include "nuv_ui/controls/chip_face.h"
+#include "nuv_ui/controls/flow_layout.h"
+#include "nuv_ui/controls/form_row.h"
+#include "nuv_ui/controls/kit_text.h"
+#include "nuv_ui/theme/c.h"
+#include "ui/nav/dialogs.h"
+#include "ui/pages/patient/patient_page.h"
+#include "ui/parts/hint_text.h"
+
+namespace {
+
+struct PatientSafetyKind {
+    int kind;
+    const char* title;
+    std::function<QColor()> text;
+    std::function<QColor()> fill;
+};
+
+const QList<PatientSafetyKind>& patientSafetyKinds() {
+    static const QList<PatientSafetyKind> kinds{
+        {1, "med.allergies", [] { return C::mean(0xFFA1302B); }, [] { return C::mean(0xFFF8E6E4); }},
+        {2, "med.chronic", [] { return C::mean(0xFF935700); }, [] { return C::mean(0xFFFBF0DC); }},
+        {3, "med.meds", [] { return C::title(); }, [] { return C::tone(0xFFDCEFEA); }},
+    };
+    return kinds;
+}
+
+// A safety item: its text and "×" on the kind's fill; a tap takes it away.
+class PatientSafetyChip : public ChipFace {
+  public:
+    PatientSafetyChip(const QString& text, const PatientSafetyKind& kind)
+        : ChipFace(text + QStringLiteral("  ×")), text_(kind.text), fill_(kind.fill) {}
+    ChipLook look() const override {
+        ChipLook l;
+        l.radius = 12;
+        l.fill = fill_();
+        l.text = T::reg(12.5, text_());
+        return l;
+    }
+
+  private:
+    std::function<QColor()> text_;
+    std::function<QColor()> fill_;
+};
+
+constexpr int kPatientSafetyMax = 80;
+constexpr int kPatientGuardianHits = 15;
+
+KitText::Style patientHintStyle() {
+    return [] { return T::reg(12.5, C::muted()); };
+}
+
+QWidget* patientStack(const QList<QWidget*>& parts, int spacing) {
+    auto* box = new QWidget;
+    auto* col = new QVBoxLayout(box);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(spacing);
+    for (QWidget* w : parts) col->addWidget(w);
+    return box;
+}
+
+}  // namespace
+
+QWidget* PatientPage::safetyBody() {
+    QPointer<PatientPage> self(this);
+    QList<QWidget*> parts{new HintText(QStringLiteral("med.safetyHint"), patientHintStyle())};
+    for (const PatientSafetyKind& kind : patientSafetyKinds()) {
+        const QString tag = QString::number(kind.kind);
+        auto* title = new KitText(L::t(QString::fromLatin1(kind.title)),
+                                  [color = kind.text] { return T::semi(13, color()); });
+        auto* chips = new QWidget;
+        auto* flow = new FlowLayout(chips, 6, 6);
+        for (int i = 0; i < safety_.size(); ++i) {
+            if (safety_[i].Kind != kind.kind) continue;
+            auto* chip = new PatientSafetyChip(safety_[i].Text, kind);
+            chip->setObjectName(QStringLiteral("ptSafety-") + tag + QLatin1Char('-') + QString::number(i));
+            // The position names the item, so of two equal texts only the tapped one goes.
+            chip->setOnTap([self, i] {
+                if (!self || i >= self->safety_.size()) return;
+                self->safety_.removeAt(i);
+                self->rebuildLater();
+            });
+            flow->addWidget(chip);
+        }
+        auto* add = new Btn(QStringLiteral("+"), BtnKind::ghost);
+        add->setObjectName(QStringLiteral("ptSafetyAdd-") + tag);
+        add->setHeight(32);
+        add->setMinimumWidth(44);
+        add->setOnPressed([self, kind = kind.kind, titleKey = QString::fromLatin1(kind.title)] {
+            if (self) Uncaught::spawn(self->addSafety(kind, titleKey));
+        });
+        flow->addWidget(add);
+        parts << patientStack({title, chips}, 4);
+    }
+    return patientStack(parts, 8);
+}
+
+QCoro::Task<> PatientPage::addSafety(int kind, QString titleKey) {
+    QPointer<PatientPage> self(this);
+    dialogs::PromptOptions o;
+    o.maxLength = kPatientSafetyMax;
+    auto asking = dialogs::prompt(this, L::t(titleKey), L::t(QStringLiteral("med.safetyPrompt")), o);
+    const std::optional<QString> answer = co_await asking;
+    if (!self || !answer || answer->trimmed().isEmpty()) co_return;
+    safety_ << MedSafetyItem{kind, answer->trimmed(), QString()};
+    rebuild();
+}
+
+QWidget* PatientPage::guardianBody() {
+    QPointer<PatientPage> self(this);
+    auto* row = new QWidget;
+    auto* flow = new FlowLayout(row, 8, 6);
+    auto* name = new KitText(guardianName_, [] { return T::reg(14); });
+    name->setObjectName(QStringLiteral("ptGuardianName"));
+    flow->addWidget(name);
+    auto* pick = new Btn(L::t(QStringLiteral("med.pickGuardian")), BtnKind::ghost);
+    pick->setObjectName(QStringLiteral("ptPickGuardian"));
+    pick->setOnPressed([self] {
+        if (self) Uncaught::spawn(self->pickGuardian());
+    });
+    flow->addWidget(pick);
+    return patientStack(
+        {new HintText(QStringLiteral("med.guardianHint"), patientHintStyle()), row,
+         new FormRow(L::t(QStringLiteral("med.relation")), field(relation_, QStringLiteral("ptRelation")))},
+        8);
+}
+
+QCoro::Task<> PatientPage::pickGuardian() {
+    QPointer<PatientPage> self(this);
+    const QString title = L::t(QStringLiteral("med.pickGuardian"));
+    auto asking = dialogs::prompt(this, title, L::t(QStringLiteral("med.searchHint")));
+    const std::optional<QString> answer = co_await asking;
+    if (!self || !answer || answer->trimmed().isEmpty()) co_return;
+    auto searching = MedStore::search(AppSession::clinicScope(), answer->trimmed(), kPatientGuardianHits);
+    const QList<MedPatient> found = co_await searching;
+    if (!self) co_return;
+    QList<MedPatient> others;
+    for (const MedPatient& p : found)
+        if (patient_.Id.isEmpty() || p.Id != patient_.Id) others << p;
+    if (others.isEmpty()) {
+        auto telling = dialogs::alert(this, title, L::t(QStringLiteral("med.noMatch")));
+        co_await telling;
+        co_return;
+    }
+    QStringList labels;
+    for (const MedPatient& p : others) labels << p.Name + QStringLiteral(" · ") + p.identsText();
+    dialogs::SheetOptions o;
+    o.destructive = L::t(QStringLiteral("med.noGuardian"));
+    auto choosing = dialogs::actionSheet(this, title, labels, o);
+    const std::optional<int> chosen = co_await choosing;
+    if (!self || !chosen) co_return;
+    if (*chosen < 0) {
+        guardianId_.reset();
+        guardianName_ = L::t(QStringLiteral("med.noGuardian"));
+    } else if (*chosen < others.size()) {
+        guardianId_ = others[*chosen].Id;
+        guardianName_ = others[*chosen].Name;
+    }
+    rebuild();
+}
+
+QWidget* PatientPage::labBody() {
+    QList<QWidget*> parts{new HintText(QStringLiteral("lab.cardHint"), patientHintStyle())};
+    for (const LabSeries& s : labs_) parts << labRow(s);
+    return patientStack(parts, 4);
+}
+
+QWidget* PatientPage::labRow(const LabSeries& series) {
+    const LabValue& newest = series.points.isEmpty() ? series.latest : series.points.first().second;
+    const QString name = newest.displayName();
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("lab-series-") + name);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 7, 0, 7);
+    line->setSpacing(6);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    texts->addWidget(new KitText(name, [] { return T::semi(13.5); }));
+    QStringList facts{newest.subtitle()};
+    if (!series.points.isEmpty()) facts << format::ymd(series.points.first().first);
+    if (series.points.size() >= 2) facts << L::f(QStringLiteral("lab.times"), {series.points.size()});
+    texts->addWidget(new KitText(format::joinDot(facts), [] { return T::reg(11.5, C::muted()); }));
+    line->addLayout(texts, 1);
+    QString value = newest.v;
+    if (!newest.u.isEmpty()) value += QLatin1Char(' ') + newest.u;
+    const QString flag = newest.f;
+    if (!flag.isEmpty()) value += QLatin1Char(' ') + Lab::flagMark(flag);
+    auto* shown = new KitText(value, [flag] {
+        if (flag.isEmpty()) return T::reg(14, C::ink());
+        return T::bold(14, Lab::critical(flag) ? C::danger() : C::amber());
+    });
+    shown->setLtr(true);
+    shown->setObjectName(QStringLiteral("lab-value"));
+    line->addWidget(shown);
+    if (series.points.size() >= 2) {
+        const int trend = Lab::trend(newest, series.points.at(1).second);
+        if (trend != 0) {
+            auto* arrow = new KitText(trend > 0 ? QStringLiteral("▲") : QStringLiteral("▼"),
+                                      [] { return T::reg(11, C::muted()); });
+            arrow->setObjectName(QStringLiteral("lab-trend"));
+            line->addWidget(arrow);
+        }
+    }
+    return row;
+}

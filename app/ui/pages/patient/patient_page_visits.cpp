@@ -1,0 +1,169 @@
+// PatientPage: the visits, department referrals and device uses of the patient.
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "core/l10n/l10n.h"
+#include "core/log/uncaught.h"
+#include "core/text/format.h"
+#include "data/local/app_session.h"
+#include "nuv_ui/cards/coat_card.h"
+#include "nuv_ui/controls/btn.h"
+#include "nuv_ui/controls/kit_text.h"
+#include "nuv_ui/theme/c.h"
+#include "nuv_ui/theme/nuv_palette.h"
+#include "nuv_ui/theme/nuv_theme.h"
+#include "ui/nav/dialogs.h"
+#include "ui/pages/admin/admin_parts.h"
+#include "ui/pages/equipment/devices_page.h"
+#include "ui/pages/main/appt_rights.h"
+#include "ui/pages/patient/patient_device_uses.h"
+#include "ui/pages/patient/patient_dues.h"
+#include "ui/pages/patient/patient_page.h"
+#include "ui/parts/hint_text.h"
+
+namespace {
+
+constexpr int kPatientDevicesGlyph = 58654;  // "sensors"
+
+QWidget* patientListOf(const QList<QWidget*>& parts) {
+    auto* box = new QWidget;
+    auto* col = new QVBoxLayout(box);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(6);
+    for (QWidget* w : parts) col->addWidget(w);
+    return box;
+}
+
+// A row of two lines in an outlined box.
+QWidget* patientEntry(const QString& key, KitText* first, QList<KitText*> more) {
+    auto* inner = new QWidget;
+    auto* col = new QVBoxLayout(inner);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(2);
+    col->addWidget(first);
+    for (KitText* t : more) col->addWidget(t);
+    auto* box = new EdgeBox(inner, QMargins(12, 10, 12, 10));
+    box->setObjectName(key);
+    return box;
+}
+
+KitText* patientLine(const QString& text, KitText::Style style, const QString& key = {}) {
+    auto* t = new KitText(text, std::move(style));
+    if (!key.isEmpty()) t->setObjectName(key);
+    return t;
+}
+
+QString patientWhen(const QDateTime& t) {
+    return format::ymd(t) + QLatin1Char(' ') + format::hm(t);
+}
+
+QString patientDueText(double amount) {
+    return L::f(QStringLiteral("med.due"), {patient_dues::text(amount)});
+}
+
+}  // namespace
+
+QWidget* PatientPage::visitsBody() {
+    if (patient_.Id.isEmpty()) return admin_parts::muted(L::t(QStringLiteral("med.visitsSaveFirst")), 13);
+    const MedEssentials& med = AppSession::med();
+    QList<QWidget*> parts;
+    // Starting a visit from here comes with the visit screens.
+    if (!med.canTreat)
+        parts << new HintText(QStringLiteral("med.visitsNoTreat"), [] { return T::reg(12.5, C::muted()); });
+    const double due = patient_dues::total(visits_, tickets_);
+    if (due > 0)
+        parts << patientLine(
+            patientDueText(due), [] { return T::semi(14, C::mean(0xFF935700)); },
+            QStringLiteral("patientDue"));
+    if (visits_.isEmpty()) parts << admin_parts::muted(L::t(QStringLiteral("med.visitsNone")), 13);
+    for (const MedVisit& v : visits_) {
+        QStringList head{format::ymdHm(v.VisitDate), v.statusText()};
+        if (v.Dirty) head << L::t(QStringLiteral("med.notUploaded"));
+        const bool cancelled = v.Status == 2;
+        auto* first = patientLine(format::joinDot(head), [cancelled] {
+            if (!cancelled) return T::semi(13.5, C::ink());
+            return T::semi(13.5, QColor::fromRgba(NuvTheme::current().dark ? 0xFFF07A70 : 0xFFD8434E));
+        });
+        QStringList facts;
+        if (med.medical()) {
+            facts << v.dxText() << v.DoctorName;
+            if (v.Rx && !v.Rx->Lines.isEmpty())
+                facts << L::f(QStringLiteral("med.rxCount"), {v.Rx->Lines.size()});
+            for (const MedDeviceUse& u : v.Devices) facts << u.Name;
+        } else {
+            facts << v.DoctorName;
+            if (!cancelled && v.due() > 0) facts << patientDueText(v.due());
+        }
+        parts << patientEntry(QStringLiteral("patientVisit-") + v.Id, first,
+                              {patientLine(format::joinDot(facts), [] { return T::reg(12.5, C::muted()); })});
+    }
+    return patientListOf(parts);
+}
+
+QWidget* PatientPage::ticketsBody() {
+    const MedEssentials& med = AppSession::med();
+    QList<QWidget*> parts;
+    if (tickets_.isEmpty()) parts << admin_parts::muted(L::t(QStringLiteral("tk.none")), 13);
+    for (const MedAppt& t : tickets_) {
+        const std::optional<MedDeptItem> dept = med.dept(t.DeptId);
+        const QString title =
+            dept && !dept->name.isEmpty() ? dept->name : L::t(QStringLiteral("tk.deptGone"));
+        QStringList facts{patientWhen(t.StartAt), appt_rights::statusText(t, med), t.DoctorName};
+        if (resulted_.contains(t.Id) || t.HasResult)
+            facts << QStringLiteral("✓ ") + L::t(QStringLiteral("tk.hasResult"));
+        if (patient_dues::owes(t)) facts << patientDueText(t.due());
+        if (t.Dirty) facts << L::t(QStringLiteral("med.notUploaded"));
+        QList<KitText*> more{patientLine(format::joinDot(facts), [] { return T::reg(12, C::muted()); })};
+        if (const auto r = results_.constFind(t.Id); r != results_.cend()) {
+            const QString line = format::firstLine(r->Text);
+            if (!line.isEmpty()) {
+                auto* text = patientLine(line, [] { return T::reg(12.5, C::ink()); });
+                text->setWrap(false);
+                more << text;
+            }
+        }
+        parts << patientEntry(QStringLiteral("patientTicket-") + t.Id,
+                              patientLine(title, [] { return T::semi(13.5); }), more);
+    }
+    return patientListOf(parts);
+}
+
+QWidget* PatientPage::devicesBody() {
+    if (patient_.Id.isEmpty()) return admin_parts::muted(L::t(QStringLiteral("med.visitsSaveFirst")), 13);
+    const MedEssentials& med = AppSession::med();
+    QList<QWidget*> parts;
+    const QList<PatientDeviceUse> uses = patient_device_uses::of(visits_);
+    if (med.devices.isEmpty()) {
+        parts << new HintText(QStringLiteral("dev.noneYet"), [] { return T::reg(12.5, C::muted()); });
+        if (AppSession::isAdmin()) {
+            auto* open = new Btn(L::t(QStringLiteral("dev.title")), BtnKind::ghost);
+            open->setIcon(kPatientDevicesGlyph);
+            open->setObjectName(QStringLiteral("patientDevices"));
+            QPointer<PatientPage> self(this);
+            open->setOnPressed([self] {
+                if (!self) return;
+                Uncaught::spawn([](QPointer<PatientPage> page) -> QCoro::Task<> {
+                    auto opening = dialogs::push(page, new DevicesPage);
+                    co_await opening;
+                    if (page) page->rebuild();
+                }(self));
+            });
+            parts << open;
+        }
+    } else if (uses.isEmpty()) {
+        parts << admin_parts::muted(L::t(QStringLiteral("dev.patientNone")), 13);
+    }
+    for (int i = 0; i < uses.size(); ++i) {
+        const PatientDeviceUse& p = uses[i];
+        auto* when = patientLine(patientWhen(p.at()), [] { return T::reg(12, C::muted()); });
+        when->setLtr(true);
+        QList<KitText*> more{when};
+        const QString result = format::firstLine(p.use.Result);
+        if (!result.isEmpty() || !p.visit.DoctorName.isEmpty())
+            more << patientLine(format::joinDot({result, p.visit.DoctorName}),
+                                [] { return T::reg(12.5, C::muted()); });
+        parts << patientEntry(QStringLiteral("patientDeviceUse-") + QString::number(i),
+                              patientLine(p.use.Name, [] { return T::semi(13.5); }), more);
+    }
+    return patientListOf(parts);
+}

@@ -1,0 +1,107 @@
+#pragma once
+// The patient file editor against the clinic server stand-in: Omar signed in, the editor pushed
+// on the navigator, helpers that type, choose, save and read the stored record and its outbox.
+#include <QComboBox>
+
+#include "data/local/local_store.h"
+#include "data/store/med_store.h"
+#include "nuv_ui/controls/picker.h"
+#include "sync/sync_service.h"
+#include "ui/pages/admin/admin_fixture.h"
+#include "ui/pages/patient/patient_page.h"
+#include "ui/parts/fold_card.h"
+
+class PatientUiTest : public AdminUiTest {
+  protected:
+    void TearDown() override {
+        closeDialogs();
+        testing_support::run(SyncService::waitIdle());
+        AdminUiTest::TearDown();
+    }
+
+    PatientPage* openEditor(std::optional<QString> id = std::nullopt, std::optional<QString> focus = {}) {
+        auto* page = open(new PatientPage(std::move(id), std::move(focus)));
+        EXPECT_TRUE(waitFor([page] { return !page->loading(); }));
+        QCoreApplication::processEvents();
+        return page;
+    }
+    // A stored patient of the clinic with the documents given as (country, type, number).
+    MedPatient storedPatient(const QString& name, QList<std::tuple<QString, int, QString>> docs = {}) {
+        MedPatient p;
+        p.Name = name;
+        for (const auto& [country, type, number] : docs) {
+            MedPatientIdent d;
+            d.Country = country;
+            d.IdType = type;
+            d.Number = number;
+            p.Idents << d;
+        }
+        testing_support::run(MedStore::save(p));
+        return p;
+    }
+    void type(const QString& key, const QString& text) { typeInto(nav->top(), key, text); }
+    void choose(const QString& key, int index) {
+        auto* picker = find<Picker>(key);
+        ASSERT_NE(picker, nullptr) << key.toStdString();
+        picker->combo()->setCurrentIndex(index);
+        emit picker->combo()->activated(index);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    // Presses Save; gives the alert's message, or the empty text when the page closed instead.
+    QString save(PatientPage* page) {
+        QPointer<PatientPage> watched(page);
+        tapKey(QStringLiteral("patientSave"));
+        waitFor([&] { return !watched || nav->top() != watched || dialogOpen(QStringLiteral("alert")); });
+        if (dialogOpen(QStringLiteral("alert"))) return answerAlert();
+        return {};
+    }
+    bool cardOpen(const QString& key) {
+        auto* card = nav->top()->findChild<FoldCard*>(QStringLiteral("foldCard-") + key);
+        return card && card->isOpen();
+    }
+    QStringList cardOrder() {
+        QStringList keys;
+        auto* page = nav->top();
+        QList<FoldCard*> cards = page->findChildren<FoldCard*>();
+        std::sort(cards.begin(), cards.end(), [page](FoldCard* a, FoldCard* b) {
+            return a->mapTo(page, QPoint()).y() < b->mapTo(page, QPoint()).y();
+        });
+        for (FoldCard* c : cards) keys << c->objectName().mid(QStringLiteral("foldCard-").size());
+        return keys;
+    }
+    long long patientCount() {
+        auto db = testing_support::run(LocalStore::db());
+        return testing_support::run(db->scalarInt(QStringLiteral("SELECT COUNT(*) FROM MedPatient")));
+    }
+    long long outboxOf(const QString& kind) {
+        auto db = testing_support::run(LocalStore::db());
+        return testing_support::run(
+            db->scalarInt(QStringLiteral("SELECT COUNT(*) FROM PendingOp WHERE Kind = ?"), {kind}));
+    }
+    std::optional<MedPatient> onlyPatientNamed(const QString& name) {
+        const QList<MedPatient> found =
+            testing_support::run(MedStore::search(AppSession::clinicScope(), name));
+        for (const MedPatient& p : found)
+            if (p.Name == name) return testing_support::run(MedStore::get(p.Id));
+        return std::nullopt;
+    }
+
+    // Keeps pictures/patient/<name>-<lang>.png in Arabic, English and French.
+    void pictureAll(const QString& name) {
+        for (const char* lang : {"en", "ar", "fr"}) {
+            testing_support::run(L::setLang(QString::fromLatin1(lang)));
+            window.setLayoutDirection(QString::fromLatin1(lang) == QLatin1String("ar") ? Qt::RightToLeft
+                                                                                       : Qt::LeftToRight);
+            relabel();
+            QTest::qWait(40);
+            EXPECT_FALSE(pictures::save(window.grab().toImage(), QStringLiteral("patient"), name,
+                                        QString::fromLatin1(lang))
+                             .isEmpty())
+                << name.toStdString();
+        }
+        testing_support::run(L::setLang(QStringLiteral("en")));
+        window.setLayoutDirection(Qt::LeftToRight);
+        relabel();
+    }
+};

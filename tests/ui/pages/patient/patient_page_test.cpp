@@ -1,0 +1,366 @@
+// The patient file editor: the save checks in their order (a refusal writes nothing and opens the
+// card at fault), documents normalised and kept once, one write per press, the background sync,
+// regions that follow the country, the cards' order, safety items and the guardian.
+#include "core/rules/med_regions.h"
+#include "nuv_ui/theme/c.h"
+#include "ui/pages/patient/patient_fixture.h"
+
+namespace {
+
+struct PatientIdCase {
+    int countryIx;  // into the editor's country list
+    QString number;
+    QString errorKey;  // empty: the number is valid
+    QString stored;
+};
+
+}  // namespace
+
+TEST_F(PatientUiTest, ANameOfOneLetterIsRefusedAndOpensTheIdentityCard) {
+    signIn();
+    PatientPage* page = openEditor();
+    type("ptName", " A ");
+    type("ptIdNumber-0", "01012345678");
+    tapKey("fold-identity");
+    ASSERT_FALSE(cardOpen("identity"));
+    EXPECT_EQ(save(page), L::t("med.needName"));
+    EXPECT_TRUE(cardOpen("identity"));
+    EXPECT_EQ(nav->top(), page);
+    EXPECT_EQ(find<Field>("ptName")->text(), " A ");  // what was typed stays
+    EXPECT_EQ(patientCount(), 0);
+    EXPECT_EQ(outboxOf("patient"), 0);
+}
+
+TEST_F(PatientUiTest, EachCountryRuleIsCheckedAndAValidNumberIsStoredNormalised) {
+    signIn();
+    const QList<PatientIdCase> cases{
+        {1, "2123456789", "med.id.prefix", {}},
+        {0, "1234567890", "med.id.len", {}},
+        {3, "12345678901A", "med.id.digits", {}},
+        {2, "784-1990-1234567-1", {}, "784199012345671"},
+    };
+    for (const PatientIdCase& c : cases) {
+        SCOPED_TRACE(c.number.toStdString());
+        PatientPage* page = openEditor();
+        type("ptName", "Rana Khalil");
+        choose("ptIdCountry-0", c.countryIx);
+        type("ptIdNumber-0", c.number);
+        const QString said = save(page);
+        if (c.errorKey.isEmpty()) {
+            EXPECT_EQ(said, "");
+            const auto saved = onlyPatientNamed("Rana Khalil");
+            ASSERT_TRUE(saved);
+            ASSERT_EQ(saved->Idents.size(), 1);
+            EXPECT_EQ(saved->Idents[0].Number, c.stored);
+            EXPECT_EQ(saved->Idents[0].Country, "AE");
+            EXPECT_EQ(saved->Idents[0].IdType, 1);
+            continue;
+        }
+        EXPECT_EQ(said, L::t("med.fixIds"));
+        auto* error = find<KitText>("ptIdError-0");
+        ASSERT_NE(error, nullptr);
+        EXPECT_EQ(error->text(), L::t(c.errorKey));
+        EXPECT_TRUE(cardOpen("ids"));
+        EXPECT_EQ(patientCount(), 0);
+        nav->pop();
+    }
+}
+
+TEST_F(PatientUiTest, TheSameDocumentTypedTwoWaysIsKeptOnceWithoutAWord) {
+    signIn();
+    PatientPage* page = openEditor();
+    type("ptName", "Rana Khalil");
+    type("ptIdNumber-0", "0101 234 5678");
+    tapKey("patientAddId");
+    type("ptIdNumber-1", QString::fromUtf8("٠١٠١٢٣٤٥٦٧٨"));
+    EXPECT_EQ(save(page), "");
+    EXPECT_NE(nav->top(), page);
+    const auto saved = onlyPatientNamed("Rana Khalil");
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->Idents.size(), 1);
+    EXPECT_EQ(saved->Idents[0].Number, "01012345678");
+    EXPECT_EQ(saved->Idents[0].Country, "SY");
+}
+
+TEST_F(PatientUiTest, ANumberOfAnotherFileIsRefusedByNameWhileTheFilesOwnNeverCounts) {
+    signIn();
+    const MedPatient sami = storedPatient("Sami", {{"SA", 1, "1234567890"}});
+    PatientPage* page = openEditor();
+    type("ptName", "Rana Khalil");
+    choose("ptIdCountry-0", 1);
+    type("ptIdNumber-0", "1234567890");
+    EXPECT_EQ(save(page), L::f("med.dupId", {"1234567890", "Sami"}));
+    EXPECT_EQ(patientCount(), 1);
+    nav->pop();
+
+    PatientPage* own = openEditor(sami.Id);
+    EXPECT_EQ(find<Field>("ptIdNumber-0")->text(), "1234567890");
+    type("ptFather", "Nabil");
+    EXPECT_EQ(save(own), "");
+    const auto saved = testing_support::run(MedStore::get(sami.Id));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->FatherName, "Nabil");
+    EXPECT_EQ(saved->Idents.size(), 1);
+}
+
+TEST_F(PatientUiTest, ABlankRowNeedsAGuardianAndWithOneTheFileIsSavedWithoutDocuments) {
+    signIn();
+    const MedPatient huda = storedPatient("Huda Karim", {{"SY", 1, "01099887766"}});
+    PatientPage* page = openEditor();
+    type("ptName", "Lulu Karim");
+    EXPECT_EQ(save(page), L::t("med.needIdOrGuardian"));
+    EXPECT_TRUE(cardOpen("ids"));
+    EXPECT_TRUE(cardOpen("guardian"));
+    EXPECT_EQ(patientCount(), 1);
+
+    tapKey("ptPickGuardian");
+    QDialog* asking = dialog("prompt");
+    ASSERT_NE(asking, nullptr);
+    typeInto(asking, "prompt-field", "Huda");
+    tapIn(asking, "prompt-ok");
+    QDialog* sheet = dialog("actionSheet");
+    ASSERT_NE(sheet, nullptr);
+    tapIn(sheet, "sheet-item-0");
+    ASSERT_TRUE(waitFor([this] {
+        auto* name = nav->top()->findChild<KitText*>("ptGuardianName");
+        return name && name->text() == "Huda Karim";
+    }));
+    type("ptRelation", " Mother ");
+    EXPECT_EQ(save(page), "");
+    const auto saved = onlyPatientNamed("Lulu Karim");
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(saved->Idents.isEmpty());
+    EXPECT_EQ(saved->GuardianId, std::optional<QString>(huda.Id));
+    EXPECT_EQ(saved->GuardianRelation, "Mother");
+}
+
+TEST_F(PatientUiTest, ASearchThatFindsOnlyTheFileItselfFindsNoGuardian) {
+    signIn();
+    const MedPatient huda = storedPatient("Huda Karim", {{"SY", 1, "01099887766"}});
+    openEditor(huda.Id);
+    tapKey("fold-guardian");
+    tapKey("ptPickGuardian");
+    QDialog* asking = dialog("prompt");
+    ASSERT_NE(asking, nullptr);
+    typeInto(asking, "prompt-field", "Huda");
+    tapIn(asking, "prompt-ok");
+    EXPECT_EQ(answerAlert(), L::t("med.noMatch"));
+}
+
+TEST_F(PatientUiTest, SavePressedTwiceWritesOneRecordAndOneOutboxEntry) {
+    signIn();
+    AppSession::setOffline(true);
+    PatientPage* page = openEditor();
+    type("ptName", "Rana Khalil");
+    type("ptIdNumber-0", "01012345678");
+    auto* button = find("patientSave");
+    ASSERT_NE(button, nullptr);
+    QPointer<PatientPage> watched(page);
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    ASSERT_TRUE(waitFor([&] { return !watched || nav->top() != watched; }));
+    EXPECT_EQ(patientCount(), 1);
+    EXPECT_EQ(outboxOf("patient"), 1);
+    EXPECT_EQ(SyncService::pendingCount(), 1);
+    EXPECT_EQ(server.count("Med/PatientSave"), 0);  // offline: no sync is started
+}
+
+TEST_F(PatientUiTest, AnOnlineSaveRecountsAndSendsTheFileInTheBackground) {
+    signIn();
+    PatientPage* page = openEditor();
+    type("ptName", "Rana Khalil");
+    type("ptPhone", "0944 123 456");
+    type("ptIdNumber-0", "01012345678");
+    EXPECT_EQ(save(page), "");
+    ASSERT_TRUE(waitFor([this] { return server.count("Med/PatientSave") == 1; }));
+    testing_support::run(SyncService::waitIdle());
+    const auto saved = onlyPatientNamed("Rana Khalil");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->Phone, "963944123456");
+    EXPECT_EQ(server.count("Med/PatientSave"), 1);
+}
+
+TEST_F(PatientUiTest, ACountryChangeKeepsARegionOnlyWhenItIsTheNewCountrysOwn) {
+    signIn();
+    PatientPage* page = openEditor();
+    type("ptName", "Rana Khalil");
+    type("ptIdNumber-0", "01012345678");
+    choose("ptCountry", 0);
+    choose("ptRegion", 1);
+    const QString first = MedRegions::of("SY").first().code;
+    choose("ptCountry", 3);  // Kuwait has no regions here
+    EXPECT_EQ(nav->top()->findChild<Picker*>("ptRegion"), nullptr);
+    choose("ptCountry", 0);
+    auto* region = find<Picker>("ptRegion");
+    ASSERT_NE(region, nullptr);
+    EXPECT_EQ(region->shown(), 0);  // "—": the governorate went with the country change
+    choose("ptRegion", 1);
+    EXPECT_EQ(save(page), "");
+    const auto saved = onlyPatientNamed("Rana Khalil");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->Country, "SY");
+    EXPECT_EQ(saved->Region, first);
+}
+
+TEST_F(PatientUiTest, AStoredFileOutsideTheListsIsShownAndSavedAsTheListsAllow) {
+    signIn();
+    MedPatient p;
+    p.Name = "Rana Khalil";
+    p.Country = "FR";
+    p.BloodType = "C+";
+    p.Gender = 7;
+    MedPatientIdent d;
+    d.Country = "SY";
+    d.IdType = 1;
+    d.Number = "01012345678";
+    p.Idents << d;
+    testing_support::run(MedStore::save(p));
+    PatientPage* page = openEditor(p.Id);
+    EXPECT_EQ(find<Picker>("ptCountry")->shown(), 0);
+    EXPECT_EQ(find<Picker>("ptBlood")->shown(), 0);
+    EXPECT_EQ(find<Picker>("ptGender")->shown(), 2);
+    EXPECT_EQ(save(page), "");
+    const auto saved = testing_support::run(MedStore::get(p.Id));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->Country, "SY");
+    EXPECT_EQ(saved->BloodType, "");
+    EXPECT_EQ(saved->Gender, 2);
+}
+
+TEST_F(PatientUiTest, ANewFileStartsWithTheClinicsCountryInItsDocumentRow) {
+    signIn([](OJson& e) { e["clinic"]["country"] = "SA"; });
+    openEditor();
+    EXPECT_EQ(find<Picker>("ptIdCountry-0")->shown(), 1);
+    EXPECT_EQ(find<Picker>("ptCountry")->shown(), 0);
+    EXPECT_TRUE(cardOpen("ids"));
+    EXPECT_TRUE(cardOpen("identity"));
+    EXPECT_TRUE(cardOpen("contact"));
+}
+
+TEST_F(PatientUiTest, ADoctorSeesTheClinicalCardsFirstOnAStoredFileAndThePaperworkFirstOnANewOne) {
+    signIn();
+    openEditor();
+    EXPECT_EQ(cardOrder(), (QStringList{"ids", "identity", "contact", "guardian", "safety", "visits",
+                                        "devices", "other"}));
+    EXPECT_EQ(nav->top()->findChild<QWidget*>("patientRegNote"), nullptr);
+    pictureAll("new-file");
+    nav->pop();
+
+    const MedPatient rana = storedPatient("Rana Khalil", {{"SY", 1, "01012345678"}});
+    openEditor(rana.Id);
+    EXPECT_EQ(cardOrder(), (QStringList{"safety", "visits", "devices", "ids", "identity", "contact",
+                                        "guardian", "other"}));
+    EXPECT_NE(find("patientRegNote"), nullptr);
+    pictureAll("stored-file");
+}
+
+TEST_F(PatientUiTest, APersonalAccessUserIsToldSoAndSeesNoMedicalFields) {
+    signIn([](OJson& e) { e["access"] = "personal"; });
+    const MedPatient rana = storedPatient("Rana Khalil", {{"SY", 1, "01012345678"}});
+    openEditor(rana.Id);
+    EXPECT_NE(find("patientAccessNote"), nullptr);
+    EXPECT_EQ(cardOrder(), (QStringList{"ids", "identity", "contact", "guardian", "visits", "other"}));
+    EXPECT_EQ(nav->top()->findChild<QWidget*>("ptBlood"), nullptr);
+    tapKey("fold-other");
+    EXPECT_NE(find("ptDeceased"), nullptr);
+    EXPECT_EQ(nav->top()->findChild<QWidget*>("ptNotes"), nullptr);
+}
+
+TEST_F(PatientUiTest, SafetyItemsAreAddedTrimmedAndOnlyTheTappedOneGoes) {
+    signIn();
+    PatientPage* page = openEditor();
+    type("ptName", "Rana Khalil");
+    type("ptIdNumber-0", "01012345678");
+    ASSERT_TRUE(cardOpen("safety"));
+    for (const char* typed : {"  penicillin  ", "penicillin", "   "}) {
+        tapKey("ptSafetyAdd-1");
+        QDialog* asking = dialog("prompt");
+        ASSERT_NE(asking, nullptr);
+        EXPECT_EQ(asking->findChild<Field*>("prompt-field")->line()->maxLength(), 80);
+        typeInto(asking, "prompt-field", typed);
+        tapIn(asking, "prompt-ok");
+        testing_support::waitUntil([] { return !dialogOpen(QStringLiteral("prompt")); });
+    }
+    ASSERT_NE(find("ptSafety-1-1"), nullptr);
+    EXPECT_EQ(nav->top()->findChild<QWidget*>("ptSafety-1-2"), nullptr);  // a blank entry adds nothing
+    tapKey("ptSafety-1-0");
+    ASSERT_TRUE(waitFor([this] { return !nav->top()->findChild<QWidget*>("ptSafety-1-1"); }));
+    EXPECT_EQ(save(page), "");
+    const auto saved = onlyPatientNamed("Rana Khalil");
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->Safety.size(), 1);
+    EXPECT_EQ(saved->Safety[0].Kind, 1);
+    EXPECT_EQ(saved->Safety[0].Text, "penicillin");
+    EXPECT_EQ(saved->Safety[0].Code, "");
+}
+
+TEST_F(PatientUiTest, AFocusedCardIsOpenedOnceLoaded) {
+    signIn();
+    const MedPatient rana = storedPatient("Rana Khalil", {{"SY", 1, "01012345678"}});
+    openEditor(rana.Id, QStringLiteral("other"));
+    EXPECT_TRUE(cardOpen("other"));
+}
+
+TEST_F(PatientUiTest, TheVisitsCardListsEveryVisitAndTheBalanceInCents) {
+    signIn();
+    const MedPatient rana = storedPatient("Rana Khalil", {{"SY", 1, "01012345678"}});
+    QStringList ids;
+    for (const auto& [status, billed] : QList<std::pair<int, double>>{{1, 0.4}, {2, 30}}) {
+        MedVisit v;
+        v.PatientId = rana.Id;
+        v.Status = status;
+        v.DoctorName = "Omar Haddad";
+        v.BillIid = 1;
+        v.BillTotal = billed;
+        testing_support::run(MedStore::saveVisit(v));
+        ids << v.Id;
+    }
+    openEditor(rana.Id);
+    ASSERT_TRUE(cardOpen("visits"));
+    auto* due = find<KitText>("patientDue");
+    ASSERT_NE(due, nullptr);
+    EXPECT_EQ(due->text(), L::f("med.due", {"0.4"}));  // the cancelled visit owes nothing
+    for (const QString& id : ids) EXPECT_NE(find("patientVisit-" + id), nullptr);
+    auto* card = find("foldCard-visits");
+    auto* badge = card->findChild<QWidget*>("fold-badge");
+    ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(badge->accessibleName(), "1");
+}
+
+TEST_F(PatientUiTest, TheLabCardShowsEachTestsNewestValueWithItsFlagAndTrend) {
+    signIn();
+    const MedPatient rana = storedPatient("Rana Khalil", {{"SY", 1, "01012345678"}});
+    auto db = testing_support::run(LocalStore::db());
+    // Two results of HbA1c (5.8, then 6.4 flagged high) and one of potassium (low, then critically low).
+    const QList<std::tuple<QString, QString, QString>> results{
+        {"r1", "2026-12-01T09:00:00",
+         R"({"v":[{"n":"خضاب سكري","ne":"HbA1c","u":"%","v":"5.8","f":""},)"
+         R"({"n":"K","u":"mmol/L","v":"3.2","f":"L"}]})"},
+        {"r2", "2026-12-10T09:00:00",
+         R"({"v":[{"n":"خضاب سكري","ne":"HbA1c","u":"%","v":"6.4","f":"H"},)"
+         R"({"n":"K","u":"mmol/L","v":"2.4","f":"LL"}]})"},
+    };
+    for (const auto& [id, at, lab] : results)
+        insertRow(
+            *db, "MedResult",
+            {{"Id", id}, {"ApptId", "t-" + id}, {"PatientId", rana.Id}, {"CreatedAt", at}, {"Lab", lab}});
+    openEditor(rana.Id);
+    ASSERT_TRUE(cardOpen("lab"));
+    auto* hba1c = find("lab-series-HbA1c");
+    ASSERT_NE(hba1c, nullptr);
+    auto* value = hba1c->findChild<KitText*>("lab-value");
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->text(), "6.4 % ↑");
+    EXPECT_EQ(value->style().color, C::amber());
+    auto* trend = hba1c->findChild<KitText*>("lab-trend");
+    ASSERT_NE(trend, nullptr);
+    EXPECT_EQ(trend->text(), "▲");
+    auto* potassium = find("lab-series-K");
+    ASSERT_NE(potassium, nullptr);
+    EXPECT_EQ(potassium->findChild<KitText*>("lab-value")->style().color, C::danger());
+    EXPECT_EQ(potassium->findChild<KitText*>("lab-trend")->text(), "▼");
+    tapKey("fold-lab");
+    auto* summary = find("foldCard-lab")->findChild<KitText*>("fold-summary");
+    ASSERT_NE(summary, nullptr);
+    EXPECT_EQ(summary->text(), L::f("lab.offCount", {2}));
+}
