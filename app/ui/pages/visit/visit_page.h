@@ -2,7 +2,8 @@
 // VisitPage: the full visit editor of one patient's visit, new or stored: its head, a column of
 // folding cards and the bottom bar that saves a draft, closes (or amends), prints and cancels.
 // The files: visit_page.cpp (loading, the frame, leaving), visit_page_cards.cpp (the head and the
-// cards), visit_page_save.cpp (collecting, storing, cancelling, printing, the bottom bar).
+// cards), visit_page_dx.cpp (the diagnoses), visit_page_save.cpp (collecting, storing, cancelling,
+// printing, the bottom bar).
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <exception>
@@ -35,6 +36,7 @@ class NUV_APP_EXPORT VisitPage : public AdminPage, public PopGuard {
     int templateIndex() const { return tplIndex_; }
     const std::optional<MedVisit>& previousVisit() const { return prevVisit_; }
     const VisitForm& form() const { return form_; }
+    const QList<MedDx>& frequentDx() const { return freqDx_; }
     FoldGroup* fold() const { return fold_; }
 
     // Writes the form into the visit; nothing is stored.
@@ -78,6 +80,10 @@ class NUV_APP_EXPORT VisitPage : public AdminPage, public PopGuard {
     // A one-line number input of the vitals grid bound to `text`.
     QWidget* vitalField(const QString& key, QString* text, bool followsBmi = false);
     QWidget* area(const QString& key, QString* text);
+
+    // visit_page_dx.cpp
+    QWidget* dxBody();
+    QCoro::Task<> addDx();
 
     // visit_page_save.cpp
     QWidget* bottomBar();

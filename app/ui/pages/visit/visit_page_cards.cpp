@@ -116,6 +116,13 @@ QWidget* VisitPage::cards() {
         card({QStringLiteral("clinical"), L::t(QStringLiteral("med.vClinical")),
               [this] { return clinicalBody(); }, true,
               [this, noBlank] { return noBlank(format::firstLine(form_.complaint)); }});
+        card({QStringLiteral("dx"),
+              L::t(QStringLiteral("med.dx")),
+              [this] { return dxBody(); },
+              true,
+              [this, noBlank] { return noBlank(visit_rules::dxSummary(visit_.Dx)); },
+              {},
+              [this] { return std::optional(visitCount(visit_.Dx.size())); }});
     }
     card({QStringLiteral("charges"),
           L::t(QStringLiteral("med.chTitle")),

@@ -24,6 +24,11 @@ class VisitUiTest : public AdminUiTest {
         run(MedStore::save(patient));
         clearLog();
     }
+    // A sync a save started in the background ends before the session does.
+    void TearDown() override {
+        run(SyncService::waitIdle());
+        AdminUiTest::TearDown();
+    }
 
     // The essentials of this session changed in memory, as a new sign-in would give them.
     static void essentials(const std::function<void(MedEssentials&)>& change) {
