@@ -47,6 +47,8 @@ class NUV_APP_EXPORT PrintPage : public AdminPage, public PopGuard {
     static PrintPage* rx(const MedPatient& patient, const MedVisit& visit,
                          std::optional<MedLetterhead> letterhead = std::nullopt);
     static PrintPage* invoice(const QString& id);
+    // The medical report of the visit as given, stored or not.
+    static PrintPage* report(const MedPatient& patient, const MedVisit& visit);
     // The cash box document as the cash page made it, for `day` (YYYY-MM-DD as the reply gives it).
     static PrintPage* cash(const QString& day, const QString& cashHtml);
     // A screen of one ready document without server designs; the print font is put in here.

@@ -74,6 +74,19 @@ PrintPage* PrintPage::rx(const MedPatient& patient, const MedVisit& visit,
                          QStringLiteral("MEDRX"), std::move(job));
 }
 
+PrintPage* PrintPage::report(const MedPatient& patient, const MedVisit& visit) {
+    auto job = [patient, visit](PrintValues) -> QCoro::Task<PrintSource> {
+        PrintSource source;
+        std::tie(source.scalars, source.rows) = MedPrint::reportValues(patient, visit);
+        source.builtIn = PrintFont::apply(documents::reportHtml(documents::reportValues(patient, visit)));
+        co_return source;
+    };
+    return new PrintPage(L::t(QStringLiteral("med.reportPrint")),
+                         print_rules::jobBase() + QStringLiteral("Report-") +
+                             visit.VisitDate.toLocalTime().date().toString(QStringLiteral("yyyyMMdd")),
+                         QStringLiteral("MEDREPORT"), std::move(job));
+}
+
 PrintPage* PrintPage::invoice(const QString& id) {
     auto job = [id](PrintValues labels) -> QCoro::Task<PrintSource> {
         PrintSource source;

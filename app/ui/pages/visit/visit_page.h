@@ -1,0 +1,115 @@
+#pragma once
+// VisitPage: the full visit editor of one patient's visit, new or stored: its head, a column of
+// folding cards and the bottom bar that saves a draft, closes (or amends), prints and cancels.
+// The files: visit_page.cpp (loading, the frame, leaving), visit_page_cards.cpp (the head and the
+// cards), visit_page_dx.cpp (the diagnoses), visit_page_save.cpp (collecting, storing, cancelling,
+// printing, the bottom bar).
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <exception>
+#include <optional>
+
+#include "app_export.h"
+#include "core/text/js.h"
+#include "data/records/med_patient.h"
+#include "data/records/med_visit.h"
+#include "ui/nav/pop_guard.h"
+#include "ui/pages/admin/admin_page.h"
+#include "ui/pages/visit/visit_form.h"
+
+class FoldGroup;
+class KitText;
+class QScrollArea;
+
+class NUV_APP_EXPORT VisitPage : public AdminPage, public PopGuard {
+    Q_OBJECT
+  public:
+    // No `visitId`, or one that is not stored, opens a new visit that exists only here until saved.
+    VisitPage(MedPatient patient, std::optional<QString> visitId = std::nullopt, bool openDevices = false,
+              QWidget* parent = nullptr);
+
+    const MedVisit& visit() const { return visit_; }
+    bool loading() const { return loading_; }
+    bool viewOnly() const { return viewOnly_; }
+    bool busy() const { return busy_; }
+    bool edited() const { return edited_; }
+    int templateIndex() const { return tplIndex_; }
+    const std::optional<MedVisit>& previousVisit() const { return prevVisit_; }
+    const VisitForm& form() const { return form_; }
+    const QList<MedDx>& frequentDx() const { return freqDx_; }
+    FoldGroup* fold() const { return fold_; }
+
+    // Writes the form into the visit; nothing is stored.
+    void collect();
+    // Stores the visit (Status 1 when `close`), asking the amendment reason of a closed visit, and
+    // closes the screen; the close rule, a refused reason or a failure keep it open.
+    QCoro::Task<> save(bool close);
+    // Asks the reason and stores the visit cancelled.
+    QCoro::Task<> cancel();
+    // The print choice: the prescription or the medical report of the form as shown.
+    QCoro::Task<> print();
+    // Nothing edited: leave at once; else ask to keep a draft first.
+    QCoro::Task<bool> allowPop() override;
+
+  protected:
+    void resizeEvent(QResizeEvent* e) override;
+    void changeEvent(QEvent* e) override;
+
+  private:
+    QCoro::Task<> load();
+    QCoro::Task<> refreshFrequent();
+    void fill();
+    void redraw();
+    // A redraw after the handler that asked for it has returned (its widget goes with the redraw).
+    void redrawSoon();
+    void markEdited() { edited_ = true; }
+    QCoro::Task<> persist();
+    void leave();
+    bool medical() const;
+
+    // visit_page_cards.cpp
+    QWidget* head();
+    QWidget* cards();
+    QWidget* whenBody();
+    QWidget* vitalsBody();
+    QWidget* clinicalBody();
+    QWidget* chargesBody();
+    QWidget* planBody();
+    QWidget* failedBody();
+    QString templateName(int index) const;
+    // A one-line number input of the vitals grid bound to `text`.
+    QWidget* vitalField(const QString& key, QString* text, bool followsBmi = false);
+    QWidget* area(const QString& key, QString* text);
+
+    // visit_page_dx.cpp
+    QWidget* dxBody();
+    QCoro::Task<> addDx();
+
+    // visit_page_save.cpp
+    QWidget* bottomBar();
+    void refreshBar();
+
+    MedPatient patient_;
+    std::optional<QString> visitId_;
+    bool openDevices_;
+    MedVisit visit_;
+    bool stored_ = false;  // the visit was read from the store
+    bool loading_ = true;
+    std::optional<QString> loadError_;
+    bool viewOnly_ = false;
+    bool busy_ = false;
+    bool edited_ = false;
+    int origStatus_ = 0;
+    int tplIndex_ = 0;
+    OJson tplValues_ = OJson::object();
+    std::optional<MedVisit> prevVisit_;
+    QList<MedDx> freqDx_;
+    QList<MedRxLine> freqDrugs_;
+    VisitForm form_;
+    QPointer<FoldGroup> fold_;
+    QPointer<KitText> bmi_;
+    QPointer<QScrollArea> scroll_;
+    QWidget* barHolder_ = nullptr;
+    bool drawnNarrow_ = false;
+    bool redrawQueued_ = false;
+};

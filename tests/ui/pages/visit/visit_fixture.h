@@ -1,0 +1,129 @@
+#pragma once
+// The visit editor against the clinic server stand-in: omar signed in online as a doctor who may
+// treat, a patient in the local store, helpers that open the editor and wait for it to load, read
+// the store and the stand-in's rows, and keep pictures of the screen in the three languages.
+#include <QScrollArea>
+
+#include "data/local/app_session.h"
+#include "data/store/med_store.h"
+#include "support/clinic_records.h"
+#include "sync/sync_service.h"
+#include "ui/pages/admin/admin_fixture.h"
+#include "ui/pages/visit/visit_page.h"
+#include "ui/parts/fold_card.h"
+
+class VisitUiTest : public AdminUiTest {
+  protected:
+    void SetUp() override {
+        AdminUiTest::SetUp();
+        signIn();
+        patient.Id = MedStore::newId();
+        patient.Name = QStringLiteral("Rana Khalil");
+        patient.Gender = 2;
+        patient.BirthDate = QDateTime(QDate(1990, 5, 1), QTime(0, 0));
+        run(MedStore::save(patient));
+        clearLog();
+    }
+    // A sync a save started in the background ends before the session does.
+    void TearDown() override {
+        run(SyncService::waitIdle());
+        AdminUiTest::TearDown();
+    }
+
+    // The essentials of this session changed in memory, as a new sign-in would give them.
+    static void essentials(const std::function<void(MedEssentials&)>& change) {
+        MedEssentials m = AppSession::med();
+        change(m);
+        AppSession::setMed(m);
+    }
+
+    // A visit of the patient stored on this device, changed by `edit` first.
+    MedVisit storeVisit(const std::function<void(MedVisit&)>& edit = {}) {
+        MedVisit v;
+        v.Id = MedStore::newId();
+        v.PatientId = patient.Id;
+        v.VisitDate = v.CreatedAt = QDateTime(QDate::currentDate().addDays(-3), QTime(10, 15));
+        if (edit) edit(v);
+        run(MedStore::saveVisit(v));
+        // On the server and out of the outbox before the test's own saves begin.
+        run(SyncService::trySync());
+        run(SyncService::waitIdle());
+        clearLog();
+        return v;
+    }
+
+    VisitPage* openVisit(std::optional<QString> id = std::nullopt) {
+        auto* page = open(new VisitPage(patient, std::move(id)));
+        EXPECT_TRUE(waitFor([page] { return !page->loading(); }));
+        QCoreApplication::processEvents();
+        return page;
+    }
+
+    // The keys of the page's folding cards, top to bottom.
+    static QStringList cardKeys(QWidget* page) {
+        QList<FoldCard*> cards = page->findChildren<FoldCard*>();
+        std::sort(cards.begin(), cards.end(), [page](FoldCard* a, FoldCard* b) {
+            return a->mapTo(page, QPoint()).y() < b->mapTo(page, QPoint()).y();
+        });
+        QStringList keys;
+        for (FoldCard* c : cards) keys << c->objectName().mid(QStringLiteral("foldCard-").size());
+        return keys;
+    }
+    QString textOf(const QString& key) {
+        auto* t = find<KitText>(key);
+        return t ? t->text() : QStringLiteral("<none>");
+    }
+    bool shown(const QString& key) {
+        auto* w = nav->top() ? nav->top()->findChild<QWidget*>(key) : nullptr;
+        return w && w->isVisible();
+    }
+    std::optional<MedVisit> stored(const QString& id) { return run(MedStore::getVisit(id)); }
+    // The stand-in's row of the visit once the sync has brought it there.
+    std::optional<testing_support::ClinicRecords::OJson> onServer(const QString& id) {
+        std::optional<testing_support::ClinicRecords::OJson> row;
+        waitFor([&] {
+            row = standIn.records().row(QStringLiteral("clinic-a"), testing_support::Family::Visits, id);
+            return row.has_value();
+        });
+        return row;
+    }
+    // The page closed itself and went back home.
+    bool closed() {
+        return waitFor([this] { return nav->top() && nav->top()->objectName() == QStringLiteral("home"); });
+    }
+    // Answers the open prompt with `text`, or cancels it when none.
+    void answerPrompt(std::optional<QString> text) {
+        QDialog* d = dialog(QStringLiteral("prompt"));
+        ASSERT_NE(d, nullptr);
+        if (text) {
+            auto* f = d->findChild<Field*>(QStringLiteral("prompt-field"));
+            ASSERT_NE(f, nullptr);
+            f->setText(*text);
+            tapIn(d, QStringLiteral("prompt-ok"));
+        } else {
+            tapIn(d, QStringLiteral("prompt-cancel"));
+        }
+        testing_support::waitUntil([] { return !dialogOpen(QStringLiteral("prompt")); });
+    }
+
+    // Saves the window as pictures/visit/<name>-<lang>.png in English, Arabic and French.
+    void shots(const QString& name) {
+        for (const char* lang : {"en", "ar", "fr"}) {
+            testing_support::run(L::setLang(QString::fromLatin1(lang)));
+            window.setLayoutDirection(QString::fromLatin1(lang) == QLatin1String("ar") ? Qt::RightToLeft
+                                                                                       : Qt::LeftToRight);
+            relabel();
+            QTest::qWait(40);
+            EXPECT_FALSE(pictures::save(window.grab().toImage(), QStringLiteral("visit"), name,
+                                        QString::fromLatin1(lang))
+                             .isEmpty())
+                << name.toStdString();
+        }
+        testing_support::run(L::setLang(QStringLiteral("en")));
+        window.setLayoutDirection(Qt::LeftToRight);
+        relabel();
+        QTest::qWait(20);
+    }
+
+    MedPatient patient;
+};
