@@ -12,6 +12,7 @@
 #include "ui/pages/admin/settings/settings_page.h"
 #include "ui/pages/admin/users/users_page.h"
 #include "ui/pages/equipment/devices_page.h"
+#include "ui/pages/lab/lab_tests_page.h"
 #include "ui/pages/logs/net_log_page.h"
 #include "ui/pages/logs/sync_log_page.h"
 #include "ui/pages/main/main_screens.h"
@@ -44,6 +45,7 @@ void provideBuiltIns() {
     provide(devices, [](const QVariantMap&) { return new DevicesPage; });
     provide(syncLog, [](const QVariantMap&) { return new SyncLogPage; });
     provide(netLog, [](const QVariantMap&) { return new NetLogPage; });
+    provide(labs, [](const QVariantMap&) { return new LabTestsPage; });
     provideAction(QStringLiteral("lockNow"), [](QWidget*, QVariantMap) -> QCoro::Task<bool> {
         QCoro::Task<> locking = PinPage::lockNow();
         co_await locking;
