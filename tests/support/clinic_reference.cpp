@@ -22,14 +22,6 @@ OJson sampleUsers() {
     ])");
 }
 
-OJson sampleLabTests() {
-    return OJson::parse(R"([
-        {"id": "t1", "name": "Hemoglobin", "nameEn": "Hemoglobin", "grp": "CBC", "unit": "g/dL", "kind": 0,
-         "low": 12, "high": 16, "lowF": 12, "highF": 16, "critLow": 7, "critHigh": 20, "normal": "",
-         "choices": "", "srv": 2, "sort": 1}
-    ])");
-}
-
 // The replies of the paths whose server side the tests do not follow: "ok" and the members the
 // callers read, with believable values.
 const std::vector<std::pair<const char*, const char*>>& cannedReplies() {
@@ -121,11 +113,6 @@ ClinicReference::ClinicReference(ClinicServer& server) : state_(std::make_unique
     server.handle(QStringLiteral("Med/Users"), [](const ClinicRequest&) {
         return ClinicReply::ok({{"users", sampleUsers()}});
     });
-    const auto labReply = [](const ClinicRequest&) {
-        return ClinicReply::ok({{"tests", sampleLabTests()}, {"stamp", "lab-1"}});
-    };
-    for (const char* path : {"Med/LabTests", "Med/LabTestSave", "Med/LabTestDelete"})
-        server.handle(QString::fromLatin1(path), labReply);
     server.handle(QStringLiteral("Med/ConsentSave"), [](const ClinicRequest& r) {
         const OJson form = r.json();
         OJson forms = OJson::array();

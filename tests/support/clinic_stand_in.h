@@ -1,11 +1,13 @@
 #pragma once
 // The whole clinic server stand-in for tests: the HTTP server with its users, and the keepers of the
-// records, bills, claims and reference data that answer every path the application calls.
+// records, bills, claims, reference data and lab test catalogues that answer every path the application
+// calls.
 #include <QString>
 #include <memory>
 
 #include "support/clinic_bills.h"
 #include "support/clinic_claims.h"
+#include "support/clinic_lab_tests.h"
 #include "support/clinic_records.h"
 #include "support/clinic_reference.h"
 #include "support/clinic_server.h"
@@ -30,6 +32,7 @@ class ClinicStandIn {
     ClinicBills& bills() { return *bills_; }
     ClinicClaims& claims() { return *claims_; }
     ClinicReference& reference() { return *reference_; }
+    ClinicLabTests& labTests() { return *labTests_; }
 
   private:
     struct Members;
@@ -39,6 +42,7 @@ class ClinicStandIn {
     std::unique_ptr<ClinicRecords> records_;
     std::unique_ptr<ClinicBills> bills_;
     std::unique_ptr<ClinicClaims> claims_;
+    std::unique_ptr<ClinicLabTests> labTests_;
 };
 
 }  // namespace testing_support

@@ -13,6 +13,7 @@
 #include "ui/pages/admin/users/users_page.h"
 #include "ui/pages/appointments/appt_actions.h"
 #include "ui/pages/equipment/devices_page.h"
+#include "ui/pages/lab/lab_tests_page.h"
 #include "ui/pages/logs/net_log_page.h"
 #include "ui/pages/logs/sync_log_page.h"
 #include "ui/pages/main/main_screens.h"
@@ -52,6 +53,7 @@ void provideBuiltIns() {
         return new PatientPage(args.value(QStringLiteral("id")).toString(),
                                focus.isEmpty() ? std::nullopt : std::optional<QString>(focus));
     });
+    provide(labs, [](const QVariantMap&) { return new LabTestsPage; });
     provideAction(QStringLiteral("lockNow"), [](QWidget*, QVariantMap) -> QCoro::Task<bool> {
         QCoro::Task<> locking = PinPage::lockNow();
         co_await locking;
