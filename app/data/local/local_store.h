@@ -41,6 +41,8 @@ class NUV_APP_EXPORT LocalStore {
     // Outbox. enqueue writes inside the caller's transaction, replacing an unsent entry of the same
     // scope, kind and record.
     static QCoro::Task<> enqueue(ClinicTx& tx, PendingOp entry);
+    // The statements of `enqueue`, for a caller that runs them in a batch of its own.
+    static QList<SqlStep> enqueueSteps(const PendingOp& entry);
     static QCoro::Task<QList<PendingOp>> pending(QString scope);
     static QCoro::Task<qint64> pendingCount(QString scope);
     // (scope, count) for every scope with entries, the largest count first.

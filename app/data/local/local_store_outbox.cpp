@@ -3,19 +3,24 @@
 #include "core/text/format.h"
 #include "data/local/local_store.h"
 
+QList<SqlStep> LocalStore::enqueueSteps(const PendingOp& entry) {
+    return {
+        {QStringLiteral("DELETE FROM PendingOp WHERE Scope = ? AND Kind = ? AND RecordId = ?"),
+         QVariantList{entry.scope, entry.kind, entry.recordId}},
+        {QStringLiteral(
+             "INSERT INTO PendingOp (Scope, Kind, RecordId, PayloadJson, Descr, CreatedAt, Attempts, "
+             "LastError) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+         QVariantList{entry.scope, entry.kind, entry.recordId, entry.payloadJson, entry.descr,
+                      format::iso(entry.createdAt.isValid() ? entry.createdAt : Clock::now()), entry.attempts,
+                      entry.lastError ? QVariant(*entry.lastError) : QVariant()}},
+    };
+}
+
 QCoro::Task<> LocalStore::enqueue(ClinicTx& tx, PendingOp entry) {
-    QCoro::Task<> replacing =
-        tx.exec(QStringLiteral("DELETE FROM PendingOp WHERE Scope = ? AND Kind = ? AND RecordId = ?"),
-                {entry.scope, entry.kind, entry.recordId});
-    co_await replacing;
-    QCoro::Task<> adding =
-        tx.exec(QStringLiteral(
-                    "INSERT INTO PendingOp (Scope, Kind, RecordId, PayloadJson, Descr, CreatedAt, Attempts, "
-                    "LastError) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                {entry.scope, entry.kind, entry.recordId, entry.payloadJson, entry.descr,
-                 format::iso(entry.createdAt.isValid() ? entry.createdAt : Clock::now()), entry.attempts,
-                 entry.lastError ? QVariant(*entry.lastError) : QVariant()});
-    co_await adding;
+    for (const auto& [sql, args] : enqueueSteps(entry)) {
+        QCoro::Task<> running = tx.exec(sql, *args);
+        co_await running;
+    }
 }
 
 QCoro::Task<QList<PendingOp>> LocalStore::pending(QString scope) {

@@ -3,6 +3,7 @@
 // writing one and the values the engine stores of a row all follow from that list.
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
@@ -60,51 +61,51 @@ namespace detail {
 template <class T>
 using Of = std::type_identity<T>;
 
-// A column as the record holds it, read with the checks of `rowread`.
-inline QString fieldOf(Of<QString>, const QVariantMap& row, const QString& c) {
-    return rowread::reqText(row, c);
+// A column as the record holds it, read from its cell (null when the row lacks it) with the checks of
+// `rowread`.
+using Cell = const QVariant*;
+inline QString fieldOf(Of<QString>, Cell v, const QString& c) {
+    return rowread::reqText(v, c);
 }
-inline long long fieldOf(Of<long long>, const QVariantMap& row, const QString& c) {
-    return rowread::reqInt(row, c);
+inline long long fieldOf(Of<long long>, Cell v, const QString& c) {
+    return rowread::reqInt(v, c);
 }
-inline int fieldOf(Of<int>, const QVariantMap& row, const QString& c) {
-    return static_cast<int>(rowread::reqInt(row, c));
+inline int fieldOf(Of<int>, Cell v, const QString& c) {
+    return static_cast<int>(rowread::reqInt(v, c));
 }
-inline bool fieldOf(Of<bool>, const QVariantMap& row, const QString& c) {
-    return rowread::truth(row, c);
+inline bool fieldOf(Of<bool>, Cell v, const QString&) {
+    return rowread::truth(v);
 }
-inline double fieldOf(Of<double>, const QVariantMap& row, const QString& c) {
-    return rowread::reqReal(row, c);
+inline double fieldOf(Of<double>, Cell v, const QString& c) {
+    return rowread::reqReal(v, c);
 }
-inline std::optional<QString> fieldOf(Of<std::optional<QString>>, const QVariantMap& row, const QString& c) {
-    return rowread::textOrNull(row, c);
+inline std::optional<QString> fieldOf(Of<std::optional<QString>>, Cell v, const QString& c) {
+    return rowread::textOrNull(v, c);
 }
-inline std::optional<long long> fieldOf(Of<std::optional<long long>>, const QVariantMap& row,
-                                        const QString& c) {
-    return rowread::intOrNull(row, c);
+inline std::optional<long long> fieldOf(Of<std::optional<long long>>, Cell v, const QString& c) {
+    return rowread::intOrNull(v, c);
 }
-inline std::optional<double> fieldOf(Of<std::optional<double>>, const QVariantMap& row, const QString& c) {
-    return rowread::realOrNull(row, c);
+inline std::optional<double> fieldOf(Of<std::optional<double>>, Cell v, const QString& c) {
+    return rowread::realOrNull(v, c);
 }
-inline QDateTime fieldOf(Of<QDateTime>, const QVariantMap& row, const QString& c) {
-    return rowread::reqTime(row, c);
+inline QDateTime fieldOf(Of<QDateTime>, Cell v, const QString& c) {
+    return rowread::reqTime(v, c);
 }
-inline std::optional<QDateTime> fieldOf(Of<std::optional<QDateTime>>, const QVariantMap& row,
-                                        const QString& c) {
-    return rowread::timeOrNull(row, c);
+inline std::optional<QDateTime> fieldOf(Of<std::optional<QDateTime>>, Cell v, const QString&) {
+    return rowread::timeOrNull(v);
 }
 
 template <class R, class T>
-T valueOf(T R::*, const QVariantMap& row, const QString& c) {
-    return fieldOf(Of<T>{}, row, c);
+T valueOf(T R::*, Cell v, const QString& c) {
+    return fieldOf(Of<T>{}, v, c);
 }
 template <class R, class T>
-T valueOf(const NullAs<R, T>& m, const QVariantMap& row, const QString& c) {
-    return fieldOf(Of<std::optional<T>>{}, row, c).value_or(m.fallback);
+T valueOf(const NullAs<R, T>& m, Cell v, const QString& c) {
+    return fieldOf(Of<std::optional<T>>{}, v, c).value_or(m.fallback);
 }
 template <class R>
-int valueOf(const WholeOfReal<R>&, const QVariantMap& row, const QString& c) {
-    return whole_number::ofReal<int>(rowread::realOrNull(row, c).value_or(0)).value_or(0);
+int valueOf(const WholeOfReal<R>&, Cell v, const QString& c) {
+    return whole_number::ofReal<int>(rowread::realOrNull(v, c).value_or(0)).value_or(0);
 }
 
 template <class R, class T>
@@ -155,17 +156,17 @@ inline QVariant rowValueOf(const std::optional<QDateTime>& v) {
 // What the engine stores of `rowValueOf(valueOf(...))`: the same checks, integers as 64-bit, times
 // as their stored text, made without the record's own values where those cost more.
 template <class M>
-QVariant storedOf(const M& m, const QVariantMap& row, const QString& c) {
-    const QVariant v = rowValueOf(valueOf(m, row, c));
-    return v.typeId() == QMetaType::Int ? QVariant(qlonglong(v.toInt())) : v;
+QVariant storedOf(const M& m, Cell v, const QString& c) {
+    const QVariant out = rowValueOf(valueOf(m, v, c));
+    return out.typeId() == QMetaType::Int ? QVariant(qlonglong(out.toInt())) : out;
 }
 template <class R>
-QVariant storedOf(QDateTime R::*, const QVariantMap& row, const QString& c) {
-    return rowread::reqTimeText(row, c);
+QVariant storedOf(QDateTime R::*, Cell v, const QString& c) {
+    return rowread::reqTimeText(v, c);
 }
 template <class R>
-QVariant storedOf(std::optional<QDateTime> R::*, const QVariantMap& row, const QString& c) {
-    return rowwrite::text(rowread::timeTextOrNull(row, c));
+QVariant storedOf(std::optional<QDateTime> R::*, Cell v, const QString&) {
+    return rowwrite::text(rowread::timeTextOrNull(v));
 }
 
 }  // namespace detail
@@ -185,9 +186,13 @@ class ColumnTable {
     // Raises RowError when a required column is missing, NULL or mistyped, or a required time does not
     // parse.
     void read(R& record, const QVariantMap& row) const {
-        for (const Column<R>& c : columns_)
-            std::visit([&](const auto& m) { record.*detail::memberOf(m) = detail::valueOf(m, row, c.name); },
-                       c.member);
+        readCells(record, [&row](std::size_t, const QString& name) { return rowread::cellOf(row, name); });
+    }
+
+    // `read` of a row held by position: one value per column in the table's order, an invalid one
+    // for a missing column.
+    void readValues(R& record, const QVariantList& values) const {
+        readCells(record, [&values](std::size_t i, const QString&) { return &values[qsizetype(i)]; });
     }
 
     // A new record with the row's columns read; the failures of `read`.
@@ -217,16 +222,56 @@ class ColumnTable {
     // them, each value as the engine stores it; the same checks and failures as `read`, without
     // making the record.
     QVariantList stored(const QVariantMap& row) const {
-        QVariantList out(qsizetype(columns_.size()));
-        for (std::size_t i = 0; i < columns_.size(); ++i) {
-            const Column<R>& c = columns_[i];
-            out[byName_[i]] =
-                std::visit([&](const auto& m) { return detail::storedOf(m, row, c.name); }, c.member);
-        }
+        return storedCells([&row](std::size_t, const QString& name) { return rowread::cellOf(row, name); });
+    }
+
+    // `stored` of a row held by position, as `readValues` takes it.
+    QVariantList storedOfValues(const QVariantList& values) const {
+        return storedCells([&values](std::size_t i, const QString&) { return &values[qsizetype(i)]; });
+    }
+
+    // The column names in the table's order.
+    QStringList names() const {
+        QStringList out;
+        out.reserve(qsizetype(columns_.size()));
+        for (const Column<R>& c : columns_) out.append(c.name);
+        return out;
+    }
+
+    // The record's values in the table's order, as `row` writes them.
+    QVariantList values(const R& record) const {
+        QVariantList out;
+        out.reserve(qsizetype(columns_.size()));
+        for (const Column<R>& c : columns_)
+            out.append(std::visit(
+                [&record](const auto& m) { return detail::rowValueOf(record.*detail::memberOf(m)); },
+                c.member));
         return out;
     }
 
   private:
+    template <class CellAt>
+    void readCells(R& record, CellAt cellAt) const {
+        for (std::size_t i = 0; i < columns_.size(); ++i) {
+            const Column<R>& c = columns_[i];
+            const detail::Cell cell = cellAt(i, c.name);
+            std::visit([&](const auto& m) { record.*detail::memberOf(m) = detail::valueOf(m, cell, c.name); },
+                       c.member);
+        }
+    }
+
+    template <class CellAt>
+    QVariantList storedCells(CellAt cellAt) const {
+        QVariantList out(qsizetype(columns_.size()));
+        for (std::size_t i = 0; i < columns_.size(); ++i) {
+            const Column<R>& c = columns_[i];
+            const detail::Cell cell = cellAt(i, c.name);
+            out[byName_[i]] =
+                std::visit([&](const auto& m) { return detail::storedOf(m, cell, c.name); }, c.member);
+        }
+        return out;
+    }
+
     std::vector<Column<R>> columns_;
     // Where each column comes in the columns ordered by name.
     std::vector<qsizetype> byName_;

@@ -76,18 +76,43 @@ const PatientColumns& patientColumnTable() {
     return columns;
 }
 
+// A patient read from its row has the lists its stored texts hold.
+void readListsOf(MedPatient& p) {
+    p.Safety = MedPatient::readSafety(p.SafetyJson);
+    p.Covers = InsCover::listOf(p.CoversJson);
+}
+
 }  // namespace
 
 MedPatient MedPatient::fromRow(const QVariantMap& row) {
     MedPatient p{TimesFromRow{}};
     patientColumnTable().read(p, row);
-    p.Safety = readSafety(p.SafetyJson);
-    p.Covers = InsCover::listOf(p.CoversJson);
+    readListsOf(p);
+    return p;
+}
+
+MedPatient MedPatient::fromValues(const QVariantList& values) {
+    MedPatient p{TimesFromRow{}};
+    patientColumnTable().readValues(p, values);
+    readListsOf(p);
     return p;
 }
 
 QVariantList MedPatient::storedValues(const QVariantMap& row) {
     return patientColumnTable().stored(row);
+}
+
+QVariantList MedPatient::storedValuesOf(const QVariantList& values) {
+    return patientColumnTable().storedOfValues(values);
+}
+
+const QStringList& MedPatient::columns() {
+    static const QStringList names = patientColumnTable().names();
+    return names;
+}
+
+QVariantList MedPatient::values() const {
+    return patientColumnTable().values(*this);
 }
 
 OrderedRow MedPatient::toRow() const {

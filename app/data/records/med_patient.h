@@ -77,6 +77,14 @@ class NUV_APP_EXPORT MedPatient {
     // as the engine stores it (integers as 64-bit numbers, times as their stored text), with the
     // same checks and failures as fromRow; neither the record nor its times are made.
     static QVariantList storedValues(const QVariantMap& row);
+    // The same reads of a row held by position: one value per column of `columns`, in that order, an
+    // invalid one for a missing column.
+    static MedPatient fromValues(const QVariantList& values);
+    static QVariantList storedValuesOf(const QVariantList& values);
+    // The stored columns in the order `values` gives them.
+    static const QStringList& columns();
+    // What `toRow` writes, without the names.
+    QVariantList values() const;
     OJson payload(bool includeCovers) const;
     // Lists rebuilt from the stored texts, not from the in-memory lists.
     MedPatient copy() const;

@@ -71,21 +71,92 @@ bool isNumber(const QVariant& v) {
 
 namespace rowread {
 
-bool isNull(const QVariantMap& row, const QString& column) {
+namespace {
+
+bool isNullCell(const QVariant* cell) {
+    return cell == nullptr || !cell->isValid() || cell->isNull();
+}
+
+}  // namespace
+
+const QVariant* cellOf(const QVariantMap& row, const QString& column) {
     const auto it = row.constFind(column);
-    return it == row.constEnd() || !it->isValid() || it->isNull();
+    return it == row.constEnd() ? nullptr : &*it;
+}
+
+bool isNull(const QVariantMap& row, const QString& column) {
+    return isNullCell(cellOf(row, column));
+}
+
+QString reqText(const QVariant* cell, const QString& column) {
+    if (isNullCell(cell)) fail(column, "is missing");
+    if (cell->typeId() != QMetaType::QString) fail(column, "is not text");
+    return cell->toString();
+}
+
+std::optional<QString> textOrNull(const QVariant* cell, const QString& column) {
+    if (isNullCell(cell)) return std::nullopt;
+    return reqText(cell, column);
+}
+
+long long reqInt(const QVariant* cell, const QString& column) {
+    if (isNullCell(cell)) fail(column, "is missing");
+    if (!isInteger(*cell)) fail(column, "is not an integer");
+    return cell->toLongLong();
+}
+
+std::optional<long long> intOrNull(const QVariant* cell, const QString& column) {
+    if (isNullCell(cell)) return std::nullopt;
+    return reqInt(cell, column);
+}
+
+double reqReal(const QVariant* cell, const QString& column) {
+    if (isNullCell(cell)) fail(column, "is missing");
+    if (!isNumber(*cell)) fail(column, "is not a number");
+    return cell->toDouble();
+}
+
+std::optional<double> realOrNull(const QVariant* cell, const QString& column) {
+    if (isNullCell(cell)) return std::nullopt;
+    return reqReal(cell, column);
+}
+
+bool truth(const QVariant* cell) {
+    if (isNullCell(cell)) return false;
+    if (cell->typeId() == QMetaType::Bool) return cell->toBool();
+    return isNumber(*cell) && cell->toDouble() == 1;
+}
+
+QDateTime reqTime(const QVariant* cell, const QString& column) {
+    if (isNullCell(cell)) fail(column, "is missing");
+    const auto t = format::parseIso(*cell);
+    if (!t) fail(column, "is not a time");
+    return *t;
+}
+
+std::optional<QDateTime> timeOrNull(const QVariant* cell) {
+    if (isNullCell(cell)) return std::nullopt;
+    return format::parseIso(*cell);
+}
+
+QString reqTimeText(const QVariant* cell, const QString& column) {
+    if (isNullCell(cell)) fail(column, "is missing");
+    auto t = format::storedIso(*cell);
+    if (!t) fail(column, "is not a time");
+    return std::move(*t);
+}
+
+std::optional<QString> timeTextOrNull(const QVariant* cell) {
+    if (isNullCell(cell)) return std::nullopt;
+    return format::storedIso(*cell);
 }
 
 QString reqText(const QVariantMap& row, const QString& column) {
-    if (isNull(row, column)) fail(column, "is missing");
-    const QVariant& v = *row.constFind(column);
-    if (v.typeId() != QMetaType::QString) fail(column, "is not text");
-    return v.toString();
+    return reqText(cellOf(row, column), column);
 }
 
 std::optional<QString> textOrNull(const QVariantMap& row, const QString& column) {
-    if (isNull(row, column)) return std::nullopt;
-    return reqText(row, column);
+    return textOrNull(cellOf(row, column), column);
 }
 
 QString textOr(const QVariantMap& row, const QString& column, const QString& fallback) {
@@ -93,58 +164,39 @@ QString textOr(const QVariantMap& row, const QString& column, const QString& fal
 }
 
 long long reqInt(const QVariantMap& row, const QString& column) {
-    if (isNull(row, column)) fail(column, "is missing");
-    const QVariant& v = *row.constFind(column);
-    if (!isInteger(v)) fail(column, "is not an integer");
-    return v.toLongLong();
+    return reqInt(cellOf(row, column), column);
 }
 
 std::optional<long long> intOrNull(const QVariantMap& row, const QString& column) {
-    if (isNull(row, column)) return std::nullopt;
-    return reqInt(row, column);
+    return intOrNull(cellOf(row, column), column);
 }
 
 double reqReal(const QVariantMap& row, const QString& column) {
-    if (isNull(row, column)) fail(column, "is missing");
-    const QVariant& v = *row.constFind(column);
-    if (!isNumber(v)) fail(column, "is not a number");
-    return v.toDouble();
+    return reqReal(cellOf(row, column), column);
 }
 
 std::optional<double> realOrNull(const QVariantMap& row, const QString& column) {
-    if (isNull(row, column)) return std::nullopt;
-    return reqReal(row, column);
+    return realOrNull(cellOf(row, column), column);
 }
 
 bool truth(const QVariantMap& row, const QString& column) {
-    if (isNull(row, column)) return false;
-    const QVariant& v = *row.constFind(column);
-    if (v.typeId() == QMetaType::Bool) return v.toBool();
-    return isNumber(v) && v.toDouble() == 1;
+    return truth(cellOf(row, column));
 }
 
 QDateTime reqTime(const QVariantMap& row, const QString& column) {
-    if (isNull(row, column)) fail(column, "is missing");
-    const auto t = format::parseIso(*row.constFind(column));
-    if (!t) fail(column, "is not a time");
-    return *t;
+    return reqTime(cellOf(row, column), column);
 }
 
 std::optional<QDateTime> timeOrNull(const QVariantMap& row, const QString& column) {
-    if (isNull(row, column)) return std::nullopt;
-    return format::parseIso(*row.constFind(column));
+    return timeOrNull(cellOf(row, column));
 }
 
 QString reqTimeText(const QVariantMap& row, const QString& column) {
-    if (isNull(row, column)) fail(column, "is missing");
-    auto t = format::storedIso(*row.constFind(column));
-    if (!t) fail(column, "is not a time");
-    return std::move(*t);
+    return reqTimeText(cellOf(row, column), column);
 }
 
 std::optional<QString> timeTextOrNull(const QVariantMap& row, const QString& column) {
-    if (isNull(row, column)) return std::nullopt;
-    return format::storedIso(*row.constFind(column));
+    return timeTextOrNull(cellOf(row, column));
 }
 
 }  // namespace rowread

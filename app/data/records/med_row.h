@@ -57,6 +57,21 @@ NUV_APP_EXPORT std::optional<QDateTime> timeOrNull(const QVariantMap& row, const
 // making the time when its text is already the stored form.
 NUV_APP_EXPORT QString reqTimeText(const QVariantMap& row, const QString& column);
 NUV_APP_EXPORT std::optional<QString> timeTextOrNull(const QVariantMap& row, const QString& column);
+
+// The same reads of a cell already found (null when the row lacks the column), for rows held by
+// position; `column` only names it in a failure.
+NUV_APP_EXPORT const QVariant* cellOf(const QVariantMap& row, const QString& column);
+NUV_APP_EXPORT QString reqText(const QVariant* cell, const QString& column);
+NUV_APP_EXPORT std::optional<QString> textOrNull(const QVariant* cell, const QString& column);
+NUV_APP_EXPORT long long reqInt(const QVariant* cell, const QString& column);
+NUV_APP_EXPORT std::optional<long long> intOrNull(const QVariant* cell, const QString& column);
+NUV_APP_EXPORT double reqReal(const QVariant* cell, const QString& column);
+NUV_APP_EXPORT std::optional<double> realOrNull(const QVariant* cell, const QString& column);
+NUV_APP_EXPORT bool truth(const QVariant* cell);
+NUV_APP_EXPORT QDateTime reqTime(const QVariant* cell, const QString& column);
+NUV_APP_EXPORT std::optional<QDateTime> timeOrNull(const QVariant* cell);
+NUV_APP_EXPORT QString reqTimeText(const QVariant* cell, const QString& column);
+NUV_APP_EXPORT std::optional<QString> timeTextOrNull(const QVariant* cell);
 }  // namespace rowread
 
 // Values to write.

@@ -3,6 +3,7 @@
 // the money state that exists only here (unsent payments, a requested bill, the payer choice).
 #include <QSet>
 #include <optional>
+#include <unordered_map>
 
 #include "core/async/settled.h"
 #include "core/log/crash.h"
@@ -46,7 +47,8 @@ QVariant columnValue(const OJson& v) {
     if (v.is_number_unsigned()) return QVariant(qulonglong(v.get<unsigned long long>()));
     if (v.is_number_integer()) return QVariant(qlonglong(v.get<long long>()));
     if (v.is_number_float()) return QVariant(v.get<double>());
-    return QVariant(QString::fromStdString(v.get<std::string>()));
+    const std::string& text = v.get_ref<const std::string&>();
+    return QVariant(QString::fromUtf8(text.data(), qsizetype(text.size())));
 }
 
 // The row form of a new record of the type; the same for every row but its Id, so it is made once.
@@ -70,16 +72,6 @@ DbRow overlay(const QString& id, const OJson& server) {
     return row;
 }
 
-// The column a server key names: the key with its first letter in upper case, as `pascal` writes it.
-QString columnOfKey(const std::string& key) {
-    if (key.empty() || static_cast<unsigned char>(key.front()) >= 0x80)
-        return QString::fromStdString(pascalKey(key));
-    QString out = QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
-    const char16_t first = out.front().unicode();
-    if (first >= u'a' && first <= u'z') out[0] = QChar(char16_t(first - u'a' + u'A'));
-    return out;
-}
-
 // Whether `pascal` turns the key into the name (an ASCII name), without making the new key.
 bool keyBecomes(const std::string& key, std::string_view name) {
     if (key.empty() || static_cast<unsigned char>(key.front()) >= 0x80) return pascalKey(key) == name;
@@ -95,28 +87,6 @@ const OJson* pascalAt(const OJson& object, std::string_view name) {
     for (auto it = object.begin(); it != object.end(); ++it)
         if (keyBecomes(it.key(), name)) found = &it.value();
     return found;
-}
-
-// `overlay` of the object's `pascal` form, read from the object as the server sent it: a later key
-// that names the same column wins, and a null, list or object leaves the column as it was before
-// the server's values.
-template <class R>
-DbRow overlayInPlace(const QString& id, const OJson& server) {
-    const DbRow& blank = blankRow<R>();
-    DbRow row = blank;
-    const QString idColumn = QStringLiteral("Id");
-    row.insert(idColumn, id);
-    for (auto item = server.begin(); item != server.end(); ++item) {
-        const OJson& v = item.value();
-        const QString column = columnOfKey(item.key());
-        const auto it = row.find(column);
-        if (it == row.end()) continue;
-        if (v.is_null() || v.is_object() || v.is_array())
-            *it = column == idColumn ? QVariant(id) : blank.value(column);
-        else
-            *it = columnValue(v);
-    }
-    return row;
 }
 
 QString textAt(const OJson& object, const char* key) {
@@ -305,6 +275,46 @@ const QString& patientUpsertSql() {
     return sql;
 }
 
+// Where the column a server key names comes in a patient's values (the column its `pascal` form
+// names), or -1. The columns' names start with an ASCII capital, so a key that starts with an
+// ASCII character names a column only as the column's name or that name with a small first letter.
+int patientColumnOfKey(const std::string& key) {
+    static const std::unordered_map<std::string, int> byKey = [] {
+        std::unordered_map<std::string, int> out;
+        const QStringList& names = MedPatient::columns();
+        for (int c = 0; c < int(names.size()); ++c) {
+            std::string name = names[c].toStdString();
+            out.emplace(name, c);
+            name.front() = char(name.front() - 'A' + 'a');
+            out.emplace(std::move(name), c);
+        }
+        return out;
+    }();
+    const bool ascii = !key.empty() && static_cast<unsigned char>(key.front()) < 0x80;
+    const auto it = byKey.find(ascii ? key : pascalKey(key));
+    return it == byKey.end() ? -1 : it->second;
+}
+
+// The values of a new patient with the server's id and plain values laid over them, read from the
+// object as the server sent it as its `pascal` form would be: a later key that names the same
+// column wins, and a null, list or object leaves the column as it was before the server's values.
+QVariantList patientValuesOf(const QString& id, const OJson& server) {
+    static const QVariantList blank = MedPatient().values();
+    static const int idAt = int(MedPatient::columns().indexOf(QLatin1String("Id")));
+    QVariantList values = blank;
+    values[idAt] = id;
+    for (auto item = server.begin(); item != server.end(); ++item) {
+        const int at = patientColumnOfKey(item.key());
+        if (at < 0) continue;
+        const OJson& v = item.value();
+        if (v.is_null() || v.is_object() || v.is_array())
+            values[at] = at == idAt ? QVariant(id) : blank[at];
+        else
+            values[at] = columnValue(v);
+    }
+    return values;
+}
+
 // The server object's id, as the `pascal` form of the object holds it; empty for a non-object.
 QString serverPatientId(const OJson& object) {
     const OJson* idValue = object.is_object() ? pascalAt(object, "Id") : nullptr;
@@ -358,7 +368,7 @@ PatientWrite patientWrite(const OJson& row, const QString& slug) {
     static const qsizetype coversAt = patientColumnAt("CoversJson");
     const OJson& o = serverObjectOf(row);
     const QString id = serverPatientId(o);
-    QVariantList values = MedPatient::storedValues(overlayInPlace<MedPatient>(id, o));
+    QVariantList values = MedPatient::storedValuesOf(patientValuesOf(id, o));
     ServerPatientLists lists = serverPatientLists(o, id);
     values[scopeAt] = slug;
     values[dirtyAt] = QVariant(qlonglong(0));
@@ -501,7 +511,7 @@ MedPatient MedStore::patientFromServer(const OJson& object) {
     // Read as its `pascal` form would be, without copying the whole row: only the small nested
     // objects are copied in that form.
     const OJson& o = serverObjectOf(object);
-    MedPatient p = MedPatient::fromRow(overlayInPlace<MedPatient>(serverPatientId(o), o));
+    MedPatient p = MedPatient::fromValues(patientValuesOf(serverPatientId(o), o));
     p.Dirty = false;
     ServerPatientLists lists = serverPatientLists(o, p.Id);
     p.Safety = std::move(lists.safety);

@@ -80,10 +80,10 @@ QCoro::Task<> MedStore::save(MedPatient& patient) {
             op.createdAt = now;
             QList<SqlStep> steps{ClinicDb::upsertStmt(QStringLiteral("MedPatient"), patient.toRow().toMap())};
             steps += identSteps(patient);
+            // The outbox entry goes with the rows in one round trip to the worker.
+            steps += LocalStore::enqueueSteps(op);
             QCoro::Task<> writing = tx.runBatch(steps);
             co_await writing;
-            QCoro::Task<> queueing = LocalStore::enqueue(tx, op);
-            co_await queueing;
             QCoro::Task<> pricing = med_store::_reprice(tx, QStringLiteral("PatientId = ?"), {patient.Id});
             co_await pricing;
         });

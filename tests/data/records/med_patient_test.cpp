@@ -260,15 +260,35 @@ TEST(MedPatient, StoredValuesAreWhatTheRecordOfTheRowWrites) {
             else
                 row.remove(it.key());
         }
-        const QStringList expected = storedReading([&row] {
+        const auto written = [](const MedPatient& p) {
             QVariantList out;
-            for (const QVariant& v : MedPatient::fromRow(row).toRow().toMap().values())
-                out << SqliteConn::sqlValue(v);
+            for (const QVariant& v : p.toRow().toMap().values()) out << SqliteConn::sqlValue(v);
             return out;
-        });
+        };
+        const QStringList expected = storedReading([&] { return written(MedPatient::fromRow(row)); });
         const QStringList stored = storedReading([&row] { return MedPatient::storedValues(row); });
         EXPECT_EQ(stored, expected) << c.name;
         EXPECT_EQ(stored.size() == 1 && stored.first().startsWith("fails: "), c.fails) << c.name;
+        // The same row held by position reads and stores the same, failures included.
+        QVariantList values;
+        for (const QString& column : MedPatient::columns()) values << row.value(column);
+        EXPECT_EQ(storedReading([&] { return written(MedPatient::fromValues(values)); }), expected) << c.name;
+        EXPECT_EQ(storedReading([&values] { return MedPatient::storedValuesOf(values); }), expected)
+            << c.name;
+    }
+}
+
+TEST(MedPatient, ValuesAreItsRowInColumnOrder) {
+    for (const MedPatient& p : {MedPatient(), sample()}) {
+        const OrderedRow row = p.toRow();
+        ASSERT_EQ(MedPatient::columns(), row.columns());
+        const QVariantList values = p.values();
+        ASSERT_EQ(values.size(), row.size());
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            const QVariant want = row.value(row.columns()[i]);
+            EXPECT_EQ(values[i].typeId(), want.typeId()) << qPrintable(row.columns()[i]);
+            EXPECT_EQ(values[i], want) << qPrintable(row.columns()[i]);
+        }
     }
 }
 

@@ -167,6 +167,7 @@ TEST_F(MedStoreMerge, PatientFromServerReadsAnyKeyCaseAsItsPascalForm) {
         {R"({"Id": "p", "id": null, "city": "Homs"})", ""},
         {R"({"ıd": "dotless", "id": "p"})", "p"},
         {R"({"id": "p", "ıd": "dotless"})", "dotless"},
+        {R"({"id": "p", "ſcope": "long s", "ſerverStamp": 9, "Ícity": "accent"})", "p"},
         {R"({"id": "p", "Idents": [{"id": "d1", "number": "1"}], "idents": null})", "p"},
         {R"({"id": "p", "idents": [{"Id": "d1", "id": "d2", "idType": 2}], "Idents": [{"id": "d3"}]})", "p"},
         {R"({"id": "p", "safety": [{"kind": 2, "text": "A"}], "Safety": "bad"})", nullptr},
