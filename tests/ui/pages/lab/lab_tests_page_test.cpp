@@ -105,6 +105,18 @@ TEST_F(LabTestsPageTest, AnEmptyCatalogueSaysWhetherTheDeviceMustConnectFirst) {
     AppSession::setOffline(false);
 }
 
+TEST_F(LabTestsPageTest, AnEmptyCatalogueShowsTheSpinnerUntilItsFetchCompletes) {
+    standIn.labTests().setTests("clinic-a", OJson::array());
+    signIn();
+    server.inject("Med/LabTests", {ClinicFault::Kind::Delay, "", true, 0, std::chrono::milliseconds(600), 1});
+    LabTestsPage* page = open(new LabTestsPage);
+    EXPECT_TRUE(page->loading());
+    EXPECT_NE(find("labLoading"), nullptr);
+    ASSERT_TRUE(waitFor([page] { return !page->loading(); }));
+    EXPECT_NE(find("labEmpty"), nullptr);
+    EXPECT_TRUE(waitFor([page] { return page->findChild<QWidget*>("labLoading") == nullptr; }));
+}
+
 TEST_F(LabTestsPageTest, OfflineNeitherARowNorTheNewButtonOpensTheForm) {
     signIn();
     LabTestsPage* page = openList();
