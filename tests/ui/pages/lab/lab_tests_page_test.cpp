@@ -18,6 +18,7 @@ class LabTestsPageTest : public AdminUiTest {
   protected:
     void SetUp() override {
         AdminUiTest::SetUp();
+        pictureLangs = {"en", "fr", "ar"};
         LabStore::_reset();
     }
     void TearDown() override {
