@@ -849,8 +849,8 @@ TEST_F(MainPageTest, AnAdministratorsMenuFollowsTheTableWithTheScreensThatExist)
     for (const MenuEntry& e : page->menuEntries()) keys << e.key;
     EXPECT_EQ(keys, (QStringList{"qk.toQuick", "theme.title", "qk.way", "sw.title", "med.stTitle",
                                  "join.menu", "med.mnApply", "med.mnPrinters", "users.title", "dev.title",
-                                 "dept.title", "med.mnPending", "med.mnSyncLog", "med.mnNetLog", "rep.title",
-                                 "pin.change", "acct.signOut"}));
+                                 "dept.title", "lab.listTitle", "med.mnPending", "med.mnSyncLog",
+                                 "med.mnNetLog", "rep.title", "pin.change", "acct.signOut"}));
     // A registration under review: no switching, no application, no administration.
     AppSession::setPendingReg(true);
     keys.clear();
