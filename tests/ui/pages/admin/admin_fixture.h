@@ -170,8 +170,8 @@ class AdminUiTest : public SessionTest {
         return testing_support::waitUntil(condition, 8000);
     }
 
-    // Saves the window as pictures/admin/<name>-<lang>.png, in English (left to right) and Arabic
-    // (right to left), and an open dialog as <name>-dialog.png.
+    // Saves the window as pictures/admin/<name>-<lang>.png in each of `pictureLangs` (Arabic right to
+    // left, the others left to right), and an open dialog as <name>-dialog.png.
     void picture(const QString& name) {
         const QString area = QStringLiteral("admin");
         // An open dialog is a window of its own, drawn in the language it was opened in.
@@ -179,7 +179,7 @@ class AdminUiTest : public SessionTest {
             if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible())
                 EXPECT_FALSE(
                     pictures::save(d->grab().toImage(), area, name, QStringLiteral("dialog")).isEmpty());
-        for (const char* lang : {"en", "ar"}) {
+        for (const char* lang : pictureLangs) {
             testing_support::run(L::setLang(QString::fromLatin1(lang)));
             window.setLayoutDirection(QString::fromLatin1(lang) == QLatin1String("ar") ? Qt::RightToLeft
                                                                                        : Qt::LeftToRight);
@@ -207,6 +207,7 @@ class AdminUiTest : public SessionTest {
     }
 
     QWidget window;
+    QList<const char*> pictureLangs{"en", "ar"};
     QPointer<Nav> nav;
     std::unique_ptr<QCoro::Task<QVariant>> pushing;
     testing_support::ClinicAdmin admin{standIn.server(), standIn.reference()};

@@ -90,6 +90,10 @@ TEST(LabPick, PicksOutliveFiltersComeBackInCatalogueOrderAndNeverHoldAPresentTes
 
 class LabPickPageTest : public AdminUiTest {
   protected:
+    void SetUp() override {
+        AdminUiTest::SetUp();
+        pictureLangs = {"en", "fr", "ar"};
+    }
     LabPickPage* openPick(QSet<QString> present) {
         return open(new LabPickPage(pickCatalogue(), std::move(present)));
     }

@@ -18,6 +18,7 @@ class LabTestsPageTest : public AdminUiTest {
   protected:
     void SetUp() override {
         AdminUiTest::SetUp();
+        pictureLangs = {"en", "fr", "ar"};
         LabStore::_reset();
     }
     void TearDown() override {
@@ -103,6 +104,18 @@ TEST_F(LabTestsPageTest, AnEmptyCatalogueSaysWhetherTheDeviceMustConnectFirst) {
     openList();
     EXPECT_TRUE(says("lab.noneOffline"));
     AppSession::setOffline(false);
+}
+
+TEST_F(LabTestsPageTest, AnEmptyCatalogueShowsTheSpinnerUntilItsFetchCompletes) {
+    standIn.labTests().setTests("clinic-a", OJson::array());
+    signIn();
+    server.inject("Med/LabTests", {ClinicFault::Kind::Delay, "", true, 0, std::chrono::milliseconds(600), 1});
+    LabTestsPage* page = open(new LabTestsPage);
+    EXPECT_TRUE(page->loading());
+    EXPECT_NE(find("labLoading"), nullptr);
+    ASSERT_TRUE(waitFor([page] { return !page->loading(); }));
+    EXPECT_NE(find("labEmpty"), nullptr);
+    EXPECT_TRUE(waitFor([page] { return page->findChild<QWidget*>("labLoading") == nullptr; }));
 }
 
 TEST_F(LabTestsPageTest, OfflineNeitherARowNorTheNewButtonOpensTheForm) {
