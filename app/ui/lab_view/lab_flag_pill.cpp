@@ -6,8 +6,11 @@
 #include "ui/lab_view/lab_flag_colors.h"
 
 namespace {
+// "lab.fH", "lab.fLL", …: the flag completes the key.
 QString flagPillText(const QString& flag) {
-    return flag.isEmpty() ? QString() : L::t(QStringLiteral("lab.f") + flag);
+    if (flag.isEmpty()) return {};
+    const QString key = QStringLiteral("lab.f") + flag;
+    return L::t(key);
 }
 }  // namespace
 

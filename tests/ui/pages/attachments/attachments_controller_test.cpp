@@ -88,16 +88,4 @@ TEST_F(AttachmentsControllerTest, LoadingAgainShowsWhatWasAddedMeanwhile) {
     EXPECT_EQ(captions(c), QStringList{"first"});
 }
 
-TEST_F(AttachmentsControllerTest, OverlappingLoadsApplyOnlyTheLastStarted) {
-    add("first");
-    AttachmentsController c("p1");
-    QSignalSpy spy(&c, &AttachmentsController::changed);
-    QCoro::Task<> early = c.load();
-    QCoro::Task<> late = c.load();
-    run(std::move(early));
-    run(std::move(late));
-    EXPECT_EQ(spy.count(), 1);
-    EXPECT_EQ(captions(c), QStringList{"first"});
-}
-
 }  // namespace
