@@ -169,6 +169,13 @@ struct ClinicRecords::State {
 
     OJson visitRow(const ClinicRequest& request, const OJson& payload, const OJson& earlier) {
         OJson row = without(payload, {"BaseVersion", "Reason"});
+        // The server keeps the device uses as the JSON text its feed sends back, "DevicesJson".
+        if (const auto devices = row.find("Devices"); devices != row.end()) {
+            const std::string text =
+                devices->is_array() && !devices->empty() ? devices->dump() : std::string();
+            row.erase(devices);
+            row["DevicesJson"] = text;
+        }
         Clinic& c = clinic(clinicOf(request));
         const QString doctor = request.user.toLower();
         if (!c.doctors.contains(doctor)) c.doctors.insert(doctor, c.doctors.size() + 1);

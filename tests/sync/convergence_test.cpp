@@ -120,6 +120,26 @@ TEST_F(TwoDevices, ChangesMadeOfflineOnOneDeviceReachTheOtherAndBothConverge) {
     EXPECT_EQ(records.rows("clinic-a", Family::Visits).size(), 1);
 }
 
+TEST_F(TwoDevices, TheDevicesUsedInAVisitReachTheOtherDeviceAndSurviveItsNextPull) {
+    become(a);
+    const MedPatient patient = savedPatient("Huda");
+    MedVisit visit = savedVisit(patient.Id);
+    visit.Devices = {
+        MedDeviceUse{"dev-ecg", "ECG", "Sinus rhythm", QDateTime(QDate(2026, 3, 4), QTime(9, 40))}};
+    run(MedStore::saveVisit(visit));
+    EXPECT_TRUE(run(SyncService::trySync()).first);
+    // Each device's next pull brings the server's copy, over the sent one on A.
+    for (Device* device : {&a, &b}) {
+        become(*device);
+        EXPECT_TRUE(run(SyncService::trySync()).first);
+        const std::optional<MedVisit> stored = run(MedStore::getVisit(visit.Id));
+        ASSERT_TRUE(stored);
+        ASSERT_EQ(stored->Devices.size(), 1) << device->user.toStdString();
+        EXPECT_EQ(stored->Devices[0].DevId, "dev-ecg");
+        EXPECT_EQ(stored->Devices[0].Result, "Sinus rhythm");
+    }
+}
+
 TEST_F(TwoDevices, ARowStillDirtyOnADeviceIsNeverOverwrittenByAPull) {
     become(a);
     const MedPatient patient = savedPatient("Sami");
