@@ -167,6 +167,8 @@ class NUV_APP_EXPORT ApiClient {
     static QCoro::Task<Js> attachRemove(QString id, QString reason);
     static QCoro::Task<Js> cardIssue(QString patientId);
     static QCoro::Task<Js> registryCard(QString cardNo, QString pin);
+    // Whether the shared registry holds the document; the number is sent as given (normalised).
+    static QCoro::Task<Js> registryLookup(QString country, int idType, QString number);
     static QCoro::Task<Js> registryOtp(QString ref);
     static QCoro::Task<Js> registryReveal(QString ref, QString method, QString value);
 

@@ -19,6 +19,13 @@ QCoro::Task<Js> ApiClient::registryCard(QString cardNo, QString pin) {
                     {{QStringLiteral("cardNo"), cardNo}, {QStringLiteral("pin"), pin}});
 }
 
+QCoro::Task<Js> ApiClient::registryLookup(QString country, int idType, QString number) {
+    return postForm(QStringLiteral("Med/RegistryLookup"),
+                    {{QStringLiteral("country"), country},
+                     {QStringLiteral("idType"), QString::number(idType)},
+                     {QStringLiteral("number"), number}});
+}
+
 QCoro::Task<Js> ApiClient::registryOtp(QString ref) {
     return postForm(QStringLiteral("Med/RegistryOtp"), {{QStringLiteral("ref"), ref}});
 }

@@ -122,6 +122,8 @@ QList<Golden> goldens() {
         {"cardIssue", [] { return A::cardIssue("p1"); }, "Med/CardIssue", form, "patientId=p1"},
         {"registryCard", [] { return A::registryCard("C-100245", "4821"); }, "Med/RegistryCard", form,
          "cardNo=C-100245&pin=4821"},
+        {"registryLookup", [] { return A::registryLookup("SA", 1, "1234567890"); }, "Med/RegistryLookup",
+         form, "country=SA&idType=1&number=1234567890"},
         {"registryOtp", [] { return A::registryOtp("r1"); }, "Med/RegistryOtp", form, "ref=r1"},
         {"registryReveal", [] { return A::registryReveal("r1", "sms", "123456"); }, "Med/RegistryReveal",
          form, "ref=r1&method=sms&value=123456"},
@@ -196,9 +198,11 @@ TEST_F(StandInTest, EveryOperationSendsItsPathFieldsAndEncodingsAsTheServerRecei
 
 TEST_F(StandInTest, TheStandInAnswersEveryOperationWithOk) {
     // Paths whose answer depends on records the table does not make are left to their own tests.
-    const QStringList needRecords = {
-        "Med/VisitBill", "Med/AttachGet", "Med/AttachRemove",   "Med/BillDoc",     "Med/Claim",
-        "Med/ClaimAct",  "Med/ClaimPay",  "Med/ClaimPayRemove", "Med/ClaimReject", "Med/InsBillEdit"};
+    const QStringList needRecords = {"Med/VisitBill", "Med/AttachGet", "Med/AttachRemove", "Med/BillDoc",
+                                     "Med/Claim", "Med/ClaimAct", "Med/ClaimPay", "Med/ClaimPayRemove",
+                                     "Med/ClaimReject", "Med/InsBillEdit",
+                                     // A lookup's reference and a card are the registry's own records.
+                                     "Med/RegistryOtp", "Med/RegistryReveal", "Med/RegistryCard"};
     for (const Golden& g : goldens()) {
         if (needRecords.contains(g.path)) continue;
         SCOPED_TRACE(g.name);

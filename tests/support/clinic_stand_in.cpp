@@ -30,6 +30,7 @@ ClinicStandIn::ClinicStandIn(int port)
     bills_ = std::make_unique<ClinicBills>(*server_, *records_, *reference_, clinicOf);
     claims_ = std::make_unique<ClinicClaims>(*server_, *bills_, *reference_, clinicOf);
     labTests_ = std::make_unique<ClinicLabTests>(*server_);
+    registry_ = std::make_unique<ClinicRegistry>(*server_);
     server_->handle(QStringLiteral("MedAccount/Stores"), [members](const ClinicRequest&) {
         OJson stores = OJson::array();
         std::lock_guard guard(members->lock);

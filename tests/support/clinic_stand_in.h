@@ -10,6 +10,7 @@
 #include "support/clinic_lab_tests.h"
 #include "support/clinic_records.h"
 #include "support/clinic_reference.h"
+#include "support/clinic_registry.h"
 #include "support/clinic_server.h"
 
 namespace testing_support {
@@ -33,6 +34,7 @@ class ClinicStandIn {
     ClinicClaims& claims() { return *claims_; }
     ClinicReference& reference() { return *reference_; }
     ClinicLabTests& labTests() { return *labTests_; }
+    ClinicRegistry& registry() { return *registry_; }
 
   private:
     struct Members;
@@ -43,6 +45,7 @@ class ClinicStandIn {
     std::unique_ptr<ClinicBills> bills_;
     std::unique_ptr<ClinicClaims> claims_;
     std::unique_ptr<ClinicLabTests> labTests_;
+    std::unique_ptr<ClinicRegistry> registry_;
 };
 
 }  // namespace testing_support

@@ -120,6 +120,7 @@ QCoro::Task<std::optional<QString>> prompt(QWidget* context, QString title, QStr
     fo.keyboard = options.keyboard;
     fo.maxLength = options.maxLength;
     fo.autofocus = true;
+    fo.obscure = options.obscure;
     auto* field = new Field(options.initial, fo, content);
     field->setObjectName(QStringLiteral("prompt-field"));
     box->addWidget(field);

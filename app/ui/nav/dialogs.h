@@ -24,6 +24,7 @@ struct NUV_APP_EXPORT PromptOptions {
     KeyboardKind keyboard = KeyboardKind::text;
     std::optional<int> maxLength;
     std::optional<QString> placeholder;
+    bool obscure = false;  // what is typed shows as dots (PINs and codes)
 };
 
 struct NUV_APP_EXPORT SheetOptions {

@@ -4,16 +4,19 @@
 // MedStore::save. Split by concern: patient_page.cpp (state, loading, frame),
 // patient_page_save.cpp (checks and the write), patient_page_cards.cpp (the fold cards and the
 // personal bodies), patient_page_ids.cpp (identity rows), patient_page_safety.cpp (safety items,
-// guardian and lab history), patient_page_visits.cpp (visits, referrals and device uses).
+// guardian and lab history), patient_page_visits.cpp (visits, referrals and device uses),
+// patient_page_registry.cpp (the shared registry).
 #include <QCoro/QCoroTask>
 #include <QDate>
 #include <QList>
 #include <QMap>
 #include <QPointer>
 #include <QSet>
+#include <functional>
 #include <optional>
 
 #include "app_export.h"
+#include "core/text/js.h"
 #include "data/records/lab_sheet.h"
 #include "data/records/med_appt.h"
 #include "data/records/med_patient.h"
@@ -93,6 +96,19 @@ class NUV_APP_EXPORT PatientPage : public AdminPage {
     QWidget* visitsBody();
     QWidget* ticketsBody();
     QWidget* devicesBody();
+
+    // patient_page_registry.cpp
+    // Why a server action cannot run now (demo, pending registration, offline, no registry right).
+    std::optional<QString> registryBlock(bool needRegistry, const QString& offlineKey) const;
+    // The accepted reply, or nothing after the failure or refusal has been told.
+    QCoro::Task<std::optional<Js>> registryCall(QString title, QString offlineKey,
+                                                std::function<QCoro::Task<Js>()> call);
+    QCoro::Task<> registryLookup();
+    QCoro::Task<> cardLookup();
+    QCoro::Task<> useRegistryRecord(QString title, OJson record);
+    void takeFromRegistry(const OJson& record);
+    QCoro::Task<> linkStored(QString title, OJson record);
+    QCoro::Task<> openLocal(QString title, QString localId);
 
     // patient_page_safety.cpp
     QWidget* safetyBody();

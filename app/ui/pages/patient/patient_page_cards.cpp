@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "core/l10n/l10n.h"
+#include "core/log/uncaught.h"
 #include "core/rules/med_regions.h"
 #include "core/rules/med_text.h"
 #include "core/text/format.h"
@@ -263,6 +264,20 @@ QWidget* PatientPage::idsBody() {
             self->rebuildLater();
         });
         flow->addWidget(add);
+        auto* lookup = new Btn(L::t(QStringLiteral("med.regLookup")), BtnKind::ghost);
+        lookup->setObjectName(QStringLiteral("patientRegLookup"));
+        auto* byCard = new Btn(L::t(QStringLiteral("med.regByCard")), BtnKind::ghost);
+        byCard->setObjectName(QStringLiteral("patientRegByCard"));
+        if (!linking_) {
+            lookup->setOnPressed([self] {
+                if (self) Uncaught::spawn(self->registryLookup());
+            });
+            byCard->setOnPressed([self] {
+                if (self) Uncaught::spawn(self->cardLookup());
+            });
+        }
+        flow->addWidget(lookup);
+        flow->addWidget(byCard);
         parts << buttons;
     }
     return patientColumnOf(parts, 8);

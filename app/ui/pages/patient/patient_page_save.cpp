@@ -31,7 +31,6 @@ QCoro::Task<> PatientPage::save() {
 
 QCoro::Task<> PatientPage::saveCore() {
     QPointer<PatientPage> self(this);
-    const bool firstSave = !patientId_ && patient_.FileNo == 0 && visits_.isEmpty();
     auto storing = store();
     const bool written = co_await storing;
     if (!written || !self) co_return;
@@ -45,8 +44,7 @@ QCoro::Task<> PatientPage::saveCore() {
                 },
                 QStringLiteral("PatientPage.Sync"));
         }
-        // The offer of a visit right after a first save comes with the visit screens.
-        Q_UNUSED(firstSave);
+        // A first save offers a visit once the visit screens are there; until then the page closes.
         if (auto* nav = qobject_cast<Nav*>(parentWidget()); nav && nav->top() == this) nav->pop(true);
     } catch (...) {
         failure = std::current_exception();
