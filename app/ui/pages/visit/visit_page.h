@@ -2,8 +2,8 @@
 // VisitPage: the full visit editor of one patient's visit, new or stored: its head, a column of
 // folding cards and the bottom bar that saves a draft, closes (or amends), prints and cancels.
 // The files: visit_page.cpp (loading, the frame, leaving), visit_page_cards.cpp (the head and the
-// cards), visit_page_dx.cpp (the diagnoses), visit_page_save.cpp (collecting, storing, cancelling,
-// printing, the bottom bar).
+// cards), visit_page_dx.cpp (the diagnoses), visit_page_rx.cpp (the prescription), visit_page_save.cpp
+// (collecting, storing, cancelling, printing, the bottom bar).
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <exception>
@@ -84,6 +84,14 @@ class NUV_APP_EXPORT VisitPage : public AdminPage, public PopGuard {
     // visit_page_dx.cpp
     QWidget* dxBody();
     QCoro::Task<> addDx();
+
+    // visit_page_rx.cpp
+    QWidget* rxBody();
+    QWidget* rxCard(int row);
+    QCoro::Task<> addDrug();
+    QCoro::Task<> repeatRx();
+    // True when the drug hits none of the patient's allergies or the doctor adds it anyway.
+    QCoro::Task<bool> allergyAllows(QString checkedName, QStringList tags, QString shownName);
 
     // visit_page_save.cpp
     QWidget* bottomBar();

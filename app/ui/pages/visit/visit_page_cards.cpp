@@ -123,6 +123,17 @@ QWidget* VisitPage::cards() {
               [this, noBlank] { return noBlank(visit_rules::dxSummary(visit_.Dx)); },
               {},
               [this] { return std::optional(visitCount(visit_.Dx.size())); }});
+        card({QStringLiteral("rx"),
+              L::t(QStringLiteral("med.rx")),
+              [this] { return rxBody(); },
+              true,
+              [this, noBlank] {
+                  QStringList drugs;
+                  for (const MedRxLine& l : form_.rxRows.mid(0, 3)) drugs << l.Drug;
+                  return noBlank(format::joinDot(drugs));
+              },
+              {},
+              [this] { return std::optional(visitCount(form_.rxRows.size())); }});
     }
     card({QStringLiteral("charges"),
           L::t(QStringLiteral("med.chTitle")),
