@@ -109,7 +109,15 @@ QCoro::Task<> VisitPage::load() {
         if (auto rx = Frequent::drugsNow(scope, user)) freqDrugs_ = *rx;
     }
     loading_ = false;
+    if (openDevices_ && !viewOnly_) fold_->reveal(QStringLiteral("devices"));
     redraw();
+    if (openDevices_ && !viewOnly_) {
+        QTimer::singleShot(0, this, [self] {
+            if (!self) return;
+            self->showDevices();
+            if (!AppSession::med().devices.isEmpty()) Uncaught::spawn(self->addDevice());
+        });
+    }
     if (frequent) Uncaught::spawn(refreshFrequent());
 }
 

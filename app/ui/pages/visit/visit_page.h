@@ -2,8 +2,8 @@
 // VisitPage: the full visit editor of one patient's visit, new or stored: its head, a column of
 // folding cards and the bottom bar that saves a draft, closes (or amends), prints and cancels.
 // The files: visit_page.cpp (loading, the frame, leaving), visit_page_cards.cpp (the head and the
-// cards), visit_page_dx.cpp (the diagnoses), visit_page_rx.cpp (the prescription), visit_page_save.cpp
-// (collecting, storing, cancelling, printing, the bottom bar).
+// cards), visit_page_dx.cpp (the diagnoses), visit_page_rx.cpp (the prescription), visit_page_devices.cpp
+// (the devices used), visit_page_save.cpp (collecting, storing, cancelling, printing, the bottom bar).
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <exception>
@@ -11,6 +11,7 @@
 
 #include "app_export.h"
 #include "core/text/js.h"
+#include "data/records/med_clinic_parts.h"
 #include "data/records/med_patient.h"
 #include "data/records/med_visit.h"
 #include "ui/nav/pop_guard.h"
@@ -38,6 +39,9 @@ class NUV_APP_EXPORT VisitPage : public AdminPage, public PopGuard {
     const VisitForm& form() const { return form_; }
     const QList<MedDx>& frequentDx() const { return freqDx_; }
     FoldGroup* fold() const { return fold_; }
+
+    // A device as the device choice lists it: name, kind, department and room.
+    static QString deviceEntry(const MedDeviceItem& device);
 
     // Writes the form into the visit; nothing is stored.
     void collect();
@@ -93,6 +97,11 @@ class NUV_APP_EXPORT VisitPage : public AdminPage, public PopGuard {
     // True when the drug hits none of the patient's allergies or the doctor adds it anyway.
     QCoro::Task<bool> allergyAllows(QString checkedName, QStringList tags, QString shownName);
 
+    // visit_page_devices.cpp
+    QWidget* devicesBody();
+    QCoro::Task<> addDevice();
+    void showDevices();
+    QCoro::Task<> openDevicesPage();
     // visit_page_save.cpp
     QWidget* bottomBar();
     void refreshBar();

@@ -134,6 +134,21 @@ QWidget* VisitPage::cards() {
               },
               {},
               [this] { return std::optional(visitCount(form_.rxRows.size())); }});
+        card({QStringLiteral("devices"),
+              L::t(QStringLiteral("dev.visitTitle")),
+              [this] { return devicesBody(); },
+              !form_.deviceRows.isEmpty(),
+              [this, noBlank]() -> std::optional<QString> {
+                  if (form_.deviceRows.isEmpty())
+                      return AppSession::med().devices.isEmpty()
+                                 ? std::optional(L::t(QStringLiteral("dev.noneYetShort")))
+                                 : std::nullopt;
+                  QStringList names;
+                  for (const MedDeviceUse& u : form_.deviceRows) names << u.Name;
+                  return noBlank(format::joinDot(names));
+              },
+              {},
+              [this] { return std::optional(visitCount(form_.deviceRows.size())); }});
     }
     card({QStringLiteral("charges"),
           L::t(QStringLiteral("med.chTitle")),
