@@ -164,6 +164,7 @@ void VisitPage::fill() {
     for (int i = 0; i < all.size(); ++i)
         if (all[i].id == visit_.Template) tplIndex_ = i;
     form_ = VisitForm::of(visit_);
+    fields_ = visit_template::build(all[tplIndex_], tplValues_);
 }
 
 QString VisitPage::templateName(int index) const {

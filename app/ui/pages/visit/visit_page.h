@@ -2,8 +2,9 @@
 // VisitPage: the full visit editor of one patient's visit, new or stored: its head, a column of
 // folding cards and the bottom bar that saves a draft, closes (or amends), prints and cancels.
 // The files: visit_page.cpp (loading, the frame, leaving), visit_page_cards.cpp (the head and the
-// cards), visit_page_dx.cpp (the diagnoses), visit_page_rx.cpp (the prescription), visit_page_devices.cpp
-// (the devices used), visit_page_save.cpp (collecting, storing, cancelling, printing, the bottom bar).
+// cards), visit_page_template.cpp (the specialty fields), visit_page_dx.cpp (the diagnoses),
+// visit_page_rx.cpp (the prescription), visit_page_devices.cpp (the devices used), visit_page_save.cpp
+// (collecting, storing, cancelling, printing, the bottom bar).
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <exception>
@@ -17,6 +18,7 @@
 #include "ui/nav/pop_guard.h"
 #include "ui/pages/admin/admin_page.h"
 #include "ui/pages/visit/visit_form.h"
+#include "ui/pages/visit/visit_template.h"
 
 class FoldGroup;
 class KitText;
@@ -37,6 +39,7 @@ class NUV_APP_EXPORT VisitPage : public AdminPage, public PopGuard {
     int templateIndex() const { return tplIndex_; }
     const std::optional<MedVisit>& previousVisit() const { return prevVisit_; }
     const VisitForm& form() const { return form_; }
+    const QList<TemplateField>& templateFields() const { return fields_; }
     const QList<MedDx>& frequentDx() const { return freqDx_; }
     FoldGroup* fold() const { return fold_; }
 
@@ -85,6 +88,11 @@ class NUV_APP_EXPORT VisitPage : public AdminPage, public PopGuard {
     QWidget* vitalField(const QString& key, QString* text, bool followsBmi = false);
     QWidget* area(const QString& key, QString* text);
 
+    // visit_page_template.cpp
+    void setTemplate(int index);
+    QWidget* templateBody();
+    QWidget* fieldInput(int index);
+
     // visit_page_dx.cpp
     QWidget* dxBody();
     QCoro::Task<> addDx();
@@ -119,6 +127,7 @@ class NUV_APP_EXPORT VisitPage : public AdminPage, public PopGuard {
     int origStatus_ = 0;
     int tplIndex_ = 0;
     OJson tplValues_ = OJson::object();
+    QList<TemplateField> fields_;
     std::optional<MedVisit> prevVisit_;
     QList<MedDx> freqDx_;
     QList<MedRxLine> freqDrugs_;

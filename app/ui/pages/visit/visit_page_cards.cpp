@@ -116,6 +116,9 @@ QWidget* VisitPage::cards() {
         card({QStringLiteral("clinical"), L::t(QStringLiteral("med.vClinical")),
               [this] { return clinicalBody(); }, true,
               [this, noBlank] { return noBlank(format::firstLine(form_.complaint)); }});
+        card({QStringLiteral("specialty"), L::t(QStringLiteral("med.vSpecialty")),
+              [this] { return templateBody(); }, true,
+              [this, noBlank] { return noBlank(templateName(tplIndex_)); }});
         card({QStringLiteral("dx"),
               L::t(QStringLiteral("med.dx")),
               [this] { return dxBody(); },
@@ -214,10 +217,7 @@ QWidget* VisitPage::whenBody() {
     auto* picker = new Picker(
         names, tplIndex_,
         [self](int i) {
-            if (!self || i == self->tplIndex_) return;
-            self->tplIndex_ = i;
-            self->markEdited();
-            self->redrawSoon();
+            if (self && i != self->tplIndex_) self->setTemplate(i);
         },
         !viewOnly_);
     picker->setObjectName(QStringLiteral("visitTemplate"));

@@ -137,15 +137,15 @@ TEST_F(VisitUiTest, CardsStandInOrderWithTheirFirstStateSummariesAndBadges) {
         v.FollowUp = QDateTime(QDate(2026, 12, 24), QTime(0, 0));
     });
     VisitPage* page = openVisit(v.Id);
-    EXPECT_EQ(cardKeys(page),
-              (QStringList{"when", "vitals", "clinical", "dx", "rx", "devices", "charges", "plan"}));
+    EXPECT_EQ(cardKeys(page), (QStringList{"when", "vitals", "clinical", "specialty", "dx", "rx", "devices",
+                                           "charges", "plan"}));
     struct First {
         const char* key;
         bool open;
     };
-    for (const First& f :
-         {First{"when", false}, First{"vitals", true}, First{"clinical", true}, First{"dx", true},
-          First{"rx", true}, First{"devices", false}, First{"charges", false}, First{"plan", true}}) {
+    for (const First& f : {First{"when", false}, First{"vitals", true}, First{"clinical", true},
+                           First{"specialty", true}, First{"dx", true}, First{"rx", true},
+                           First{"devices", false}, First{"charges", false}, First{"plan", true}}) {
         auto* card = page->findChild<FoldCard*>(QStringLiteral("foldCard-") + f.key);
         ASSERT_TRUE(card) << f.key;
         EXPECT_EQ(card->isOpen(), f.open) << f.key;
