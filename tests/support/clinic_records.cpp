@@ -415,4 +415,9 @@ QByteArray ClinicRecords::attachmentData(const QString& clinic, const QString& i
     return c ? c->files.value(id) : QByteArray();
 }
 
+void ClinicRecords::setAttachmentData(const QString& clinic, const QString& id, const QByteArray& bytes) {
+    std::lock_guard guard(state_->lock);
+    state_->clinic(clinic).files.insert(id, bytes);
+}
+
 }  // namespace testing_support

@@ -51,6 +51,8 @@ class ClinicRecords {
     long long stamp() const;
     // The bytes of a saved attachment; empty when none.
     QByteArray attachmentData(const QString& clinic, const QString& id) const;
+    // Replaces the bytes "Med/AttachGet" serves for the attachment (a damaged or foreign file).
+    void setAttachmentData(const QString& clinic, const QString& id, const QByteArray& bytes);
 
   private:
     struct State;

@@ -21,14 +21,15 @@ QImage decoded(const QByteArray& bytes) {
     return image;
 }
 
-struct SizeCase {
+struct CardSizeCase {
     QSize in;
     QSize out;
 };
 
 TEST(CardPhoto, TheLongerSideIsAtMost1600AndTheResultIsAJpeg) {
-    for (const SizeCase& c : {SizeCase{{2400, 1200}, {1600, 800}}, SizeCase{{900, 3200}, {450, 1600}},
-                              SizeCase{{1600, 1000}, {1600, 1000}}, SizeCase{{40, 30}, {40, 30}}}) {
+    for (const CardSizeCase& c :
+         {CardSizeCase{{2400, 1200}, {1600, 800}}, CardSizeCase{{900, 3200}, {450, 1600}},
+          CardSizeCase{{1600, 1000}, {1600, 1000}}, CardSizeCase{{40, 30}, {40, 30}}}) {
         QImage source(c.in, QImage::Format_RGB32);
         source.fill(QColor(20, 90, 160));
         const QByteArray jpeg = card_photo::compress(encoded(source, "PNG"));
