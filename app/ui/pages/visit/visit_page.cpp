@@ -19,6 +19,7 @@
 #include "ui/nav/dialogs.h"
 #include "ui/nav/nav.h"
 #include "ui/pages/admin/admin_parts.h"
+#include "ui/pages/attachments/attachments_controller.h"
 #include "ui/pages/visit/visit_rules.h"
 #include "ui/parts/clinic_header.h"
 #include "ui/parts/fold_all_button.h"
@@ -57,6 +58,7 @@ QCoro::Task<> VisitPage::load() {
     const MedEssentials& med = AppSession::med();
     std::exception_ptr failure;
     std::optional<MedVisit> found;
+    QString visitId;
     QList<MedVisit> recent;
     try {
         if (visitId_) {
@@ -67,6 +69,12 @@ QCoro::Task<> VisitPage::load() {
             auto listing = MedStore::visitsForPatient(patient_.Id, 12);
             recent = co_await listing;
         }
+        // The attachments of this visit, under the id a new visit gets.
+        visitId = found ? found->Id : MedStore::newId();
+        if (att_) att_->deleteLater();
+        att_ = new AttachmentsController(patient_.Id, visitId, std::nullopt, this);
+        auto attaching = att_->load();
+        co_await attaching;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -81,12 +89,13 @@ QCoro::Task<> VisitPage::load() {
     }
     loadError_.reset();
     stored_ = found.has_value();
+    connect(att_, &AttachmentsController::changed, this, [this] { redrawSoon(); });
     if (found) {
         visit_ = *found;
     } else {
         // An id that is not stored is a new visit: cancelling one that never existed would store it.
         visit_ = MedVisit();
-        visit_.Id = MedStore::newId();
+        visit_.Id = visitId;
         visit_.CreatedAt = visit_.VisitDate = QDateTime::currentDateTime();
         visit_.PatientId = patient_.Id;
         visit_.Template = MedTemplates::forSpecialty(med.doctor.specialty);

@@ -17,10 +17,11 @@
 #include "data/records/med_visit.h"
 #include "ui/nav/pop_guard.h"
 #include "ui/pages/admin/admin_page.h"
+#include "ui/pages/attachments/attachments_controller.h"
 #include "ui/pages/visit/visit_form.h"
 #include "ui/pages/visit/visit_template.h"
+#include "ui/parts/fold_group.h"
 
-class FoldGroup;
 class KitText;
 class QScrollArea;
 
@@ -133,6 +134,7 @@ class NUV_APP_EXPORT VisitPage : public AdminPage, public PopGuard {
     QList<MedRxLine> freqDrugs_;
     VisitForm form_;
     QPointer<FoldGroup> fold_;
+    QPointer<AttachmentsController> att_;
     QPointer<KitText> bmi_;
     QPointer<QScrollArea> scroll_;
     QWidget* barHolder_ = nullptr;

@@ -26,6 +26,8 @@
 #include "ui/fields/optional_date.h"
 #include "ui/fields/time_box.h"
 #include "ui/pages/admin/admin_parts.h"
+#include "ui/pages/attachments/attachments_controller.h"
+#include "ui/pages/attachments/attachments_view.h"
 #include "ui/pages/visit/visit_page.h"
 #include "ui/pages/visit/visit_rules.h"
 #include "ui/parts/allergy_strip.h"
@@ -163,6 +165,17 @@ QWidget* VisitPage::cards() {
               return format::n0(visit_.chargesTotal());
           },
           [this] { return std::optional(visitCount(visit_.Charges.size())); }});
+    if (medical() && att_)
+        card({QStringLiteral("attachments"),
+              L::t(QStringLiteral("med.attVisit")),
+              [this] { return new AttachmentsView(att_, !viewOnly_); },
+              false,
+              {},
+              {},
+              [this]() -> std::optional<QString> {
+                  const auto n = att_ ? att_->count() : std::nullopt;
+                  return n ? std::optional(visitCount(*n)) : std::nullopt;
+              }});
     if (medical())
         card({QStringLiteral("plan"), L::t(QStringLiteral("med.planF")), [this] { return planBody(); }, true,
               [this, noBlank] {

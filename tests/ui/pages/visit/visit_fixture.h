@@ -14,6 +14,12 @@
 
 class VisitUiTest : public AdminUiTest {
   protected:
+    template <class T>
+    static T run(QCoro::Task<T>&& task) {
+        return testing_support::run(std::move(task));
+    }
+    static void run(QCoro::Task<>&& task) { testing_support::run(std::move(task)); }
+
     void SetUp() override {
         AdminUiTest::SetUp();
         signIn();

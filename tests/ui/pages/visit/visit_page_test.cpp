@@ -138,19 +138,20 @@ TEST_F(VisitUiTest, CardsStandInOrderWithTheirFirstStateSummariesAndBadges) {
     });
     VisitPage* page = openVisit(v.Id);
     EXPECT_EQ(cardKeys(page), (QStringList{"when", "vitals", "clinical", "specialty", "dx", "rx", "devices",
-                                           "charges", "plan"}));
+                                           "charges", "attachments", "plan"}));
     struct First {
         const char* key;
         bool open;
     };
-    for (const First& f : {First{"when", false}, First{"vitals", true}, First{"clinical", true},
-                           First{"specialty", true}, First{"dx", true}, First{"rx", true},
-                           First{"devices", false}, First{"charges", false}, First{"plan", true}}) {
+    for (const First& f :
+         {First{"when", false}, First{"vitals", true}, First{"clinical", true}, First{"specialty", true},
+          First{"dx", true}, First{"rx", true}, First{"devices", false}, First{"charges", false},
+          First{"attachments", false}, First{"plan", true}}) {
         auto* card = page->findChild<FoldCard*>(QStringLiteral("foldCard-") + f.key);
         ASSERT_TRUE(card) << f.key;
         EXPECT_EQ(card->isOpen(), f.open) << f.key;
     }
-    for (const char* key : {"dx", "rx", "devices", "charges"}) {
+    for (const char* key : {"dx", "rx", "devices", "charges", "attachments"}) {
         auto* card = page->findChild<FoldCard*>(QStringLiteral("foldCard-") + key);
         auto* badge = card ? card->findChild<QWidget*>("fold-badge") : nullptr;
         ASSERT_TRUE(badge) << key << ": a badge of 0 is shown";
