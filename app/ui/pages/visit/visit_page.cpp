@@ -19,6 +19,7 @@
 #include "ui/nav/dialogs.h"
 #include "ui/nav/nav.h"
 #include "ui/pages/admin/admin_parts.h"
+#include "ui/pages/attachments/attachments_controller.h"
 #include "ui/pages/visit/visit_rules.h"
 #include "ui/parts/clinic_header.h"
 #include "ui/parts/fold_all_button.h"
@@ -57,6 +58,7 @@ QCoro::Task<> VisitPage::load() {
     const MedEssentials& med = AppSession::med();
     std::exception_ptr failure;
     std::optional<MedVisit> found;
+    QString visitId;
     QList<MedVisit> recent;
     try {
         if (visitId_) {
@@ -67,6 +69,12 @@ QCoro::Task<> VisitPage::load() {
             auto listing = MedStore::visitsForPatient(patient_.Id, 12);
             recent = co_await listing;
         }
+        // The attachments of this visit, under the id a new visit gets.
+        visitId = found ? found->Id : MedStore::newId();
+        if (att_) att_->deleteLater();
+        att_ = new AttachmentsController(patient_.Id, visitId, std::nullopt, this);
+        auto attaching = att_->load();
+        co_await attaching;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -81,12 +89,13 @@ QCoro::Task<> VisitPage::load() {
     }
     loadError_.reset();
     stored_ = found.has_value();
+    connect(att_, &AttachmentsController::changed, this, [this] { redrawSoon(); });
     if (found) {
         visit_ = *found;
     } else {
         // An id that is not stored is a new visit: cancelling one that never existed would store it.
         visit_ = MedVisit();
-        visit_.Id = MedStore::newId();
+        visit_.Id = visitId;
         visit_.CreatedAt = visit_.VisitDate = QDateTime::currentDateTime();
         visit_.PatientId = patient_.Id;
         visit_.Template = MedTemplates::forSpecialty(med.doctor.specialty);
@@ -109,7 +118,15 @@ QCoro::Task<> VisitPage::load() {
         if (auto rx = Frequent::drugsNow(scope, user)) freqDrugs_ = *rx;
     }
     loading_ = false;
+    if (openDevices_ && !viewOnly_) fold_->reveal(QStringLiteral("devices"));
     redraw();
+    if (openDevices_ && !viewOnly_) {
+        QTimer::singleShot(0, this, [self] {
+            if (!self) return;
+            self->showDevices();
+            if (!AppSession::med().devices.isEmpty()) Uncaught::spawn(self->addDevice());
+        });
+    }
     if (frequent) Uncaught::spawn(refreshFrequent());
 }
 
@@ -156,6 +173,7 @@ void VisitPage::fill() {
     for (int i = 0; i < all.size(); ++i)
         if (all[i].id == visit_.Template) tplIndex_ = i;
     form_ = VisitForm::of(visit_);
+    fields_ = visit_template::build(all[tplIndex_], tplValues_);
 }
 
 QString VisitPage::templateName(int index) const {

@@ -2,8 +2,9 @@
 // VisitPage: the full visit editor of one patient's visit, new or stored: its head, a column of
 // folding cards and the bottom bar that saves a draft, closes (or amends), prints and cancels.
 // The files: visit_page.cpp (loading, the frame, leaving), visit_page_cards.cpp (the head and the
-// cards), visit_page_dx.cpp (the diagnoses), visit_page_save.cpp (collecting, storing, cancelling,
-// printing, the bottom bar).
+// cards), visit_page_template.cpp (the specialty fields), visit_page_dx.cpp (the diagnoses),
+// visit_page_rx.cpp (the prescription), visit_page_devices.cpp (the devices used), visit_page_save.cpp
+// (collecting, storing, cancelling, printing, the bottom bar).
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <exception>
@@ -11,13 +12,16 @@
 
 #include "app_export.h"
 #include "core/text/js.h"
+#include "data/records/med_clinic_parts.h"
 #include "data/records/med_patient.h"
 #include "data/records/med_visit.h"
 #include "ui/nav/pop_guard.h"
 #include "ui/pages/admin/admin_page.h"
+#include "ui/pages/attachments/attachments_controller.h"
 #include "ui/pages/visit/visit_form.h"
+#include "ui/pages/visit/visit_template.h"
+#include "ui/parts/fold_group.h"
 
-class FoldGroup;
 class KitText;
 class QScrollArea;
 
@@ -36,8 +40,12 @@ class NUV_APP_EXPORT VisitPage : public AdminPage, public PopGuard {
     int templateIndex() const { return tplIndex_; }
     const std::optional<MedVisit>& previousVisit() const { return prevVisit_; }
     const VisitForm& form() const { return form_; }
+    const QList<TemplateField>& templateFields() const { return fields_; }
     const QList<MedDx>& frequentDx() const { return freqDx_; }
     FoldGroup* fold() const { return fold_; }
+
+    // A device as the device choice lists it: name, kind, department and room.
+    static QString deviceEntry(const MedDeviceItem& device);
 
     // Writes the form into the visit; nothing is stored.
     void collect();
@@ -81,10 +89,28 @@ class NUV_APP_EXPORT VisitPage : public AdminPage, public PopGuard {
     QWidget* vitalField(const QString& key, QString* text, bool followsBmi = false);
     QWidget* area(const QString& key, QString* text);
 
+    // visit_page_template.cpp
+    void setTemplate(int index);
+    QWidget* templateBody();
+    QWidget* fieldInput(int index);
+
     // visit_page_dx.cpp
     QWidget* dxBody();
     QCoro::Task<> addDx();
 
+    // visit_page_rx.cpp
+    QWidget* rxBody();
+    QWidget* rxCard(int row);
+    QCoro::Task<> addDrug();
+    QCoro::Task<> repeatRx();
+    // True when the drug hits none of the patient's allergies or the doctor adds it anyway.
+    QCoro::Task<bool> allergyAllows(QString checkedName, QStringList tags, QString shownName);
+
+    // visit_page_devices.cpp
+    QWidget* devicesBody();
+    QCoro::Task<> addDevice();
+    void showDevices();
+    QCoro::Task<> openDevicesPage();
     // visit_page_save.cpp
     QWidget* bottomBar();
     void refreshBar();
@@ -102,11 +128,13 @@ class NUV_APP_EXPORT VisitPage : public AdminPage, public PopGuard {
     int origStatus_ = 0;
     int tplIndex_ = 0;
     OJson tplValues_ = OJson::object();
+    QList<TemplateField> fields_;
     std::optional<MedVisit> prevVisit_;
     QList<MedDx> freqDx_;
     QList<MedRxLine> freqDrugs_;
     VisitForm form_;
     QPointer<FoldGroup> fold_;
+    QPointer<AttachmentsController> att_;
     QPointer<KitText> bmi_;
     QPointer<QScrollArea> scroll_;
     QWidget* barHolder_ = nullptr;

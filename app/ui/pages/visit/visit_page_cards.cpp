@@ -26,6 +26,8 @@
 #include "ui/fields/optional_date.h"
 #include "ui/fields/time_box.h"
 #include "ui/pages/admin/admin_parts.h"
+#include "ui/pages/attachments/attachments_controller.h"
+#include "ui/pages/attachments/attachments_view.h"
 #include "ui/pages/visit/visit_page.h"
 #include "ui/pages/visit/visit_rules.h"
 #include "ui/parts/allergy_strip.h"
@@ -116,6 +118,9 @@ QWidget* VisitPage::cards() {
         card({QStringLiteral("clinical"), L::t(QStringLiteral("med.vClinical")),
               [this] { return clinicalBody(); }, true,
               [this, noBlank] { return noBlank(format::firstLine(form_.complaint)); }});
+        card({QStringLiteral("specialty"), L::t(QStringLiteral("med.vSpecialty")),
+              [this] { return templateBody(); }, true,
+              [this, noBlank] { return noBlank(templateName(tplIndex_)); }});
         card({QStringLiteral("dx"),
               L::t(QStringLiteral("med.dx")),
               [this] { return dxBody(); },
@@ -123,6 +128,32 @@ QWidget* VisitPage::cards() {
               [this, noBlank] { return noBlank(visit_rules::dxSummary(visit_.Dx)); },
               {},
               [this] { return std::optional(visitCount(visit_.Dx.size())); }});
+        card({QStringLiteral("rx"),
+              L::t(QStringLiteral("med.rx")),
+              [this] { return rxBody(); },
+              true,
+              [this, noBlank] {
+                  QStringList drugs;
+                  for (const MedRxLine& l : form_.rxRows.mid(0, 3)) drugs << l.Drug;
+                  return noBlank(format::joinDot(drugs));
+              },
+              {},
+              [this] { return std::optional(visitCount(form_.rxRows.size())); }});
+        card({QStringLiteral("devices"),
+              L::t(QStringLiteral("dev.visitTitle")),
+              [this] { return devicesBody(); },
+              !form_.deviceRows.isEmpty(),
+              [this, noBlank]() -> std::optional<QString> {
+                  if (form_.deviceRows.isEmpty())
+                      return AppSession::med().devices.isEmpty()
+                                 ? std::optional(L::t(QStringLiteral("dev.noneYetShort")))
+                                 : std::nullopt;
+                  QStringList names;
+                  for (const MedDeviceUse& u : form_.deviceRows) names << u.Name;
+                  return noBlank(format::joinDot(names));
+              },
+              {},
+              [this] { return std::optional(visitCount(form_.deviceRows.size())); }});
     }
     card({QStringLiteral("charges"),
           L::t(QStringLiteral("med.chTitle")),
@@ -134,6 +165,17 @@ QWidget* VisitPage::cards() {
               return format::n0(visit_.chargesTotal());
           },
           [this] { return std::optional(visitCount(visit_.Charges.size())); }});
+    if (medical() && att_)
+        card({QStringLiteral("attachments"),
+              L::t(QStringLiteral("med.attVisit")),
+              [this] { return new AttachmentsView(att_, !viewOnly_); },
+              false,
+              {},
+              {},
+              [this]() -> std::optional<QString> {
+                  const auto n = att_ ? att_->count() : std::nullopt;
+                  return n ? std::optional(visitCount(*n)) : std::nullopt;
+              }});
     if (medical())
         card({QStringLiteral("plan"), L::t(QStringLiteral("med.planF")), [this] { return planBody(); }, true,
               [this, noBlank] {
@@ -188,10 +230,7 @@ QWidget* VisitPage::whenBody() {
     auto* picker = new Picker(
         names, tplIndex_,
         [self](int i) {
-            if (!self || i == self->tplIndex_) return;
-            self->tplIndex_ = i;
-            self->markEdited();
-            self->redrawSoon();
+            if (self && i != self->tplIndex_) self->setTemplate(i);
         },
         !viewOnly_);
     picker->setObjectName(QStringLiteral("visitTemplate"));

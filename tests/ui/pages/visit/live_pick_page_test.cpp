@@ -52,7 +52,7 @@ class LivePickTest : public AdminUiTest {
     std::optional<LivePicked> result() {
         waitFor([this] { return pushing->isReady(); });
         if (!pushing->isReady()) return std::nullopt;
-        return LivePickPage::pickedOf(run(std::move(*pushing)));
+        return LivePickPage::pickedOf(testing_support::run(std::move(*pushing)));
     }
     HeldSearch held;
     QPointer<LivePickPage> page;

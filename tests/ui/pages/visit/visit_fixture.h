@@ -14,6 +14,12 @@
 
 class VisitUiTest : public AdminUiTest {
   protected:
+    template <class T>
+    static T run(QCoro::Task<T>&& task) {
+        return testing_support::run(std::move(task));
+    }
+    static void run(QCoro::Task<>&& task) { testing_support::run(std::move(task)); }
+
     void SetUp() override {
         AdminUiTest::SetUp();
         signIn();
@@ -37,14 +43,16 @@ class VisitUiTest : public AdminUiTest {
         AppSession::setMed(m);
     }
 
-    // A visit of the patient stored on this device, changed by `edit` first.
-    MedVisit storeVisit(const std::function<void(MedVisit&)>& edit = {}) {
+    // A visit of the patient stored on this device, changed by `edit` first, and unless `synced` is
+    // false sent to the stand-in and read back from it.
+    MedVisit storeVisit(const std::function<void(MedVisit&)>& edit = {}, bool synced = true) {
         MedVisit v;
         v.Id = MedStore::newId();
         v.PatientId = patient.Id;
         v.VisitDate = v.CreatedAt = QDateTime(QDate::currentDate().addDays(-3), QTime(10, 15));
         if (edit) edit(v);
         run(MedStore::saveVisit(v));
+        if (!synced) return v;
         // On the server and out of the outbox before the test's own saves begin.
         run(SyncService::trySync());
         run(SyncService::waitIdle());

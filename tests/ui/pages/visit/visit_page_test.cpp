@@ -137,20 +137,26 @@ TEST_F(VisitUiTest, CardsStandInOrderWithTheirFirstStateSummariesAndBadges) {
         v.FollowUp = QDateTime(QDate(2026, 12, 24), QTime(0, 0));
     });
     VisitPage* page = openVisit(v.Id);
-    EXPECT_EQ(cardKeys(page), (QStringList{"when", "vitals", "clinical", "dx", "charges", "plan"}));
+    EXPECT_EQ(cardKeys(page), (QStringList{"when", "vitals", "clinical", "specialty", "dx", "rx", "devices",
+                                           "charges", "attachments", "plan"}));
     struct First {
         const char* key;
         bool open;
     };
-    for (const First& f : {First{"when", false}, First{"vitals", true}, First{"clinical", true},
-                           First{"dx", true}, First{"charges", false}, First{"plan", true}}) {
+    for (const First& f :
+         {First{"when", false}, First{"vitals", true}, First{"clinical", true}, First{"specialty", true},
+          First{"dx", true}, First{"rx", true}, First{"devices", false}, First{"charges", false},
+          First{"attachments", false}, First{"plan", true}}) {
         auto* card = page->findChild<FoldCard*>(QStringLiteral("foldCard-") + f.key);
         ASSERT_TRUE(card) << f.key;
         EXPECT_EQ(card->isOpen(), f.open) << f.key;
     }
-    auto* charges = page->findChild<FoldCard*>("foldCard-charges");
-    auto* badge = charges->findChild<QWidget*>("fold-badge");
-    ASSERT_TRUE(badge) << "a badge of 0 is shown";
+    for (const char* key : {"dx", "rx", "devices", "charges", "attachments"}) {
+        auto* card = page->findChild<FoldCard*>(QStringLiteral("foldCard-") + key);
+        auto* badge = card ? card->findChild<QWidget*>("fold-badge") : nullptr;
+        ASSERT_TRUE(badge) << key << ": a badge of 0 is shown";
+        EXPECT_EQ(badge->accessibleName(), "0") << key;
+    }
     for (const char* key : {"vitals", "clinical", "plan"}) tapKey(QStringLiteral("fold-") + key);
     QCoreApplication::processEvents();
     const auto summary = [page](const char* key) {

@@ -1,0 +1,234 @@
+// VisitPage: the prescription card, adding a drug, repeating the last prescription and the
+// allergy question before each addition.
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "core/l10n/l10n.h"
+#include "core/log/uncaught.h"
+#include "data/local/app_session.h"
+#include "data/store/med_ref.h"
+#include "data/store/med_store.h"
+#include "nuv_ui/cards/coat_card.h"
+#include "nuv_ui/controls/btn.h"
+#include "nuv_ui/controls/field.h"
+#include "nuv_ui/controls/flow_layout.h"
+#include "nuv_ui/controls/icon_btn.h"
+#include "nuv_ui/controls/kit_text.h"
+#include "nuv_ui/controls/labeled.h"
+#include "nuv_ui/theme/text_styles.h"
+#include "ui/nav/dialogs.h"
+#include "ui/pages/visit/live_pick_page.h"
+#include "ui/pages/visit/visit_page.h"
+#include "ui/pages/visit/visit_rx.h"
+
+namespace {
+
+constexpr int kRxPillGlyph = 58704;    // "local_pharmacy"
+constexpr int kRxRepeatGlyph = 57410;  // "replay"
+constexpr int kRxRemoveGlyph = 57676;  // "close"
+
+// What an answer of the drug search holds behind its labels.
+struct RxAnswer {
+    QList<DrugItem> drugs;
+    QList<MedMaterial> materials;
+};
+
+}  // namespace
+
+QWidget* VisitPage::rxCard(int row) {
+    const MedRxLine& line = form_.rxRows[row];
+    const QString suffix = QStringLiteral("-") + QString::number(row);
+    QPointer<VisitPage> self(this);
+    auto* title = new KitText(visit_rx::heading(line), [] { return T::semi(14.5); });
+    title->setLtr(true);
+    title->setAlignment((L::isRtl() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    title->setObjectName(QStringLiteral("rxHeading") + suffix);
+    auto* head = new QWidget;
+    auto* headRow = new QHBoxLayout(head);
+    headRow->setContentsMargins(0, 0, 0, 0);
+    headRow->addWidget(title, 1);
+    if (!viewOnly_) {
+        auto* remove = new IconBtn(kRxRemoveGlyph, [self, row] {
+            if (!self || row >= self->form_.rxRows.size()) return;
+            self->form_.rxRows.removeAt(row);
+            self->markEdited();
+            self->redrawSoon();
+        });
+        remove->setIconSize(18);
+        remove->setObjectName(QStringLiteral("rxRemove") + suffix);
+        headRow->addWidget(remove);
+    }
+    const auto field = [&](const QString& key, const QString& hint, QString MedRxLine::*member) {
+        FieldOptions o;
+        o.hint = hint;
+        o.fontSize = 13;
+        o.readOnly = viewOnly_;
+        auto* f = new Field(line.*member, o);
+        f->setObjectName(key + suffix);
+        connect(f, &Field::changed, this, [self, row, member](const QString& typed) {
+            if (!self || row >= self->form_.rxRows.size()) return;
+            self->form_.rxRows[row].*member = typed;
+            self->markEdited();
+        });
+        return f;
+    };
+    auto* three = new QWidget;
+    auto* threeRow = new QHBoxLayout(three);
+    threeRow->setContentsMargins(0, 0, 0, 0);
+    threeRow->setSpacing(6);
+    threeRow->addWidget(field(QStringLiteral("rxDose"), L::t(QStringLiteral("med.rxDose")), &MedRxLine::Dose),
+                        1);
+    threeRow->addWidget(
+        field(QStringLiteral("rxFreq"), L::t(QStringLiteral("med.rxFreq")), &MedRxLine::Frequency), 1);
+    threeRow->addWidget(
+        field(QStringLiteral("rxDur"), L::t(QStringLiteral("med.rxDur")), &MedRxLine::Duration), 1);
+    auto* col = new QWidget;
+    auto* box = new QVBoxLayout(col);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(6);
+    box->addWidget(head);
+    box->addWidget(three);
+    box->addWidget(
+        field(QStringLiteral("rxInstr"), L::t(QStringLiteral("med.rxInstr")), &MedRxLine::Instructions));
+    auto* card = new EdgeBox(col, QMargins(10, 8, 10, 10));
+    card->setObjectName(QStringLiteral("rxCard") + suffix);
+    return card;
+}
+
+QWidget* VisitPage::rxBody() {
+    auto* col = new QWidget;
+    auto* box = new QVBoxLayout(col);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(8);
+    for (int i = 0; i < form_.rxRows.size(); ++i) box->addWidget(rxCard(i));
+    QPointer<VisitPage> self(this);
+    if (!viewOnly_) {
+        auto* buttons = new QWidget;
+        auto* flow = new FlowLayout(buttons, 8, 6);
+        auto* add = new Btn(QStringLiteral("+ ") + L::t(QStringLiteral("med.rxAdd")), BtnKind::ghost);
+        add->setObjectName(QStringLiteral("addRx"));
+        add->setOnPressed([self] {
+            if (self) Uncaught::spawn(self->addDrug());
+        });
+        auto* repeat = new Btn(L::t(QStringLiteral("med.rxRepeat")), BtnKind::ghost);
+        repeat->setIcon(kRxRepeatGlyph);
+        repeat->setObjectName(QStringLiteral("repeatRx"));
+        repeat->setOnPressed([self] {
+            if (self) Uncaught::spawn(self->repeatRx());
+        });
+        flow->addWidget(add);
+        flow->addWidget(repeat);
+        box->addWidget(buttons);
+    }
+    FieldOptions o;
+    o.fontSize = 13.5;
+    o.readOnly = viewOnly_;
+    auto* notes = new Field(form_.rxNotes, o);
+    notes->setObjectName(QStringLiteral("rxNotes"));
+    connect(notes, &Field::changed, this, [self](const QString& typed) {
+        if (!self) return;
+        self->form_.rxNotes = typed;
+        self->markEdited();
+    });
+    box->addWidget(new Labeled(L::t(QStringLiteral("med.rxNotes")), notes));
+    return col;
+}
+
+QCoro::Task<bool> VisitPage::allergyAllows(QString checkedName, QStringList tags, QString shownName) {
+    DrugItem drug(checkedName);
+    drug.g = tags;
+    const QStringList hits = MedRef::allergyHits(drug, patient_.allergies());
+    if (hits.isEmpty()) co_return true;
+    dialogs::ConfirmOptions o;
+    o.yes = L::t(QStringLiteral("med.allergyAdd"));
+    o.no = L::t(QStringLiteral("cancel"));
+    auto asking = dialogs::confirm(
+        this, QStringLiteral("⚠ ") + L::t(QStringLiteral("med.allergyTitle")),
+        L::f(QStringLiteral("med.allergyWarn"), {shownName, hits.join(QStringLiteral("، "))}), o);
+    const bool yes = co_await asking;
+    co_return yes;
+}
+
+QCoro::Task<> VisitPage::addDrug() {
+    QPointer<VisitPage> self(this);
+    const QList<MedRxLine> frequent = freqDrugs_;
+    QStringList top;
+    for (const MedRxLine& l : frequent) top << visit_rx::quickLabel(l);
+    const QList<MedMaterial> materials = AppSession::med().materials;
+    LivePickArgs args;
+    args.title = L::t(QStringLiteral("med.rxAdd"));
+    args.hint = L::t(QStringLiteral("med.rxPrompt"));
+    args.fieldKey = QStringLiteral("drugSearch");
+    args.search = [materials](QString q) -> QCoro::Task<LiveFound> {
+        auto finding = MedRef::searchDrugs(q);
+        RxAnswer answer;
+        answer.drugs = co_await finding;
+        answer.materials = visit_rx::materialsFor(materials, q);
+        LiveFound found;
+        for (const MedMaterial& m : answer.materials) found.labels << visit_rx::materialLabel(m);
+        for (const DrugItem& d : answer.drugs) found.labels << d.label();
+        found.labels << L::f(QStringLiteral("med.rxFree"), {q});
+        found.payload = answer;
+        co_return found;
+    };
+    args.top = top;
+    args.topTitle = L::t(QStringLiteral("fee.myDrugs"));
+    args.topIcon = kRxPillGlyph;
+    auto picking = dialogs::push(this, new LivePickPage(std::move(args)));
+    const QVariant result = co_await picking;
+    const std::optional<LivePicked> picked = LivePickPage::pickedOf(result);
+    if (!self || !picked) co_return;
+    std::optional<visit_rx::Addition> adding;
+    QString shownName;
+    if (picked->topIndex >= 0 && picked->topIndex < frequent.size()) {
+        auto loading = MedRef::drugs();
+        const QList<DrugItem> catalogue = co_await loading;
+        if (!self) co_return;
+        adding = visit_rx::ofLine(frequent[picked->topIndex], catalogue);
+        shownName = adding->line.Drug;
+    } else if (const auto* answer = std::any_cast<RxAnswer>(&picked->payload)) {
+        const int k = picked->index - answer->materials.size();
+        if (picked->index >= 0 && k < 0) {
+            adding = visit_rx::ofMaterial(answer->materials[picked->index]);
+        } else if (k >= 0 && k < answer->drugs.size()) {
+            adding = visit_rx::ofDrug(answer->drugs[k]);
+        } else if (k == answer->drugs.size()) {
+            adding = visit_rx::Addition{};
+            adding->line.Drug = adding->checkedName = picked->text;
+        }
+        if (adding) shownName = adding->line.Drug;
+    }
+    if (!adding) co_return;
+    auto guarding = allergyAllows(adding->checkedName, adding->tags, shownName);
+    const bool allowed = co_await guarding;
+    if (!self || !allowed) co_return;
+    form_.rxRows.append(adding->line);
+    markEdited();
+    redraw();
+}
+
+QCoro::Task<> VisitPage::repeatRx() {
+    QPointer<VisitPage> self(this);
+    auto finding = MedStore::lastRx(patient_.Id, visit_.Id);
+    const std::optional<MedRx> last = co_await finding;
+    if (!self) co_return;
+    if (!last || last->Lines.isEmpty()) {
+        auto telling =
+            dialogs::alert(this, L::t(QStringLiteral("med.rxRepeat")), L::t(QStringLiteral("med.rxNoLast")));
+        co_await telling;
+        co_return;
+    }
+    auto loading = MedRef::drugs();
+    const QList<DrugItem> catalogue = co_await loading;
+    for (const MedRxLine& line : last->Lines) {
+        if (!self) co_return;
+        const visit_rx::Addition adding = visit_rx::ofLine(line, catalogue);
+        auto guarding = allergyAllows(adding.checkedName, adding.tags, line.Drug);
+        const bool allowed = co_await guarding;
+        if (!self) co_return;
+        if (!allowed) continue;
+        form_.rxRows.append(adding.line);
+        markEdited();
+        redraw();
+    }
+}

@@ -1,0 +1,112 @@
+// The devices card of the visit editor: the clinic's devices offered, uses added and stored with
+// their results, a clinic without devices, a view-only visit and opening with a device to add.
+#include <QTest>
+
+#include "ui/pages/equipment/device_kinds.h"
+#include "ui/pages/visit/visit_fixture.h"
+
+class VisitDevicesTest : public VisitUiTest {
+  protected:
+    static void withDevices() {
+        essentials([](MedEssentials& m) {
+            m.devices = {MedDeviceItem{"d1", "Echo One", "echo", "", "Room 3", "gen"},
+                         MedDeviceItem{"d2", "Laser", "laser-skin", "", "", ""}};
+            m.depts = {MedDeptItem{"gen", "General", "", 0}};
+        });
+    }
+    QStringList sheetEntries() {
+        QDialog* d = dialog("actionSheet");
+        QStringList out;
+        if (!d) return out;
+        for (int i = 0;; ++i) {
+            auto* e = d->findChild<QWidget*>(QStringLiteral("sheet-item-") + QString::number(i));
+            if (!e) break;
+            out << e->accessibleName();
+        }
+        return out;
+    }
+};
+
+TEST_F(VisitDevicesTest, UsesOfTheClinicsDevicesAreAddedEachWithItsTimeAndStoredTrimmed) {
+    withDevices();
+    VisitPage* page = openVisit();
+    auto* card = page->findChild<FoldCard*>("foldCard-devices");
+    ASSERT_TRUE(card);
+    EXPECT_FALSE(card->isOpen()) << "closed while the visit has no uses";
+    tapKey("fold-devices");
+    EXPECT_TRUE(find("devVisitHint"));
+    tapKey("addDevice");
+    ASSERT_TRUE(dialog("actionSheet"));
+    tapIn(dialog("actionSheet"), "sheet-item-1");
+    ASSERT_TRUE(waitFor([page] { return page->form().deviceRows.size() == 1; }));
+    tapKey("addDevice");
+    tapIn(dialog("actionSheet"), "sheet-item-1");
+    ASSERT_TRUE(waitFor([page] { return page->form().deviceRows.size() == 2; }));
+    EXPECT_EQ(page->form().deviceRows[0].DevId, "d2");
+    EXPECT_TRUE(page->form().deviceRows[0].At.has_value());
+    typeInto(page, "devResult-1", "  20 J/cm2  ");
+    shots("devices");
+    const QString id = page->visit().Id;
+    // Stored and queued only: the uses are read from this device's copy.
+    AppSession::setOffline(true);
+    tapKey("visitDraft");
+    ASSERT_TRUE(closed());
+    const auto kept = stored(id);
+    ASSERT_TRUE(kept);
+    ASSERT_EQ(kept->Devices.size(), 2);
+    EXPECT_EQ(kept->Devices[1].Result, "20 J/cm2");
+    EXPECT_EQ(kept->Devices[1].Name, "Laser");
+}
+
+TEST_F(VisitDevicesTest, TheChoiceNamesKindDepartmentAndRoomWhenKnown) {
+    withDevices();
+    EXPECT_EQ(VisitPage::deviceEntry(AppSession::med().devices[0]),
+              "Echo One · " + device_kinds::label("echo") + " · General · Room 3");
+    EXPECT_EQ(VisitPage::deviceEntry(AppSession::med().devices[1]),
+              "Laser · " + device_kinds::label("laser-skin"));
+    EXPECT_EQ(VisitPage::deviceEntry(MedDeviceItem{"d3", "Box", "future-kind", "", "", "gone"}),
+              "Box · dev.kind.future-kind");
+}
+
+TEST_F(VisitDevicesTest, AClinicWithoutDevicesHintsAndOffersTheListToItsAdministrator) {
+    essentials([](MedEssentials& m) { m.devices.clear(); });
+    VisitPage* page = openVisit();
+    auto* card = page->findChild<FoldCard*>("foldCard-devices");
+    auto* summary = card->findChild<KitText*>("fold-summary");
+    ASSERT_TRUE(summary);
+    EXPECT_EQ(summary->text(), L::t("dev.noneYetShort"));
+    tapKey("fold-devices");
+    EXPECT_TRUE(find("devNoneYet"));
+    EXPECT_TRUE(shown("openDevices")) << "omar is the administrator";
+    EXPECT_FALSE(page->findChild<QWidget*>("addDevice"));
+}
+
+TEST_F(VisitDevicesTest, AViewOnlyVisitShowsItsUsesByTheirStoredNames) {
+    withDevices();
+    const MedVisit v = storeVisit(
+        [](MedVisit& v) {
+            v.Status = 2;
+            v.Reason = v.CancelReason = "double";
+            v.Devices = {
+                MedDeviceUse{"retired", "Old X-ray", "kV 70", QDateTime(QDate(2026, 1, 2), QTime(9, 5))}};
+        },
+        false);
+    VisitPage* page = openVisit(v.Id);
+    EXPECT_TRUE(page->findChild<FoldCard*>("foldCard-devices")->isOpen()) << "open when the visit has uses";
+    EXPECT_EQ(textOf("devName-0"), "Old X-ray");
+    auto* result = find<Field>("devResult-0");
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->area()->isReadOnly());
+    EXPECT_FALSE(page->findChild<QWidget*>("devRemove-0"));
+    EXPECT_FALSE(page->findChild<QWidget*>("addDevice"));
+}
+
+TEST_F(VisitDevicesTest, OpeningWithADeviceToAddRevealsTheCardAndAsks) {
+    withDevices();
+    auto* page = open(new VisitPage(patient, std::nullopt, true));
+    ASSERT_TRUE(dialog("actionSheet"));
+    EXPECT_EQ(sheetEntries().size(), 2);
+    tapIn(dialog("actionSheet"), "sheet-item-0");
+    ASSERT_TRUE(waitFor([page] { return page->form().deviceRows.size() == 1; }));
+    EXPECT_TRUE(page->findChild<FoldCard*>("foldCard-devices")->isOpen());
+}
