@@ -6,6 +6,7 @@
 #include <QScrollBar>
 
 #include "data/local/app_session.h"
+#include "nuv_ui/controls/picker.h"
 #include "print/printers/printer_settings.h"
 #include "support/pictures.h"
 #include "ui/pages/admin/admin_fixture.h"
