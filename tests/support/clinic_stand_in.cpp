@@ -29,6 +29,7 @@ ClinicStandIn::ClinicStandIn(int port)
     records_ = std::make_unique<ClinicRecords>(*server_, clinicOf);
     bills_ = std::make_unique<ClinicBills>(*server_, *records_, *reference_, clinicOf);
     claims_ = std::make_unique<ClinicClaims>(*server_, *bills_, *reference_, clinicOf);
+    materials_ = std::make_unique<ClinicMaterials>(*server_, *reference_);
     server_->handle(QStringLiteral("MedAccount/Stores"), [members](const ClinicRequest&) {
         OJson stores = OJson::array();
         std::lock_guard guard(members->lock);

@@ -6,6 +6,7 @@
 
 #include "support/clinic_bills.h"
 #include "support/clinic_claims.h"
+#include "support/clinic_materials.h"
 #include "support/clinic_records.h"
 #include "support/clinic_reference.h"
 #include "support/clinic_server.h"
@@ -30,6 +31,7 @@ class ClinicStandIn {
     ClinicBills& bills() { return *bills_; }
     ClinicClaims& claims() { return *claims_; }
     ClinicReference& reference() { return *reference_; }
+    ClinicMaterials& materials() { return *materials_; }
 
   private:
     struct Members;
@@ -39,6 +41,7 @@ class ClinicStandIn {
     std::unique_ptr<ClinicRecords> records_;
     std::unique_ptr<ClinicBills> bills_;
     std::unique_ptr<ClinicClaims> claims_;
+    std::unique_ptr<ClinicMaterials> materials_;
 };
 
 }  // namespace testing_support
