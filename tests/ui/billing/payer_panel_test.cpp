@@ -205,6 +205,49 @@ TEST_F(PayerPanelTest, TheBilledViewShowsClaimStateRejectionAndTheApprovalEditWh
     EXPECT_FALSE(panel->isVisibleTo(&window)) << "an issued cash bill shows no panel";
 }
 
+TEST_F(PayerPanelTest, TheChangeLinkOffersTheUsablePoliciesWithTheChosenOneMarked) {
+    testing_support::run(MedStore::saveVisit(visit));
+    visit.PayCover = QStringLiteral("c1");  // as the host holds it after an earlier choice
+    make(args());
+    bu::press(panel, QStringLiteral("payPolicy"));
+    QDialog* choice = bu::openDialog(QStringLiteral("actionSheet"));
+    ASSERT_NE(choice, nullptr);
+    auto* first = bu::child(choice, QStringLiteral("sheet-item-0"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first->findChild<QWidget*>(QStringLiteral("sheet-tick")), nullptr);
+    EXPECT_EQ(bu::child(choice, QStringLiteral("sheet-item-2")), nullptr);
+    bu::press(choice, QStringLiteral("sheet-item-1"));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return changes == 1; }));
+    EXPECT_EQ(visit.PayCover, QStringLiteral("c2"));
+}
+
+TEST_F(PayerPanelTest, ServicesNeedingApprovalAreNamedOverTheHostsApprovalEntry) {
+    MedEssentials med = AppSession::med();
+    InsRule exam, xray;
+    exam.srv = 1;
+    exam.appr = true;
+    xray.srv = 2;
+    xray.appr = true;
+    med.insCompanies[0].rules = {exam, xray};
+    AppSession::setMed(med);
+    visit.PayCover = QStringLiteral("c1");
+    approval = QStringLiteral("A-");
+    make(args());
+    EXPECT_EQ(text(QStringLiteral("payApprNeeded")), L::f("ins.apprNeeded", {QStringLiteral("Exam، X-ray")}));
+    auto* entry = bu::child<Field>(panel, QStringLiteral("payApproval"));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->text(), QStringLiteral("A-"));
+    entry->line()->insert(QStringLiteral("7"));
+    EXPECT_EQ(approval, QStringLiteral("A-7"));
+    EXPECT_EQ(changes, 1);
+    panel->redraw();
+    EXPECT_EQ(bu::child<Field>(panel, QStringLiteral("payApproval")), entry) << "the entry outlives a redraw";
+
+    visit.PayCover.clear();
+    make(args());
+    EXPECT_EQ(bu::child(panel, QStringLiteral("payApproval")), nullptr) << "no company, no approval entry";
+}
+
 class PayerApprovalTest : public PayerPanelTest {
   protected:
     // The visit billed on the server (as cash, which is enough for its approval number) and stored.
