@@ -54,8 +54,6 @@ const std::vector<std::pair<const char*, const char*>>& cannedReplies() {
                                    "masked": "", "ref": "", "patient": {}})"},
         {"Med/RegistryOtp", "{}"},
         {"Med/RegistryReveal", R"({"localId": "", "patient": {}})"},
-        {"Med/MaterialSave", "{}"},
-        {"Med/MaterialDelete", "{}"},
         {"Med/Stats", R"({"html": "<table><tr><td>Visits</td><td>12</td></tr></table>",
                           "data": {"visits": 12, "patients": 9}, "csv": "Visits,12\r\n",
                           "title": "Statistics"})"},

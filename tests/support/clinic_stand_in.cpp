@@ -31,6 +31,7 @@ ClinicStandIn::ClinicStandIn(int port)
     claims_ = std::make_unique<ClinicClaims>(*server_, *bills_, *reference_, clinicOf);
     labTests_ = std::make_unique<ClinicLabTests>(*server_);
     registry_ = std::make_unique<ClinicRegistry>(*server_);
+    materials_ = std::make_unique<ClinicMaterials>(*server_, *reference_);
     server_->handle(QStringLiteral("MedAccount/Stores"), [members](const ClinicRequest&) {
         OJson stores = OJson::array();
         std::lock_guard guard(members->lock);

@@ -8,6 +8,7 @@
 #include "support/clinic_bills.h"
 #include "support/clinic_claims.h"
 #include "support/clinic_lab_tests.h"
+#include "support/clinic_materials.h"
 #include "support/clinic_records.h"
 #include "support/clinic_reference.h"
 #include "support/clinic_registry.h"
@@ -35,6 +36,7 @@ class ClinicStandIn {
     ClinicReference& reference() { return *reference_; }
     ClinicLabTests& labTests() { return *labTests_; }
     ClinicRegistry& registry() { return *registry_; }
+    ClinicMaterials& materials() { return *materials_; }
 
   private:
     struct Members;
@@ -46,6 +48,7 @@ class ClinicStandIn {
     std::unique_ptr<ClinicClaims> claims_;
     std::unique_ptr<ClinicLabTests> labTests_;
     std::unique_ptr<ClinicRegistry> registry_;
+    std::unique_ptr<ClinicMaterials> materials_;
 };
 
 }  // namespace testing_support

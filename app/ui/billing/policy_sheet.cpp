@@ -138,6 +138,7 @@ void PolicySheet::rebuild() {
     }
     body_ = form();
     box_->insertWidget(0, body_);
+    body_->show();
 }
 
 QWidget* PolicySheet::form() {

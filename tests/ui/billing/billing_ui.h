@@ -71,7 +71,7 @@ W* child(QWidget* in, const QString& key) {
     W* found = nullptr;
     // Deleted-later widgets of an earlier redraw may share the name: the visible one counts.
     for (W* w : in->findChildren<W*>(key))
-        if (!w->isHidden()) found = w;
+        if (w->isVisibleTo(in)) found = w;
     return found;
 }
 
@@ -87,7 +87,7 @@ inline void type(QWidget* in, const QString& key, const QString& text) {
     auto* f = child<Field>(in, key);
     ASSERT_NE(f, nullptr) << key.toStdString();
     f->line()->clear();
-    QTest::keyClicks(f->line(), text);
+    f->line()->insert(text);  // as typed or pasted, in any script
     QApplication::processEvents();
 }
 
