@@ -11,6 +11,7 @@
 #include "ui/pages/admin/pending/pending_ops_page.h"
 #include "ui/pages/admin/settings/settings_page.h"
 #include "ui/pages/admin/users/users_page.h"
+#include "ui/pages/appointments/appointments_page.h"
 #include "ui/pages/appointments/appt_actions.h"
 #include "ui/pages/equipment/devices_page.h"
 #include "ui/pages/lab/lab_tests_page.h"
@@ -45,6 +46,12 @@ void provideBuiltIns() {
     provide(pending, [](const QVariantMap&) { return new PendingOpsPage; });
     provide(stats, [](const QVariantMap&) { return new StatsPage; });
     provide(devices, [](const QVariantMap&) { return new DevicesPage; });
+    provide(appts, [](const QVariantMap& args) {
+        const QString startAction = args.value(QStringLiteral("start")).toString();
+        return new AppointmentsPage(
+            false, startAction.isEmpty() ? std::nullopt : std::optional<QString>(startAction));
+    });
+    provide(deskQueue, [](const QVariantMap&) { return new AppointmentsPage(true); });
     provide(syncLog, [](const QVariantMap&) { return new SyncLogPage; });
     provide(netLog, [](const QVariantMap&) { return new NetLogPage; });
     provide(newPatient, [](const QVariantMap&) { return new PatientPage; });

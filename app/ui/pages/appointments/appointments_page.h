@@ -1,0 +1,104 @@
+#pragma once
+// The appointment book: one clinic day or week, its appointments and tickets, the counts per day, the
+// clinic's hours and the booking targets, kept fresh after every sync and every change made here.
+// AppointmentsPage: appointments_page.cpp (state, layout), appointments_page_loading.cpp (reads,
+// refresh, day, view and target changes, booking).
+#include <QCoro/QCoroTask>
+#include <QDate>
+#include <QList>
+#include <QMap>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+#include "app_export.h"
+#include "data/records/med_appt.h"
+#include "data/records/work_hours.h"
+#include "data/store/med_store.h"
+#include "ui/quick/quick_target.h"
+
+class QVBoxLayout;
+struct PullCounts;
+
+class NUV_APP_EXPORT AppointmentsPage : public QWidget {
+    Q_OBJECT
+  public:
+    // Wide from this width on; narrower windows get the narrow layout.
+    static constexpr int kWideFrom = 1000;
+
+    // `embedded`: the desk queue of the main page, which reads only the day. `startAction` "book"
+    // or "walkIn" opens the new-appointment dialog after the first frame.
+    explicit AppointmentsPage(bool embedded = false, std::optional<QString> startAction = std::nullopt,
+                              QWidget* parent = nullptr);
+    ~AppointmentsPage() override;
+
+    QDate day() const { return day_; }
+    int view() const { return view_; }
+    QString deptFilter() const { return dept_; }
+    bool loaded() const { return loaded_; }
+    const QList<MedAppt>& appts() const { return *appts_; }
+    const QMap<QString, int>& counts() const { return counts_; }
+    const QList<MedAppt>& weekAppts() const { return weekAppts_; }
+    bool weekLoading() const { return weekLoading_; }
+    const std::optional<WorkHours>& hours() const { return hours_; }
+    bool wide() const { return wide_; }
+    // Day lists applied and rebuilds made so far.
+    int dayApplied() const { return dayApplied_; }
+    int dayReads() const { return gen_; }
+    int rebuilds() const { return rebuilds_; }
+    // Work started from the page that has not ended.
+    int busy() const { return busy_; }
+
+    // Re-reads the day; then, unless embedded, the book with counts. Only the newest read applies.
+    QCoro::Task<> _load();
+    // Hours (once), the day counts (with `withCounts`) and the week target's week, applied together.
+    QCoro::Task<> _loadBook(bool withCounts = true);
+    std::optional<QuickTarget> _weekTarget() const;
+    QList<MedAppt> _shown() const;
+    QString _deptOf(const MedAppt& appt) const;
+    void _pickDay(QDate day);
+    void _setView(int view);
+    void _pickWeekCol(const QuickTarget& target);
+    void _setDept(const QString& deptId);
+    // Books the free slot at `time` for the target; nothing without hours or the book right.
+    QCoro::Task<> _free(QDateTime time, QuickTarget target);
+    // The new-appointment dialog; a walk-in moves the page to today.
+    QCoro::Task<> _new(bool walkIn);
+    // The appointment's action sheet, reloading the page.
+    QCoro::Task<> _act(MedAppt appt);
+
+  protected:
+    void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+  private:
+    void start(std::function<QCoro::Task<>()> job);
+    void rebuild();
+    QWidget* dayList();
+    void onSync();
+    void onPulled(const PullCounts& counts);
+
+    bool embedded_;
+    std::optional<QString> startAction_;
+    bool started_ = false;
+    QDate day_;
+    MedStore::DayList appts_;
+    bool loaded_ = false;
+    QString dept_;
+    int gen_ = 0;
+    int view_ = 0;
+    std::optional<WorkHours> hours_;
+    QMap<QString, int> counts_;
+    QList<MedAppt> weekAppts_;
+    bool weekLoading_ = false;
+    QString weekKey_;
+    QDate month_;
+    int bookGen_ = 0;
+    bool wide_ = false;
+    int dayApplied_ = 0;
+    int rebuilds_ = 0;
+    int busy_ = 0;
+    QVBoxLayout* box_ = nullptr;
+    QPointer<QWidget> body_;
+};

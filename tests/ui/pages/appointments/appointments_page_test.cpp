@@ -1,0 +1,157 @@
+// The appointment book page: its reads and their generations, the refresh after pulls, the changes
+// of day, view and size, and the dialogs it opens by itself.
+#include "ui/pages/appointments/appointments_page.h"
+
+#include <gtest/gtest.h>
+
+#include "core/env/clock.h"
+#include "core/text/format.h"
+#include "sync/pull_counts.h"
+#include "sync/pulled_feed.h"
+#include "ui/pages/appointments/book_fixture.h"
+
+namespace {
+
+class AppointmentsPageTest : public BookTest {
+  protected:
+    AppointmentsPage* openBook(int width, bool embedded = false, std::optional<QString> startAction = {}) {
+        nav_ = new Nav;
+        nav::setAppNav(nav_);
+        book = new AppointmentsPage(embedded, std::move(startAction));
+        nav_->replaceAll(book);
+        nav_->resize(width, 800);
+        nav_->show();
+        // A start action keeps its dialog open: the page is then only read, not idle.
+        if (startAction)
+            EXPECT_TRUE(testing_support::waitUntil([this] { return book->loaded(); }));
+        else
+            settleBook();
+        return book;
+    }
+    void settleBook() {
+        EXPECT_TRUE(testing_support::waitUntil(
+            [this] { return !book || (book->loaded() && book->busy() == 0); }, 10000));
+        QCoreApplication::processEvents();
+    }
+    static QStringList idsOf(const QList<MedAppt>& list) {
+        QStringList out;
+        for (const MedAppt& a : list) out << a.Id;
+        return out;
+    }
+    QPointer<AppointmentsPage> book;
+};
+
+TEST_F(AppointmentsPageTest, APullReloadsTheDayOnlyWhenItBroughtAppointments) {
+    openBook(900);
+    const int reads = book->dayReads();
+    PullCounts visits;
+    visits.visits = 3;
+    visits.patients = 1;
+    SyncService::pulled()->send(visits);
+    settleBook();
+    EXPECT_EQ(book->dayReads(), reads);
+    PullCounts appts;
+    appts.appointments = 1;
+    SyncService::pulled()->send(appts);
+    settleBook();
+    EXPECT_EQ(book->dayReads(), reads + 1);
+}
+
+TEST_F(AppointmentsPageTest, TwoQuickDayChangesShowOnlyTheSecondDay) {
+    const MedPatient p = addPatient(QStringLiteral("Rana"));
+    const QDate today = format::today().date();
+    const MedAppt first = addAppt(p, 0, QDateTime(today.addDays(1), QTime(10, 0)));
+    const MedAppt second = addAppt(p, 0, QDateTime(today.addDays(2), QTime(11, 0)));
+    openBook(900);
+    book->_pickDay(today.addDays(1));
+    book->_pickDay(today.addDays(2));
+    settleBook();
+    EXPECT_EQ(book->day(), today.addDays(2));
+    EXPECT_EQ(idsOf(book->appts()), QStringList{second.Id});
+    EXPECT_FALSE(book->findChild<QWidget*>(QStringLiteral("apptRow-") + first.Id));
+    EXPECT_TRUE(book->findChild<QWidget*>(QStringLiteral("apptRow-") + second.Id));
+    EXPECT_FALSE(
+        pictures::save(nav_->grab().toImage(), QStringLiteral("appointments"), QStringLiteral("day-list"))
+            .isEmpty());
+    // The counts cover the chosen week and the shown month together.
+    EXPECT_EQ(book->counts().value(format::ymd(today.addDays(1))), 1);
+    EXPECT_EQ(book->counts().value(format::ymd(today.addDays(2))), 1);
+}
+
+TEST_F(AppointmentsPageTest, AnUnchangedDayIsNotRebuilt) {
+    openBook(900);
+    const int applied = book->dayApplied();
+    const int rebuilds = book->rebuilds();
+    testing_support::run(book->_load());
+    EXPECT_EQ(book->dayApplied(), applied);
+    EXPECT_EQ(book->rebuilds(), rebuilds + 1);  // the book read of counts and week, not the day
+}
+
+TEST_F(AppointmentsPageTest, AResizeAcrossTheWideWidthKeepsDayViewAndFilter) {
+    openBook(999);
+    EXPECT_FALSE(book->wide());
+    const QDate other = format::today().date().addDays(3);
+    book->_pickDay(other);
+    book->_setDept(QStringLiteral("c1"));
+    book->_setView(1);
+    settleBook();
+    nav_->resize(1000, 800);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(book->wide());
+    EXPECT_EQ(book->day(), other);
+    EXPECT_EQ(book->view(), 1);
+    EXPECT_EQ(book->deptFilter(), "c1");
+    nav_->resize(999, 800);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(book->wide());
+    EXPECT_EQ(book->day(), other);
+}
+
+TEST_F(AppointmentsPageTest, TheWeekViewReadsTheWeekOfTheUsersOwnColumn) {
+    MedEssentials med = AppSession::med();
+    med.doctors = {MedDoctorItem("sami", "Dr Sami", ""), MedDoctorItem("omar", "Dr Omar", "")};
+    AppSession::setMed(med);
+    const MedPatient p = addPatient(QStringLiteral("Rana"));
+    const QDate today = format::today().date();
+    const MedAppt mine = addAppt(p, 0, QDateTime(today, QTime(23, 0)), std::nullopt, QStringLiteral("omar"));
+    addAppt(p, 0, QDateTime(today, QTime(23, 10)), std::nullopt, QStringLiteral("sami"));
+    openBook(900);
+    EXPECT_TRUE(book->weekAppts().isEmpty());  // the day view reads no week
+    book->_setView(1);
+    settleBook();
+    EXPECT_FALSE(book->weekLoading());
+    EXPECT_EQ(idsOf(book->weekAppts()), QStringList{mine.Id});
+    // Another target reads its week; the same target again reads nothing.
+    const std::optional<QuickTarget> target = book->_weekTarget();
+    ASSERT_TRUE(target);
+    EXPECT_EQ(target->userName, "omar");
+    const QuickTarget sami{QStringLiteral("sami"), QStringLiteral("Dr Sami"), QString(), false};
+    book->_pickWeekCol(sami);
+    settleBook();
+    EXPECT_EQ(book->weekAppts().size(), 1);
+    EXPECT_NE(idsOf(book->weekAppts()), QStringList{mine.Id});
+    const int rebuilds = book->rebuilds();
+    book->_pickWeekCol(sami);
+    EXPECT_FALSE(book->weekLoading());
+    EXPECT_EQ(book->rebuilds(), rebuilds);
+}
+
+TEST_F(AppointmentsPageTest, OpenedForAWalkInItAsksWhoAfterItsFirstFrame) {
+    openBook(900, false, QStringLiteral("walkIn"));
+    QDialog* who = dialog(QStringLiteral("prompt"));
+    ASSERT_TRUE(who);
+    EXPECT_EQ(who->windowTitle(), L::t(QStringLiteral("med.apWalkIn")));
+    answer(who, QStringLiteral("prompt-cancel"));
+    settleBook();
+}
+
+TEST_F(AppointmentsPageTest, OpenedPlainItAsksNothingAndTheEmbeddedQueueReadsNoBook) {
+    openBook(900);
+    EXPECT_FALSE(dialog(QStringLiteral("prompt")));
+    closePage();
+    openBook(400, true);
+    EXPECT_TRUE(book->counts().isEmpty());
+    EXPECT_FALSE(book->findChild<QWidget*>(QStringLiteral("apptBook")));
+}
+
+}  // namespace
