@@ -11,7 +11,9 @@
 #include "ui/pages/admin/pending/pending_ops_page.h"
 #include "ui/pages/admin/settings/settings_page.h"
 #include "ui/pages/admin/users/users_page.h"
+#include "ui/pages/dues/due_page.h"
 #include "ui/pages/equipment/devices_page.h"
+#include "ui/pages/followups/followups_page.h"
 #include "ui/pages/logs/net_log_page.h"
 #include "ui/pages/logs/sync_log_page.h"
 #include "ui/pages/main/main_screens.h"
@@ -34,6 +36,8 @@ void provideBuiltIns() {
     provide(welcome, [](const QVariantMap&) { return new WelcomePage; });
     provide(theme, [](const QVariantMap&) { return new ThemePage; });
     provide(mode, [](const QVariantMap&) { return new ModePage; });
+    provide(followUps, [](const QVariantMap&) { return new FollowUpsPage; });
+    provide(due, [](const QVariantMap&) { return new DuePage; });
     provide(registration, [](const QVariantMap& args) { return RegistrationPage::fromArgs(args); });
     provide(doctorApply, [](const QVariantMap&) { return new DoctorApplyPage; });
     provide(settings, [](const QVariantMap&) { return new SettingsPage; });
