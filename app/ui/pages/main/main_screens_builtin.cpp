@@ -22,6 +22,7 @@
 #include "ui/pages/pin/pin_page.h"
 #include "ui/pages/register/registration_page.h"
 #include "ui/pages/repair/data_repair_dialog.h"
+#include "ui/pages/results/results_page.h"
 #include "ui/pages/sign_in/login_page.h"
 #include "ui/pages/stats/stats_page.h"
 #include "ui/pages/welcome_page.h"
@@ -38,6 +39,7 @@ void provideBuiltIns() {
     provide(mode, [](const QVariantMap&) { return new ModePage; });
     provide(followUps, [](const QVariantMap&) { return new FollowUpsPage; });
     provide(due, [](const QVariantMap&) { return new DuePage; });
+    provide(results, [](const QVariantMap&) { return new ResultsPage; });
     provide(registration, [](const QVariantMap& args) { return RegistrationPage::fromArgs(args); });
     provide(doctorApply, [](const QVariantMap&) { return new DoctorApplyPage; });
     provide(settings, [](const QVariantMap&) { return new SettingsPage; });
