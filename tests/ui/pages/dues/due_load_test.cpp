@@ -1,6 +1,7 @@
 #include "ui/pages/dues/due_load.h"
 
 #include <gtest/gtest.h>
+#include <QCoroTimer>
 
 #include "core/text/format.h"
 #include "data/med_store_fixture.h"
@@ -29,6 +30,16 @@ class DueLoadTest : public MedStoreTest {
                    {"ChargesJson", charges},
                    {"Status", 1}});
     }
+    // Holds the database's gate for a moment, so that reads started meanwhile wait behind it and
+    // finish in the order they were started, after the test has moved on.
+    QCoro::Task<> holdingTheGate() {
+        return db->transaction([](ClinicTx& tx) -> QCoro::Task<> {
+            QCoro::Task<qint64> first = tx.scalarInt("SELECT 1");
+            co_await first;
+            QCoro::Task<> pausing = QCoro::sleepFor(std::chrono::milliseconds(100));
+            co_await pausing;
+        });
+    }
     QList<int> applied;
 };
 
@@ -38,8 +49,10 @@ TEST_F(DueLoadTest, OnlyTheLastStartedReadIsApplied) {
     owes("p1", 100);
     QWidget page;
     DueLoad load(&page, [this](QList<MedDebtor> rows) { applied << static_cast<int>(rows.size()); });
+    QCoro::Task<> holding = holdingTheGate();
     QCoro::Task<> first = load.load();
     QCoro::Task<> second = load.load();
+    run(std::move(holding));
     run(std::move(first));
     run(std::move(second));
     EXPECT_EQ(applied, QList<int>({1}));
@@ -64,9 +77,11 @@ TEST_F(DueLoadTest, AReadEndingAfterThePageClosedIsDropped) {
     auto* page = new QWidget;
     DueLoad* load =
         new DueLoad(page, [this](QList<MedDebtor> rows) { applied << static_cast<int>(rows.size()); });
+    QCoro::Task<> holding = holdingTheGate();
     QCoro::Task<> reading = load->load();
     delete page;
     delete load;
+    run(std::move(holding));
     run(std::move(reading));
     EXPECT_TRUE(applied.isEmpty());
 }
@@ -79,8 +94,10 @@ TEST_F(DueLoadTest, AFailedReadIsRaisedWhileThePageIsShownAndDroppedOnceItClosed
 
     auto* gone = new QWidget;
     DueLoad closing(gone, [this](QList<MedDebtor>) { applied << -1; });
+    QCoro::Task<> holding = holdingTheGate();
     QCoro::Task<> reading = closing.load();
     delete gone;
+    run(std::move(holding));
     EXPECT_NO_THROW(run(std::move(reading)));
     EXPECT_TRUE(applied.isEmpty());
 }
