@@ -85,13 +85,15 @@ QCoro::Task<QList<InboxItem>> ResultsInbox::unseen() {
     }
 
     QCoro::Task<std::optional<QStringList>> seeing = _seen();
-    const std::optional<QStringList> seen = co_await seeing;
+    std::optional<QStringList> seen = co_await seeing;
     if (!seen) {
+        // A new device starts empty, except for critical results: those must still be looked at.
         QStringList ids;
-        for (const MedResult& r : newest) ids.append(r.Id);
+        for (const MedResult& r : newest)
+            if (InboxItem{r, std::nullopt}.critical().isEmpty()) ids.append(r.Id);
         QCoro::Task<> saving = _save(ids);
         co_await saving;
-        co_return out;
+        seen = ids;
     }
 
     const QSet<QString> seenSet(seen->begin(), seen->end());

@@ -109,6 +109,18 @@ TEST_F(ResultsInboxTest, TheFirstRunMarksEverythingSeenAndLaterResultsOfOthersAr
     EXPECT_TRUE(unseenIds().isEmpty());
 }
 
+TEST_F(ResultsInboxTest, TheFirstRunLeavesCriticalResultsUnseen) {
+    const QString critical = R"({"v":[{"n":"K","f":"HH"},{"n":"Na","f":"H"}],"note":""})";
+    const QString high = R"({"v":[{"n":"Na","f":"H"}],"note":""})";
+    result("r1", "t1", "sara", now.addDays(-2), critical);
+    result("r2", "t2", "sara", now.addDays(-1), high);
+    result("r3", "t3", "sara", now.addDays(-1), R"({"v":[{"n":"Glu","f":"LL"}],"note":""})");
+    result("r4", "t4", "omar", now.addDays(-1), critical);  // the user's own never shows
+    EXPECT_EQ(unseenIds(), QStringList({"r3", "r1"}));
+    EXPECT_EQ(*stored(), OJson::parse(R"(["r2"])"));
+    EXPECT_EQ(unseenIds(), QStringList({"r3", "r1"}));
+}
+
 TEST_F(ResultsInboxTest, ResultsOfExactlyThirtyDaysAgoAreReadAndOlderOnesNever) {
     run(ResultsInbox::markSeen({"x"}));  // not the first run
     result("edge", "t1", "sara", now.addSecs(-30LL * 24 * 3600));

@@ -13,7 +13,9 @@
 #include "ui/pages/admin/users/users_page.h"
 #include "ui/pages/appointments/appointments_page.h"
 #include "ui/pages/appointments/appt_actions.h"
+#include "ui/pages/dues/due_page.h"
 #include "ui/pages/equipment/devices_page.h"
+#include "ui/pages/followups/followups_page.h"
 #include "ui/pages/lab/lab_tests_page.h"
 #include "ui/pages/logs/net_log_page.h"
 #include "ui/pages/logs/sync_log_page.h"
@@ -24,6 +26,7 @@
 #include "ui/pages/pin/pin_page.h"
 #include "ui/pages/register/registration_page.h"
 #include "ui/pages/repair/data_repair_dialog.h"
+#include "ui/pages/results/results_page.h"
 #include "ui/pages/sign_in/login_page.h"
 #include "ui/pages/stats/stats_page.h"
 #include "ui/pages/welcome_page.h"
@@ -38,6 +41,9 @@ void provideBuiltIns() {
     provide(welcome, [](const QVariantMap&) { return new WelcomePage; });
     provide(theme, [](const QVariantMap&) { return new ThemePage; });
     provide(mode, [](const QVariantMap&) { return new ModePage; });
+    provide(followUps, [](const QVariantMap&) { return new FollowUpsPage; });
+    provide(due, [](const QVariantMap&) { return new DuePage; });
+    provide(results, [](const QVariantMap&) { return new ResultsPage; });
     provide(registration, [](const QVariantMap& args) { return RegistrationPage::fromArgs(args); });
     provide(doctorApply, [](const QVariantMap&) { return new DoctorApplyPage; });
     provide(settings, [](const QVariantMap&) { return new SettingsPage; });

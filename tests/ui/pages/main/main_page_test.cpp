@@ -847,7 +847,7 @@ TEST_F(MainPageTest, AnAdministratorsMenuFollowsTheTableWithTheScreensThatExist)
     MainPage* page = openPage(800);
     QStringList keys;
     for (const MenuEntry& e : page->menuEntries()) keys << e.key;
-    EXPECT_EQ(keys, (QStringList{"qk.toQuick", "theme.title", "qk.way", "sw.title", "med.stTitle",
+    EXPECT_EQ(keys, (QStringList{"qk.toQuick", "theme.title", "qk.way", "sw.title", "fu.title", "med.stTitle",
                                  "join.menu", "med.mnApply", "med.mnPrinters", "users.title", "dev.title",
                                  "dept.title", "lab.listTitle", "med.mnPending", "med.mnSyncLog",
                                  "med.mnNetLog", "rep.title", "pin.change", "acct.signOut"}));
@@ -855,9 +855,9 @@ TEST_F(MainPageTest, AnAdministratorsMenuFollowsTheTableWithTheScreensThatExist)
     AppSession::setPendingReg(true);
     keys.clear();
     for (const MenuEntry& e : page->menuEntries()) keys << e.key;
-    EXPECT_EQ(keys, (QStringList{"qk.toQuick", "theme.title", "qk.way", "join.menu", "med.mnPrinters",
-                                 "med.mnPending", "med.mnSyncLog", "med.mnNetLog", "rep.title", "pin.change",
-                                 "acct.signOut"}));
+    EXPECT_EQ(keys, (QStringList{"qk.toQuick", "theme.title", "qk.way", "fu.title", "join.menu",
+                                 "med.mnPrinters", "med.mnPending", "med.mnSyncLog", "med.mnNetLog",
+                                 "rep.title", "pin.change", "acct.signOut"}));
     AppSession::setPendingReg(false);
     // The working-mode entry switches the mode and the page turns into the quick home.
     auto switching = page->menuEntries().first().action();

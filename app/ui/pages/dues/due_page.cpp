@@ -1,0 +1,242 @@
+#include "ui/pages/dues/due_page.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "core/l10n/l10n.h"
+#include "core/log/uncaught.h"
+#include "core/text/format.h"
+#include "core/text/num_text.h"
+#include "nuv_ui/cards/coat_card.h"
+#include "nuv_ui/controls/field.h"
+#include "nuv_ui/controls/kit_text.h"
+#include "nuv_ui/controls/round_btn.h"
+#include "nuv_ui/controls/tag_chip.h"
+#include "nuv_ui/theme/c.h"
+#include "nuv_ui/theme/text_styles.h"
+#include "sync/sync_service.h"
+#include "ui/nav/dialogs.h"
+#include "ui/pages/main/main_screens.h"
+#include "ui/pages/print/print_page.h"
+#include "ui/parts/clinic_header.h"
+
+namespace {
+
+constexpr int kDuePrintGlyph = 59565;  // "print"
+
+QString dueTitle() {
+    return L::t(QStringLiteral("due.title"));
+}
+
+}  // namespace
+
+DuePage::DuePage(QWidget* parent)
+    : AdminPage(parent), loading_(this, [this](QList<MedDebtor> rows) {
+          debtors_ = std::move(rows);
+          redraw();
+      }) {
+    setObjectName(QStringLiteral("duePage"));
+    listening_ = connect(SyncService::changed(), &Notifier::changed, this,
+                         [this] { loading_.onSync(SyncService::syncing()); });
+    redraw();
+    Uncaught::spawn(loading_.load());
+}
+
+DuePage::~DuePage() {
+    disconnect(listening_);
+}
+
+void DuePage::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::LanguageChange) redraw();
+    AdminPage::changeEvent(e);
+}
+
+QList<MedDebtor> DuePage::_shown(const std::optional<QList<MedDebtor>>& debtors, const QString& query,
+                                 bool oldestFirst) {
+    QList<MedDebtor> sorted;
+    if (!debtors) return sorted;
+    for (const MedDebtor& d : *debtors) sorted.append(d.copy());
+    std::stable_sort(sorted.begin(), sorted.end(), [oldestFirst](const MedDebtor& a, const MedDebtor& b) {
+        return (oldestFirst ? MedDebtor::byOldest(a, b) : MedDebtor::byAmount(a, b)) < 0;
+    });
+    const QString q = query.trimmed().toLower();
+    if (q.isEmpty()) return sorted;
+    const QString digits = NumTextLite::digits(q);
+    QList<MedDebtor> out;
+    for (const MedDebtor& d : sorted) {
+        // The file number matches only as a whole, the phone by any part of its digits.
+        const bool hit = d.name.toLower().contains(q) ||
+                         (!digits.isEmpty() && (QString::number(d.fileNo) == digits ||
+                                                NumTextLite::digits(d.phone).contains(digits)));
+        if (hit) out.append(d.copy());
+    }
+    return out;
+}
+
+void DuePage::redrawHeader() {
+    QPointer<DuePage> self(this);
+    const QList<MedDebtor> rows = shown();
+    QList<QWidget*> actions;
+    if (!rows.isEmpty()) {
+        auto* printing = new RoundBtn(kDuePrintGlyph, [self] {
+            if (self) Uncaught::spawn(self->print());
+        });
+        printing->setObjectName(QStringLiteral("duePrint"));
+        printing->setTip(L::t(QStringLiteral("due.print")));
+        actions << printing;
+    }
+    setHeader(new ClinicHeader(dueTitle(), std::nullopt, actions));
+}
+
+void DuePage::redraw() {
+    QPointer<DuePage> self(this);
+    redrawHeader();
+    list_ = nullptr;
+    if (!debtors_) {
+        auto* waiting = new QProgressBar;
+        waiting->setRange(0, 0);
+        setBody(waiting);
+        return;
+    }
+
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(10);
+
+    double total = 0;
+    for (const MedDebtor& d : *debtors_) total += d.amount;
+    total = std::round(total * 100) / 100;
+    auto* summary = new QWidget;
+    auto* summaryLines = new QVBoxLayout(summary);
+    auto* totalText = new KitText(format::n0(total), [] { return T::bold(26, C::amber()); });
+    totalText->setObjectName(QStringLiteral("dueTotal"));
+    summaryLines->addWidget(totalText);
+    summaryLines->addWidget(new KitText(debtors_->isEmpty()
+                                            ? L::t(QStringLiteral("due.none"))
+                                            : L::f(QStringLiteral("med.tdDuePatients"), {debtors_->size()}),
+                                        [] { return T::muted(); }));
+    column->addWidget(new CoatCard(summary));
+
+    if (!debtors_->isEmpty()) {
+        FieldOptions searchOptions;
+        searchOptions.hint = L::t(QStringLiteral("due.searchHint"));
+        auto* search = new Field(query_, searchOptions);
+        search->setObjectName(QStringLiteral("dueSearch"));
+        connect(search, &Field::changed, this, [this](const QString& text) {
+            query_ = text;
+            // Only the header and the list below the field are drawn again: the field keeps its focus.
+            redrawHeader();
+            redrawList();
+        });
+        column->addWidget(search);
+        auto* chips = new QHBoxLayout;
+        for (const bool oldest : {false, true}) {
+            TagChipOptions look;
+            if (oldest == oldestFirst_) {
+                look.fill = C::accentSoft();
+                look.border = C::accent();
+                look.textColor = C::accentDeep();
+            }
+            auto* chip = new TagChip(
+                L::t(oldest ? QStringLiteral("due.sortOldest") : QStringLiteral("due.sortAmount")), look);
+            chip->setObjectName(oldest ? QStringLiteral("dueSortOldest") : QStringLiteral("dueSortAmount"));
+            chip->setProperty("selected", oldest == oldestFirst_);
+            chip->setOnTap([self, oldest] {
+                if (!self) return;
+                self->oldestFirst_ = oldest;
+                self->redraw();
+            });
+            chips->addWidget(chip);
+        }
+        chips->addStretch(1);
+        column->addLayout(chips);
+        list_ = new QWidget;
+        new QVBoxLayout(list_);
+        list_->layout()->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(list_);
+        redrawList();
+    }
+    column->addStretch(1);
+    scroll->setWidget(content);
+    setBody(scroll);
+}
+
+void DuePage::redrawList() {
+    if (!list_) return;
+    QLayout* lines = list_->layout();
+    while (QLayoutItem* item = lines->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const QList<MedDebtor> rows = shown();
+    if (rows.isEmpty()) {
+        auto* none = new KitText(L::t(QStringLiteral("med.noMatch")), [] { return T::muted(); });
+        none->setObjectName(QStringLiteral("dueNoMatch"));
+        none->setAlignment(Qt::AlignCenter);
+        lines->addWidget(none);
+    }
+    for (const MedDebtor& d : rows) lines->addWidget(row(d));
+}
+
+QWidget* DuePage::row(const MedDebtor& d) {
+    QPointer<DuePage> self(this);
+    auto* box = new QWidget;
+    auto* lines = new QVBoxLayout(box);
+    lines->setContentsMargins(0, 0, 0, 0);
+    auto* top = new QHBoxLayout;
+    auto* name = new KitText(d.name.isEmpty() ? QStringLiteral("—") : d.name, [] { return T::semi(14); });
+    name->setMaxLines(1);
+    top->addWidget(name, 1);
+    const QString amount = format::n0(d.amount);
+    top->addWidget(new KitText(amount, [] { return T::bold(14, C::amber()); }));
+    lines->addLayout(top);
+    const QString file = d.fileNo < 1 ? L::t(QStringLiteral("med.notUploaded"))
+                                      : QStringLiteral("#") + QString::number(d.fileNo);
+    const QString since =
+        d.oldestText.isEmpty() ? QString() : L::f(QStringLiteral("due.since"), {format::ymd(d.oldest())});
+    auto* detail =
+        new KitText(format::joinDot({file, d.phone, L::f(QStringLiteral("due.unpaid"), {d.count}), since}),
+                    [] { return T::muted(); });
+    detail->setMaxLines(2);
+    lines->addWidget(detail);
+    CoatCardOptions options;
+    options.semanticLabel = (d.name.isEmpty() ? QStringLiteral("—") : d.name) + QLatin1Char(' ') + amount;
+    const QString id = d.patientId;
+    auto* card = new CoatCard(box, options, [self, id] {
+        if (self) Uncaught::spawn(self->open(id));
+    });
+    card->setObjectName(QStringLiteral("due-") + id);
+    return card;
+}
+
+QCoro::Task<> DuePage::open(QString patientId) {
+    QPointer<DuePage> self(this);
+    if (QWidget* file = main_screens::make(main_screens::patientDash, {{QStringLiteral("id"), patientId}})) {
+        QCoro::Task<QVariant> opening = dialogs::push(this, file);
+        co_await opening;
+    }
+    if (!self) co_return;
+    QCoro::Task<> counting = SyncService::refreshPending();
+    co_await counting;
+    if (!self) co_return;
+    QCoro::Task<> reading = loading_.load();
+    co_await reading;
+}
+
+QCoro::Task<> DuePage::print() {
+    const QList<MedDebtor> rows = shown();
+    if (rows.isEmpty()) co_return;
+    QCoro::Task<QVariant> printing =
+        dialogs::push(this, PrintPage::debtors(rows, !query_.trimmed().isEmpty(), oldestFirst_));
+    co_await printing;
+}

@@ -1,0 +1,45 @@
+#pragma once
+// The patients who owe the clinic money: the total owed, a search by name, file number or phone,
+// two orders and a printout of the shown list. It reads again when a patient's file it opened
+// closes and when an explicit sync ends.
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <optional>
+
+#include "app_export.h"
+#include "data/records/med_debtor.h"
+#include "ui/pages/admin/admin_page.h"
+#include "ui/pages/dues/due_load.h"
+
+class NUV_APP_EXPORT DuePage : public AdminPage {
+    Q_OBJECT
+  public:
+    explicit DuePage(QWidget* parent = nullptr);
+    ~DuePage() override;
+
+    // The rows to draw: a sorted copy of the debtors, narrowed by the query (empty while none are read).
+    static QList<MedDebtor> _shown(const std::optional<QList<MedDebtor>>& debtors, const QString& query,
+                                   bool oldestFirst);
+    QList<MedDebtor> shown() const { return _shown(debtors_, query_, oldestFirst_); }
+    const std::optional<QList<MedDebtor>>& debtors() const { return debtors_; }
+    QCoro::Task<> load() { return loading_.load(); }
+
+  protected:
+    void changeEvent(QEvent* e) override;
+
+  private:
+    void redraw();
+    void redrawHeader();
+    void redrawList();
+    QWidget* row(const MedDebtor& d);
+    QCoro::Task<> open(QString patientId);
+    QCoro::Task<> print();
+
+    std::optional<QList<MedDebtor>> debtors_;
+    QString query_;
+    bool oldestFirst_ = false;
+    QPointer<QWidget> list_;
+    DueLoad loading_;
+    QMetaObject::Connection listening_;
+};
