@@ -2,6 +2,7 @@
 #include <QKeyEvent>
 
 #include "core/text/format.h"
+#include "nuv_ui/theme/c.h"
 #include "ui/pages/book/book_grid_fixture.h"
 #include "ui/pages/book/day_cell_look.h"
 #include "ui/pages/book/day_pill_parts.h"

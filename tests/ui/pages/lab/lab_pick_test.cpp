@@ -2,6 +2,7 @@
 // the state's table of cases, then on the screen.
 #include <QCheckBox>
 
+#include "nuv_ui/controls/btn.h"
 #include "sync/catalogues/lab_store.h"
 #include "ui/pages/admin/admin_fixture.h"
 #include "ui/pages/lab/lab_pick.h"
