@@ -10,11 +10,11 @@
 #include "data/store/med_store.h"
 #include "ui/nav/dialogs.h"
 #include "ui/outside/whats_app.h"
-#include "ui/pages/appointments/appt_saved.h"
 #include "ui/pages/appointments/call_in.h"
 #include "ui/pages/main/main_screens.h"
 #include "ui/pages/send_dept/send_dept.h"
 #include "ui/pages/send_dept/send_dept_rules.h"
+#include "ui/parts/after_save.h"
 
 namespace appointments_page {
 
@@ -152,7 +152,7 @@ QCoro::Task<> _moveAppt(QWidget* context, MedAppt shown, int code, Reload reload
     }
     QCoro::Task<> saving = MedStore::saveAppt(*next);
     co_await saving;
-    QCoro::Task<> following = appt_saved::followUp(QStringLiteral("Appts.Sync"));
+    QCoro::Task<> following = after_save::followUp(QStringLiteral("Appts.Sync"));
     co_await following;
     QCoro::Task<> reloading = reload();
     co_await reloading;
@@ -238,7 +238,7 @@ QCoro::Task<> _registerAppt(QWidget* context, MedAppt appt, Reload reload) {
             stored->PatientName = found[*picked].Name;
             QCoro::Task<> saving = MedStore::saveAppt(*stored);
             co_await saving;
-            QCoro::Task<> following = appt_saved::followUp(QStringLiteral("Appts.Sync"));
+            QCoro::Task<> following = after_save::followUp(QStringLiteral("Appts.Sync"));
             co_await following;
             QCoro::Task<> reloading = reload();
             co_await reloading;

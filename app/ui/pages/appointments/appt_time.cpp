@@ -1,5 +1,7 @@
 #include "ui/pages/appointments/appt_time.h"
 
+#include <QStringList>
+
 #include "core/text/num_text.h"
 
 namespace appt_time {

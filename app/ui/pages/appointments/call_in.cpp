@@ -5,10 +5,10 @@
 #include "core/env/clock.h"
 #include "data/local/app_session.h"
 #include "data/store/med_store.h"
-#include "ui/pages/appointments/appt_saved.h"
 #include "ui/pages/main/appt_rights.h"
 #include "ui/pages/main/main_screens.h"
 #include "ui/pages/send_dept/send_dept_rules.h"
+#include "ui/parts/after_save.h"
 
 namespace appointments_page {
 
@@ -25,7 +25,7 @@ QCoro::Task<> callInAndVisit(QWidget* context, MedAppt appt) {
         stored->Status = 2;
         QCoro::Task<> saving = MedStore::saveAppt(*stored);
         co_await saving;
-        QCoro::Task<> following = appt_saved::followUp(QStringLiteral("Appts.CallIn"));
+        QCoro::Task<> following = after_save::followUp(QStringLiteral("Appts.CallIn"));
         co_await following;
     }
     if (!appt.PatientId) co_return;

@@ -8,8 +8,8 @@
 #include "data/store/med_store.h"
 #include "nuv_ui/controls/initials_avatar.h"
 #include "ui/nav/dialogs.h"
-#include "ui/pages/appointments/appt_saved.h"
 #include "ui/pages/appointments/appt_time.h"
+#include "ui/parts/after_save.h"
 
 namespace new_appt {
 
@@ -202,7 +202,7 @@ QCoro::Task<std::optional<MedAppt>> ask(QWidget* context, bool walkIn, QDate day
     }
     QCoro::Task<> saving = MedStore::saveAppt(appt);
     co_await saving;
-    QCoro::Task<> following = appt_saved::followUp(QStringLiteral("Appts.Sync"));
+    QCoro::Task<> following = after_save::followUp(QStringLiteral("Appts.Sync"));
     co_await following;
     co_return appt;
 }

@@ -4,12 +4,11 @@
 
 #include "core/l10n/l10n.h"
 #include "core/log/crash.h"
-#include "data/local/app_session.h"
 #include "data/store/med_store.h"
-#include "sync/sync_service.h"
 #include "ui/nav/dialogs.h"
 #include "ui/pages/attachments/attachment_kinds.h"
 #include "ui/pages/attachments/attachments_controller.h"
+#include "ui/parts/after_save.h"
 
 namespace {
 constexpr int kAttCaptionMax = 120;
@@ -28,15 +27,8 @@ QCoro::Task<> attachment_adding::store(AttachmentsController* controller, Picked
         MedStore::addAttachment(c->patientId(), c->visitId(), kind, caption, file.name, file.mime,
                                 std::move(file.bytes), c->apptId());
     co_await adding;
-    QCoro::Task<> counting = SyncService::refreshPending();
-    co_await counting;
-    if (!AppSession::offline())
-        Crash::run(
-            []() -> QCoro::Task<> {
-                QCoro::Task<SyncService::Outcome> syncing = SyncService::trySync();
-                co_await syncing;
-            },
-            QStringLiteral("Attach.Sync"));
+    QCoro::Task<> following = after_save::followUp(QStringLiteral("Attach.Sync"));
+    co_await following;
     if (!c) co_return;
     QCoro::Task<> loading = c->load();
     co_await loading;

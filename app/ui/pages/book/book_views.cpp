@@ -4,12 +4,11 @@
 #include <cmath>
 
 #include "core/l10n/l10n.h"
-#include "core/log/crash.h"
 #include "core/text/format.h"
 #include "data/local/app_session.h"
 #include "data/store/med_store.h"
-#include "sync/sync_service.h"
 #include "ui/pages/main/appt_rights.h"
+#include "ui/parts/after_save.h"
 
 namespace {
 
@@ -113,15 +112,8 @@ QCoro::Task<MedAppt> bookPicked(QDateTime start, QuickTarget target, int slotMin
     appt.Kind = kind;
     QCoro::Task<> saving = MedStore::saveAppt(appt);
     co_await saving;
-    QCoro::Task<> counting = SyncService::refreshPending();
-    co_await counting;
-    if (!AppSession::offline())
-        Crash::run(
-            []() -> QCoro::Task<> {
-                QCoro::Task<SyncService::Outcome> syncing = SyncService::trySync();
-                co_await syncing;
-            },
-            QStringLiteral("Book.Sync"));
+    QCoro::Task<> following = after_save::followUp(QStringLiteral("Book.Sync"));
+    co_await following;
     co_return appt;
 }
 

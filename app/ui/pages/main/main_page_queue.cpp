@@ -5,7 +5,6 @@
 
 #include "core/env/clock.h"
 #include "core/l10n/l10n.h"
-#include "core/log/crash.h"
 #include "core/text/format.h"
 #include "data/local/app_session.h"
 #include "data/local/local_store.h"
@@ -20,7 +19,6 @@
 #include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/category_colors.h"
 #include "nuv_ui/theme/text_styles.h"
-#include "sync/sync_service.h"
 #include "ui/pages/main/appt_rights.h"
 #include "ui/pages/main/main_glyph.h"
 #include "ui/pages/main/main_icons.h"
@@ -28,6 +26,7 @@
 #include "ui/pages/main/main_quick.h"
 #include "ui/pages/main/main_rules.h"
 #include "ui/pages/main/main_screens.h"
+#include "ui/parts/after_save.h"
 
 namespace {
 
@@ -366,15 +365,8 @@ QCoro::Task<> MainPage::_qMove(MedAppt entry, int status) {
         now->Status = status;
         QCoro::Task<> saving = MedStore::saveAppt(*now);
         co_await saving;
-        QCoro::Task<> counting = SyncService::refreshPending();
-        co_await counting;
-        if (!AppSession::offline())
-            Crash::run(
-                []() -> QCoro::Task<> {
-                    QCoro::Task<SyncService::Outcome> syncing = SyncService::trySync();
-                    co_await syncing;
-                },
-                QStringLiteral("QuickHome.Move"));
+        QCoro::Task<> following = after_save::followUp(QStringLiteral("QuickHome.Move"));
+        co_await following;
     }
     if (!self) co_return;
     QCoro::Task<> loading = _load();

@@ -9,9 +9,9 @@
 #include "data/store/med_store.h"
 #include "nuv_ui/controls/initials_avatar.h"
 #include "ui/nav/dialogs.h"
-#include "ui/pages/appointments/appt_saved.h"
 #include "ui/pages/main/appt_rights.h"
 #include "ui/pages/send_dept/send_sheet.h"
+#include "ui/parts/after_save.h"
 
 namespace send_dept {
 
@@ -122,7 +122,7 @@ QCoro::Task<std::optional<QList<MedAppt>>> sendToDepts(QWidget* context, MedPati
     }
     // What was saved before a failure or a closed screen still goes out.
     if (!sent.isEmpty() || !gone) {
-        QCoro::Task<> following = appt_saved::followUp(QStringLiteral("SendDept.Sync"));
+        QCoro::Task<> following = after_save::followUp(QStringLiteral("SendDept.Sync"));
         co_await following;
     }
     if (failure) std::rethrow_exception(failure);

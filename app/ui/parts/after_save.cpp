@@ -1,10 +1,10 @@
-#include "ui/pages/appointments/appt_saved.h"
+#include "ui/parts/after_save.h"
 
 #include "core/log/crash.h"
 #include "data/local/app_session.h"
 #include "sync/sync_service.h"
 
-namespace appt_saved {
+namespace after_save {
 
 QCoro::Task<> followUp(QString tag) {
     QCoro::Task<> counting = SyncService::refreshPending();
@@ -19,4 +19,4 @@ QCoro::Task<> followUp(QString tag) {
         tag);
 }
 
-}  // namespace appt_saved
+}  // namespace after_save
