@@ -283,6 +283,9 @@ QCoro::Task<> PatientPage::labHistory(LabSeries series) {
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(content);
+    // The dialog's card colour shows through.
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
     scroll->setFixedWidth(360);
     scroll->setMinimumHeight(std::min(content->sizeHint().height(), 420));
     dlg->setContent(scroll);

@@ -82,6 +82,7 @@ TEST_F(PatientCardsTest, TheInsuranceCardNamesKnownCompaniesCountsEveryPolicyAnd
     tapIn(sheet, "policySave");
     ASSERT_TRUE(waitFor([this] { return badgeOf("insurance") == "3"; }));
     EXPECT_NE(find("policy-2"), nullptr);
+    showCard("insurance");
     pictureAll("insurance-card");
     // Nothing is written until the file is saved.
     EXPECT_EQ(testing_support::run(MedStore::get(rana.Id))->Covers.size(), 2);
@@ -150,6 +151,7 @@ TEST_F(PatientCardsTest, TheAttachmentsCardCountsListsNewestFirstAndFollowsTheLi
     ASSERT_TRUE(waitFor([this, page] { return nav->top() == page; }));
     ASSERT_TRUE(waitFor([this] { return badgeOf("attachments") == "3"; }));
     EXPECT_NE(find("att-" + third.Id), nullptr);
+    showCard("attachments");
     pictureAll("attachments-card");
     Clock::setSource({});
 }
