@@ -99,6 +99,7 @@ class NUV_APP_EXPORT PatientPage : public AdminPage {
     QWidget* visitsBody();
     QWidget* ticketsBody();
     QWidget* devicesBody();
+    QCoro::Task<> sendToDepts();
 
     // patient_page_registry.cpp
     // Why a server action cannot run now (demo, pending registration, offline, no registry right).

@@ -1,5 +1,6 @@
 // The patient file's insurance, attachments and lab history: what each card shows and counts, and
 // what a tap on one of its rows opens.
+#include <QCheckBox>
 #include <QDialog>
 #include <QScrollArea>
 #include <algorithm>
@@ -206,4 +207,40 @@ TEST_F(PatientCardsTest, ATappedLabTestShowsEveryValueNewestFirstWithItsFlagAndT
     pictureAll("lab-history");
     tapIn(history, "labHistoryClose");
     EXPECT_TRUE(testing_support::waitUntil([] { return !dialogOpen(QStringLiteral("labHistory")); }));
+}
+
+TEST_F(PatientCardsTest, SendingToADepartmentFromTheTicketsCardListsTheNewTicketAtOnce) {
+    signIn(withRoles);
+    const MedPatient rana = storedPatient("Rana Khalil", {{"SY", 1, "01012345678"}});
+    openEditor(rana.Id);
+    ASSERT_TRUE(cardOpen("tickets"));
+    EXPECT_EQ(badgeOf("tickets"), "0");
+    tapKey("patientSendDept");
+    QDialog* sheet = dialog("sendSheet");
+    ASSERT_NE(sheet, nullptr);
+    // A service department's ticket is a referral, so the card lists it.
+    auto* box = sheet->findChild<QCheckBox*>("sendDept-Laboratory");
+    ASSERT_NE(box, nullptr);
+    box->setChecked(true);
+    QCoreApplication::processEvents();
+    tapIn(sheet, "sendGo");
+    ASSERT_TRUE(waitFor([this] { return badgeOf("tickets") == "1"; }));
+    const QList<MedAppt> tickets = testing_support::run(MedStore::ticketsForPatient(rana.Id));
+    ASSERT_EQ(tickets.size(), 1);
+    EXPECT_EQ(tickets[0].DeptId, "lab");
+    EXPECT_NE(find("patientTicket-" + tickets[0].Id), nullptr);
+    showCard("tickets");
+    pictureAll("tickets-card");
+}
+
+TEST_F(PatientCardsTest, WithoutTheBookingRightTheTicketsCardOffersNoSending) {
+    signIn([](OJson& e) {
+        e["role"] = "doctor";
+        e["admin"] = false;
+        e["rights"] = 0;
+    });
+    const MedPatient rana = storedPatient("Rana Khalil", {{"SY", 1, "01012345678"}});
+    openEditor(rana.Id);
+    ASSERT_TRUE(cardOpen("tickets"));
+    EXPECT_EQ(nav->top()->findChild<QWidget*>("patientSendDept"), nullptr);
 }
