@@ -19,6 +19,7 @@
 #include "nuv_ui/controls/btn.h"
 #include "nuv_ui/controls/field.h"
 #include "ui/pages/admin/admin_parts.h"
+#include "ui/pages/attachments/attachments_controller.h"
 #include "ui/pages/main/appt_rights.h"
 #include "ui/pages/patient/patient_lists.h"
 #include "ui/parts/clinic_header.h"
@@ -143,6 +144,13 @@ QCoro::Task<> PatientPage::loadVisits() {
     if (patient_.Id.isEmpty()) co_return;
     QPointer<PatientPage> self(this);
     const QString id = patient_.Id;
+    if (!att_) {
+        att_ = new AttachmentsController(id, {}, {}, this);
+        connect(att_, &AttachmentsController::changed, this, &PatientPage::rebuildLater);
+    }
+    auto loadingAttachments = att_->load();
+    co_await loadingAttachments;
+    if (!self) co_return;
     auto readingVisits = MedStore::visitsForPatient(id);
     QList<MedVisit> visits = co_await readingVisits;
     if (!self) co_return;

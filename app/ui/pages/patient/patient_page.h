@@ -25,6 +25,7 @@
 #include "nuv_ui/controls/field.h"
 #include "ui/pages/admin/admin_page.h"
 
+class AttachmentsController;
 class Btn;
 class FoldGroup;
 class QScrollArea;
@@ -87,6 +88,8 @@ class NUV_APP_EXPORT PatientPage : public AdminPage {
     QWidget* idsBody();
     QWidget* identityBody();
     QWidget* contactBody();
+    QWidget* insuranceBody();
+    QWidget* attachmentsBody();
     QWidget* otherBody();
 
     // patient_page_ids.cpp
@@ -96,6 +99,7 @@ class NUV_APP_EXPORT PatientPage : public AdminPage {
     QWidget* visitsBody();
     QWidget* ticketsBody();
     QWidget* devicesBody();
+    QCoro::Task<> sendToDepts();
 
     // patient_page_registry.cpp
     // Why a server action cannot run now (demo, pending registration, offline, no registry right).
@@ -115,6 +119,7 @@ class NUV_APP_EXPORT PatientPage : public AdminPage {
     QWidget* guardianBody();
     QWidget* labBody();
     QWidget* labRow(const LabSeries& series);
+    QCoro::Task<> labHistory(LabSeries series);
     QCoro::Task<> addSafety(int kind, QString titleKey);
     QCoro::Task<> pickGuardian();
 
@@ -124,6 +129,8 @@ class NUV_APP_EXPORT PatientPage : public AdminPage {
     MedPatient patient_;
     bool loading_ = true;
     FoldGroup* fold_ = nullptr;
+    // The patient's attachments; made once the file has an id.
+    AttachmentsController* att_ = nullptr;
     QPointer<QWidget> focusCard_;
     QPointer<QScrollArea> scroll_;
     Btn* save_ = nullptr;

@@ -18,30 +18,34 @@
 #include "nuv_ui/controls/picker.h"
 #include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/look.h"
+#include "ui/billing/ins_wording.h"
+#include "ui/billing/policy_list.h"
 #include "ui/fields/optional_date.h"
 #include "ui/pages/admin/admin_parts.h"
+#include "ui/pages/attachments/attachments_controller.h"
+#include "ui/pages/attachments/attachments_view.h"
 #include "ui/pages/patient/patient_card_order.h"
 #include "ui/pages/patient/patient_device_uses.h"
 #include "ui/pages/patient/patient_lists.h"
 #include "ui/pages/patient/patient_page.h"
 #include "ui/parts/allergy_strip.h"
 #include "ui/parts/fold_card.h"
+#include "ui/pics/med_icons.h"
 
 namespace {
 
-constexpr int kPatientInfoGlyph = 59534;     // "info"
-constexpr int kPatientLinkGlyph = 59500;     // "check_circle"
-constexpr int kPatientWarnGlyph = 57346;     // "warning"
-constexpr int kPatientLabGlyph = 59979;      // "science"
-constexpr int kPatientSensorsGlyph = 58654;  // "sensors"
+constexpr int kPatientInfoGlyph = 59534;  // "info"
+constexpr int kPatientLinkGlyph = 59500;  // "check_circle"
+constexpr int kPatientWarnGlyph = 57346;  // "warning"
 constexpr double kPatientNoticeSize = 12.5;
 
 struct PatientCardLook {
     const char* key;
     const char* title;
     bool open;
-    int icon;
+    int icon;  // 0: the medical icon named below
     int category;
+    const char* medIcon = nullptr;
 };
 
 // Title, default state, icon and colour category of every card.
@@ -50,12 +54,14 @@ const PatientCardLook* patientCardLook(const QString& key) {
         {"ids", "med.ids", true, 60007, 9},
         {"identity", "med.identity", true, 59389, 0},
         {"contact", "med.contact", true, 57520, 1},
+        {"insurance", "ins.title", true, 57813, 1},
         {"guardian", "med.guardian", false, 62003, 2},
         {"safety", "med.safety", true, 57813, 0},
         {"visits", "med.visits", true, 59682, 0},
         {"tickets", "tk.list", true, 61828, 0},
-        {"lab", "lab.tests", true, kPatientLabGlyph, 3},
-        {"devices", "dev.visitTitle", false, kPatientSensorsGlyph, 9},
+        {"lab", "lab.tests", true, 0, 3, "labs"},
+        {"devices", "dev.visitTitle", false, 0, 9, "sensors"},
+        {"attachments", "med.attTitle", false, 57894, 9},
         {"other", "med.other", false, 59534, 9},
     };
     for (const PatientCardLook& l : looks)
@@ -146,7 +152,8 @@ QWidget* PatientPage::card(const QString& key) {
     a.id = key;
     a.title = L::t(QString::fromLatin1(look->title));
     a.defaultOpen = look->open;
-    a.icon = look->icon;
+    a.icon =
+        look->medIcon ? MedIcons::of(QString::fromLatin1(look->medIcon)).value_or(look->icon) : look->icon;
     a.iconCategory = look->category;
     const bool ar = L::lang() == QLatin1String("ar");
     if (key == QLatin1String("ids")) {
@@ -178,6 +185,18 @@ QWidget* PatientPage::card(const QString& key) {
                                          : patient_lists::countryName(patient_lists::countryAt(countryIx_));
             return format::joinDot({phone_.trimmed(), place, city_.trimmed()});
         };
+    } else if (key == QLatin1String("insurance")) {
+        a.body = [this] { return insuranceBody(); };
+        a.summary = [this]() -> std::optional<QString> {
+            if (covers_.isEmpty()) return L::t(QStringLiteral("fold.none"));
+            QStringList labels;
+            for (const InsCover& c : covers_) {
+                const std::optional<InsCompany> company = AppSession::med().company(c.compId);
+                labels << (company ? ins_wording::companyLabel(*company) : QString());
+            }
+            return format::joinDot(labels);
+        };
+        a.badge = [this]() -> std::optional<QString> { return QString::number(covers_.size()); };
     } else if (key == QLatin1String("guardian")) {
         a.body = [this] { return guardianBody(); };
         a.summary = [this]() -> std::optional<QString> {
@@ -236,6 +255,13 @@ QWidget* PatientPage::card(const QString& key) {
                            : L::t(QStringLiteral("lab.allNormal"));
         };
         a.badge = [this]() -> std::optional<QString> { return QString::number(labs_.size()); };
+    } else if (key == QLatin1String("attachments")) {
+        a.body = [this] { return attachmentsBody(); };
+        a.badge = [this]() -> std::optional<QString> {
+            const std::optional<int> count = att_ ? att_->count() : std::nullopt;
+            if (!count) return std::nullopt;
+            return QString::number(*count);
+        };
     } else if (key == QLatin1String("other")) {
         a.body = [this] { return otherBody(); };
         a.summary = [this]() -> std::optional<QString> {
@@ -372,6 +398,21 @@ QWidget* PatientPage::contactBody() {
     rows << new FormRow(L::t(QStringLiteral("med.city")), field(city_, QStringLiteral("ptCity")));
     rows << new FormRow(L::t(QStringLiteral("med.address")), field(address_, QStringLiteral("ptAddress")));
     return patientColumnOf(rows, 8);
+}
+
+QWidget* PatientPage::insuranceBody() {
+    QPointer<PatientPage> self(this);
+    return new PolicyList(
+        &covers_,
+        [self] {
+            if (self) self->rebuildLater();
+        },
+        AppSession::med().canCards());
+}
+
+QWidget* PatientPage::attachmentsBody() {
+    if (!att_) return admin_parts::muted(L::t(QStringLiteral("med.visitsSaveFirst")), 13);
+    return new AttachmentsView(att_, true);
 }
 
 QWidget* PatientPage::otherBody() {

@@ -1,6 +1,10 @@
 // PatientPage: the safety items, the guardian and the lab history cards.
+#include <QFrame>
 #include <QHBoxLayout>
+#include <QPointer>
+#include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/l10n/l10n.h"
 #include "core/log/uncaught.h"
@@ -8,13 +12,18 @@
 #include "data/local/app_session.h"
 #include "data/records/lab.h"
 #include "data/store/med_store.h"
+#include "nuv_ui/cards/coat_card.h"
 #include "nuv_ui/controls/btn.h"
 #include "nuv_ui/controls/chip_face.h"
 #include "nuv_ui/controls/flow_layout.h"
 #include "nuv_ui/controls/form_row.h"
 #include "nuv_ui/controls/kit_text.h"
 #include "nuv_ui/theme/c.h"
+#include "ui/lab_view/lab_flag_colors.h"
+#include "ui/lab_view/lab_flag_pill.h"
+#include "ui/nav/dialog_wait.h"
 #include "ui/nav/dialogs.h"
+#include "ui/nav/kit_dialog.h"
 #include "ui/pages/patient/patient_page.h"
 #include "ui/parts/hint_text.h"
 
@@ -179,10 +188,9 @@ QWidget* PatientPage::labBody() {
 QWidget* PatientPage::labRow(const LabSeries& series) {
     const LabValue& newest = series.points.isEmpty() ? series.latest : series.points.first().second;
     const QString name = newest.displayName();
-    auto* row = new QWidget;
-    row->setObjectName(QStringLiteral("lab-series-") + name);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 7, 0, 7);
+    auto* inner = new QWidget;
+    auto* line = new QHBoxLayout(inner);
+    line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(6);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
@@ -198,7 +206,7 @@ QWidget* PatientPage::labRow(const LabSeries& series) {
     if (!flag.isEmpty()) value += QLatin1Char(' ') + Lab::flagMark(flag);
     auto* shown = new KitText(value, [flag] {
         if (flag.isEmpty()) return T::reg(14, C::ink());
-        return T::bold(14, Lab::critical(flag) ? C::danger() : C::amber());
+        return T::bold(14, lab_view::labFlagColors(flag).first);
     });
     shown->setLtr(true);
     shown->setObjectName(QStringLiteral("lab-value"));
@@ -212,5 +220,76 @@ QWidget* PatientPage::labRow(const LabSeries& series) {
             line->addWidget(arrow);
         }
     }
+    CoatCardOptions o;
+    o.padding = QMargins(0, 7, 0, 7);
+    o.radius = 0;
+    o.shadow = false;
+    o.border = QColor(Qt::transparent);
+    o.fill = QColor(Qt::transparent);
+    QPointer<PatientPage> self(this);
+    // The dialog shows the series as it was when tapped, even if the page reloads meanwhile.
+    auto* row = new CoatCard(inner, o, [self, series] {
+        if (self) Uncaught::spawn(self->labHistory(series));
+    });
+    row->setObjectName(QStringLiteral("lab-series-") + name);
     return row;
+}
+
+QCoro::Task<> PatientPage::labHistory(LabSeries series) {
+    const LabValue& newest = series.points.isEmpty() ? series.latest : series.points.first().second;
+    auto* dlg = new KitDialog(this, QStringLiteral("labHistory"), newest.displayName());
+    auto* content = new QWidget;
+    auto* col = new QVBoxLayout(content);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    if (!newest.subtitle().isEmpty()) col->addWidget(new KitText(newest.subtitle(), patientHintStyle()));
+    for (int i = 0; i < series.points.size(); ++i) {
+        const auto& [day, value] = series.points[i];
+        auto* point = new QWidget;
+        point->setObjectName(QStringLiteral("lab-point-") + QString::number(i));
+        auto* line = new QHBoxLayout(point);
+        line->setContentsMargins(0, 4, 0, 4);
+        line->setSpacing(6);
+        auto* date = new KitText(format::ymd(day), [] { return T::reg(13, C::muted()); });
+        date->setLtr(true);
+        line->addWidget(date, 1);
+        QString shown = value.v;
+        if (!value.u.isEmpty()) shown += QLatin1Char(' ') + value.u;
+        const QString flag = value.f;
+        auto* text = new KitText(shown, [flag] {
+            if (flag.isEmpty()) return T::reg(14, C::ink());
+            return T::bold(14, lab_view::labFlagColors(flag).first);
+        });
+        text->setLtr(true);
+        text->setObjectName(QStringLiteral("lab-point-value"));
+        line->addWidget(text);
+        auto* slot = new QWidget;
+        slot->setFixedWidth(70);
+        auto* slotLine = new QHBoxLayout(slot);
+        slotLine->setContentsMargins(0, 0, 0, 0);
+        slotLine->addStretch(1);
+        slotLine->addWidget(new LabFlagPill(flag));
+        line->addWidget(slot);
+        col->addWidget(point);
+    }
+    const QString range = Lab::rangeText(newest);
+    if (!range.isEmpty()) {
+        col->addSpacing(6);
+        auto* rangeLine = new KitText(L::f(QStringLiteral("lab.rangeLine"), {range}), patientHintStyle());
+        rangeLine->setObjectName(QStringLiteral("lab-range"));
+        col->addWidget(rangeLine);
+    }
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(content);
+    // The dialog's card colour shows through.
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    scroll->setFixedWidth(360);
+    scroll->setMinimumHeight(std::min(content->sizeHint().height(), 420));
+    dlg->setContent(scroll);
+    dlg->addButton(QStringLiteral("labHistoryClose"), L::t(QStringLiteral("close")), 0);
+    auto waiting = dialog_wait::openAndWait(dlg);
+    co_await waiting;
 }

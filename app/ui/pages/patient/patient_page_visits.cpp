@@ -1,5 +1,6 @@
 // PatientPage: the visits, department referrals and device uses of the patient.
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include "core/l10n/l10n.h"
@@ -19,11 +20,13 @@
 #include "ui/pages/patient/patient_device_uses.h"
 #include "ui/pages/patient/patient_dues.h"
 #include "ui/pages/patient/patient_page.h"
+#include "ui/pages/send_dept/send_dept.h"
 #include "ui/parts/hint_text.h"
 
 namespace {
 
 constexpr int kPatientDevicesGlyph = 58654;  // "sensors"
+constexpr int kPatientSendGlyph = 57699;     // "send"
 
 QWidget* patientListOf(const QList<QWidget*>& parts) {
     auto* box = new QWidget;
@@ -125,7 +128,26 @@ QWidget* PatientPage::ticketsBody() {
         parts << patientEntry(QStringLiteral("patientTicket-") + t.Id,
                               patientLine(title, [] { return T::semi(13.5); }), more);
     }
+    if (med.canBook() && !med.depts.isEmpty()) {
+        auto* send = new Btn(L::t(QStringLiteral("tk.send")), BtnKind::ghost);
+        send->setIcon(kPatientSendGlyph);
+        send->setObjectName(QStringLiteral("patientSendDept"));
+        QPointer<PatientPage> self(this);
+        send->setOnPressed([self] {
+            if (self) Uncaught::spawn(self->sendToDepts());
+        });
+        parts << send;
+    }
     return patientListOf(parts);
+}
+
+QCoro::Task<> PatientPage::sendToDepts() {
+    QPointer<PatientPage> self(this);
+    auto sending = send_dept::sendToDepts(this, patient_);
+    co_await sending;
+    if (!self) co_return;
+    auto reloading = loadVisits();
+    co_await reloading;
 }
 
 QWidget* PatientPage::devicesBody() {

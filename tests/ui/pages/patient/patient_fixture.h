@@ -1,7 +1,11 @@
 #pragma once
 // The patient file editor against the clinic server stand-in: Omar signed in, the editor pushed
 // on the navigator, helpers that type, choose, save and read the stored record and its outbox.
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "data/local/local_store.h"
 #include "data/store/med_store.h"
@@ -87,8 +91,24 @@ class PatientUiTest : public AdminUiTest {
         return std::nullopt;
     }
 
-    // Keeps pictures/patient/<name>-<lang>.png in Arabic, English and French.
+    // Scrolls the editor so that the card's top is in view, for its picture.
+    void showCard(const QString& key) {
+        auto* scroll = nav->top()->findChild<QScrollArea*>(QStringLiteral("patientScroll"));
+        auto* card = nav->top()->findChild<FoldCard*>(QStringLiteral("foldCard-") + key);
+        ASSERT_NE(scroll, nullptr);
+        ASSERT_NE(card, nullptr) << key.toStdString();
+        scroll->verticalScrollBar()->setValue(card->mapTo(scroll->widget(), QPoint()).y());
+        QCoreApplication::processEvents();
+    }
+
+    // Keeps pictures/patient/<name>-<lang>.png in Arabic, English and French, and an open dialog,
+    // a window of its own, as <name>-dialog.png in the language it was opened in.
     void pictureAll(const QString& name) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible())
+                EXPECT_FALSE(pictures::save(d->grab().toImage(), QStringLiteral("patient"), name,
+                                            QStringLiteral("dialog"))
+                                 .isEmpty());
         for (const char* lang : {"en", "ar", "fr"}) {
             testing_support::run(L::setLang(QString::fromLatin1(lang)));
             window.setLayoutDirection(QString::fromLatin1(lang) == QLatin1String("ar") ? Qt::RightToLeft

@@ -240,16 +240,16 @@ TEST_F(PatientUiTest, ANewFileStartsWithTheClinicsCountryInItsDocumentRow) {
 TEST_F(PatientUiTest, ADoctorSeesTheClinicalCardsFirstOnAStoredFileAndThePaperworkFirstOnANewOne) {
     signIn();
     openEditor();
-    EXPECT_EQ(cardOrder(), (QStringList{"ids", "identity", "contact", "guardian", "safety", "visits",
-                                        "devices", "other"}));
+    EXPECT_EQ(cardOrder(), (QStringList{"ids", "identity", "contact", "insurance", "guardian", "safety",
+                                        "visits", "devices", "attachments", "other"}));
     EXPECT_EQ(nav->top()->findChild<QWidget*>("patientRegNote"), nullptr);
     pictureAll("new-file");
     nav->pop();
 
     const MedPatient rana = storedPatient("Rana Khalil", {{"SY", 1, "01012345678"}});
     openEditor(rana.Id);
-    EXPECT_EQ(cardOrder(), (QStringList{"safety", "visits", "devices", "ids", "identity", "contact",
-                                        "guardian", "other"}));
+    EXPECT_EQ(cardOrder(), (QStringList{"safety", "visits", "devices", "attachments", "ids", "identity",
+                                        "contact", "insurance", "guardian", "other"}));
     EXPECT_NE(find("patientRegNote"), nullptr);
     pictureAll("stored-file");
 }
@@ -259,7 +259,8 @@ TEST_F(PatientUiTest, APersonalAccessUserIsToldSoAndSeesNoMedicalFields) {
     const MedPatient rana = storedPatient("Rana Khalil", {{"SY", 1, "01012345678"}});
     openEditor(rana.Id);
     EXPECT_NE(find("patientAccessNote"), nullptr);
-    EXPECT_EQ(cardOrder(), (QStringList{"ids", "identity", "contact", "guardian", "visits", "other"}));
+    EXPECT_EQ(cardOrder(),
+              (QStringList{"ids", "identity", "contact", "insurance", "guardian", "visits", "other"}));
     EXPECT_EQ(nav->top()->findChild<QWidget*>("ptBlood"), nullptr);
     tapKey("fold-other");
     EXPECT_NE(find("ptDeceased"), nullptr);
