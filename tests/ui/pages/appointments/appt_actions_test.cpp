@@ -8,6 +8,8 @@
 #include <QUrlQuery>
 
 #include "core/env/clock.h"
+#include "data/records/med_visit.h"
+#include "data/store/med_store.h"
 #include "nuv_ui/controls/kit_text.h"
 #include "nuv_ui/controls/more_text.h"
 #include "support/pictures.h"
@@ -261,6 +263,25 @@ TEST_F(ApptActionsTest, CallingInABookedPatientOpensTheVisitEditor) {
     EXPECT_EQ(stored(waiting.Id).Status, 2);
     nav_->pop();
     EXPECT_TRUE(testing_support::run(std::move(starting)));
+
+    // With the doctor already: the entry's stored visit opens as it is.
+    MedVisit earlier;
+    earlier.Id = MedStore::newId();
+    earlier.PatientId = p.Id;
+    earlier.VisitDate = earlier.CreatedAt = Clock::now().addSecs(-1200);
+    earlier.Complaint = QStringLiteral("cough");
+    testing_support::run(MedStore::saveVisit(earlier));
+    QCoro::Task<bool> reopening = main_screens::run(QStringLiteral("startVisit"), host,
+                                                    {{QStringLiteral("apptId"), waiting.Id},
+                                                     {QStringLiteral("patientId"), p.Id},
+                                                     {QStringLiteral("visitId"), earlier.Id},
+                                                     {QStringLiteral("callIn"), false}});
+    visit = openedVisit();
+    ASSERT_TRUE(visit);
+    EXPECT_EQ(visit->visit().Id, earlier.Id);
+    EXPECT_EQ(visit->visit().Complaint, "cough");
+    nav_->pop();
+    EXPECT_TRUE(testing_support::run(std::move(reopening)));
 
     // A patient file that does not read opens nothing.
     QWidget* before = nav_->top();
