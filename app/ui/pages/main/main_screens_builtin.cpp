@@ -29,6 +29,7 @@
 #include "ui/pages/results/results_page.h"
 #include "ui/pages/sign_in/login_page.h"
 #include "ui/pages/stats/stats_page.h"
+#include "ui/pages/visit/start_visit.h"
 #include "ui/pages/welcome_page.h"
 
 namespace main_screens {
@@ -96,6 +97,7 @@ void provideBuiltIns() {
             appointments_page::apptActionsById(context, args.value(QStringLiteral("id")).toString());
         co_return co_await acting;
     });
+    provideAction(QStringLiteral("startVisit"), visit_start::startVisit);
     provideAction(QStringLiteral("share"), [](QWidget* context, QVariantMap args) -> QCoro::Task<bool> {
         QCoro::Task<bool> sharing = text_share::share(context, args.value(QStringLiteral("title")).toString(),
                                                       args.value(QStringLiteral("text")).toString());

@@ -88,6 +88,7 @@ class NUV_APP_EXPORT VisitPage : public AdminPage, public PopGuard {
     // A one-line number input of the vitals grid bound to `text`.
     QWidget* vitalField(const QString& key, QString* text, bool followsBmi = false);
     QWidget* area(const QString& key, QString* text);
+    QCoro::Task<> sendToDept();
 
     // visit_page_template.cpp
     void setTemplate(int index);

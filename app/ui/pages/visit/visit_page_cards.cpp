@@ -28,6 +28,7 @@
 #include "ui/pages/admin/admin_parts.h"
 #include "ui/pages/attachments/attachments_controller.h"
 #include "ui/pages/attachments/attachments_view.h"
+#include "ui/pages/send_dept/send_dept.h"
 #include "ui/pages/visit/visit_page.h"
 #include "ui/pages/visit/visit_rules.h"
 #include "ui/parts/allergy_strip.h"
@@ -90,7 +91,22 @@ QWidget* VisitPage::head() {
         line->setObjectName(QStringLiteral("visitStatus"));
         parts << line;
     }
+    if (visit_rules::offersSendDept(AppSession::med(), patient_.Id)) {
+        auto* send = new Btn(L::t(QStringLiteral("tk.send")), BtnKind::ghost);
+        send->setObjectName(QStringLiteral("visitSendDept"));
+        QPointer<VisitPage> self(this);
+        send->setOnPressed([self] {
+            if (self) Uncaught::spawn(self->sendToDept());
+        });
+        parts << send;
+    }
     return new CoatCard(visitSpaced(parts, 10));
+}
+
+QCoro::Task<> VisitPage::sendToDept() {
+    // The tickets and their messages are the sheet's own; the visit itself is unchanged.
+    QCoro::Task<std::optional<QList<MedAppt>>> sending = send_dept::sendToDepts(this, patient_);
+    co_await sending;
 }
 
 QWidget* VisitPage::cards() {

@@ -23,6 +23,7 @@
 #include "ui/pages/visit/visit_page.h"
 #include "ui/parts/fold_card.h"
 #include "ui/parts/hint_text.h"
+#include "ui/pics/pic_avatar.h"
 
 namespace {
 
@@ -119,8 +120,12 @@ QCoro::Task<> VisitPage::addDevice() {
     QPointer<VisitPage> self(this);
     const QList<MedDeviceItem> devices = AppSession::med().devices;
     QStringList entries;
-    for (const MedDeviceItem& d : devices) entries << deviceEntry(d);
-    auto choosing = dialogs::actionSheet(this, L::t(QStringLiteral("dev.pick")), entries);
+    dialogs::SheetOptions options;
+    for (const MedDeviceItem& d : devices) {
+        entries << deviceEntry(d);
+        options.leading << PicAvatar::device(d, 30);
+    }
+    auto choosing = dialogs::actionSheet(this, L::t(QStringLiteral("dev.pick")), entries, options);
     const std::optional<int> chosen = co_await choosing;
     if (!self || !chosen || *chosen < 0 || *chosen >= devices.size()) co_return;
     MedDeviceUse use;

@@ -7,6 +7,10 @@
 
 namespace visit_rules {
 
+bool offersSendDept(const MedEssentials& med, const QString& patientId) {
+    return med.hasRoles() && med.canTreat && med.canBook() && !med.depts.isEmpty() && !patientId.isEmpty();
+}
+
 bool viewOnly(int status, bool canTreat) {
     return status == 2 || !canTreat;
 }

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "app_export.h"
+#include "data/records/med_essentials.h"
 #include "data/records/med_visit.h"
 
 namespace visit_rules {
@@ -19,6 +20,10 @@ struct NUV_APP_EXPORT StatusLine {
 };
 // `stored`: the editor was opened for a visit id.
 NUV_APP_EXPORT StatusLine statusLine(const MedVisit& visit, bool stored, bool canTreat);
+
+// The head's send-to-department button: a clinic with roles and departments, a user who treats and
+// may book, and a patient with a file id.
+NUV_APP_EXPORT bool offersSendDept(const MedEssentials& med, const QString& patientId);
 
 // The first of the patient's newest visits that is not this one, not cancelled and has a measure
 // (the diastolic pressure alone is none).

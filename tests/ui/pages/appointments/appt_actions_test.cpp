@@ -8,9 +8,14 @@
 #include <QUrlQuery>
 
 #include "core/env/clock.h"
+#include "data/records/med_visit.h"
+#include "data/store/med_store.h"
 #include "nuv_ui/controls/kit_text.h"
 #include "nuv_ui/controls/more_text.h"
+#include "support/pictures.h"
 #include "ui/pages/appointments/book_fixture.h"
+#include "ui/pages/main/main_screens.h"
+#include "ui/pages/visit/visit_page.h"
 
 namespace {
 
@@ -214,6 +219,77 @@ TEST_F(ApptActionsTest, CallingInLeadsToTheTicketOrTheVisit) {
     testing_support::run(picking(other, QStringLiteral("med.apCall")));
     EXPECT_EQ(stored(other.Id).Status, 2);
     EXPECT_EQ(visitsOpened.size(), 1);
+}
+
+TEST_F(ApptActionsTest, CallingInABookedPatientOpensTheVisitEditor) {
+    // The application's own action in place of the fixture's record of it.
+    main_screens::provideBuiltIns();
+    const MedPatient p = addPatient(QStringLiteral("Rana"));
+    const auto openedVisit = [this]() -> VisitPage* {
+        VisitPage* page = nullptr;
+        testing_support::waitUntil([&] {
+            page = qobject_cast<VisitPage*>(nav_->top());
+            return page && !page->loading();
+        });
+        return page;
+    };
+
+    // From the book's sheet: called in, then a new visit of the patient.
+    const MedAppt booked = addAppt(p, 0, Clock::now().addSecs(600));
+    QCoro::Task<> calling = picking(booked, QStringLiteral("med.apCall"));
+    VisitPage* visit = openedVisit();
+    ASSERT_TRUE(visit);
+    EXPECT_EQ(visit->visit().PatientId, p.Id);
+    EXPECT_EQ(visit->visit().Status, 0);
+    EXPECT_FALSE(testing_support::run(MedStore::getVisit(visit->visit().Id)));
+    EXPECT_EQ(stored(booked.Id).Status, 2);
+    EXPECT_FALSE(pictures::save(nav_->grab().toImage(), QStringLiteral("appointments"),
+                                QStringLiteral("call-in-visit"))
+                     .isEmpty());
+    nav_->pop();
+    testing_support::run(std::move(calling));
+    EXPECT_EQ(reloads, 2);
+
+    // Asked to call in (the main page's next patient): the call-in runs first, then the visit opens.
+    const MedAppt waiting = addAppt(p, 1, Clock::now(), Clock::now().addSecs(-300));
+    QCoro::Task<bool> starting = main_screens::run(QStringLiteral("startVisit"), host,
+                                                   {{QStringLiteral("apptId"), waiting.Id},
+                                                    {QStringLiteral("patientId"), p.Id},
+                                                    {QStringLiteral("visitId"), QString()},
+                                                    {QStringLiteral("callIn"), true}});
+    visit = openedVisit();
+    ASSERT_TRUE(visit);
+    EXPECT_EQ(visit->visit().PatientId, p.Id);
+    EXPECT_EQ(stored(waiting.Id).Status, 2);
+    nav_->pop();
+    EXPECT_TRUE(testing_support::run(std::move(starting)));
+
+    // With the doctor already: the entry's stored visit opens as it is.
+    MedVisit earlier;
+    earlier.Id = MedStore::newId();
+    earlier.PatientId = p.Id;
+    earlier.VisitDate = earlier.CreatedAt = Clock::now().addSecs(-1200);
+    earlier.Complaint = QStringLiteral("cough");
+    testing_support::run(MedStore::saveVisit(earlier));
+    QCoro::Task<bool> reopening = main_screens::run(QStringLiteral("startVisit"), host,
+                                                    {{QStringLiteral("apptId"), waiting.Id},
+                                                     {QStringLiteral("patientId"), p.Id},
+                                                     {QStringLiteral("visitId"), earlier.Id},
+                                                     {QStringLiteral("callIn"), false}});
+    visit = openedVisit();
+    ASSERT_TRUE(visit);
+    EXPECT_EQ(visit->visit().Id, earlier.Id);
+    EXPECT_EQ(visit->visit().Complaint, "cough");
+    nav_->pop();
+    EXPECT_TRUE(testing_support::run(std::move(reopening)));
+
+    // A patient file that does not read opens nothing.
+    QWidget* before = nav_->top();
+    EXPECT_FALSE(testing_support::run(main_screens::run(
+        QStringLiteral("startVisit"), host,
+        {{QStringLiteral("patientId"), QStringLiteral("no-such-file")}, {QStringLiteral("callIn"), false}})));
+    EXPECT_EQ(nav_->top(), before);
+    EXPECT_TRUE(visitsOpened.isEmpty());
 }
 
 TEST_F(ApptActionsTest, RegisteringAWalkInLinksTheFoundFileAndKeepsTheTypedPhone) {

@@ -2,8 +2,10 @@
 // their results, a clinic without devices, a view-only visit and opening with a device to add.
 #include <QTest>
 
+#include "support/pictures.h"
 #include "ui/pages/equipment/device_kinds.h"
 #include "ui/pages/visit/visit_fixture.h"
+#include "ui/pics/pic_avatar.h"
 
 class VisitDevicesTest : public VisitUiTest {
   protected:
@@ -24,6 +26,11 @@ class VisitDevicesTest : public VisitUiTest {
             out << e->accessibleName();
         }
         return out;
+    }
+    static QString entryIcon(QDialog* sheet, int i) {
+        auto* pic = sheet->findChild<QWidget*>(QStringLiteral("sheet-item-") + QString::number(i))
+                        ->findChild<PicAvatar*>();
+        return pic ? pic->spec().defaultIcon : QString();
     }
 };
 
@@ -56,6 +63,32 @@ TEST_F(VisitDevicesTest, UsesOfTheClinicsDevicesAreAddedEachWithItsTimeAndStored
     ASSERT_EQ(kept->Devices.size(), 2);
     EXPECT_EQ(kept->Devices[1].Result, "20 J/cm2");
     EXPECT_EQ(kept->Devices[1].Name, "Laser");
+}
+
+TEST_F(VisitDevicesTest, EachDeviceOfTheChoiceLeadsWithItsPicture) {
+    withDevices();
+    openVisit();
+    tapKey("fold-devices");
+    tapKey("addDevice");
+    QDialog* sheet = dialog("actionSheet");
+    ASSERT_TRUE(sheet);
+    const QList<MedDeviceItem> devices = AppSession::med().devices;
+    for (int i = 0; i < devices.size(); ++i) {
+        auto* entry = sheet->findChild<QWidget*>(QStringLiteral("sheet-item-") + QString::number(i));
+        ASSERT_TRUE(entry) << i;
+        const QList<PicAvatar*> pics = entry->findChildren<PicAvatar*>();
+        ASSERT_EQ(pics.size(), 1) << i;
+        EXPECT_EQ(pics[0]->spec().kind, "dev");
+        EXPECT_EQ(pics[0]->spec().itemId, devices[i].id);
+        EXPECT_EQ(pics[0]->spec().label, devices[i].name);
+        EXPECT_EQ(pics[0]->spec().size, 30);
+        EXPECT_FALSE(pics[0]->spec().defaultIcon.isEmpty());
+        EXPECT_EQ(pics[0]->face(), PicAvatar::Face::glyph) << "no photo stored";
+    }
+    EXPECT_NE(entryIcon(sheet, 0), entryIcon(sheet, 1)) << "each kind has its own icon";
+    // The sheet is a window of its own.
+    EXPECT_FALSE(pictures::save(sheet->grab().toImage(), "visit", "devices-choice").isEmpty());
+    tapIn(sheet, "sheet-cancel");
 }
 
 TEST_F(VisitDevicesTest, TheChoiceNamesKindDepartmentAndRoomWhenKnown) {

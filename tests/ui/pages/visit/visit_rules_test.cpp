@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/l10n/l10n.h"
 #include "support/async.h"
 #include "ui/pages/visit/visit_rules.h"
@@ -121,5 +123,32 @@ TEST_F(VisitRules, BottomBarButtonsAndRows) {
         EXPECT_EQ(shown, c.buttons) << c.viewOnly << c.medical << c.stored;
         EXPECT_EQ(visit_rules::barPerRow(shown.size(), true), c.narrowPerRow);
         EXPECT_EQ(visit_rules::barPerRow(shown.size(), false), std::max<int>(shown.size(), 1));
+    }
+}
+
+TEST_F(VisitRules, SendingToADepartmentNeedsRolesTreatingBookingDepartmentsAndAFile) {
+    MedEssentials all;
+    all.role = QStringLiteral("doctor");
+    all.canTreat = true;
+    all.rights = -1;
+    all.depts = {MedDeptItem{"c1", "Dental", "", 0}};
+    EXPECT_TRUE(visit_rules::offersSendDept(all, QStringLiteral("p1")));
+    const struct {
+        const char* name;
+        std::function<void(MedEssentials&)> change;
+        QString patientId;
+        bool offered;
+    } cases[] = {
+        {"booking right alone", [](MedEssentials& m) { m.rights = 1 | 8; }, "p1", true},
+        {"no roles", [](MedEssentials& m) { m.role.clear(); }, "p1", false},
+        {"does not treat", [](MedEssentials& m) { m.canTreat = false; }, "p1", false},
+        {"no booking right", [](MedEssentials& m) { m.rights = 2 | 4; }, "p1", false},
+        {"no departments", [](MedEssentials& m) { m.depts.clear(); }, "p1", false},
+        {"no file", [](MedEssentials&) {}, "", false},
+    };
+    for (const auto& c : cases) {
+        MedEssentials m = all;
+        c.change(m);
+        EXPECT_EQ(visit_rules::offersSendDept(m, c.patientId), c.offered) << c.name;
     }
 }
