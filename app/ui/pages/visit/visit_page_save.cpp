@@ -10,11 +10,11 @@
 #include "nuv_ui/controls/btn.h"
 #include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/look.h"
-#include "sync/sync_service.h"
 #include "ui/nav/dialogs.h"
 #include "ui/pages/print/print_page.h"
 #include "ui/pages/visit/visit_page.h"
 #include "ui/pages/visit/visit_rules.h"
+#include "ui/parts/after_save.h"
 #include "ui/parts/equal_grid.h"
 
 namespace {
@@ -83,15 +83,8 @@ QCoro::Task<> VisitPage::persist() {
         if (visit_.DoctorUser.isEmpty() && visit_.Version == 0) visit_.DoctorUser = AppSession::userName();
         auto storing = MedStore::saveVisit(visit_);
         co_await storing;
-        auto counting = SyncService::refreshPending();
-        co_await counting;
-        if (!AppSession::offline())
-            Crash::run(
-                []() -> QCoro::Task<> {
-                    auto syncing = SyncService::trySync();
-                    co_await syncing;
-                },
-                QStringLiteral("VisitPage.Sync"));
+        auto following = after_save::followUp(QStringLiteral("VisitPage.Sync"));
+        co_await following;
     } catch (...) {
         failure = std::current_exception();
     }
