@@ -25,6 +25,7 @@
 #include "ui/pages/admin/admin_parts.h"
 #include "ui/pages/patient_dash/dash_rules.h"
 #include "ui/parts/header_row.h"
+#include "ui/quick/quick_mode.h"
 
 namespace {
 
@@ -209,6 +210,7 @@ QWidget* PatientDashPage::page(const PatientSummary& s) {
         box->addSpacing(after);
     };
     const MedEssentials& med = AppSession::med();
+    if (QuickMode::on()) add(quickActions(s, narrow), gap);
     if (seesAllergies() && s.patient.hasAllergies()) add(allergyBand(s.patient), gap);
     if (s.patient.RegistryState == 2) add(registryDiffers(), gap);
     if (seesClinical() && s.visits.isEmpty() && med.canTreat) add(firstVisitCard(), 12);

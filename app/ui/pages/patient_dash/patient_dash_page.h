@@ -2,7 +2,8 @@
 // PatientDashPage: one patient at a glance, from one summary load: the bar, the header band with
 // today's appointment, the banners, the cards in one to three columns and the visits timeline.
 // The frame and loading are in patient_dash_page.cpp; the header band, today's card and the banners
-// in patient_dash_hero.cpp; the actions in patient_dash_actions.cpp; the clinical cards in
+// in patient_dash_hero.cpp; the actions in patient_dash_actions.cpp; the quick actions in
+// patient_dash_quick.cpp; the clinical cards in
 // patient_dash_clinical.cpp; the other cards and the timeline in patient_dash_cards.cpp.
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -56,6 +57,10 @@ class NUV_APP_EXPORT PatientDashPage : public QWidget {
     QWidget* todayCard(const PatientSummary& s, bool narrow);
     QWidget* allergyBand(const MedPatient& p);
     QWidget* registryDiffers();
+
+    // patient_dash_quick.cpp
+    QWidget* quickActions(const PatientSummary& s, bool narrow);
+    QCoro::Task<> quickFlow(QString flow);
 
     // patient_dash_clinical.cpp
     QWidget* safetyCard(const PatientSummary& s);

@@ -15,6 +15,8 @@
 #include "ui/pages/main/main_screens.h"
 #include "ui/pages/patient_dash/patient_dash_fixture.h"
 #include "ui/pages/visit/visit_page.h"
+#include "ui/parts/equal_grid.h"
+#include "ui/quick/quick_mode.h"
 
 namespace {
 
@@ -330,4 +332,43 @@ TEST_F(PatientDashTest, SevenVisitsShowSixOnTheTimelineAndTheCountSeven) {
         pictureAll(QStringLiteral("dash-timeline-%1").arg(width));
         nav->pop();
     }
+}
+
+TEST_F(PatientDashTest, QuickModeOffersTheTilesTheUserMayUseInRowsOfAtLeastThree) {
+    storePatient();
+    storeVisit(3, [](MedVisit& v) { v.Rx = MedRx(MedStore::newId(), {}, {}, {MedRxLine{"Amoxicillin"}}); });
+    run(QuickMode::load());
+    run(QuickMode::set(true));
+    struct Case {
+        const char* name;
+        QString role, access;
+        QStringList tiles;
+    };
+    const QList<Case> cases{
+        {"a doctor", "admin", "full", {"qa-visit", "qa-rx", "qa-edit"}},
+        {"department staff", "staff", "full", {"qa-edit"}},
+        {"personal access", "admin", "personal", {"qa-edit"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        essentials([&c](MedEssentials& m) {
+            m.canTreat = true;
+            m.role = c.role;
+            m.access = c.access;
+        });
+        openDash(1000);
+        auto* grid = find<EqualGrid>("quickActions");
+        ASSERT_NE(grid, nullptr);
+        QStringList shown;
+        for (QWidget* w :
+             grid->findChildren<QWidget*>(QRegularExpression("^qa-"), Qt::FindDirectChildrenOnly))
+            shown << w->objectName();
+        EXPECT_EQ(shown, c.tiles);
+        // One row of at least three cells: a lone tile takes a third of the width.
+        EXPECT_EQ(grid->perRow(), 3);
+        EXPECT_EQ(grid->rows(), 1);
+        if (c.tiles.size() == 3) pictureAll("dash-quick");
+        nav->pop();
+    }
+    run(QuickMode::set(false));
 }
