@@ -15,6 +15,7 @@
 #include "ui/pages/main/main_screens.h"
 #include "ui/pages/patient_dash/patient_dash_fixture.h"
 #include "ui/pages/visit/visit_page.h"
+#include "ui/parts/allergy_strip.h"
 #include "ui/parts/equal_grid.h"
 #include "ui/quick/quick_mode.h"
 
@@ -77,6 +78,10 @@ TEST_F(PatientDashTest, TheWidthGivesOneTwoOrThreeColumnsAndTheNarrowHeader) {
         EXPECT_EQ(dashPillText(page->findChild<QWidget*>("dashBlood")),
                   c.narrow ? QString(QChar(0x2066)) + "A+" + QChar(0x2069)
                            : L::t("med.blood") + " " + QChar(0x2066) + "A+" + QChar(0x2069));
+        // Two allergies in their stored order, joined by the Arabic comma.
+        auto* allergies = page->findChild<AllergyStrip*>("dashAllergies");
+        ASSERT_NE(allergies, nullptr);
+        EXPECT_EQ(allergies->text(), L::t("med.allergies") + ": Penicillin، Latex");
         if (c.width != 999) pictureAll(QStringLiteral("dash-%1").arg(c.width));
         nav->pop();
     }
