@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "bench_env.h"
+#include "patient_bench_fill.h"
 
 #include "data/local/app_session.h"
 #include "data/local/local_store.h"
@@ -15,58 +16,6 @@
 #include "ui/pages/patient/patient_page.h"
 
 namespace {
-
-constexpr int patientBenchVisits = 200;
-constexpr int patientBenchLabs = 50;
-
-QString patientBenchFill() {
-    AppSession::setSnapshot(
-        Js(OJson::parse(R"({"ok": true, "user": {"name": "Omar", "userName": "omar"}})")));
-    AppSession::setScope(QStringLiteral("clinic-a:omar"));
-    AppSession::setOffline(true);
-    MedEssentials med;
-    med.ok = true;
-    med.clinic.state = 2;
-    med.canTreat = true;
-    AppSession::setMed(med);
-    QCoro::waitFor(LocalStore::useOwner(QStringLiteral("clinic-a:omar")));
-    MedPatient p;
-    p.Name = QStringLiteral("Rana Khalil");
-    MedPatientIdent d;
-    d.Country = QStringLiteral("SY");
-    d.IdType = 1;
-    d.Number = QStringLiteral("01012345678");
-    p.Idents << d;
-    QCoro::waitFor(MedStore::save(p));
-    const QDateTime first(QDate(2024, 1, 1), QTime(9, 0));
-    for (int i = 0; i < patientBenchVisits; ++i) {
-        MedVisit v;
-        v.PatientId = p.Id;
-        v.Status = i % 10 == 0 ? 2 : 1;
-        v.VisitDate = first.addDays(i * 3);
-        v.DoctorName = QStringLiteral("Omar Haddad");
-        v.BillIid = 1;
-        v.BillTotal = 12.5;
-        QCoro::waitFor(MedStore::saveVisit(v));
-    }
-    const std::shared_ptr<ClinicDb> db = QCoro::waitFor(LocalStore::db());
-    QList<SqlStep> steps;
-    for (int i = 0; i < patientBenchLabs * 2; ++i) {
-        const int test = i % patientBenchLabs;
-        const QString lab = QStringLiteral(R"({"v":[{"n":"T%1","u":"mg/dL","v":"%2","f":"%3"}]})")
-                                .arg(test)
-                                .arg(5 + i % 7)
-                                .arg(i % 3 == 0 ? QStringLiteral("H") : QString());
-        steps.append(
-            {QStringLiteral("INSERT INTO MedResult (Id, Scope, ApptId, PatientId, DeptId, Text, Lab, "
-                            "Used, CreatedBy, CreatedByName, CreatedAt, ServerStamp, Dirty) VALUES (?, "
-                            "'clinic-a', ?, ?, '', '', ?, '', 'omar', '', ?, 0, 0)"),
-             QVariantList{QStringLiteral("r%1").arg(i), QStringLiteral("t%1").arg(i), p.Id, lab,
-                          first.addDays(i).toString(Qt::ISODate)}});
-    }
-    QCoro::waitFor(db->runBatch(steps));
-    return p.Id;
-}
 
 // The reads the editor makes, in its order.
 QCoro::Task<> patientBenchReads(QString id) {
@@ -98,7 +47,7 @@ double patientBenchEditor(Nav& nav, const QString& id) {
 }
 
 void BM_PatientEditorFirstFrame(benchmark::State& state) {
-    static const QString id = patientBenchFill();
+    static const QString id = patient_bench::fill();
     Nav nav;
     nav::setAppNav(&nav);
     nav.addWidget(new QWidget);

@@ -23,6 +23,7 @@
 #include "ui/pages/mode/mode_page.h"
 #include "ui/pages/mode/theme_page.h"
 #include "ui/pages/patient/patient_page.h"
+#include "ui/pages/patient_dash/patient_dash_page.h"
 #include "ui/pages/pin/pin_page.h"
 #include "ui/pages/register/registration_page.h"
 #include "ui/pages/repair/data_repair_dialog.h"
@@ -68,6 +69,9 @@ void provideBuiltIns() {
                                focus.isEmpty() ? std::nullopt : std::optional<QString>(focus));
     });
     provide(labs, [](const QVariantMap&) { return new LabTestsPage; });
+    provide(patientDash, [](const QVariantMap& args) {
+        return new PatientDashPage(args.value(QStringLiteral("id")).toString());
+    });
     provideAction(QStringLiteral("lockNow"), [](QWidget*, QVariantMap) -> QCoro::Task<bool> {
         QCoro::Task<> locking = PinPage::lockNow();
         co_await locking;
