@@ -4,7 +4,8 @@
 // The files: visit_page.cpp (loading, the frame, leaving), visit_page_cards.cpp (the head and the
 // cards), visit_page_template.cpp (the specialty fields), visit_page_dx.cpp (the diagnoses),
 // visit_page_rx.cpp (the prescription), visit_page_devices.cpp (the devices used), visit_page_save.cpp
-// (collecting, storing, cancelling, printing, the bottom bar).
+// (collecting, storing, cancelling, printing, the bottom bar), visit_page_dental.cpp (the dental chart
+// and treatment plan).
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <exception>
@@ -18,6 +19,7 @@
 #include "ui/nav/pop_guard.h"
 #include "ui/pages/admin/admin_page.h"
 #include "ui/pages/attachments/attachments_controller.h"
+#include "ui/pages/visit/visit_dental.h"
 #include "ui/pages/visit/visit_form.h"
 #include "ui/pages/visit/visit_template.h"
 #include "ui/parts/fold_group.h"
@@ -58,6 +60,8 @@ class NUV_APP_EXPORT VisitPage : public AdminPage, public PopGuard {
     QCoro::Task<> print();
     // Nothing edited: leave at once; else ask to keep a draft first.
     QCoro::Task<bool> allowPop() override;
+    // Writes the treatment plan into the template values and gives its procedures marked done.
+    QList<DentalDoneRow> donePlanRows();
 
   protected:
     void resizeEvent(QResizeEvent* e) override;
@@ -116,6 +120,18 @@ class NUV_APP_EXPORT VisitPage : public AdminPage, public PopGuard {
     QWidget* bottomBar();
     void refreshBar();
 
+    // visit_page_dental.cpp
+    bool dentalShown() const;
+    // The plan's rows from the template values, none under a template without the chart.
+    void buildPlan();
+    void collectPlan();
+    QString planTotalText() const;
+    QList<QWidget*> dental();
+    QWidget* teethRow(const QList<int>& teeth);
+    QWidget* tooth(int number);
+    QCoro::Task<> pickToothState(int number);
+    QWidget* planRow(int row);
+
     MedPatient patient_;
     std::optional<QString> visitId_;
     bool openDevices_;
@@ -141,4 +157,7 @@ class NUV_APP_EXPORT VisitPage : public AdminPage, public PopGuard {
     QWidget* barHolder_ = nullptr;
     bool drawnNarrow_ = false;
     bool redrawQueued_ = false;
+    QList<DentalPlanRow> planRows_;
+    bool primaryTeeth_ = false;
+    QPointer<KitText> planTotal_;
 };

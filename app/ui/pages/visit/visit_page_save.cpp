@@ -26,6 +26,7 @@ constexpr int kVisitPrintGlyph = 59565;  // "print"
 void VisitPage::collect() {
     form_.writeInto(visit_);
     visit_template::collect(fields_, tplValues_);
+    collectPlan();
     const auto& all = MedTemplates::all();
     visit_.Template = all[tplIndex_].id;
     visit_.TemplateJson = QString::fromStdString(tplValues_.dump());
