@@ -5,7 +5,7 @@
 // cards), visit_page_template.cpp (the specialty fields), visit_page_dx.cpp (the diagnoses),
 // visit_page_rx.cpp (the prescription), visit_page_devices.cpp (the devices used), visit_page_save.cpp
 // (collecting, storing, cancelling, printing, the bottom bar), visit_page_dental.cpp (the dental chart
-// and treatment plan).
+// and treatment plan), visit_page_follow_up.cpp (booking the follow-up of a closed visit).
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <exception>
@@ -131,6 +131,11 @@ class NUV_APP_EXPORT VisitPage : public AdminPage, public PopGuard {
     QWidget* tooth(int number);
     QCoro::Task<> pickToothState(int number);
     QWidget* planRow(int row);
+
+    // visit_page_follow_up.cpp
+    bool asksFollowUp() const;
+    // Asks to book the follow-up date and books it on yes; a failed booking reaches the caller.
+    QCoro::Task<> offerFollowUp();
 
     MedPatient patient_;
     std::optional<QString> visitId_;

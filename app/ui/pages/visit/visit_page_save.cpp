@@ -84,6 +84,10 @@ QCoro::Task<> VisitPage::persist() {
         if (visit_.DoctorUser.isEmpty() && visit_.Version == 0) visit_.DoctorUser = AppSession::userName();
         auto storing = MedStore::saveVisit(visit_);
         co_await storing;
+        if (self && asksFollowUp()) {
+            auto booking = offerFollowUp();
+            co_await booking;
+        }
         auto following = after_save::followUp(QStringLiteral("VisitPage.Sync"));
         co_await following;
     } catch (...) {
