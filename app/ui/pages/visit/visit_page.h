@@ -4,7 +4,9 @@
 // The files: visit_page.cpp (loading, the frame, leaving), visit_page_cards.cpp (the head and the
 // cards), visit_page_template.cpp (the specialty fields), visit_page_dx.cpp (the diagnoses),
 // visit_page_rx.cpp (the prescription), visit_page_devices.cpp (the devices used), visit_page_save.cpp
-// (collecting, storing, cancelling, printing, the bottom bar).
+// (collecting, storing, cancelling, printing, the bottom bar), visit_page_dental.cpp (the dental chart
+// and treatment plan), visit_page_follow_up.cpp (booking the follow-up of a closed visit),
+// visit_page_history.cpp (the earlier record).
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <exception>
@@ -18,11 +20,14 @@
 #include "ui/nav/pop_guard.h"
 #include "ui/pages/admin/admin_page.h"
 #include "ui/pages/attachments/attachments_controller.h"
+#include "ui/pages/visit/visit_dental.h"
 #include "ui/pages/visit/visit_form.h"
 #include "ui/pages/visit/visit_template.h"
 #include "ui/parts/fold_group.h"
+#include "ui/patient_history/patient_history.h"
 
 class KitText;
+class VisitHistoryPanel;
 class QScrollArea;
 
 class NUV_APP_EXPORT VisitPage : public AdminPage, public PopGuard {
@@ -58,6 +63,8 @@ class NUV_APP_EXPORT VisitPage : public AdminPage, public PopGuard {
     QCoro::Task<> print();
     // Nothing edited: leave at once; else ask to keep a draft first.
     QCoro::Task<bool> allowPop() override;
+    // Writes the treatment plan into the template values and gives its procedures marked done.
+    QList<DentalDoneRow> donePlanRows();
 
   protected:
     void resizeEvent(QResizeEvent* e) override;
@@ -116,6 +123,35 @@ class NUV_APP_EXPORT VisitPage : public AdminPage, public PopGuard {
     QWidget* bottomBar();
     void refreshBar();
 
+    // visit_page_dental.cpp
+    bool dentalShown() const;
+    // The plan's rows from the template values, none under a template without the chart.
+    void buildPlan();
+    void collectPlan();
+    QString planTotalText() const;
+    QList<QWidget*> dental();
+    QWidget* teethRow(const QList<int>& teeth);
+    QWidget* tooth(int number);
+    QCoro::Task<> pickToothState(int number);
+    QWidget* planRow(int row);
+
+    // visit_page_follow_up.cpp
+    bool asksFollowUp() const;
+    // Asks to book the follow-up date and books it on yes; a failed booking reaches the caller.
+    QCoro::Task<> offerFollowUp();
+
+    // visit_page_history.cpp
+    // Loaded, with a patient, for a user who sees medical data.
+    bool historyShown() const;
+    // The record beside the cards, from 1100 wide.
+    bool historyWide() const;
+    PatientHistory::OnOpen openOldAction();
+    QWidget* historyButton();
+    // The scrolling cards with the record panel at their end side when wide, else the cards alone.
+    QWidget* besideHistory(QWidget* cards);
+    QCoro::Task<> showHistory();
+    QCoro::Task<> openOld(QString visitId);
+
     MedPatient patient_;
     std::optional<QString> visitId_;
     bool openDevices_;
@@ -141,4 +177,9 @@ class NUV_APP_EXPORT VisitPage : public AdminPage, public PopGuard {
     QWidget* barHolder_ = nullptr;
     bool drawnNarrow_ = false;
     bool redrawQueued_ = false;
+    QList<DentalPlanRow> planRows_;
+    bool primaryTeeth_ = false;
+    QPointer<KitText> planTotal_;
+    QPointer<VisitHistoryPanel> historyPanel_;
+    bool drawnWide_ = false;
 };
