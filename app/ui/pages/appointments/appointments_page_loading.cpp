@@ -1,13 +1,14 @@
 // AppointmentsPage: reading the day and the book, the refresh after syncs, the changes of day, view
 // and week target, and booking from the page.
 #include <QPointer>
+#include <QTimer>
 
 #include "core/text/format.h"
 #include "data/local/app_session.h"
 #include "sync/pull_counts.h"
 #include "sync/sync_service.h"
 #include "ui/pages/appointments/appointments_page.h"
-#include "ui/pages/appointments/appt_actions.h"
+#include "ui/pages/appointments/desk_rules.h"
 #include "ui/pages/appointments/new_appt.h"
 #include "ui/pages/book/book_views.h"
 #include "ui/quick/quick_targets.h"
@@ -74,6 +75,12 @@ QCoro::Task<> AppointmentsPage::_loadBook(bool withCounts) {
     weekAppts_ = std::move(weekAppts);
     weekLoading_ = false;
     rebuild();
+    if (scrolled_) co_return;
+    scrolled_ = true;
+    // After the next frame, once the new grid has its height.
+    QTimer::singleShot(0, this, [self] {
+        if (self) self->_toNow();
+    });
 }
 
 std::optional<QuickTarget> AppointmentsPage::_weekTarget() const {
@@ -105,6 +112,7 @@ void AppointmentsPage::_pickDay(QDate day) {
     day_ = day;
     month_ = QDate(day.year(), day.month(), 1);
     rebuild();
+    scrolled_ = false;
     start([this] { return _load(); });
 }
 
@@ -112,6 +120,7 @@ void AppointmentsPage::_setView(int view) {
     view_ = view;
     weekLoading_ = view == 1;
     rebuild();
+    scrolled_ = false;
     start([this] { return _loadBook(false); });
 }
 
@@ -127,6 +136,22 @@ void AppointmentsPage::_pickWeekCol(const QuickTarget& target) {
 void AppointmentsPage::_setDept(const QString& deptId) {
     dept_ = deptId;
     rebuild();
+}
+
+void AppointmentsPage::_setCol(const QString& key) {
+    col_ = key;
+    rebuild();
+}
+
+void AppointmentsPage::_setShowClosed(bool on) {
+    showClosed_ = on;
+    rebuild();
+}
+
+void AppointmentsPage::_moveMonth(int delta) {
+    month_ = desk_rules::monthMoved(month_, delta);
+    rebuild();
+    start([this] { return _loadBook(true); });
 }
 
 QCoro::Task<> AppointmentsPage::_free(QDateTime time, QuickTarget target) {
@@ -152,14 +177,4 @@ QCoro::Task<> AppointmentsPage::_new(bool walkIn) {
     }
     QCoro::Task<> loading = _load();
     co_await loading;
-}
-
-QCoro::Task<> AppointmentsPage::_act(MedAppt appt) {
-    QPointer<AppointmentsPage> self(this);
-    QCoro::Task<> acting = appointments_page::apptActions(this, appt, [self]() -> QCoro::Task<> {
-        if (!self) co_return;
-        QCoro::Task<> loading = self->_load();
-        co_await loading;
-    });
-    co_await acting;
 }
