@@ -3,15 +3,19 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "core/l10n/l10n.h"
 #include "core/text/format.h"
 #include "data/local/app_session.h"
 #include "sync/pull_counts.h"
 #include "sync/sync_service.h"
+#include "ui/fields/date_names.h"
 #include "ui/pages/appointments/appointments_page.h"
 #include "ui/pages/appointments/desk_rules.h"
 #include "ui/pages/appointments/new_appt.h"
 #include "ui/pages/book/book_views.h"
+#include "ui/quick/done_notice.h"
 #include "ui/quick/quick_targets.h"
+#include "ui/quick/undo_appt.h"
 
 void AppointmentsPage::onSync() {
     // An explicit cycle raises its own notice when it ends; that one reloads.
@@ -160,10 +164,25 @@ QCoro::Task<> AppointmentsPage::_free(QDateTime time, QuickTarget target) {
     QCoro::Task<std::optional<MedAppt>> booking =
         book_views::bookAt(this, time, target, hours_->slot,
                            [](QWidget* context, QString title) { return new_appt::pickWho(context, title); });
-    co_await booking;
+    const std::optional<MedAppt> made = co_await booking;
     if (!self) co_return;
     QCoro::Task<> loading = _load();
     co_await loading;
+    if (!made || !self) co_return;
+    const QString id = made->Id;
+    DoneNotice::post(this, L::t(QStringLiteral("qk.booked")),
+                     format::joinDot({made->PatientName, dash::weekdayDayMonth(made->StartAt.date()),
+                                      format::hm(made->StartAt), target.label()}),
+                     [self, id] {
+                         if (!self) return;
+                         self->start([self, id]() -> QCoro::Task<> {
+                             QCoro::Task<> undoing = quick_flows::undoAppt(id);
+                             co_await undoing;
+                             if (!self) co_return;
+                             QCoro::Task<> reloading = self->_load();
+                             co_await reloading;
+                         });
+                     });
 }
 
 QCoro::Task<> AppointmentsPage::_new(bool walkIn) {

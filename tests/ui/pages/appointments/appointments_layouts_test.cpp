@@ -9,12 +9,16 @@
 #include "core/l10n/l10n.h"
 #include "core/text/format.h"
 #include "nuv_ui/controls/btn.h"
+#include "nuv_ui/controls/field.h"
 #include "nuv_ui/controls/kit_text.h"
+#include "ui/fields/date_names.h"
 #include "ui/pages/appointments/appointments_page_fixture.h"
 #include "ui/pages/appointments/appt_row.h"
 #include "ui/pages/appointments/desk_side_panel.h"
 #include "ui/pages/book/book_day_grid.h"
+#include "ui/quick/done_notice.h"
 #include "ui/quick/quick_targets.h"
+#include "ui/quick/undo_appt.h"
 
 namespace {
 
@@ -299,6 +303,80 @@ TEST_F(BookLayoutsTest, TheDeskQueueStepsOneDayAndFoldsTheClosedOnesBehindOneBut
     tap(QStringLiteral("apPrev"));
     settleBook();
     EXPECT_EQ(book->day(), today.addDays(-1));
+}
+
+TEST_F(BookLayoutsTest, AFirstFreeBookingShowsItsNoticeAndItsUndoCancelsIt) {
+    clinicHours(0, 24);
+    clinicDoctors({MedDoctorItem("sami", "Dr Sami", "")});
+    addPatient(QStringLiteral("Rana Haddad"));
+    openBook(1200);
+    ASSERT_TRUE(on(QStringLiteral("apFirst-d:sami")));
+    tap(QStringLiteral("apFirst-d:sami"));
+    QDialog* who = dialog(QStringLiteral("prompt"));
+    ASSERT_TRUE(who);
+    who->findChild<Field*>(QStringLiteral("prompt-field"))->setText(QStringLiteral("Rana"));
+    answer(who, QStringLiteral("prompt-ok"));
+    answer(dialog(QStringLiteral("actionSheet")), QStringLiteral("sheet-item-0"));
+    settleBook();
+    std::optional<MedAppt> made;
+    for (const MedAppt& a : book->appts())
+        if (a.PatientName == "Rana Haddad") made = a;
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->Status, 0);
+    EXPECT_EQ(made->DoctorUser, "sami");
+    QPointer<DoneNotice> notice = nav_->window()->findChild<DoneNotice*>(QStringLiteral("quickDone"));
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->title(), "Booked");
+    EXPECT_EQ(notice->detail(), format::joinDot({"Rana Haddad", dash::weekdayDayMonth(made->StartAt.date()),
+                                                 format::hm(made->StartAt), "Dr Sami"}));
+    EXPECT_FALSE(notice->timer());  // with Undo it stays until acted on
+    shot(QStringLiteral("book-booked"));
+    QWidget* undo = notice->findChild<QWidget*>(QStringLiteral("quickUndo"));
+    ASSERT_TRUE(undo);
+    QTest::mouseClick(undo, Qt::LeftButton, {}, undo->rect().center());
+    EXPECT_TRUE(testing_support::waitUntil([&] { return stored(made->Id).Status == 5; }));
+    settleBook();
+    EXPECT_TRUE(servedWithStatus(made->Id, 5));
+    EXPECT_TRUE(testing_support::waitUntil([&] { return !notice; }));
+}
+
+TEST_F(BookLayoutsTest, AnUndoAfterTheAppointmentMovedOnChangesNothing) {
+    const MedPatient p = addPatient(QStringLiteral("Rana"));
+    for (int status : {2, 3, 4}) {
+        const MedAppt moved = addAppt(p, status, Clock::now());
+        const qint64 mark = apptWritesAfterSync();
+        testing_support::run(quick_flows::undoAppt(moved.Id));
+        EXPECT_EQ(stored(moved.Id).Status, status);
+        EXPECT_EQ(apptWritesSince(mark), 0) << status;
+    }
+    testing_support::run(quick_flows::undoAppt(QStringLiteral("no-such-id")));
+}
+
+TEST_F(BookLayoutsTest, TheArriveChipStampsTheArrivalAndAMovedBookingOnlyReloads) {
+    const MedPatient p = addPatient(QStringLiteral("Rana"));
+    const MedAppt booked = addAppt(p, 0, todayAt(23, 50));
+    MedAppt gone = addAppt(p, 0, todayAt(23, 55));
+    openBook(900);
+    const QDateTime before = Clock::now();
+    tap(QStringLiteral("apArrive-") + booked.Id);
+    EXPECT_TRUE(testing_support::waitUntil([&] { return stored(booked.Id).Status == 1; }));
+    settleBook();
+    ASSERT_TRUE(stored(booked.Id).ArrivedAt);
+    EXPECT_GE(*stored(booked.Id).ArrivedAt, before.addSecs(-1));
+    EXPECT_TRUE(servedWithStatus(booked.Id, 1));
+    // Now in the queue card, waiting.
+    EXPECT_FALSE(on(QStringLiteral("apArrive-") + booked.Id));
+    ASSERT_TRUE(on(QStringLiteral("apArrive-") + gone.Id));
+    const MedAppt shown = gone;
+    gone.Status = 5;
+    testing_support::run(MedStore::saveAppt(gone));
+    const qint64 mark = apptWritesAfterSync();
+    settleBook();
+    const int reads = book->dayReads();
+    testing_support::run(book->_arrive(shown));
+    EXPECT_EQ(stored(gone.Id).Status, 5);
+    EXPECT_EQ(apptWritesSince(mark), 0);
+    EXPECT_GT(book->dayReads(), reads);
 }
 
 TEST_F(BookLayoutsTest, TheWideAndNarrowPagesInThreeLanguages) {
