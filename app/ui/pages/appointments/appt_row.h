@@ -28,7 +28,6 @@ class NUV_APP_EXPORT ApptRow : public QWidget {
     // The name line: the stored name, marked when no patient file is linked.
     static QString nameLine(const MedAppt& appt);
     double opacity() const;
-    bool last() const { return last_; }
 
   protected:
     void paintEvent(QPaintEvent*) override;

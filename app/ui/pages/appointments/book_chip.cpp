@@ -11,7 +11,7 @@
 #include "ui/pages/main/main_glyph.h"
 
 BookChip::BookChip(const QString& label, Options options, std::function<void()> onTap, QWidget* parent)
-    : KitTap(parent), label_(label), o_(options) {
+    : KitTap(parent), o_(options) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(o_.lead ? 5 : 12, 5, 12, 5);
     row->setSpacing(6);

@@ -21,7 +21,6 @@ class NUV_APP_EXPORT BookChip : public KitTap {
     };
     BookChip(const QString& label, Options options, std::function<void()> onTap, QWidget* parent = nullptr);
     bool selected() const { return o_.selected; }
-    QString label() const { return label_; }
 
   protected:
     QPainterPath shape() const override;
@@ -29,6 +28,5 @@ class NUV_APP_EXPORT BookChip : public KitTap {
 
   private:
     QColor textColor() const;
-    QString label_;
     Options o_;
 };

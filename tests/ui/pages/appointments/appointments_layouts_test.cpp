@@ -14,6 +14,7 @@
 #include "ui/fields/date_names.h"
 #include "ui/pages/appointments/appointments_page_fixture.h"
 #include "ui/pages/appointments/appt_row.h"
+#include "ui/pages/appointments/book_chip.h"
 #include "ui/pages/appointments/desk_side_panel.h"
 #include "ui/pages/book/book_day_grid.h"
 #include "ui/quick/done_notice.h"
@@ -115,6 +116,8 @@ TEST_F(BookLayoutsTest, TargetChipsShowOneColumnInTheDayAndChooseTheWeekTarget) 
     ASSERT_TRUE(grid);
     ASSERT_EQ(grid->input().targets.size(), 1);
     EXPECT_EQ(grid->input().targets[0].userName, "lina");
+    EXPECT_TRUE(on<BookChip>(QStringLiteral("apCol-d:lina"))->selected());
+    EXPECT_FALSE(on<BookChip>(QStringLiteral("apColAll"))->selected());
     tap(QStringLiteral("apCol-d:lina"));
     settleBook();
     EXPECT_EQ(on<BookDayGrid>(QStringLiteral("apDayGrid"))->input().targets.size(),
