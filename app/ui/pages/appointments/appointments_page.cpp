@@ -1,21 +1,20 @@
 #include "ui/pages/appointments/appointments_page.h"
 
-#include <QHBoxLayout>
-#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
-#include "core/l10n/l10n.h"
+#include "core/env/clock.h"
 #include "core/log/uncaught.h"
 #include "core/text/format.h"
 #include "data/local/app_session.h"
-#include "nuv_ui/controls/btn.h"
-#include "nuv_ui/controls/kit_text.h"
-#include "nuv_ui/controls/list_row.h"
-#include "nuv_ui/theme/c.h"
 #include "sync/pulled_feed.h"
 #include "sync/sync_service.h"
-#include "ui/pages/send_dept/send_dept_rules.h"
+#include "ui/pages/appointments/appointments_day_list.h"
+#include "ui/pages/appointments/appointments_wide_desk.h"
+#include "ui/pages/appointments/desk_queue.h"
+#include "ui/pages/book/book_views.h"
 
 AppointmentsPage::AppointmentsPage(bool embedded, std::optional<QString> startAction, QWidget* parent)
     : QWidget(parent), embedded_(embedded), startAction_(std::move(startAction)) {
@@ -84,54 +83,45 @@ void AppointmentsPage::rebuild() {
         body_->setParent(nullptr);
         body_->deleteLater();
     }
-    auto* body = new QWidget;
-    auto* col = new QVBoxLayout(body);
-    col->setContentsMargins(16, 12, 16, 12);
-    col->setSpacing(8);
-    if (!embedded_) {
-        auto* head = new QHBoxLayout;
-        auto* title = new KitText(format::ymd(day_), [] { return T::bold(18, C::ink()); });
-        title->setObjectName(QStringLiteral("apptDay"));
-        head->addWidget(title, 1);
-        if (AppSession::med().canBook()) {
-            auto* walkIn = new Btn(L::t(QStringLiteral("med.apWalkIn")), BtnKind::ghost);
-            walkIn->setObjectName(QStringLiteral("apptWalkIn"));
-            walkIn->setOnPressed([this] { start([this] { return _new(true); }); });
-            auto* book = new Btn(L::t(QStringLiteral("med.apBook")));
-            book->setObjectName(QStringLiteral("apptBook"));
-            book->setOnPressed([this] { start([this] { return _new(false); }); });
-            head->addWidget(walkIn);
-            head->addWidget(book);
-        }
-        col->addLayout(head);
-    }
-    col->addWidget(dayList(), 1);
+    bar_ = nullptr;
+    QWidget* body = embedded_ ? desk_queue::build(*this)
+                    : wide_   ? appointments_wide_desk::build(*this)
+                              : appointments_day_list::build(*this);
     box_->addWidget(body);
     body_ = body;
 }
 
-QWidget* AppointmentsPage::dayList() {
-    auto* area = new QScrollArea;
-    area->setObjectName(QStringLiteral("apptList"));
-    area->setFrameShape(QFrame::NoFrame);
-    area->setWidgetResizable(true);
-    auto* list = new QWidget;
-    auto* rows = new QVBoxLayout(list);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(2);
-    for (const MedAppt& a : _shown()) {
-        ListRowParts parts;
-        parts.title = a.PatientName;
-        parts.titleStyle = [] { return T::semi(14, C::ink()); };
-        parts.subtitle = format::hm(a.StartAt) + QStringLiteral(" · ") + send_dept::apptStatusText(a);
-        parts.subtitleStyle = [] { return T::reg(12.5, C::muted()); };
-        const MedAppt tapped = a;
-        parts.onTap = [this, tapped] { start([this, tapped] { return _act(tapped); }); };
-        auto* row = new ListRow(parts);
-        row->setObjectName(QStringLiteral("apptRow-") + a.Id);
-        rows->addWidget(row);
-    }
-    rows->addStretch();
-    area->setWidget(list);
-    return area;
+void AppointmentsPage::attachScroll(QScrollBar* bar) {
+    bar_ = bar;
+    if (!bar) return;
+    QPointer<AppointmentsPage> self(this);
+    QPointer<QScrollBar> guarded(bar);
+    // A new grid learns its height once laid out: the kept position applies as the range grows, and
+    // only the user's own scrolling changes it.
+    connect(bar, &QScrollBar::rangeChanged, this, [self, guarded] {
+        if (self && guarded && guarded == self->bar_) self->applyScroll();
+    });
+    connect(bar, &QScrollBar::valueChanged, this, [self, guarded](int v) {
+        if (self && guarded == self->bar_ && !self->applyingScroll_) self->scrollY_ = v;
+    });
+    applyScroll();
+}
+
+void AppointmentsPage::applyScroll() {
+    applyingScroll_ = true;
+    bar_->setValue(scrollY_);
+    applyingScroll_ = false;
+}
+
+void AppointmentsPage::_toNow() {
+    if (!hours_ || !bar_) return;
+    QList<MedAppt> considered = *appts_;
+    if (view_ == 1)
+        if (const std::optional<QuickTarget> target = _weekTarget()) {
+            considered.clear();
+            for (const MedAppt& a : weekAppts_)
+                if (book_views::apptIn(a, *target, AppSession::med())) considered << a;
+        }
+    scrollY_ = std::max(0, book_views::scrollToNowOffset(*hours_, day_, considered, Clock::now()));
+    applyScroll();
 }

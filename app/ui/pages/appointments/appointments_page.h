@@ -1,8 +1,10 @@
 #pragma once
 // The appointment book: one clinic day or week, its appointments and tickets, the counts per day, the
 // clinic's hours and the booking targets, kept fresh after every sync and every change made here.
-// AppointmentsPage: appointments_page.cpp (state, layout), appointments_page_loading.cpp (reads,
-// refresh, day, view and target changes, booking).
+// AppointmentsPage: appointments_page.cpp (state, choice of layout, scrolling), appointments_page_loading.cpp
+// (reads, refresh, day, view and target changes, booking), appointments_page_moves.cpp (call-in, arrival,
+// a grid cell's tap). The layouts build from the page's state: desk_queue (embedded),
+// appointments_wide_desk with desk_side_panel (wide), appointments_day_list (narrow).
 #include <QCoro/QCoroTask>
 #include <QDate>
 #include <QList>
@@ -10,6 +12,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 #include "app_export.h"
@@ -18,6 +21,7 @@
 #include "data/store/med_store.h"
 #include "ui/quick/quick_target.h"
 
+class QScrollBar;
 class QVBoxLayout;
 struct PullCounts;
 
@@ -36,6 +40,10 @@ class NUV_APP_EXPORT AppointmentsPage : public QWidget {
     QDate day() const { return day_; }
     int view() const { return view_; }
     QString deptFilter() const { return dept_; }
+    QString colFilter() const { return col_; }
+    bool showClosed() const { return showClosed_; }
+    QDate month() const { return month_; }
+    bool embedded() const { return embedded_; }
     bool loaded() const { return loaded_; }
     const QList<MedAppt>& appts() const { return *appts_; }
     const QMap<QString, int>& counts() const { return counts_; }
@@ -61,6 +69,24 @@ class NUV_APP_EXPORT AppointmentsPage : public QWidget {
     void _setView(int view);
     void _pickWeekCol(const QuickTarget& target);
     void _setDept(const QString& deptId);
+    // The wide day grid's target filter: one target key, or empty for all columns.
+    void _setCol(const QString& key);
+    void _setShowClosed(bool on);
+    // The month calendar's arrows: the month moves by `delta`, then the counts follow.
+    void _moveMonth(int delta);
+    // Calls a waiting patient of the queue card in, then opens the ticket or the visit; a call refused
+    // on the re-read copy (gone, moved elsewhere, not movable) only reloads.
+    QCoro::Task<> _call(MedAppt appt);
+    // The day list's one-tap arrival; an appointment no longer booked only reloads.
+    QCoro::Task<> _arrive(MedAppt appt);
+    // A grid block: asks which appointment when the cell holds several, then its action sheet.
+    QCoro::Task<> _tapAppt(MedAppt appt, QList<MedAppt> cell);
+    // Puts now about an hour below the top of the shown grid.
+    void _toNow();
+    // The layouts hand in the grid's scroll bar: it takes the page's position and keeps it current.
+    void attachScroll(QScrollBar* bar);
+    // Runs work started by a tap of the page; its failure is logged and shown.
+    void start(std::function<QCoro::Task<>()> job);
     // Books the free slot at `time` for the target; nothing without hours or the book right.
     QCoro::Task<> _free(QDateTime time, QuickTarget target);
     // The new-appointment dialog; a walk-in moves the page to today.
@@ -73,9 +99,8 @@ class NUV_APP_EXPORT AppointmentsPage : public QWidget {
     void resizeEvent(QResizeEvent* e) override;
 
   private:
-    void start(std::function<QCoro::Task<>()> job);
     void rebuild();
-    QWidget* dayList();
+    void applyScroll();
     void onSync();
     void onPulled(const PullCounts& counts);
 
@@ -86,6 +111,12 @@ class NUV_APP_EXPORT AppointmentsPage : public QWidget {
     MedStore::DayList appts_;
     bool loaded_ = false;
     QString dept_;
+    bool showClosed_ = false;
+    QString col_;
+    int scrollY_ = 0;
+    bool scrolled_ = false;
+    QPointer<QScrollBar> bar_;
+    bool applyingScroll_ = false;
     int gen_ = 0;
     int view_ = 0;
     std::optional<WorkHours> hours_;

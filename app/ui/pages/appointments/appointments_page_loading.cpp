@@ -1,16 +1,21 @@
 // AppointmentsPage: reading the day and the book, the refresh after syncs, the changes of day, view
 // and week target, and booking from the page.
 #include <QPointer>
+#include <QTimer>
 
+#include "core/l10n/l10n.h"
 #include "core/text/format.h"
 #include "data/local/app_session.h"
 #include "sync/pull_counts.h"
 #include "sync/sync_service.h"
+#include "ui/fields/date_names.h"
 #include "ui/pages/appointments/appointments_page.h"
-#include "ui/pages/appointments/appt_actions.h"
+#include "ui/pages/appointments/desk_rules.h"
 #include "ui/pages/appointments/new_appt.h"
 #include "ui/pages/book/book_views.h"
+#include "ui/quick/done_notice.h"
 #include "ui/quick/quick_targets.h"
+#include "ui/quick/undo_appt.h"
 
 void AppointmentsPage::onSync() {
     // An explicit cycle raises its own notice when it ends; that one reloads.
@@ -74,6 +79,12 @@ QCoro::Task<> AppointmentsPage::_loadBook(bool withCounts) {
     weekAppts_ = std::move(weekAppts);
     weekLoading_ = false;
     rebuild();
+    if (scrolled_) co_return;
+    scrolled_ = true;
+    // After the next frame, once the new grid has its height.
+    QTimer::singleShot(0, this, [self] {
+        if (self) self->_toNow();
+    });
 }
 
 std::optional<QuickTarget> AppointmentsPage::_weekTarget() const {
@@ -105,6 +116,7 @@ void AppointmentsPage::_pickDay(QDate day) {
     day_ = day;
     month_ = QDate(day.year(), day.month(), 1);
     rebuild();
+    scrolled_ = false;
     start([this] { return _load(); });
 }
 
@@ -112,6 +124,7 @@ void AppointmentsPage::_setView(int view) {
     view_ = view;
     weekLoading_ = view == 1;
     rebuild();
+    scrolled_ = false;
     start([this] { return _loadBook(false); });
 }
 
@@ -129,16 +142,47 @@ void AppointmentsPage::_setDept(const QString& deptId) {
     rebuild();
 }
 
+void AppointmentsPage::_setCol(const QString& key) {
+    col_ = key;
+    rebuild();
+}
+
+void AppointmentsPage::_setShowClosed(bool on) {
+    showClosed_ = on;
+    rebuild();
+}
+
+void AppointmentsPage::_moveMonth(int delta) {
+    month_ = desk_rules::monthMoved(month_, delta);
+    rebuild();
+    start([this] { return _loadBook(true); });
+}
+
 QCoro::Task<> AppointmentsPage::_free(QDateTime time, QuickTarget target) {
     QPointer<AppointmentsPage> self(this);
     if (!hours_ || !AppSession::med().canBook()) co_return;
     QCoro::Task<std::optional<MedAppt>> booking =
         book_views::bookAt(this, time, target, hours_->slot,
                            [](QWidget* context, QString title) { return new_appt::pickWho(context, title); });
-    co_await booking;
+    const std::optional<MedAppt> made = co_await booking;
     if (!self) co_return;
     QCoro::Task<> loading = _load();
     co_await loading;
+    if (!made || !self) co_return;
+    const QString id = made->Id;
+    DoneNotice::post(this, L::t(QStringLiteral("qk.booked")),
+                     format::joinDot({made->PatientName, dash::weekdayDayMonth(made->StartAt.date()),
+                                      format::hm(made->StartAt), target.label()}),
+                     [self, id] {
+                         if (!self) return;
+                         self->start([self, id]() -> QCoro::Task<> {
+                             QCoro::Task<> undoing = quick_flows::undoAppt(id);
+                             co_await undoing;
+                             if (!self) co_return;
+                             QCoro::Task<> reloading = self->_load();
+                             co_await reloading;
+                         });
+                     });
 }
 
 QCoro::Task<> AppointmentsPage::_new(bool walkIn) {
@@ -152,14 +196,4 @@ QCoro::Task<> AppointmentsPage::_new(bool walkIn) {
     }
     QCoro::Task<> loading = _load();
     co_await loading;
-}
-
-QCoro::Task<> AppointmentsPage::_act(MedAppt appt) {
-    QPointer<AppointmentsPage> self(this);
-    QCoro::Task<> acting = appointments_page::apptActions(this, appt, [self]() -> QCoro::Task<> {
-        if (!self) co_return;
-        QCoro::Task<> loading = self->_load();
-        co_await loading;
-    });
-    co_await acting;
 }

@@ -157,25 +157,8 @@ QCoro::Task<> _moveAppt(QWidget* context, MedAppt shown, int code, Reload reload
     QCoro::Task<> reloading = reload();
     co_await reloading;
     if (code != 1 || !self) co_return;
-    if (opensTicket(*next)) {
-        QCoro::Task<bool> opening =
-            apptPushScreen(self, main_screens::ticket, {{QStringLiteral("id"), next->Id}});
-        if (!co_await opening) co_return;
-    } else {
-        if (!next->PatientId || !AppSession::med().canTreat ||
-            !main_screens::hasAction(QStringLiteral("startVisit")))
-            co_return;
-        QCoro::Task<std::optional<MedPatient>> gettingPatient = MedStore::get(*next->PatientId);
-        const std::optional<MedPatient> patient = co_await gettingPatient;
-        if (!patient || !self) co_return;
-        QCoro::Task<bool> visiting = main_screens::run(QStringLiteral("startVisit"), self,
-                                                       {{QStringLiteral("apptId"), next->Id},
-                                                        {QStringLiteral("patientId"), patient->Id},
-                                                        {QStringLiteral("visitId"), QString()},
-                                                        {QStringLiteral("callIn"), false}});
-        co_await visiting;
-    }
-    if (!self) co_return;
+    QCoro::Task<bool> opening = openCalledIn(self, *next);
+    if (!co_await opening || !self) co_return;
     QCoro::Task<> again = reload();
     co_await again;
 }

@@ -5,6 +5,7 @@
 #include "core/env/clock.h"
 #include "data/local/app_session.h"
 #include "data/store/med_store.h"
+#include "ui/nav/dialogs.h"
 #include "ui/pages/main/appt_rights.h"
 #include "ui/pages/main/main_screens.h"
 #include "ui/pages/send_dept/send_dept_rules.h"
@@ -39,6 +40,30 @@ QCoro::Task<> callInAndVisit(QWidget* context, MedAppt appt) {
                                                     {QStringLiteral("visitId"), QString()},
                                                     {QStringLiteral("callIn"), false}});
     co_await visiting;
+}
+
+QCoro::Task<bool> openCalledIn(QWidget* context, MedAppt appt) {
+    QPointer<QWidget> self(context);
+    if (opensTicket(appt)) {
+        QWidget* ticket = main_screens::make(main_screens::ticket, {{QStringLiteral("id"), appt.Id}});
+        if (!ticket) co_return false;
+        QCoro::Task<QVariant> pushing = dialogs::push(self, ticket);
+        co_await pushing;
+        co_return true;
+    }
+    if (!appt.PatientId || !AppSession::med().canTreat ||
+        !main_screens::hasAction(QStringLiteral("startVisit")))
+        co_return false;
+    QCoro::Task<std::optional<MedPatient>> gettingPatient = MedStore::get(*appt.PatientId);
+    const std::optional<MedPatient> patient = co_await gettingPatient;
+    if (!patient || !self) co_return false;
+    QCoro::Task<bool> visiting = main_screens::run(QStringLiteral("startVisit"), self,
+                                                   {{QStringLiteral("apptId"), appt.Id},
+                                                    {QStringLiteral("patientId"), patient->Id},
+                                                    {QStringLiteral("visitId"), QString()},
+                                                    {QStringLiteral("callIn"), false}});
+    co_await visiting;
+    co_return true;
 }
 
 }  // namespace appointments_page

@@ -18,4 +18,9 @@ NUV_APP_EXPORT bool opensTicket(const MedAppt& appt);
 // Store failures reach the caller.
 NUV_APP_EXPORT QCoro::Task<> callInAndVisit(QWidget* context, MedAppt appt);
 
+// What calling in leads to: the ticket page when it opens the ticket, else for a user who treats the
+// visit of its linked patient file; completes when that closes. False when nothing opened (the
+// screen is not provided, no file, no right to treat, `context` gone).
+NUV_APP_EXPORT QCoro::Task<bool> openCalledIn(QWidget* context, MedAppt appt);
+
 }  // namespace appointments_page

@@ -8,38 +8,9 @@
 #include "core/text/format.h"
 #include "sync/pull_counts.h"
 #include "sync/pulled_feed.h"
-#include "ui/pages/appointments/book_fixture.h"
+#include "ui/pages/appointments/appointments_page_fixture.h"
 
 namespace {
-
-class AppointmentsPageTest : public BookTest {
-  protected:
-    AppointmentsPage* openBook(int width, bool embedded = false, std::optional<QString> startAction = {}) {
-        nav_ = new Nav;
-        nav::setAppNav(nav_);
-        book = new AppointmentsPage(embedded, std::move(startAction));
-        nav_->replaceAll(book);
-        nav_->resize(width, 800);
-        nav_->show();
-        // A start action keeps its dialog open: the page is then only read, not idle.
-        if (startAction)
-            EXPECT_TRUE(testing_support::waitUntil([this] { return book->loaded(); }));
-        else
-            settleBook();
-        return book;
-    }
-    void settleBook() {
-        EXPECT_TRUE(testing_support::waitUntil(
-            [this] { return !book || (book->loaded() && book->busy() == 0); }, 10000));
-        QCoreApplication::processEvents();
-    }
-    static QStringList idsOf(const QList<MedAppt>& list) {
-        QStringList out;
-        for (const MedAppt& a : list) out << a.Id;
-        return out;
-    }
-    QPointer<AppointmentsPage> book;
-};
 
 TEST_F(AppointmentsPageTest, APullReloadsTheDayOnlyWhenItBroughtAppointments) {
     openBook(900);
@@ -151,7 +122,10 @@ TEST_F(AppointmentsPageTest, OpenedPlainItAsksNothingAndTheEmbeddedQueueReadsNoB
     closePage();
     openBook(400, true);
     EXPECT_TRUE(book->counts().isEmpty());
-    EXPECT_FALSE(book->findChild<QWidget*>(QStringLiteral("apptBook")));
+    // The desk queue offers booking, but no grid and no calendar.
+    EXPECT_TRUE(on(QStringLiteral("apBook")));
+    EXPECT_FALSE(on(QStringLiteral("apDayGrid")));
+    EXPECT_FALSE(on(QStringLiteral("apMonth")));
 }
 
 }  // namespace
