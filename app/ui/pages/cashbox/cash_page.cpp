@@ -37,15 +37,15 @@
 
 namespace {
 
-constexpr int kCashPrintGlyph = 59553;  // "print"
+constexpr int kCashPrintGlyph = 59565;  // "print"
 constexpr int kCashPrevGlyph = 58848;   // "chevron_left"
 constexpr int kCashNextGlyph = 58849;   // "chevron_right"
-constexpr int kCashTotalGlyph = 57895;  // "payments"
-constexpr int kCashWeekGlyph = 59557;   // "bar_chart"
-constexpr int kCashUsersGlyph = 59387;  // "group"
-constexpr int kCashListGlyph = 59618;   // "receipt_long"
-constexpr int kCashErrorGlyph = 57539;  // "cloud_off"
-constexpr int kCashNoneGlyph = 59618;
+constexpr int kCashTotalGlyph = 59472;  // "account_balance_wallet"
+constexpr int kCashWeekGlyph = 57931;   // "insert_chart"
+constexpr int kCashUsersGlyph = 59375;  // "group"
+constexpr int kCashListGlyph = 59568;   // "receipt"
+constexpr int kCashErrorGlyph = 58045;  // "cloud_off"
+constexpr int kCashNoneGlyph = 59568;
 constexpr double kCashNextFaded = 0.38;
 constexpr int kCashWideFrom = 900;
 

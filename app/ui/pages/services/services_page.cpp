@@ -74,6 +74,12 @@ void ServicesPage::changeEvent(QEvent* e) {
     if (e->type() == QEvent::LanguageChange) {
         if (search_->line()) search_->line()->setPlaceholderText(L::t(QStringLiteral("srv.search")));
         if (add_) add_->setLabel(QStringLiteral("+ ") + L::t(QStringLiteral("srv.new")));
+        // The hint is made from its key in the language of the moment.
+        if (hint_) {
+            auto* row = qobject_cast<QHBoxLayout*>(hint_->parentWidget()->layout());
+            hint_->deleteLater();
+            row->insertWidget(0, hint(), 1);
+        }
         redraw();
     }
     AdminPage::changeEvent(e);
@@ -244,6 +250,12 @@ QWidget* ServicesPage::footer() {
     });
     row->addWidget(add_);
     return new BottomBar(bar, QMargins(16, 10, 16, 10));
+}
+
+QWidget* ServicesPage::hint() {
+    hint_ = new HintText(
+        QStringLiteral("srv.hintShort"), [] { return T::reg(12.5, C::muted()); }, Qt::AlignLeading, 2);
+    return hint_;
 }
 
 QCoro::Task<> ServicesPage::edit(std::optional<PriceListEntry> service) {

@@ -9,8 +9,8 @@
 #include <optional>
 
 #include "app_export.h"
-#include "ui/pages/admin/admin_page.h"
 #include "ui/billing/lazy_grid.h"
+#include "ui/pages/admin/admin_page.h"
 #include "ui/pages/services/price_list.h"
 
 class Btn;
@@ -48,11 +48,13 @@ class NUV_APP_EXPORT ServicesPage : public AdminPage {
     void refill();
     QWidget* chips();
     QWidget* footer();
+    QWidget* hint();
     QWidget* squareAt(int index);
 
     Field* search_;
     QPointer<LazyGrid> grid_;
     QPointer<Btn> add_;
+    QPointer<QWidget> hint_;
     QList<PriceListEntry> drawn_;
     std::optional<QList<PriceListEntry>> services_;
     std::optional<QString> error_;

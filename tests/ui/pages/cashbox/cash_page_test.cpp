@@ -52,7 +52,8 @@ class CashPageTest : public AdminUiTest {
     }
     CashPage* openCash() {
         CashPage* page = open(new CashPage);
-        EXPECT_TRUE(waitFor([page] { return !page->busy() && page->weekLoaded(); }));
+        // Each of the three loads redraws: the test reads the page once all are in.
+        EXPECT_TRUE(waitFor([page] { return !page->busy() && page->weekLoaded() && page->dues(); }));
         return page;
     }
     QString lastDay() { return sent("Med/Cashbox").last().field("day").value_or(""); }
@@ -166,6 +167,9 @@ TEST_F(CashPageTest, ReceiptsShowTheNewestFirstAndTheTotalCardTheDaysFigures) {
     EXPECT_EQ((*copy)["days"], weekDays);
     // A tap on a column shows its day.
     dayReply = {{"all", true}, {"total", 0}};
+    // The pictures' language changes drew the page anew.
+    chart = find<ColumnChart>("cashWeek");
+    ASSERT_NE(chart, nullptr);
     QWidget* column = chart->column(0);
     ASSERT_NE(column, nullptr);
     QTest::mouseClick(column, Qt::LeftButton, {}, column->rect().center());
