@@ -76,9 +76,10 @@ void ServicesPage::changeEvent(QEvent* e) {
         if (add_) add_->setLabel(QStringLiteral("+ ") + L::t(QStringLiteral("srv.new")));
         // The hint is made from its key in the language of the moment.
         if (hint_) {
-            auto* row = qobject_cast<QHBoxLayout*>(hint_->parentWidget()->layout());
-            hint_->deleteLater();
-            row->insertWidget(0, hint(), 1);
+            QWidget* bar = hint_->parentWidget();
+            delete hint_;
+            static_cast<QHBoxLayout*>(bar->layout())->insertWidget(0, hint(), 1);
+            hint_->show();
         }
         redraw();
     }
@@ -238,10 +239,7 @@ QWidget* ServicesPage::footer() {
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    row->addWidget(
-        new HintText(
-            QStringLiteral("srv.hintShort"), [] { return T::reg(12.5, C::muted()); }, Qt::AlignLeading, 2),
-        1);
+    row->addWidget(hint(), 1);
     add_ = new Btn(QStringLiteral("+ ") + L::t(QStringLiteral("srv.new")), BtnKind::primary);
     add_->setObjectName(QStringLiteral("srvNew"));
     QPointer<ServicesPage> self(this);
