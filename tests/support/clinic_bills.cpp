@@ -221,30 +221,40 @@ struct ClinicBills::State {
         return ClinicReply::ok({{"days", list}});
     }
 
+    // The day's receipts in the order they were taken, numbered by that order within the clinic, with
+    // the patient of the paid visit or ticket; the users' lines in name order.
     ClinicReply cashbox(const ClinicRequest& request) {
+        const QString clinic = clinicOf(request);
         const QString day = field(request, "day");
         std::lock_guard guard(lock);
-        const Clinic& c = clinics[clinicOf(request)];
+        const Clinic& c = clinics[clinic];
         OJson items = OJson::array();
         QMap<QString, std::pair<double, int>> byUser;
-        double all = 0;
-        for (const QString& id : c.payOrder) {
-            const OJson& p = c.pays[id];
+        double total = 0;
+        for (qsizetype n = 0; n < c.payOrder.size(); ++n) {
+            const OJson& p = c.pays[c.payOrder[n]];
             if (!text(p, "at").startsWith(day)) continue;
-            items.push_back({{"time", str(text(p, "at").mid(11, 5))},
-                             {"visitId", p["visitId"]},
-                             {"amount", p["amount"]},
-                             {"by", p["by"]},
-                             {"note", p["note"]}});
-            all += number(p, "amount");
+            OJson patient;
+            if (const auto paid = billable(clinic, text(p, "visitId")))
+                patient =
+                    records.row(clinic, Family::Patients, text(paid->second, "PatientId")).value_or(OJson());
+            items.push_back({{"at", p["at"]},
+                             {"patient", str(patient.is_object() ? text(patient, "Name") : QString())},
+                             {"fileNo", str(patient.is_object() ? text(patient, "FileNo") : QString())},
+                             {"receipt", n + 1},
+                             {"name", p["by"]},
+                             {"note", p["note"]},
+                             {"amount", p["amount"]}});
+            total += number(p, "amount");
             auto& u = byUser[text(p, "by")];
             u.first += number(p, "amount");
             ++u.second;
         }
         OJson users = OJson::array();
         for (auto it = byUser.cbegin(); it != byUser.cend(); ++it)
-            users.push_back({{"user", str(it.key())}, {"total", cents(it->first)}, {"count", it->second}});
-        return ClinicReply::ok({{"all", cents(all)}, {"items", items}, {"users", users}});
+            users.push_back({{"name", str(it.key())}, {"count", it->second}, {"total", cents(it->first)}});
+        return ClinicReply::ok(
+            {{"day", str(day)}, {"all", true}, {"total", cents(total)}, {"users", users}, {"items", items}});
     }
 
     ClinicReply insBillEdit(const ClinicRequest& request) {

@@ -11,8 +11,9 @@ LazyGrid::LazyGrid(int columns, int cellHeight, std::function<QWidget*(int)> mak
     viewport()->setAutoFillBackground(false);
     canvas_ = new QWidget;
     canvas_->setObjectName(QStringLiteral("lazyGridCanvas"));
-    canvas_->setAutoFillBackground(false);
     setWidget(canvas_);
+    // Set after setWidget, which turns it on: the cells sit on the page's own background.
+    canvas_->setAutoFillBackground(false);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { fill(); });
 }
 

@@ -4,6 +4,25 @@
 
 #include "core/env/clock.h"
 #include "core/text/format.h"
+#include "data/local/app_session.h"
+
+QString CashDays::key() {
+    return AppSession::scope() + QStringLiteral(":cash-days");
+}
+
+OJson CashDays::entryOf(const Js& reply) {
+    OJson copy = OJson::object();
+    copy["at"] = format::iso(Clock::now()).toStdString();
+    const auto days = reply.raw().find("days");
+    copy["days"] = days != reply.raw().end() ? *days : OJson::array();
+    // Case-insensitive reply keys: "Days" counts as well.
+    if (days == reply.raw().end()) {
+        for (auto it = reply.raw().begin(); it != reply.raw().end(); ++it)
+            if (QString::fromStdString(it.key()).compare(QStringLiteral("days"), Qt::CaseInsensitive) == 0)
+                copy["days"] = it.value();
+    }
+    return copy;
+}
 
 std::optional<CashDays> CashDays::fromJson(const OJson& value) {
     if (!value.is_object()) return std::nullopt;

@@ -15,6 +15,10 @@ struct NUV_APP_EXPORT CashDays {
     int todayCount = 0;
     int todayIndex = -1;
 
+    // The key of the signed-in owner's copy in the local store.
+    static QString key();
+    // The copy of a "Med/CashDays" reply written now: its "days" (key in any letter case) as received.
+    static OJson entryOf(const Js& reply);
     // None unless the value is an object whose "at" parses and whose "days" is a list. Elements that
     // are not objects take no position; a later element of today overrides an earlier one.
     static std::optional<CashDays> fromJson(const OJson& value);

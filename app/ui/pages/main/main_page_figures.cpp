@@ -206,7 +206,7 @@ bool MainPage::_cashOn() const {
 QCoro::Task<> MainPage::_loadCash() {
     QPointer<MainPage> self(this);
     if (!_cashOn() || AppSession::pendingReg() || AppSession::demo()) co_return;
-    const QString key = AppSession::scope() + QStringLiteral(":cash-days");
+    const QString key = CashDays::key();
     if (!cash_) {
         QCoro::Task<std::optional<OJson>> reading = LocalStore::getJson(key);
         const std::optional<OJson> stored = co_await reading;
@@ -223,17 +223,7 @@ QCoro::Task<> MainPage::_loadCash() {
         QCoro::Task<Js> asking = ApiClient::cashDays();
         const Js reply = co_await asking;
         if (!reply.b(QStringLiteral("ok"))) co_return;
-        OJson copy = OJson::object();
-        copy["at"] = format::iso(Clock::now()).toStdString();
-        const auto days = reply.raw().find("days");
-        copy["days"] = days != reply.raw().end() ? *days : OJson::array();
-        // Case-insensitive reply keys: "Days" counts as well.
-        if (days == reply.raw().end()) {
-            for (auto it = reply.raw().begin(); it != reply.raw().end(); ++it)
-                if (QString::fromStdString(it.key()).compare(QStringLiteral("days"), Qt::CaseInsensitive) ==
-                    0)
-                    copy["days"] = it.value();
-        }
+        const OJson copy = CashDays::entryOf(reply);
         QCoro::Task<> storing = LocalStore::setJson(key, copy);
         co_await storing;
         if (!self) co_return;

@@ -13,6 +13,7 @@
 #include "ui/pages/admin/users/users_page.h"
 #include "ui/pages/appointments/appointments_page.h"
 #include "ui/pages/appointments/appt_actions.h"
+#include "ui/pages/cashbox/cash_page.h"
 #include "ui/pages/dues/due_page.h"
 #include "ui/pages/equipment/devices_page.h"
 #include "ui/pages/followups/followups_page.h"
@@ -20,6 +21,7 @@
 #include "ui/pages/logs/net_log_page.h"
 #include "ui/pages/logs/sync_log_page.h"
 #include "ui/pages/main/main_screens.h"
+#include "ui/pages/materials/materials_page.h"
 #include "ui/pages/mode/mode_page.h"
 #include "ui/pages/mode/theme_page.h"
 #include "ui/pages/patient/patient_page.h"
@@ -28,6 +30,7 @@
 #include "ui/pages/register/registration_page.h"
 #include "ui/pages/repair/data_repair_dialog.h"
 #include "ui/pages/results/results_page.h"
+#include "ui/pages/services/services_page.h"
 #include "ui/pages/sign_in/login_page.h"
 #include "ui/pages/stats/stats_page.h"
 #include "ui/pages/visit/start_visit.h"
@@ -72,6 +75,9 @@ void provideBuiltIns() {
     provide(patientDash, [](const QVariantMap& args) {
         return new PatientDashPage(args.value(QStringLiteral("id")).toString());
     });
+    provide(services, [](const QVariantMap&) { return new ServicesPage; });
+    provide(materials, [](const QVariantMap&) { return new MaterialsPage; });
+    provide(cash, [](const QVariantMap&) { return new CashPage; });
     provideAction(QStringLiteral("lockNow"), [](QWidget*, QVariantMap) -> QCoro::Task<bool> {
         QCoro::Task<> locking = PinPage::lockNow();
         co_await locking;
