@@ -1,11 +1,11 @@
 #include "ui/pages/lab/lab_result_row.h"
 
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
 
 #include "core/l10n/l10n.h"
+#include "core/text/format.h"
 #include "nuv_ui/cards/coat_card.h"
 #include "nuv_ui/controls/field.h"
 #include "nuv_ui/controls/flow_layout.h"
@@ -24,31 +24,25 @@ constexpr int kLabRowRemoveGlyph = 58829;  // "close"
 // The range line of a number test: underlined in the accent colour, a tap edits the range.
 class LabRangeLink : public KitTap {
   public:
-    explicit LabRangeLink(QString text) : text_(std::move(text)) {
+    explicit LabRangeLink(const QString& text) {
         setCursor(Qt::PointingHandCursor);
-        setAccessibleName(text_);
-    }
-    QString text() const { return text_; }
-    QSize sizeHint() const override {
-        const QFontMetrics m(font());
-        return {m.horizontalAdvance(text_) + 2, m.height() + 4};
+        setAccessibleName(text);
+        auto* box = new QHBoxLayout(this);
+        box->setContentsMargins(0, 0, 0, 2);
+        label_ = new KitText(text, [] { return T::reg(12.5, C::accent()); });
+        label_->setWrap(false);
+        box->addWidget(label_);
     }
 
   protected:
-    QFont font() const {
-        QFont f = T::reg(12.5, C::accent()).font();
-        f.setUnderline(true);
-        return f;
-    }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.setFont(font());
-        p.setPen(C::accent());
-        p.drawText(rect(), Qt::AlignLeading | Qt::AlignVCenter, text_);
+        const QRect r = label_->geometry();
+        p.fillRect(QRectF(r.left(), r.bottom() + 1, r.width(), 1), C::accent());
     }
 
   private:
-    QString text_;
+    KitText* label_;
 };
 
 }  // namespace
@@ -99,14 +93,14 @@ LabResultRow::LabResultRow(int position, LabValue value, QStringList choices, Fi
     col_->addWidget(readAs_);
 
     const QString range = Lab::rangeText(value_);
+    const QString rangeLine = L::f(QStringLiteral("lab.rangeLine"), {format::ltrRun(range)});
     if (!value_.isText()) {
-        auto* link = new LabRangeLink(range.isEmpty() ? L::t(QStringLiteral("lab.noRange"))
-                                                      : L::f(QStringLiteral("lab.rangeLine"), {range}));
+        auto* link = new LabRangeLink(range.isEmpty() ? L::t(QStringLiteral("lab.noRange")) : rangeLine);
         link->setObjectName(QStringLiteral("lab-range-") + n);
         link->setOnTap(std::move(onRange));
         col_->addWidget(link, 0, Qt::AlignLeading);
     } else if (!range.isEmpty()) {
-        auto* line = admin_parts::muted(L::f(QStringLiteral("lab.rangeLine"), {range}), 12.5);
+        auto* line = admin_parts::muted(rangeLine, 12.5);
         line->setObjectName(QStringLiteral("lab-range-") + n);
         col_->addWidget(line);
     }

@@ -43,7 +43,9 @@ QString previousLine(const QList<LabEntry>& history, const LabValue& live, const
     if (!prev) return {};
     const LabValue& earlier = prev->second;
     const QString a = earlier.u.isEmpty() ? earlier.v : earlier.v + QLatin1Char(' ') + earlier.u;
-    QString line = L::f(QStringLiteral("lab.prev"), {a, format::ymd(prev->first)});
+    // Isolated, so that an Arabic line keeps the number with its unit and the date whole.
+    QString line =
+        L::f(QStringLiteral("lab.prev"), {format::ltrRun(a), format::ltrRun(format::ymd(prev->first))});
     const int trend = Lab::trend(live, earlier);
     if (trend > 0) line += QStringLiteral("  \u2191");
     if (trend < 0) line += QStringLiteral("  \u2193");

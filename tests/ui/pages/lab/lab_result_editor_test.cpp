@@ -102,16 +102,19 @@ TEST_F(LabResultEditorTest, RowsFlagAsTypedInEitherDigitsAndSavingAsksAboutTheEm
                  LabEntry{"tk-old", QDateTime(QDate(2026, 2, 3), QTime(8, 0)), LabSheet{{earlier}, {}}}};
     openEditor(a);
     EXPECT_EQ(flag(0), "");
-    EXPECT_EQ(lineText("lab-range-0"), "Range: 13 \u2013 17");
-    EXPECT_EQ(lineText("lab-prev-0"), "Previous: 15.5 g/dL \u00B7 2026-02-03") << "never this ticket's 3";
+    EXPECT_EQ(lineText("lab-range-0"), "Range: \u206613 \u2013 17\u2069");
+    EXPECT_EQ(lineText("lab-prev-0"), "Previous: \u206615.5 g/dL\u2069 \u00B7 \u20662026-02-03\u2069")
+        << "never this ticket's 3";
     type(0, "\u0661\u0662");
     EXPECT_EQ(flag(0), "L");
-    EXPECT_EQ(lineText("lab-prev-0"), "Previous: 15.5 g/dL \u00B7 2026-02-03  \u2193");
+    EXPECT_EQ(lineText("lab-prev-0"),
+              "Previous: \u206615.5 g/dL\u2069 \u00B7 \u20662026-02-03\u2069  \u2193");
     type(0, "12");
     EXPECT_EQ(flag(0), "L");
     type(0, "\u0661\u0668");
     EXPECT_EQ(flag(0), "H");
-    EXPECT_EQ(lineText("lab-prev-0"), "Previous: 15.5 g/dL \u00B7 2026-02-03  \u2191");
+    EXPECT_EQ(lineText("lab-prev-0"),
+              "Previous: \u206615.5 g/dL\u2069 \u00B7 \u20662026-02-03\u2069  \u2191");
     tapKey("lab-c-2-1");
     ASSERT_TRUE(waitFor([this] { return find<Field>("lab-v-2")->text() == "Positive"; }));
     EXPECT_EQ(flag(2), "A");
@@ -148,11 +151,11 @@ TEST_F(LabResultEditorTest, TheRangeDialogRefusesWhatItCannotReadAndChangesOnlyT
         QString low, high, alert, rangeLine, flag;
     };
     const QList<Case> cases{
-        {"5", "3", L::t("lab.rangeBad"), "Range: 13 \u2013 17", ""},
-        {"abc", "3", "Not a number in: Normal range", "Range: 13 \u2013 17", ""},
-        {"", "\u0661\u0660", "", "Range: < 10", "H"},
+        {"5", "3", L::t("lab.rangeBad"), "Range: \u206613 \u2013 17\u2069", ""},
+        {"abc", "3", "Not a number in: Normal range", "Range: \u206613 \u2013 17\u2069", ""},
+        {"", "\u0661\u0660", "", "Range: \u2066< 10\u2069", "H"},
         {"", "", "", "No range \u2014 tap to add one", ""},
-        {"15", "", "", "Range: > 15", "L"},
+        {"15", "", "", "Range: \u2066> 15\u2069", "L"},
     };
     for (const Case& c : cases) {
         range(0, c.low, c.high);
@@ -161,7 +164,7 @@ TEST_F(LabResultEditorTest, TheRangeDialogRefusesWhatItCannotReadAndChangesOnlyT
         EXPECT_EQ(flag(0), c.flag) << c.low.toStdString();
         EXPECT_EQ(find<Field>("lab-v-0")->text(), "14") << "the typed value stays";
     }
-    EXPECT_EQ(lineText("lab-range-1"), "Range: 4 \u2013 11");
+    EXPECT_EQ(lineText("lab-range-1"), "Range: \u20664 \u2013 11\u2069");
     EXPECT_EQ(editor->rowValue(0).cl, 7.0) << "critical limits untouched";
 }
 
@@ -181,7 +184,7 @@ TEST_F(LabResultEditorTest, PickingAddsOnlyNewTestsInCatalogueOrderAndRemovingTa
     for (int i = 0; i < editor->rowCount(); ++i) ids << editor->rowValue(i).id;
     EXPECT_EQ(ids, QStringList({"t2", "t1", "t5"}));
     EXPECT_EQ(find<Field>("lab-v-0")->text(), "5");
-    EXPECT_EQ(lineText("lab-range-1"), "Range: 13 \u2013 17") << "the men's range for a man";
+    EXPECT_EQ(lineText("lab-range-1"), "Range: \u206613 \u2013 17\u2069") << "the men's range for a man";
     tapKey("lab-rm-0");
     ASSERT_TRUE(waitFor([this] { return editor->rowCount() == 2; }));
     ASSERT_TRUE(waitFor([this] { return editor->findChild<Field*>("lab-v-0") != nullptr; }));
@@ -270,7 +273,7 @@ TEST_F(LabResultEditorTest, ACorrectionLeftAsItWasClosesWithNothingAndMaterialsS
     EXPECT_NE(find("labCorrectHint"), nullptr);
     EXPECT_EQ(find<Field>("lab-v-0")->text(), "13");
     EXPECT_EQ(find<Field>("tkResultText")->text(), "ok");
-    EXPECT_EQ(lineText("lab-range-0"), "Range: 12 \u2013 16") << "the stored range, the women's";
+    EXPECT_EQ(lineText("lab-range-0"), "Range: \u206612 \u2013 16\u2069") << "the stored range, the women's";
     EXPECT_EQ(editor->findChild<UsedPicker*>(), nullptr);
     tapKey("tkResultSave");
     ASSERT_TRUE(waitFor([this] { return pushing->isReady(); }));
