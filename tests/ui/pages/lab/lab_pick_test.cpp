@@ -113,12 +113,13 @@ TEST_F(LabPickPageTest, APresentTestIsTickedAndFixedAndTheAddButtonCountsThePick
     EXPECT_FALSE(present->isEnabled());
     auto* add = find<Btn>("lab-pick-add");
     EXPECT_EQ(add->label(), "Add (0)");
-    EXPECT_FALSE(add->isEnabled() && page->pick().count() > 0);
+    EXPECT_FALSE(add->isEnabled()) << "nothing picked: nothing to add";
     for (const char* key : {"lab-pick-Hemoglobin", "lab-pick-LDL", "lab-pick-Glucose"}) {
         tapKey(key);
         QCoreApplication::processEvents();
     }
     ASSERT_TRUE(waitFor([this] { return find<Btn>("lab-pick-add")->label() == "Add (3)"; }));
+    EXPECT_TRUE(find<Btn>("lab-pick-add")->isEnabled());
     tapKey("lab-pick-chip-A");
     ASSERT_TRUE(waitFor([page] { return page->pick().group() == QStringLiteral("A"); }));
     EXPECT_EQ(find<Btn>("lab-pick-group")->label(), L::t("lab.pickGroup"));
