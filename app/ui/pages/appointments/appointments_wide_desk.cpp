@@ -185,9 +185,8 @@ QWidget* legendOnBand(const QList<MedAppt>& live) {
         o.textColor = C::onDeepMuted();
         o.fill = Qt::transparent;
         o.border = Qt::transparent;
-        auto* entry = new TagChip(
-            L::t(QStringLiteral("med.apS") + QString::number(status)) + u' ' + QString::number(count(status)),
-            o);
+        const QString statusKey = QStringLiteral("med.apS") + QString::number(status);
+        auto* entry = new TagChip(L::t(statusKey) + u' ' + QString::number(count(status)), o);
         entry->setObjectName(QStringLiteral("apBandLegend-") + QString::number(status));
         flow->addWidget(entry);
     }
