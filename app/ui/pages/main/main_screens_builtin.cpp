@@ -29,6 +29,7 @@
 #include "ui/pages/results/results_page.h"
 #include "ui/pages/sign_in/login_page.h"
 #include "ui/pages/stats/stats_page.h"
+#include "ui/pages/ticket/ticket_page.h"
 #include "ui/pages/visit/start_visit.h"
 #include "ui/pages/welcome_page.h"
 
@@ -68,6 +69,9 @@ void provideBuiltIns() {
                                focus.isEmpty() ? std::nullopt : std::optional<QString>(focus));
     });
     provide(labs, [](const QVariantMap&) { return new LabTestsPage; });
+    provide(ticket, [](const QVariantMap& args) {
+        return new TicketPage(args.value(QStringLiteral("id")).toString());
+    });
     provideAction(QStringLiteral("lockNow"), [](QWidget*, QVariantMap) -> QCoro::Task<bool> {
         QCoro::Task<> locking = PinPage::lockNow();
         co_await locking;
