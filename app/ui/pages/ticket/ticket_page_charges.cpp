@@ -50,6 +50,9 @@ QCoro::Task<> ticketSyncNow() {
     QCoro::Task<> counting = SyncService::refreshPending();
     co_await counting;
     if (AppSession::offline()) co_return;
+    // A cycle already running would turn this one away before it sent the new entry.
+    QCoro::Task<> idling = SyncService::waitIdle();
+    co_await idling;
     QCoro::Task<SyncService::Outcome> syncing = SyncService::trySync();
     co_await syncing;
 }

@@ -111,10 +111,10 @@ QWidget* TicketPage::headCard() {
         if (const std::optional<MedDoctorItem> doctor = med.doctorOf(a.ForDoctor))
             forLine = L::f(QStringLiteral("tk.forLine"),
                            {doctor->fullName.isEmpty() ? doctor->userName : doctor->fullName});
-    parts << ticketLine(
-        QStringLiteral("tkStatus"),
-        format::joinDot({send_dept::apptStatusText(a), format::ymdHm(a.StartAt), a.DoctorName, forLine}),
-        [] { return T::reg(13, C::muted()); });
+    parts << ticketLine(QStringLiteral("tkStatus"),
+                        format::joinDot({send_dept::apptStatusText(a),
+                                         format::ltrRun(format::ymdHm(a.StartAt)), a.DoctorName, forLine}),
+                        [] { return T::reg(13, C::muted()); });
     if (!a.Notes.trimmed().isEmpty())
         parts << ticketLine(QStringLiteral("tkNote"),
                             L::t(QStringLiteral("tk.note")) + QStringLiteral(": ") + a.Notes,
