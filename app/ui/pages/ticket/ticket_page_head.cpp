@@ -73,7 +73,7 @@ QWidget* TicketPage::headCard() {
     name->setMaxLines(2);
     nameBox->addWidget(name, 1);
     if ((a.Status == 1 || a.Status == 2) && !a.queueText().isEmpty()) {
-        Pill* queue = dash::plainPill(a.queueText());
+        Pill* queue = dash::plainPill(format::ltrRun(a.queueText()));
         queue->setObjectName(QStringLiteral("tkQueue"));
         nameBox->addWidget(queue, 0, Qt::AlignTop);
     }
@@ -133,10 +133,10 @@ QWidget* TicketPage::headCard() {
         for (int target : targets) {
             auto* b = new Btn(L::t(QString::fromLatin1(kTicketMoveLabels[target])), kTicketMoveKinds[target]);
             b->setObjectName(QStringLiteral("tkMove-%1").arg(target));
-            b->setEnabled(!busy_);
             b->setOnPressed([self, target] {
                 if (self) Uncaught::spawn(self->move(target));
             });
+            b->setEnabled(!busy_);
             flow->addWidget(b);
         }
         parts << moves;

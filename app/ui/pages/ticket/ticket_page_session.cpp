@@ -105,7 +105,7 @@ QWidget* TicketPage::sessionBody() {
             [] { return T::muted(); }));
         whoRow->addWidget(names, 1);
         if ((a.Status == 1 || a.Status == 2) && !a.queueText().isEmpty()) {
-            Pill* queue = dash::plainPill(a.queueText());
+            Pill* queue = dash::plainPill(format::ltrRun(a.queueText()));
             queue->setObjectName(QStringLiteral("tkQueue"));
             whoRow->addWidget(queue, 0, Qt::AlignTop);
         }
@@ -136,10 +136,10 @@ QWidget* TicketPage::sessionBody() {
             auto* start = new Btn(L::t(QStringLiteral("qk.start")), BtnKind::primary);
             start->setObjectName(QStringLiteral("tkStart"));
             start->setFullWidth(true);
-            start->setEnabled(!busy_);
             start->setOnPressed([self] {
                 if (self) Uncaught::spawn(self->move(2));
             });
+            start->setEnabled(!busy_);
             parts << start;
         }
         auto* inner = new QWidget;
@@ -160,11 +160,12 @@ QWidget* TicketPage::sessionBody() {
                                  [] { return T::reg(13, C::muted()); });
         for (int i = 0; i < a.Charges.size(); ++i) {
             const MedCharge& c = a.Charges[i];
-            QWidget* tile = sessionRow(
-                {PicAvatar::service(c.SrvId, c.Text, 40), new KitText(c.Text, [] { return T::reg(14); }),
-                 new KitText(format::ltrRun(QStringLiteral("×") + format::fmtNum(c.Qty)),
-                             [] { return T::semi(14, C::muted()); })},
-                10);
+            auto* qty = new KitText(QStringLiteral("×") + format::fmtNum(c.Qty),
+                                    [] { return T::semi(14, C::muted()); });
+            qty->setLtr(true);
+            QWidget* tile = sessionRow({PicAvatar::service(c.SrvId, c.Text, 40),
+                                        new KitText(c.Text, [] { return T::reg(14); }), qty},
+                                       10);
             tile->setObjectName(QStringLiteral("tkService-%1").arg(i));
             tiles << tile;
         }
@@ -226,11 +227,12 @@ QWidget* TicketPage::sessionBody() {
             auto* b = new Btn(L::t(which == 0 ? QStringLiteral("qk.before") : QStringLiteral("qk.after")),
                               BtnKind::ghost);
             b->setIcon(kSessionCameraGlyph);
+            b->setFullWidth(true);
             b->setObjectName(QStringLiteral("tkPhoto-%1").arg(which));
-            b->setEnabled(att_ && !busy_);
             b->setOnPressed([self, which] {
                 if (self) Uncaught::spawn(self->addPhoto(which));
             });
+            b->setEnabled(att_ && !busy_);
             photos << b;
         }
         QWidget* photoRow = sessionRow(photos, 10);
@@ -275,12 +277,12 @@ QWidget* TicketPage::sessionBar() {
     done->setFullWidth(true);
     done->setHeight(48);
     const bool lab = labPath();
-    done->setEnabled(!busy_ && !lab && !sessionText_.trimmed().isEmpty());
     if (!lab) sessionDone_ = done;
     done->setOnPressed([self] {
         if (!self || self->busy_ || self->sessionText_.trimmed().isEmpty()) return;
         Uncaught::spawn(self->saveResult(self->sessionText_.trimmed(), std::nullopt, self->sessionUsed_));
     });
+    done->setEnabled(!busy_ && !lab && !sessionText_.trimmed().isEmpty());
     return done;
 }
 
