@@ -6,6 +6,7 @@
 #include "core/text/format.h"
 #include "data/local/local_store.h"
 #include "data/store/med_store_internal.h"
+#include "ui/pages/print/print_page.h"
 #include "ui/pages/ticket/ticket_fixture.h"
 
 namespace {
@@ -208,4 +209,16 @@ TEST_F(TicketChargesTest, BillingIsRefusedWithoutAFileWithoutChargesAndOfflineWh
         nav->pop();
         QCoreApplication::processEvents();
     }
+}
+
+TEST_F(TicketChargesTest, AClinicBillingOnlineOnlyOpensTheInvoiceOnceTheBillNumberArrived) {
+    essentials([](MedEssentials& m) { m.billOnlineOnly = true; });
+    const MedAppt a = addTicket(1, "lab", {charge(2, "Blood count", 1, 100)});
+    TicketPage* page = openTicket(a.Id);
+    tapKey(QStringLiteral("tkBill"));
+    answerConfirm(true);
+    ASSERT_TRUE(waitFor([this] { return qobject_cast<PrintPage*>(nav->top()) != nullptr; }));
+    ASSERT_TRUE(page->appt());
+    EXPECT_GT(page->appt()->BillIid, 0);
+    EXPECT_EQ(static_cast<PrintPage*>(nav->top())->title(), "Print invoice");
 }

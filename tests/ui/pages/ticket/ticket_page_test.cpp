@@ -205,3 +205,15 @@ TEST_F(TicketPageTest, OpeningMarksTheResultsSeenAndReadsThePhrasesOnce) {
     EXPECT_GT(page->loads(), loads);
     EXPECT_EQ(page->phrases(), QStringList({"No growth after 48 hours"}));
 }
+
+TEST_F(TicketPageTest, TheMainPagesTicketScreenIsThisTicketsPage) {
+    main_screens::clear();
+    main_screens::provideBuiltIns();
+    const MedAppt a = addTicket(1);
+    QWidget* made = main_screens::make(main_screens::ticket, {{QStringLiteral("id"), a.Id}});
+    auto* page = qobject_cast<TicketPage*>(made);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->apptId(), a.Id);
+    delete made;
+    main_screens::clear();
+}
