@@ -68,6 +68,8 @@ class NUV_APP_EXPORT MedEssentials {
     // the demo, which has no server.
     bool insuranceApplies(bool demo) const { return insOn && (serverBuild >= 15 || demo); }
     bool canClaims(bool demo) const;
+    // Materials used are recorded once the server keeps them (build 17), and in the demo.
+    bool usedApplies(bool demo) const { return serverBuild >= 17 || demo; }
 
   private:
     bool granted(long long bit) const { return rights < 0 || (rights & bit) != 0; }

@@ -23,4 +23,6 @@ struct NUV_APP_EXPORT UsedItem {
     OJson toJson() const;
     QString amountText() const;
     QString text() const;
+
+    bool operator==(const UsedItem&) const = default;
 };
