@@ -91,7 +91,7 @@ QCoro::Task<> TicketPage::load() {
             QCoro::Task<QStringList> readingPhrases = MedStore::deptPhrases(appt->DeptId);
             const QStringList phrases = co_await readingPhrases;
             QList<UsedItem> used;
-            if (ticket_rules::materialsOn(AppSession::med(), AppSession::demo())) {
+            if (AppSession::med().usedApplies(AppSession::demo())) {
                 QCoro::Task<QList<UsedItem>> readingUsed = MedStore::deptUsed(appt->DeptId);
                 used = co_await readingUsed;
             }

@@ -26,8 +26,8 @@
 #include "ui/pages/print/print_page.h"
 #include "ui/pages/send_dept/send_dept_rules.h"
 #include "ui/pages/ticket/ticket_page.h"
-#include "ui/pages/ticket/ticket_rules.h"
 #include "ui/parts/after_save.h"
+#include "ui/used/used_line.h"
 
 namespace {
 
@@ -100,6 +100,12 @@ QWidget* TicketPage::resultBox(int index) {
         text->setObjectName(QStringLiteral("tkResultText-%1").arg(index));
         col->addWidget(text);
     }
+    const QList<UsedItem> used = UsedItem::parse(r.Used);
+    if (!used.isEmpty()) {
+        auto* line = new UsedLine(used);
+        line->setObjectName(QStringLiteral("tkResultUsed-%1").arg(index));
+        col->addWidget(line);
+    }
     auto* foot = new QWidget;
     auto* footRow = new QHBoxLayout(foot);
     footRow->setContentsMargins(0, 0, 0, 0);
@@ -137,7 +143,7 @@ QCoro::Task<> TicketPage::saveResult(QString text, std::optional<LabSheet> sheet
     redraw();
     std::exception_ptr failure;
     try {
-        const bool materials = ticket_rules::materialsOn(AppSession::med(), AppSession::demo());
+        const bool materials = AppSession::med().usedApplies(AppSession::demo());
         QCoro::Task<MedResult> adding =
             MedStore::addResult(ticket, text.trimmed(), sheet, materials ? used : QList<UsedItem>{});
         co_await adding;

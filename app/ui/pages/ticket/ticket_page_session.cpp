@@ -27,6 +27,7 @@
 #include "ui/pages/ticket/ticket_page.h"
 #include "ui/pages/ticket/ticket_rules.h"
 #include "ui/pics/pic_avatar.h"
+#include "ui/used/used_picker.h"
 
 namespace {
 
@@ -179,6 +180,18 @@ QWidget* TicketPage::sessionBody() {
         }
         col->addWidget(sessionCard(kSessionServicesGlyph, 3, L::t(QStringLiteral("qk.services")), tiles,
                                    QStringLiteral("tkServices"), add));
+    }
+
+    // Materials.
+    if (med.usedApplies(AppSession::demo())) {
+        auto* picker = new UsedPicker(sessionUsed_, deptUsed_, [self](QList<UsedItem> items) {
+            if (!self) return;
+            self->sessionUsed_ = std::move(items);
+            self->redrawSoon();
+        });
+        picker->setObjectName(QStringLiteral("tkUsedPicker"));
+        col->addWidget(sessionCard(UsedPicker::kMaterialsGlyph, 1, L::t(QStringLiteral("used.title")),
+                                   {picker}, QStringLiteral("tkUsed")));
     }
 
     // Result.

@@ -73,8 +73,4 @@ PayAnswer readPayment(const QString& typed, double due) {
     return {PayAnswer::Kind::take, amount};
 }
 
-bool materialsOn(const MedEssentials& med, bool demo) {
-    return med.serverBuild > 16 || demo;
-}
-
 }  // namespace ticket_rules

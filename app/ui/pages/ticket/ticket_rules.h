@@ -45,7 +45,4 @@ struct NUV_APP_EXPORT PayAnswer {
 };
 NUV_APP_EXPORT PayAnswer readPayment(const QString& typed, double due);
 
-// Materials are recorded with results on a server above build 16, and in the demo.
-NUV_APP_EXPORT bool materialsOn(const MedEssentials& med, bool demo);
-
 }  // namespace ticket_rules

@@ -125,12 +125,3 @@ TEST_F(TicketRules, APaymentIsReadStrictlyAndUpToHalfACentAboveTheDue) {
         EXPECT_DOUBLE_EQ(answer.amount, c.amount) << c.typed;
     }
 }
-
-TEST_F(TicketRules, MaterialsAreRecordedAboveBuildSixteenAndInTheDemo) {
-    MedEssentials med;
-    med.serverBuild = 16;
-    EXPECT_FALSE(ticket_rules::materialsOn(med, false));
-    EXPECT_TRUE(ticket_rules::materialsOn(med, true));
-    med.serverBuild = 17;
-    EXPECT_TRUE(ticket_rules::materialsOn(med, false));
-}

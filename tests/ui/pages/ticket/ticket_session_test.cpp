@@ -5,6 +5,7 @@
 #include "nuv_ui/controls/btn.h"
 #include "sync/catalogues/lab_store.h"
 #include "ui/pages/ticket/ticket_fixture.h"
+#include "ui/used/used_picker.h"
 
 namespace {
 
@@ -108,4 +109,27 @@ TEST_F(TicketSessionTest, AServiceLinkedToLabTestsLeavesDoneToTheLabSheet) {
     EXPECT_FALSE(has(QStringLiteral("tkSessionText")));
     EXPECT_TRUE(has(QStringLiteral("tkSessionDone")));
     EXPECT_FALSE(doneEnabled());
+}
+
+TEST_F(TicketSessionTest, MaterialsPickedInTheSessionGoWithTheResultAboveBuildSixteen) {
+    const MedAppt plain = addTicket(2);
+    openTicket(plain.Id);
+    EXPECT_FALSE(has(QStringLiteral("tkUsed")));
+    nav->pop();
+    QCoreApplication::processEvents();
+
+    essentials([](MedEssentials& m) { m.serverBuild = 17; });
+    const MedAppt a = addTicket(2);
+    TicketPage* page = openTicket(a.Id);
+    auto* picker = find<UsedPicker>(QStringLiteral("tkUsedPicker"));
+    ASSERT_NE(picker, nullptr);
+    picker->_add(QStringLiteral("Gauze"));
+    QCoreApplication::processEvents();
+    typeInto(nav->top(), QStringLiteral("tkSessionText"), QStringLiteral("Wound dressed"));
+    tapKey(QStringLiteral("tkSessionDone"));
+    ASSERT_TRUE(waitFor([page] { return page->results().size() == 1 && !page->busy(); }));
+    const QList<UsedItem> used = UsedItem::parse(page->results()[0].Used);
+    ASSERT_EQ(used.size(), 1);
+    EXPECT_EQ(used[0].name, "Gauze");
+    EXPECT_TRUE(has(QStringLiteral("tkResultUsed-0")));
 }
