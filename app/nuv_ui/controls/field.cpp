@@ -112,6 +112,11 @@ Field::Field(QString text, FieldOptions options, QWidget* parent)
     applyStyle();
 }
 
+void Field::setMinLines(std::optional<int> lines) {
+    o_.minLines = lines;
+    updateGeometry();
+}
+
 KeyboardKind Field::keyboard() const {
     if (o_.keyboard) return *o_.keyboard;
     return o_.maxLines == 1 ? KeyboardKind::text : KeyboardKind::multiline;

@@ -32,6 +32,8 @@ class NUV_APP_EXPORT Field : public KitWidget {
     QString text() const;
     void setText(const QString& text);
     const FieldOptions& options() const { return o_; }
+    // A multi-line field's least height in lines.
+    void setMinLines(std::optional<int> lines);
     KeyboardKind keyboard() const;
     // The editor inside: a QLineEdit for one line, else a QPlainTextEdit.
     QLineEdit* line() const { return line_; }
