@@ -16,6 +16,7 @@
 
 #include "app_export.h"
 #include "data/records/lab.h"
+#include "data/records/lab_draft.h"
 #include "data/records/med_appt.h"
 #include "data/records/med_patient.h"
 #include "data/records/med_result.h"
@@ -62,6 +63,8 @@ class NUV_APP_EXPORT TicketPage : public AdminPage {
     QCoro::Task<> issueBill();
     QCoro::Task<> takePayment();
     QCoro::Task<> printBill();
+    // Opens the result editor, for a new result or to correct the newest one, and saves its draft.
+    QCoro::Task<> addResult(bool correcting);
     // Stores a result (moving a waiting ticket to done), then reloads; a failure is told.
     QCoro::Task<> saveResult(QString text, std::optional<LabSheet> sheet, QList<UsedItem> used);
     QCoro::Task<> printResult(MedResult result);
@@ -93,6 +96,8 @@ class NUV_APP_EXPORT TicketPage : public AdminPage {
     // ticket_page_results.cpp
     QWidget* resultsBody();
     QWidget* resultBox(int index);
+    // The editor's draft, or none when it closed without one or the screen closed.
+    QCoro::Task<std::optional<LabDraft>> editResult(std::optional<MedResult> correcting);
 
     // ticket_page_session.cpp
     QWidget* sessionBody();

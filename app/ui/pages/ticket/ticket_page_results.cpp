@@ -20,9 +20,11 @@
 #include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/text_styles.h"
 #include "print/docs/print_jobs.h"
+#include "sync/catalogues/lab_store.h"
 #include "ui/lab_view/lab_sheet_view.h"
 #include "ui/nav/dialogs.h"
 #include "ui/outside/whats_app.h"
+#include "ui/pages/lab/lab_result_editor.h"
 #include "ui/pages/print/print_page.h"
 #include "ui/pages/send_dept/send_dept_rules.h"
 #include "ui/pages/ticket/ticket_page.h"
@@ -54,6 +56,18 @@ QWidget* TicketPage::resultsBody() {
         col->addWidget(none);
     }
     for (int i = 0; i < results_.size(); ++i) col->addWidget(resultBox(i));
+    if (work && AppSession::med().clinic.state == 2) {
+        const bool none = results_.isEmpty();
+        auto* add = new Btn(none ? QStringLiteral("+ ") + L::t(QStringLiteral("tk.addResult"))
+                                 : L::t(QStringLiteral("tk.correct")),
+                            none ? BtnKind::primary : BtnKind::ghost);
+        add->setObjectName(none ? QStringLiteral("tkAddResult") : QStringLiteral("tkCorrect"));
+        add->setOnPressed([self, none] {
+            if (self) Uncaught::spawn(self->addResult(!none));
+        });
+        add->setEnabled(!busy_);
+        col->addWidget(add, 0, Qt::AlignLeading);
+    }
     if (!results_.isEmpty() && patient_ && !patient_->Phone.trimmed().isEmpty()) {
         auto* wa = new Btn(L::t(QStringLiteral("wa.results")), BtnKind::ghost);
         wa->setObjectName(QStringLiteral("tkWhatsApp"));
@@ -133,6 +147,61 @@ QWidget* TicketPage::resultBox(int index) {
     auto* box = new CoatCard(inner, o);
     box->setObjectName(QStringLiteral("tkResult-%1").arg(index));
     return box;
+}
+
+QCoro::Task<std::optional<LabDraft>> TicketPage::editResult(std::optional<MedResult> correcting) {
+    if (!appt_) co_return std::nullopt;
+    QPointer<TicketPage> self(this);
+    const MedEssentials& med = AppSession::med();
+    const bool labKnown = med.labKnown();
+    QList<LabTest> tests;
+    if (!correcting && labKnown) {
+        QCoro::Task<> loading = LabStore::load();
+        co_await loading;
+        if (LabStore::tests().isEmpty()) {
+            QCoro::Task<QList<LabTest>> ensuring = LabStore::ensure();
+            co_await ensuring;
+        }
+        if (!self || !appt_) co_return std::nullopt;
+        QList<long long> services;
+        for (const MedCharge& c : appt_->Charges) services << c.SrvId;
+        tests = LabStore::forServices(services);
+    }
+    if (!self || !appt_) co_return std::nullopt;
+    const std::optional<LabSheet> sheet =
+        correcting && ticketHasSheet(*correcting) ? correcting->sheet() : std::nullopt;
+    LabResultArgs args;
+    args.title = L::t(correcting ? QStringLiteral("tk.correct") : QStringLiteral("tk.addResult"));
+    args.text = correcting && !sheet ? correcting->Text : QString();
+    args.sheet = sheet;
+    args.tests = tests;
+    args.sex = patient_ ? patient_->Gender : 0;
+    args.history = labHistory_;
+    args.apptId = apptId_;
+    args.labKnown = labKnown;
+    args.correcting = correcting.has_value();
+    args.phrases = phrases_;
+    args.usedOn = med.usedApplies(AppSession::demo());
+    args.used = correcting ? UsedItem::parse(correcting->Used) : sessionUsed_;
+    args.materials = deptUsed_;
+    QCoro::Task<QVariant> editing = dialogs::push(this, new LabResultEditor(std::move(args)));
+    const QVariant closed = co_await editing;
+    if (!self) co_return std::nullopt;
+    co_return LabResultEditor::draftOf(closed);
+}
+
+QCoro::Task<> TicketPage::addResult(bool correcting) {
+    if (!appt_) co_return;
+    QPointer<TicketPage> self(this);
+    const std::optional<MedResult> corrected =
+        correcting && !results_.isEmpty() ? std::optional(results_.first()) : std::nullopt;
+    QCoro::Task<std::optional<LabDraft>> editing = editResult(corrected);
+    const std::optional<LabDraft> draft = co_await editing;
+    if (!self || !draft) co_return;
+    const bool hasSheet = draft->sheet && !draft->sheet->isEmpty();
+    if (!hasSheet && draft->text.trimmed().isEmpty()) co_return;
+    QCoro::Task<> saving = saveResult(draft->text, hasSheet ? draft->sheet : std::nullopt, draft->used);
+    co_await saving;
 }
 
 QCoro::Task<> TicketPage::saveResult(QString text, std::optional<LabSheet> sheet, QList<UsedItem> used) {

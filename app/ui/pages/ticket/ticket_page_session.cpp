@@ -197,7 +197,16 @@ QWidget* TicketPage::sessionBody() {
     // Result.
     {
         QList<QWidget*> parts;
-        if (!labPath()) {
+        if (labPath()) {
+            auto* add =
+                new Btn(QStringLiteral("+ ") + L::t(QStringLiteral("tk.addResult")), BtnKind::primary);
+            add->setObjectName(QStringLiteral("tkAddResult"));
+            add->setOnPressed([self] {
+                if (self) Uncaught::spawn(self->addResult(false));
+            });
+            add->setEnabled(!busy_);
+            parts << add;
+        } else {
             if (!phrases_.isEmpty()) {
                 auto* chips = new QWidget;
                 auto* flow = new FlowLayout(chips, 6, 6);

@@ -107,6 +107,7 @@ TEST_F(TicketSessionTest, AServiceLinkedToLabTestsLeavesDoneToTheLabSheet) {
     const MedAppt a = addTicket(2, "lab", {charge(2, "Blood count", 1, 40)});
     openTicket(a.Id);
     EXPECT_FALSE(has(QStringLiteral("tkSessionText")));
+    EXPECT_TRUE(has(QStringLiteral("tkAddResult")));
     EXPECT_TRUE(has(QStringLiteral("tkSessionDone")));
     EXPECT_FALSE(doneEnabled());
 }
