@@ -27,7 +27,6 @@
 
 class Btn;
 class QScrollArea;
-class QVBoxLayout;
 
 class NUV_APP_EXPORT TicketPage : public AdminPage {
     Q_OBJECT
@@ -37,17 +36,13 @@ class NUV_APP_EXPORT TicketPage : public AdminPage {
 
     const QString& apptId() const { return apptId_; }
     const std::optional<MedAppt>& appt() const { return appt_; }
-    const std::optional<MedPatient>& patient() const { return patient_; }
     const QList<MedResult>& results() const { return results_; }
     const QStringList& phrases() const { return phrases_; }
-    const QList<UsedItem>& deptUsed() const { return deptUsed_; }
     const QString& sessionText() const { return sessionText_; }
     bool loading() const { return loading_; }
     bool busy() const { return busy_; }
     // Loads that have ended since the screen opened.
     int loads() const { return loads_; }
-    FoldGroup* fold() const { return fold_; }
-    AttachmentsController* attachments() const { return att_; }
 
     // Whether the user may write this ticket's result; whether the session layout is in use.
     bool works() const;

@@ -4,6 +4,7 @@
 // helpers that store tickets and results, open the screen and wait for its loads, and keep pictures
 // of it in the three languages.
 #include <QCoreApplication>
+#include <QEvent>
 #include <QTest>
 #include <functional>
 #include <optional>
@@ -106,6 +107,8 @@ class TicketUiTest : public AdminUiTest {
     std::optional<MedAppt> stored(const QString& id) { return run(MedStore::getAppt(id)); }
     bool has(const QString& key) {
         QCoreApplication::processEvents();
+        // A redraw deletes the old body later: its controls are no longer on the screen.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         auto* w = nav->top() ? nav->top()->findChild<QWidget*>(key) : nullptr;
         return w != nullptr;
     }
