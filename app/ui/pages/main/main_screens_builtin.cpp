@@ -33,6 +33,7 @@
 #include "ui/pages/services/services_page.h"
 #include "ui/pages/sign_in/login_page.h"
 #include "ui/pages/stats/stats_page.h"
+#include "ui/pages/ticket/ticket_page.h"
 #include "ui/pages/visit/start_visit.h"
 #include "ui/pages/welcome_page.h"
 
@@ -78,6 +79,9 @@ void provideBuiltIns() {
     provide(services, [](const QVariantMap&) { return new ServicesPage; });
     provide(materials, [](const QVariantMap&) { return new MaterialsPage; });
     provide(cash, [](const QVariantMap&) { return new CashPage; });
+    provide(ticket, [](const QVariantMap& args) {
+        return new TicketPage(args.value(QStringLiteral("id")).toString());
+    });
     provideAction(QStringLiteral("lockNow"), [](QWidget*, QVariantMap) -> QCoro::Task<bool> {
         QCoro::Task<> locking = PinPage::lockNow();
         co_await locking;

@@ -10,7 +10,9 @@
 
 #include "app_export.h"
 #include "core/text/js.h"
+#include "data/records/med_appt.h"
 #include "data/records/med_clinic_parts.h"
+#include "data/records/med_result.h"
 #include "print/designs/print_design.h"
 #include "print/docs/print_source.h"
 #include "print/engine/sheet.h"
@@ -49,6 +51,8 @@ class NUV_APP_EXPORT PrintPage : public AdminPage, public PopGuard {
     static PrintPage* invoice(const QString& id);
     // The medical report of the visit as given, stored or not.
     static PrintPage* report(const MedPatient& patient, const MedVisit& visit);
+    // One department result of the ticket; no server designs.
+    static PrintPage* result(const MedPatient& patient, const MedAppt& ticket, const MedResult& result);
     // The cash box document as the cash page made it, for `day` (YYYY-MM-DD as the reply gives it).
     static PrintPage* cash(const QString& day, const QString& cashHtml);
     // A screen of one ready document without server designs; the print font is put in here.

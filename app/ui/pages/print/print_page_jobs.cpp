@@ -1,5 +1,5 @@
-// The print screens of a ready document, the cash box, a claim batch, the debtors list, a prescription
-// and an invoice.
+// The print screens of a ready document, the cash box, a claim batch, the debtors list, a prescription,
+// an invoice and a department result.
 #include <QDate>
 
 #include "core/env/clock.h"
@@ -11,6 +11,7 @@
 #include "net/api_client.h"
 #include "print/designs/med_print.h"
 #include "print/docs/documents.h"
+#include "print/docs/print_jobs.h"
 #include "print/engine/print_font.h"
 #include "ui/pages/print/print_page.h"
 #include "ui/pages/print/print_rules.h"
@@ -85,6 +86,17 @@ PrintPage* PrintPage::report(const MedPatient& patient, const MedVisit& visit) {
                          print_rules::jobBase() + QStringLiteral("Report-") +
                              visit.VisitDate.toLocalTime().date().toString(QStringLiteral("yyyyMMdd")),
                          QStringLiteral("MEDREPORT"), std::move(job));
+}
+
+PrintPage* PrintPage::result(const MedPatient& patient, const MedAppt& ticket, const MedResult& result) {
+    auto job = [patient, ticket, result](PrintValues) -> QCoro::Task<PrintSource> {
+        QCoro::Task<PrintSource> making = print_jobs::result(patient, ticket, result);
+        co_return co_await making;
+    };
+    return new PrintPage(L::t(QStringLiteral("tk.print")),
+                         print_rules::jobBase() + QStringLiteral("Result-") +
+                             result.CreatedAt.toLocalTime().date().toString(QStringLiteral("yyyyMMdd")),
+                         std::nullopt, std::move(job));
 }
 
 PrintPage* PrintPage::invoice(const QString& id) {

@@ -397,3 +397,24 @@ TEST_F(PrintScreen, AnHtmlViewShowsServerHtmlAndLoadsAgainOnlyForADifferentText)
 }
 
 }  // namespace
+
+TEST_F(PrintScreen, ADepartmentResultIsBuiltOnTheDeviceWithoutDesigns) {
+    MedAppt ticket;
+    ticket.Id = QStringLiteral("t-result-1");
+    ticket.PatientName = print_docs_test::samplePatient().Name;
+    ticket.DeptId = QStringLiteral("lab");
+    MedResult result;
+    result.Id = QStringLiteral("r-result-1");
+    result.ApptId = ticket.Id;
+    result.Text = QStringLiteral("No growth after 48 hours");
+    result.CreatedBy = QStringLiteral("sara");
+    result.CreatedAt = QDateTime(QDate(2026, 3, 10), QTime(11, 20));
+    PrintPage* page = open(PrintPage::result(print_docs_test::samplePatient(), ticket, result));
+    ASSERT_TRUE(settled(page));
+    ASSERT_FALSE(page->error()) << page->error()->toStdString();
+    EXPECT_EQ(page->title(), QStringLiteral("Print the result"));
+    EXPECT_TRUE(page->jobName().endsWith(QStringLiteral("Result-20260310"))) << page->jobName().toStdString();
+    EXPECT_TRUE(page->html().contains(QStringLiteral("No growth after 48 hours")));
+    EXPECT_TRUE(page->designs().isEmpty());
+    EXPECT_EQ(server.count(QStringLiteral("Med/PrintDesigns")), 0);
+}
