@@ -48,7 +48,6 @@ const std::vector<std::pair<const char*, const char*>>& cannedReplies() {
         {"Med/UserRestore", "{}"},
         {"Med/DoctorDept", "{}"},
         {"Med/UserAccess", "{}"},
-        {"Med/CardIssue", R"({"cardNo": "C-100245", "pin": "4821"})"},
         {"Med/RegistryCard", R"({"localId": "", "patient": {}})"},
         {"Med/RegistryLookup", R"({"found": false, "localId": "", "phoneHint": "", "birthYear": 0,
                                    "masked": "", "ref": "", "patient": {}})"},

@@ -1,5 +1,5 @@
-// The print screens of a ready document, the cash box, a claim batch, the debtors list, a prescription
-// and an invoice.
+// The print screens of a ready document, the cash box, a claim batch, the debtors list, a prescription,
+// a report, a patient card and an invoice.
 #include <QDate>
 
 #include "core/env/clock.h"
@@ -11,6 +11,7 @@
 #include "net/api_client.h"
 #include "print/designs/med_print.h"
 #include "print/docs/documents.h"
+#include "print/docs/print_jobs.h"
 #include "print/engine/print_font.h"
 #include "ui/pages/print/print_page.h"
 #include "ui/pages/print/print_rules.h"
@@ -85,6 +86,14 @@ PrintPage* PrintPage::report(const MedPatient& patient, const MedVisit& visit) {
                          print_rules::jobBase() + QStringLiteral("Report-") +
                              visit.VisitDate.toLocalTime().date().toString(QStringLiteral("yyyyMMdd")),
                          QStringLiteral("MEDREPORT"), std::move(job));
+}
+
+PrintPage* PrintPage::card(const MedPatient& patient, const QString& cardNo, const QString& pin) {
+    const PrintSource source = print_jobs::card(patient, cardNo, pin);
+    return new PrintPage(
+        L::t(QStringLiteral("med.cardTitle")), print_rules::jobBase() + QStringLiteral("Card-") + cardNo,
+        std::nullopt, [source](PrintValues) -> QCoro::Task<PrintSource> { co_return source; },
+        L::t(QStringLiteral("med.cardPinOnce")), L::t(QStringLiteral("med.cardLeave")));
 }
 
 PrintPage* PrintPage::invoice(const QString& id) {
