@@ -32,8 +32,6 @@ const std::vector<std::pair<const char*, const char*>>& cannedReplies() {
         {"MedAccount/Register", R"({"regId": 41, "token": "reg-token-41", "slug": "noor",
                                     "clinicName": "Al-Noor Clinic"})"},
         {"Med/SignatureSave", "{}"},
-        {"Med/Pics", R"({"pics": []})"},
-        {"Med/PicSave", R"({"pics": []})"},
         {"Med/DeptSave", "{}"},
         {"Med/DeptDelete", "{}"},
         {"Med/DeptSettings", "{}"},
