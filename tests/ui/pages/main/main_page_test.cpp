@@ -847,10 +847,11 @@ TEST_F(MainPageTest, AnAdministratorsMenuFollowsTheTableWithTheScreensThatExist)
     MainPage* page = openPage(800);
     QStringList keys;
     for (const MenuEntry& e : page->menuEntries()) keys << e.key;
-    EXPECT_EQ(keys, (QStringList{"qk.toQuick", "theme.title", "qk.way", "sw.title", "fu.title", "med.stTitle",
-                                 "join.menu", "med.mnApply", "med.mnPrinters", "users.title", "dev.title",
-                                 "dept.title", "lab.listTitle", "med.mnPending", "med.mnSyncLog",
-                                 "med.mnNetLog", "rep.title", "pin.change", "acct.signOut"}));
+    EXPECT_EQ(keys,
+              (QStringList{"qk.toQuick",    "theme.title",  "qk.way",      "sw.title",      "fu.title",
+                           "med.stTitle",   "join.menu",    "med.mnApply", "pic.mine",      "med.mnPrinters",
+                           "users.title",   "dev.title",    "dept.title",  "lab.listTitle", "med.mnPending",
+                           "med.mnSyncLog", "med.mnNetLog", "rep.title",   "pin.change",    "acct.signOut"}));
     // A registration under review: no switching, no application, no administration.
     AppSession::setPendingReg(true);
     keys.clear();

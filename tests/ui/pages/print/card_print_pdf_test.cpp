@@ -127,3 +127,28 @@ TEST_F(CardPrint, AnIssuedCardPrintsWithItsPinSlipAndItsNumberAndPinOpenTheSameF
 }
 
 }  // namespace
+
+TEST_F(CardPrint, TheCardScreenInArabicAndFrench) {
+    const MedPatient p = linkedPatient();
+    for (const char* lang : {"ar", "fr"}) {
+        run(L::setLang(QString::fromLatin1(lang)));
+        window.setLayoutDirection(QLatin1String(lang) == QLatin1String("ar") ? Qt::RightToLeft
+                                                                             : Qt::LeftToRight);
+        PatientPage* editor = openEditor(p.Id);
+        PrintPage* page = issue();
+        ASSERT_NE(page, nullptr);
+        ASSERT_FALSE(page->error()) << page->error()->toStdString();
+        EXPECT_EQ(page->title(), L::t(QStringLiteral("med.cardTitle")));
+        EXPECT_TRUE(page->html().contains(documents::cardPretty(standIn.registry().cardOf(p.Id))));
+        EXPECT_FALSE(pictures::save(window.grab().toImage(), QStringLiteral("pages"),
+                                    QStringLiteral("print-card"), QString::fromLatin1(lang))
+                         .isEmpty());
+        auto leaving = maybePop(page);
+        answerConfirm(true);
+        run(std::move(leaving));
+        ASSERT_TRUE(waitUntil([&] { return nav->top() == editor; }));
+        nav->pop();
+        QCoreApplication::processEvents();
+    }
+    run(L::setLang(QStringLiteral("en")));
+}
