@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -249,10 +250,12 @@ QCoro::Task<> PicDialog::save() {
 
 void PicDialog::redraw() {
     const int scrolled = scroll_->verticalScrollBar()->value();
-    if (body_) body_->deleteLater();
-    body_ = content();
-    scroll_->setWidget(body_);
-    body_->setAutoFillBackground(false);
+    // Taken out first: the scroll area would delete it at once, while a tap on one of its own
+    // controls may be what asked for the redraw.
+    if (QWidget* old = scroll_->takeWidget()) old->deleteLater();
+    QWidget* body = content();
+    scroll_->setWidget(body);
+    body->setAutoFillBackground(false);
     // The new body is laid out on the next turn; the position comes back then.
     QPointer<QScrollArea> area(scroll_);
     QTimer::singleShot(0, this, [area, scrolled] {

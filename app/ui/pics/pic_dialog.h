@@ -5,7 +5,6 @@
 // list, so every avatar of the item shows the change. UI thread.
 #include <QByteArray>
 #include <QCoro/QCoroTask>
-#include <QPointer>
 #include <optional>
 
 #include "app_export.h"
@@ -63,6 +62,5 @@ class NUV_APP_EXPORT PicDialog : public KitDialog {
     bool hasStored_ = false;
     bool busy_ = false;
     QScrollArea* scroll_ = nullptr;
-    QPointer<QWidget> body_;
     QList<Btn*> actions_;
 };
