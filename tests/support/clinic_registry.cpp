@@ -12,6 +12,11 @@ struct ClinicRegistry::State {
     QList<int> refs;   // lookup reference n - 1 -> entry index
     QList<int> coded;  // references a code was sent for
     int sent = 0;
+    struct Issued {
+        QString patientId, cardNo, pin;
+    };
+    QList<Issued> issued;  // one valid card per file
+    int cardsMade = 0;
 
     const Entry* byRef(const QString& ref) const {
         bool ok = false;
@@ -74,7 +79,28 @@ struct ClinicRegistry::State {
         for (const Entry& e : entries)
             if (!e.cardNo.isEmpty() && e.cardNo == cardNo && e.pin == pin)
                 return ClinicReply::ok({{"localId", e.localId.toStdString()}, {"patient", e.patient}});
+        // A printed card may carry the "TM-" prefix and its dashes.
+        QString bare = cardNo;
+        if (bare.startsWith(QLatin1String("TM-"))) bare = bare.mid(3);
+        bare.remove(QLatin1Char('-'));
+        for (const Issued& i : issued)
+            if (i.cardNo == bare && i.pin == pin)
+                return ClinicReply::ok(
+                    {{"localId", i.patientId.toStdString()}, {"patient", OJson::object()}});
         return ClinicReply::refuse(QStringLiteral("Card or PIN not recognised"));
+    }
+
+    ClinicReply issue(const ClinicRequest& r) {
+        std::lock_guard guard(lock);
+        const QString patientId = r.field(QStringLiteral("patientId")).value_or(QString());
+        if (patientId.isEmpty()) return ClinicReply::refuse(QStringLiteral("No patient"));
+        issued.removeIf([&](const Issued& i) { return i.patientId == patientId; });
+        ++cardsMade;
+        const Issued card{
+            patientId, QStringLiteral("K%1").arg(4810000 + cardsMade * 7919, 9, 10, QLatin1Char('0')),
+            QStringLiteral("%1").arg(135790 + cardsMade * 1111 % 864209, 6, 10, QLatin1Char('0'))};
+        issued << card;
+        return ClinicReply::ok({{"cardNo", card.cardNo.toStdString()}, {"pin", card.pin.toStdString()}});
     }
 };
 
@@ -84,6 +110,7 @@ ClinicRegistry::ClinicRegistry(ClinicServer& server) : state_(std::make_shared<S
     server.handle(QStringLiteral("Med/RegistryOtp"), [s](const ClinicRequest& r) { return s->otp(r); });
     server.handle(QStringLiteral("Med/RegistryReveal"), [s](const ClinicRequest& r) { return s->reveal(r); });
     server.handle(QStringLiteral("Med/RegistryCard"), [s](const ClinicRequest& r) { return s->card(r); });
+    server.handle(QStringLiteral("Med/CardIssue"), [s](const ClinicRequest& r) { return s->issue(r); });
 }
 
 ClinicRegistry::~ClinicRegistry() = default;
@@ -96,6 +123,20 @@ void ClinicRegistry::add(Entry entry) {
 int ClinicRegistry::codesSent() const {
     std::lock_guard guard(state_->lock);
     return state_->sent;
+}
+
+QString ClinicRegistry::cardOf(const QString& patientId) const {
+    std::lock_guard guard(state_->lock);
+    for (const State::Issued& i : state_->issued)
+        if (i.patientId == patientId) return i.cardNo;
+    return {};
+}
+
+QString ClinicRegistry::pinOf(const QString& patientId) const {
+    std::lock_guard guard(state_->lock);
+    for (const State::Issued& i : state_->issued)
+        if (i.patientId == patientId) return i.pin;
+    return {};
 }
 
 }  // namespace testing_support

@@ -1,7 +1,8 @@
 #pragma once
 // The clinic server stand-in's shared patient registry: documents across clinics with a masked
 // name, a birth year and a phone hint; a lookup gives a reference that a one-time code or the
-// birth date turns into the patient's record; patient cards open the record by number and PIN.
+// birth date turns into the patient's record; patient cards open the record by number and PIN. A card
+// issued for a clinic's file cancels that file's earlier card and opens the file itself.
 #include <QList>
 #include <QString>
 #include <memory>
@@ -30,7 +31,8 @@ class ClinicRegistry {
         OJson patient = OJson::object();  // as the registry hands it out, in PascalCase
     };
 
-    // Answers "Med/RegistryLookup", "Med/RegistryOtp", "Med/RegistryReveal" and "Med/RegistryCard".
+    // Answers "Med/RegistryLookup", "Med/RegistryOtp", "Med/RegistryReveal", "Med/RegistryCard" and
+    // "Med/CardIssue".
     explicit ClinicRegistry(ClinicServer& server);
     ~ClinicRegistry();
     ClinicRegistry(const ClinicRegistry&) = delete;
@@ -39,6 +41,10 @@ class ClinicRegistry {
     void add(Entry entry);
     // How many codes were sent for lookups so far.
     int codesSent() const;
+    // The number of the file's card now valid, or empty.
+    QString cardOf(const QString& patientId) const;
+    // Its PIN, or empty.
+    QString pinOf(const QString& patientId) const;
 
   private:
     struct State;

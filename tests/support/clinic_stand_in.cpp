@@ -32,6 +32,7 @@ ClinicStandIn::ClinicStandIn(int port)
     labTests_ = std::make_unique<ClinicLabTests>(*server_);
     registry_ = std::make_unique<ClinicRegistry>(*server_);
     materials_ = std::make_unique<ClinicMaterials>(*server_, *reference_);
+    pics_ = std::make_unique<ClinicPics>(*server_, clinicOf);
     server_->handle(QStringLiteral("MedAccount/Stores"), [members](const ClinicRequest&) {
         OJson stores = OJson::array();
         std::lock_guard guard(members->lock);

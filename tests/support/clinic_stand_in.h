@@ -9,6 +9,7 @@
 #include "support/clinic_claims.h"
 #include "support/clinic_lab_tests.h"
 #include "support/clinic_materials.h"
+#include "support/clinic_pics.h"
 #include "support/clinic_records.h"
 #include "support/clinic_reference.h"
 #include "support/clinic_registry.h"
@@ -37,6 +38,7 @@ class ClinicStandIn {
     ClinicLabTests& labTests() { return *labTests_; }
     ClinicRegistry& registry() { return *registry_; }
     ClinicMaterials& materials() { return *materials_; }
+    ClinicPics& pics() { return *pics_; }
 
   private:
     struct Members;
@@ -49,6 +51,7 @@ class ClinicStandIn {
     std::unique_ptr<ClinicLabTests> labTests_;
     std::unique_ptr<ClinicRegistry> registry_;
     std::unique_ptr<ClinicMaterials> materials_;
+    std::unique_ptr<ClinicPics> pics_;
 };
 
 }  // namespace testing_support

@@ -82,10 +82,22 @@ PicAvatar::Face PicAvatar::face() const {
     return bodyFace_ ? Face::body : Face::glyph;
 }
 
+void PicAvatar::showChosen(std::optional<MedPic> entry, std::optional<QByteArray> photo) {
+    chosen_ = Chosen{std::move(entry), std::move(photo)};
+    refresh();
+}
+
 void PicAvatar::refresh() {
     const QString slug = spec_.clinic.value_or(AppSession::clinicScope());
-    const std::optional<MedPic> entry = PicStore::of(slug, spec_.kind, spec_.itemId);
-    const std::optional<QByteArray> bytes = entry ? PicStore::photo(slug, *entry) : std::nullopt;
+    std::optional<MedPic> entry;
+    std::optional<QByteArray> bytes;
+    if (chosen_) {
+        entry = chosen_->entry;
+        bytes = chosen_->photo;
+    } else {
+        entry = PicStore::of(slug, spec_.kind, spec_.itemId);
+        bytes = entry ? PicStore::photo(slug, *entry) : std::nullopt;
+    }
     bodyFace_ = false;
     if (spec_.kind == QLatin1String("user")) {
         color_ = userColor(spec_.itemId);

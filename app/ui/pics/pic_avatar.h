@@ -42,6 +42,9 @@ class NUV_APP_EXPORT PicAvatar : public KitWidget {
     static int userColor(const QString& userName);
 
     const Spec& spec() const { return spec_; }
+    // Shows this entry and photo instead of the store's (a picture being chosen); the store's
+    // changes no longer reach the avatar.
+    void showChosen(std::optional<MedPic> entry, std::optional<QByteArray> photo);
     Face face() const;
     int colorIndex() const { return color_; }
     // The glyph drawn for the glyph face (or the empty-initial icon of a user).
@@ -59,7 +62,13 @@ class NUV_APP_EXPORT PicAvatar : public KitWidget {
     QCoro::Task<> decodePhoto(QByteArray bytes, int side, int generation);
     QPainterPath outline() const;
 
+    struct Chosen {
+        std::optional<MedPic> entry;
+        std::optional<QByteArray> photo;
+    };
+
     Spec spec_;
+    std::optional<Chosen> chosen_;
     int color_ = 0;
     int glyph_ = 0;
     QString initial_;

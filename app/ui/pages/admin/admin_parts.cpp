@@ -9,7 +9,6 @@
 #include "core/l10n/l10n.h"
 #include "nuv_ui/cards/coat_card.h"
 #include "nuv_ui/controls/icon_btn.h"
-#include "nuv_ui/controls/initials_avatar.h"
 #include "nuv_ui/controls/kit_text.h"
 #include "nuv_ui/controls/list_row.h"
 #include "nuv_ui/controls/tag_chip.h"
@@ -109,7 +108,7 @@ QWidget* itemCard(const ItemCard& item) {
         remove->setOnTap(item.onRemove);
     }
     ListRowParts parts;
-    parts.avatar = new InitialsAvatar(item.name, item.id, 42);
+    parts.avatar = item.avatar;
     parts.title = item.name;
     parts.titleStyle = [] { return T::bold(14.5, C::ink()); };
     parts.subtitle = item.facts;

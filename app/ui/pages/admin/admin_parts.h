@@ -34,6 +34,7 @@ NUV_APP_EXPORT QScrollArea* scrollColumn(QVBoxLayout** column, int spacing = 10)
 // being edited. Keys: "<prefix>Card-<name>", "<prefix>Line-<name>", "<prefix>Edit-<name>" and
 // "<prefix><removeKey>-<name>".
 struct ItemCard {
+    QWidget* avatar = nullptr;  // the item's picture; the card takes it
     QString prefix;
     QString id;
     QString name;

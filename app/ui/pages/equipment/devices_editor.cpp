@@ -20,6 +20,10 @@
 #include "ui/pages/admin/admin_step.h"
 #include "ui/pages/equipment/device_kinds.h"
 #include "ui/parts/hint_text.h"
+#include "ui/pics/med_icons.h"
+#include "ui/pics/pic_avatar.h"
+#include "ui/pics/pic_edit_badge.h"
+#include "ui/pics/pic_editor.h"
 
 namespace {
 
@@ -132,6 +136,14 @@ QWidget* DevicesEditor::card(const MedDeviceItem& d) {
     };
     item.enabled = !busy_;
     item.current = editing_ && editing_->id == d.id;
+    // The server keeps the pictures: without its list there is nothing to edit.
+    std::function<void()> editPicture;
+    if (AppSession::med().picsSent && !busy_)
+        editPicture = [self, d] {
+            if (self) Uncaught::spawn(self->editPic(d));
+        };
+    item.avatar = new PicEditBadge(PicAvatar::device(d, 42), std::move(editPicture), 42);
+    item.avatar->setObjectName(QStringLiteral("devPic-") + d.name);
     return admin_parts::itemCard(item);
 }
 
@@ -272,4 +284,12 @@ QCoro::Task<> DevicesEditor::run(Job job, std::function<void()> onOk) {
         auto telling = dialogs::alert(this, devicesAlertTitle(), *error);
         co_await telling;
     }
+}
+
+QCoro::Task<> DevicesEditor::editPic(MedDeviceItem d) {
+    QPointer<DevicesEditor> self(this);
+    auto editing = pic_editor::editPic(this, QStringLiteral("dev"), d.id, d.name,
+                                       L::t(QStringLiteral("pic.devTitle")), MedIcons::deviceDefault(d.kind));
+    const bool saved = co_await editing;
+    if (self && saved) redraw();
 }

@@ -33,6 +33,8 @@ class NUV_APP_EXPORT DevicesEditor : public KitWidget {
     void clear();
     QCoro::Task<> save();
     QCoro::Task<> retire(MedDeviceItem device);
+    // The item's picture dialog; the list shows a saved picture at once.
+    QCoro::Task<> editPic(MedDeviceItem item);
     // Runs one request unless another runs; on acceptance `onOk`, then the essentials are reloaded.
     QCoro::Task<> run(Job job, std::function<void()> onOk = {});
 

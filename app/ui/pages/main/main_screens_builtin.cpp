@@ -36,6 +36,7 @@
 #include "ui/pages/ticket/ticket_page.h"
 #include "ui/pages/visit/start_visit.h"
 #include "ui/pages/welcome_page.h"
+#include "ui/pics/pic_editor.h"
 
 namespace main_screens {
 
@@ -112,6 +113,8 @@ void provideBuiltIns() {
         co_return co_await acting;
     });
     provideAction(QStringLiteral("startVisit"), visit_start::startVisit);
+    provideAction(QStringLiteral("myPicture"),
+                  [](QWidget* context, QVariantMap) { return pic_editor::editMine(context); });
     provideAction(QStringLiteral("share"), [](QWidget* context, QVariantMap args) -> QCoro::Task<bool> {
         QCoro::Task<bool> sharing = text_share::share(context, args.value(QStringLiteral("title")).toString(),
                                                       args.value(QStringLiteral("text")).toString());

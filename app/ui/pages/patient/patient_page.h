@@ -109,6 +109,9 @@ class NUV_APP_EXPORT PatientPage : public AdminPage {
                                                 std::function<QCoro::Task<Js>()> call);
     QCoro::Task<> registryLookup();
     QCoro::Task<> cardLookup();
+    // Asks the server for a new card of the stored file and opens its print screen, the only place
+    // its PIN is shown.
+    QCoro::Task<> issueCard();
     QCoro::Task<> useRegistryRecord(QString title, OJson record);
     void takeFromRegistry(const OJson& record);
     QCoro::Task<> linkStored(QString title, OJson record);

@@ -304,6 +304,14 @@ QWidget* PatientPage::idsBody() {
         }
         flow->addWidget(lookup);
         flow->addWidget(byCard);
+        if (patient_.FileNo > 0 && patient_.RegistryState == 1 && AppSession::med().registryAllowed) {
+            auto* issue = new Btn(L::t(QStringLiteral("med.cardIssue")), BtnKind::ghost);
+            issue->setObjectName(QStringLiteral("patientCardIssue"));
+            issue->setOnPressed([self] {
+                if (self) Uncaught::spawn(self->issueCard());
+            });
+            flow->addWidget(issue);
+        }
         parts << buttons;
     }
     return patientColumnOf(parts, 8);

@@ -1,6 +1,6 @@
 // PatientPage: the shared registry: a search by document number verified by a code or the birth
-// date, opening by patient card, linking a stored file, and opening this clinic's existing file.
-// No registry value or reply is written to a log here.
+// date, opening by patient card, issuing a new card, linking a stored file, and opening this clinic's
+// existing file. No registry or card value or reply is written to a log here.
 #include "core/l10n/l10n.h"
 #include "core/log/crash.h"
 #include "core/log/uncaught.h"
@@ -15,6 +15,7 @@
 #include "ui/pages/admin/admin_step.h"
 #include "ui/pages/patient/patient_lists.h"
 #include "ui/pages/patient/patient_page.h"
+#include "ui/pages/print/print_page.h"
 
 namespace {
 
@@ -229,6 +230,27 @@ QCoro::Task<> PatientPage::cardLookup() {
     if (!record.is_object()) co_return;
     auto taking = useRegistryRecord(title, record);
     co_await taking;
+}
+
+QCoro::Task<> PatientPage::issueCard() {
+    QPointer<PatientPage> self(this);
+    const QString title = L::t(QStringLiteral("med.cardIssue"));
+    const QString offline = QStringLiteral("med.needNet");
+    if (auto reason = registryBlock(false, offline)) {
+        auto telling = dialogs::alert(this, title, *reason);
+        co_await telling;
+        co_return;
+    }
+    auto asking = dialogs::confirm(this, title, L::t(QStringLiteral("med.cardIssueAsk")));
+    const bool yes = co_await asking;
+    if (!self || !yes) co_return;
+    const QString id = patient_.Id;
+    auto issuing = registryCall(title, offline, [id] { return ApiClient::cardIssue(id); });
+    const std::optional<Js> reply = co_await issuing;
+    if (!self || !reply) co_return;
+    auto showing = dialogs::push(
+        this, PrintPage::card(patient_, reply->s(QStringLiteral("cardNo")), reply->s(QStringLiteral("pin"))));
+    co_await showing;
 }
 
 QCoro::Task<> PatientPage::useRegistryRecord(QString title, OJson record) {

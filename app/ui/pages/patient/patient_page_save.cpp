@@ -3,6 +3,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/log/crash.h"
+#include "core/log/uncaught.h"
 #include "core/rules/med_id_rules.h"
 #include "core/rules/med_regions.h"
 #include "data/local/app_session.h"
@@ -12,7 +13,19 @@
 #include "ui/nav/nav.h"
 #include "ui/pages/patient/patient_lists.h"
 #include "ui/pages/patient/patient_page.h"
+#include "ui/pages/visit/visit_page.h"
 #include "ui/parts/fold_group.h"
+
+namespace {
+
+// The visit screen in the place of the closed editor.
+QCoro::Task<> patientStartVisit(QPointer<Nav> on, MedPatient patient) {
+    if (!on) co_return;
+    auto showing = on->push(new VisitPage(std::move(patient)));
+    co_await showing;
+}
+
+}  // namespace
 
 QCoro::Task<> PatientPage::save() {
     if (saving_ || linking_) co_return;
@@ -31,6 +44,8 @@ QCoro::Task<> PatientPage::save() {
 
 QCoro::Task<> PatientPage::saveCore() {
     QPointer<PatientPage> self(this);
+    // A brand-new file, noted before the write gives it an id.
+    const bool first = isNew() && patient_.FileNo == 0 && visits_.isEmpty();
     auto storing = store();
     const bool written = co_await storing;
     if (!written || !self) co_return;
@@ -44,8 +59,18 @@ QCoro::Task<> PatientPage::saveCore() {
                 },
                 QStringLiteral("PatientPage.Sync"));
         }
-        // A first save offers a visit once the visit screens are there; until then the page closes.
-        if (auto* nav = qobject_cast<Nav*>(parentWidget()); nav && nav->top() == this) nav->pop(true);
+        bool visit = false;
+        if (first && AppSession::med().canTreat) {
+            auto asking = dialogs::confirm(this, L::t(QStringLiteral("med.save")),
+                                           L::t(QStringLiteral("med.startVisitAsk")));
+            visit = co_await asking;
+            if (!self) co_return;
+        }
+        auto* nav = qobject_cast<Nav*>(parentWidget());
+        if (nav && nav->top() == this) {
+            nav->pop(true);
+            if (visit) Uncaught::spawn(patientStartVisit(nav, patient_));
+        }
     } catch (...) {
         failure = std::current_exception();
     }

@@ -53,6 +53,9 @@ class NUV_APP_EXPORT PrintPage : public AdminPage, public PopGuard {
     static PrintPage* report(const MedPatient& patient, const MedVisit& visit);
     // One department result of the ticket; no server designs.
     static PrintPage* result(const MedPatient& patient, const MedAppt& ticket, const MedResult& result);
+    // A new patient card and its PIN slip: the PIN is known only while this screen is open, so the
+    // screen says so and asks before it is left.
+    static PrintPage* card(const MedPatient& patient, const QString& cardNo, const QString& pin);
     // The cash box document as the cash page made it, for `day` (YYYY-MM-DD as the reply gives it).
     static PrintPage* cash(const QString& day, const QString& cashHtml);
     // A screen of one ready document without server designs; the print font is put in here.

@@ -1,5 +1,5 @@
 // The print screens of a ready document, the cash box, a claim batch, the debtors list, a prescription,
-// an invoice and a department result.
+// a report, a patient card, an invoice and a department result.
 #include <QDate>
 
 #include "core/env/clock.h"
@@ -97,6 +97,14 @@ PrintPage* PrintPage::result(const MedPatient& patient, const MedAppt& ticket, c
                          print_rules::jobBase() + QStringLiteral("Result-") +
                              result.CreatedAt.toLocalTime().date().toString(QStringLiteral("yyyyMMdd")),
                          std::nullopt, std::move(job));
+}
+
+PrintPage* PrintPage::card(const MedPatient& patient, const QString& cardNo, const QString& pin) {
+    const PrintSource source = print_jobs::card(patient, cardNo, pin);
+    return new PrintPage(
+        L::t(QStringLiteral("med.cardTitle")), print_rules::jobBase() + QStringLiteral("Card-") + cardNo,
+        std::nullopt, [source](PrintValues) -> QCoro::Task<PrintSource> { co_return source; },
+        L::t(QStringLiteral("med.cardPinOnce")), L::t(QStringLiteral("med.cardLeave")));
 }
 
 PrintPage* PrintPage::invoice(const QString& id) {

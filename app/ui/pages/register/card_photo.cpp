@@ -11,7 +11,6 @@
 #include <QUrl>
 
 #include "core/async/on_worker.h"
-#include "core/l10n/l10n.h"
 
 namespace {
 constexpr int kCardLongSide = 1600;
@@ -62,9 +61,8 @@ QCoro::Task<QByteArray> load(QString path) {
     co_return done;
 }
 
-QCoro::Task<std::optional<QByteArray>> pick(QWidget* context) {
-    auto* dialog =
-        new QFileDialog(context ? context->window() : nullptr, L::t(QStringLiteral("med.applyCard")));
+QCoro::Task<std::optional<QByteArray>> pick(QWidget* context, QString title) {
+    auto* dialog = new QFileDialog(context ? context->window() : nullptr, title);
     dialog->setObjectName(QStringLiteral("card-photo-dialog"));
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);

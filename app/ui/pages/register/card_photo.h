@@ -16,9 +16,9 @@ namespace card_photo {
 NUV_APP_EXPORT QByteArray compress(const QByteArray& bytes);
 // Reads the file and compresses it on a background worker; empty when the file cannot be read.
 NUV_APP_EXPORT QCoro::Task<QByteArray> load(QString path);
-// Opens the file dialog for images over the context's window without blocking, then loads the
-// chosen file. None when nothing (or nothing local) was chosen.
-NUV_APP_EXPORT QCoro::Task<std::optional<QByteArray>> pick(QWidget* context);
+// Opens the file dialog for images, titled `title`, over the context's window without blocking,
+// then loads the chosen file. None when nothing (or nothing local) was chosen.
+NUV_APP_EXPORT QCoro::Task<std::optional<QByteArray>> pick(QWidget* context, QString title);
 // "data:image/jpeg;base64," followed by the standard padded Base64 of the bytes.
 NUV_APP_EXPORT QString jpegDataUrl(const QByteArray& jpeg);
 }  // namespace card_photo

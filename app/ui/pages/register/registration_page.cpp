@@ -409,7 +409,8 @@ void RegistrationPage::setBusy(bool on) {
 QCoro::Task<> RegistrationPage::pickCard() {
     if (busy_) co_return;
     QPointer<RegistrationPage> self(this);
-    QCoro::Task<Settled<std::optional<QByteArray>>> picking = settle(card_photo::pick(this));
+    QCoro::Task<Settled<std::optional<QByteArray>>> picking =
+        settle(card_photo::pick(this, L::t(QStringLiteral("med.applyCard"))));
     Settled<std::optional<QByteArray>> picked = co_await picking;
     if (!self) co_return;
     if (!picked) {

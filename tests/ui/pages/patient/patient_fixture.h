@@ -52,12 +52,21 @@ class PatientUiTest : public AdminUiTest {
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     }
-    // Presses Save; gives the alert's message, or the empty text when the page closed instead.
-    QString save(PatientPage* page) {
+    // Presses Save; gives the alert's message, or the empty text when the page closed instead. The
+    // offer of a visit after a first save is answered with `startVisit` and its text kept in `offered`.
+    QString save(PatientPage* page, bool startVisit = false) {
         QPointer<PatientPage> watched(page);
+        offered.clear();
         tapKey(QStringLiteral("patientSave"));
-        waitFor([&] { return !watched || nav->top() != watched || dialogOpen(QStringLiteral("alert")); });
+        waitFor([&] {
+            return !watched || nav->top() != watched || dialogOpen(QStringLiteral("alert")) ||
+                   dialogOpen(QStringLiteral("confirm"));
+        });
         if (dialogOpen(QStringLiteral("alert"))) return answerAlert();
+        if (dialogOpen(QStringLiteral("confirm"))) {
+            offered = answerConfirm(startVisit);
+            waitFor([&] { return !watched || nav->top() != watched; });
+        }
         return {};
     }
     bool cardOpen(const QString& key) {
@@ -124,4 +133,6 @@ class PatientUiTest : public AdminUiTest {
         window.setLayoutDirection(Qt::LeftToRight);
         relabel();
     }
+
+    QString offered;  // the question after the last save, if one was asked
 };

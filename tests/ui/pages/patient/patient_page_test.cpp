@@ -4,6 +4,7 @@
 #include "core/rules/med_regions.h"
 #include "nuv_ui/theme/c.h"
 #include "ui/pages/patient/patient_fixture.h"
+#include "ui/pages/visit/visit_page.h"
 
 namespace {
 
@@ -158,7 +159,9 @@ TEST_F(PatientUiTest, SavePressedTwiceWritesOneRecordAndOneOutboxEntry) {
     QPointer<PatientPage> watched(page);
     QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
     QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    EXPECT_EQ(answerConfirm(false), L::t("med.startVisitAsk"));  // one write, one question
     ASSERT_TRUE(waitFor([&] { return !watched || nav->top() != watched; }));
+    EXPECT_FALSE(dialogOpen("confirm"));
     EXPECT_EQ(patientCount(), 1);
     EXPECT_EQ(outboxOf("patient"), 1);
     EXPECT_EQ(SyncService::pendingCount(), 1);
@@ -364,4 +367,56 @@ TEST_F(PatientUiTest, TheLabCardShowsEachTestsNewestValueWithItsFlagAndTrend) {
     auto* summary = find("foldCard-lab")->findChild<KitText*>("fold-summary");
     ASSERT_NE(summary, nullptr);
     EXPECT_EQ(summary->text(), L::f("lab.offCount", {2}));
+}
+
+TEST_F(PatientUiTest, AFirstSaveByAUserWhoTreatsOffersAVisitAndYesOpensItInTheEditorsPlace) {
+    struct Case {
+        const char* why;
+        bool canTreat;
+        bool stored;
+        bool yes;
+        bool asked;
+    };
+    const Case cases[] = {
+        {"a new file, yes", true, false, true, true},
+        {"a new file, no", true, false, false, true},
+        {"a user who does not treat", false, false, true, false},
+        {"a stored file", true, true, true, false},
+    };
+    signIn();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        AppSession::setMed([&] {
+            MedEssentials m = AppSession::med();
+            m.canTreat = c.canTreat;
+            return m;
+        }());
+        const QString name = QStringLiteral("Rana %1").arg(c.why);
+        std::optional<QString> id;
+        if (c.stored) id = storedPatient(name, {{"SY", 1, "01099990000"}}).Id;
+        PatientPage* page = openEditor(id);
+        QPointer<PatientPage> editor(page);
+        if (!c.stored) {
+            type("ptName", name);
+            type("ptIdNumber-0",
+                 QStringLiteral("0101234%1").arg(static_cast<int>(&c - cases), 4, 10, QChar('0')));
+        }
+        EXPECT_EQ(save(page, c.yes), "");
+        EXPECT_EQ(offered, c.asked ? L::t("med.startVisitAsk") : QString());
+        const auto saved = onlyPatientNamed(name);
+        ASSERT_TRUE(saved);
+        auto* visit = qobject_cast<VisitPage*>(nav->top());
+        if (c.asked && c.yes) {
+            ASSERT_NE(visit, nullptr);
+            ASSERT_TRUE(waitFor([visit] { return !visit->loading(); }));
+            EXPECT_EQ(visit->visit().PatientId, saved->Id);
+            EXPECT_EQ(visit->visit().Status, 0) << "a new visit";
+            EXPECT_TRUE(waitFor([&] { return !editor; })) << "the editor made way for the visit";
+            nav->pop();
+            QCoreApplication::processEvents();
+        } else {
+            EXPECT_EQ(visit, nullptr);
+        }
+        EXPECT_EQ(nav->top()->objectName(), "home");
+    }
 }

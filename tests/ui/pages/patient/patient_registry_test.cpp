@@ -211,3 +211,61 @@ TEST_F(PatientRegistryTest, ALostConnectionTakesTheSessionOfflineWithTheLookupsO
     EXPECT_TRUE(AppSession::offline());
     EXPECT_EQ(sent("Med/RegistryLookup").size(), 1);
 }
+
+TEST_F(PatientRegistryTest, TheCardIssueIsOfferedOnlyForANumberedLinkedFileWhileTheRegistryMayBeUsed) {
+    struct Case {
+        const char* why;
+        long long fileNo;
+        int registryState;
+        bool allowed;
+        bool offered;
+    };
+    const Case cases[] = {
+        {"numbered and linked", 12, 1, true, true}, {"no file number yet", 0, 1, true, false},
+        {"not matched yet", 12, 0, true, false},    {"in conflict", 12, 2, true, false},
+        {"no registry right", 12, 1, false, false},
+    };
+    signInWithRegistry();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        AppSession::setMed([&] {
+            MedEssentials m = AppSession::med();
+            m.registryAllowed = c.allowed;
+            return m;
+        }());
+        MedPatient p = storedPatient(QStringLiteral("Rana %1").arg(c.why));
+        p.FileNo = c.fileNo;
+        p.RegistryState = c.registryState;
+        testing_support::run(MedStore::save(p));
+        PatientPage* page = openEditor(p.Id);
+        EXPECT_EQ(page->findChild<QWidget*>("patientCardIssue") != nullptr, c.offered);
+        nav->pop();
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST_F(PatientRegistryTest, ACardIsIssuedOnlyOnlineAndAfterAYes) {
+    signInWithRegistry();
+    MedPatient p = storedPatient("Rana Khalil");
+    p.FileNo = 12;
+    p.RegistryState = 1;
+    testing_support::run(MedStore::save(p));
+    PatientPage* page = openEditor(p.Id);
+    AppSession::setOffline(true);
+    tapKey("patientCardIssue");
+    EXPECT_EQ(answerAlert(), L::t("med.needNet"));
+    AppSession::setOffline(false);
+    tapKey("patientCardIssue");
+    EXPECT_EQ(answerConfirm(false), L::t("med.cardIssueAsk"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(nav->top(), page);
+    EXPECT_EQ(sent("Med/CardIssue").size(), 0);
+    // A lost connection takes the session offline and says the card needs one.
+    server.inject("Med/CardIssue", {testing_support::ClinicFault::Kind::Drop});
+    tapKey("patientCardIssue");
+    answerConfirm(true);
+    EXPECT_EQ(answerAlert(), L::t("med.needNet"));
+    EXPECT_TRUE(AppSession::offline());
+    EXPECT_EQ(nav->top(), page);
+    EXPECT_TRUE(standIn.registry().cardOf(p.Id).isEmpty());
+}

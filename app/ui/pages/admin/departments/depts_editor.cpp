@@ -24,6 +24,9 @@
 #include "ui/pages/admin/admin_step.h"
 #include "ui/parts/clinic_header.h"
 #include "ui/parts/hint_text.h"
+#include "ui/pics/pic_avatar.h"
+#include "ui/pics/pic_edit_badge.h"
+#include "ui/pics/pic_editor.h"
 
 namespace {
 
@@ -137,6 +140,14 @@ QWidget* DeptsEditor::card(const MedDeptItem& d) {
     };
     item.enabled = !busy_;
     item.current = editing_ && editing_->id == d.id;
+    // The server keeps the pictures: without its list there is nothing to edit.
+    std::function<void()> editPicture;
+    if (AppSession::med().picsSent && !busy_)
+        editPicture = [self, d] {
+            if (self) Uncaught::spawn(self->editPic(d));
+        };
+    item.avatar = new PicEditBadge(PicAvatar::dept(d, 42), std::move(editPicture), 42);
+    item.avatar->setObjectName(QStringLiteral("deptPic-") + d.name);
     return admin_parts::itemCard(item);
 }
 
@@ -302,4 +313,13 @@ DeptsPage::DeptsPage(QWidget* parent) : AdminPage(parent) {
 void DeptsPage::changeEvent(QEvent* e) {
     if (e->type() == QEvent::LanguageChange) setHeader(new ClinicHeader(deptTitle()));
     AdminPage::changeEvent(e);
+}
+
+QCoro::Task<> DeptsEditor::editPic(MedDeptItem d) {
+    QPointer<DeptsEditor> self(this);
+    auto editing =
+        pic_editor::editPic(this, QStringLiteral("dept"), d.id, d.name, L::t(QStringLiteral("pic.deptTitle")),
+                            d.kind == 1 ? QStringLiteral("labs") : QStringLiteral("stethoscope"));
+    const bool saved = co_await editing;
+    if (self && saved) redraw();
 }

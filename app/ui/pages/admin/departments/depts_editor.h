@@ -31,6 +31,8 @@ class NUV_APP_EXPORT DeptsEditor : public KitWidget {
     void clear();
     QCoro::Task<> save();
     QCoro::Task<> remove(MedDeptItem dept);
+    // The item's picture dialog; the list shows a saved picture at once.
+    QCoro::Task<> editPic(MedDeptItem item);
     QCoro::Task<> setQueuePerDept(bool on);
     // Runs one request unless another runs; on acceptance `onOk`, then the essentials are reloaded.
     QCoro::Task<> run(Job job, std::function<void()> onOk = {});

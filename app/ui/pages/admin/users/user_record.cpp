@@ -97,6 +97,13 @@ QString meta(const Js& user) {
     return parts.join(QStringLiteral(" · "));
 }
 
+bool canPic(const Js& user) {
+    const MedEssentials& med = AppSession::med();
+    if (!med.picsSent) return false;
+    if (!isMain(user) || med.isMain) return true;
+    return UserNames::same(user.s(QStringLiteral("userName")), AppSession::userName());
+}
+
 QList<ActionRow> actions(const Js& user, bool canPic) {
     const MedEssentials& med = AppSession::med();
     const bool roles = med.hasRoles();

@@ -35,8 +35,11 @@ struct NUV_APP_EXPORT ActionRow {
     bool danger;
 };
 
+// Whether the signed-in user may change this user's picture: only when the server keeps the
+// clinic's pictures; then anyone's but the main user's, whose own is the main user's to change.
+NUV_APP_EXPORT bool canPic(const Js& user);
 // The actions of the user's sheet, in their order. `canPic`: the clinic's pictures can be edited
-// for this user (the picture editor is wired separately).
+// for this user.
 NUV_APP_EXPORT QList<ActionRow> actions(const Js& user, bool canPic);
 
 }  // namespace user_record

@@ -1,6 +1,5 @@
 #include "ui/pages/admin/users/user_sheets.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPointer>
@@ -11,7 +10,6 @@
 #include "nuv_ui/cards/cat_icon.h"
 #include "nuv_ui/controls/field.h"
 #include "nuv_ui/controls/icon_line.h"
-#include "nuv_ui/controls/initials_avatar.h"
 #include "nuv_ui/controls/kit_tap.h"
 #include "nuv_ui/controls/kit_text.h"
 #include "nuv_ui/theme/c.h"
@@ -21,6 +19,7 @@
 #include "ui/nav/kit_dialog.h"
 #include "ui/pages/admin/admin_parts.h"
 #include "ui/parts/back_icon.h"
+#include "ui/pics/pic_avatar.h"
 
 namespace user_sheets {
 
@@ -80,12 +79,8 @@ QCoro::Task<std::optional<user_record::Action>> actions(QWidget* context, Js use
     col->setSpacing(0);
     auto* head = new QHBoxLayout;
     head->setSpacing(12);
-    auto* avatar = new InitialsAvatar(shown, user.s(QStringLiteral("userName")), 52);
-    if (user_record::stopped(user)) {
-        auto* dim = new QGraphicsOpacityEffect(avatar);
-        dim->setOpacity(0.72);
-        avatar->setGraphicsEffect(dim);
-    }
+    auto* avatar = PicAvatar::user(user.s(QStringLiteral("userName")), shown, std::nullopt,
+                                   user_record::stopped(user), {}, 52);
     head->addWidget(avatar, 0, Qt::AlignTop);
     auto* meta = admin_parts::muted(user_record::meta(user), 12.5);
     meta->setMaxLines(2);

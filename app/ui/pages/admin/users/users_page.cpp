@@ -18,7 +18,6 @@
 #include "nuv_ui/controls/btn.h"
 #include "nuv_ui/controls/field.h"
 #include "nuv_ui/controls/icon_line.h"
-#include "nuv_ui/controls/initials_avatar.h"
 #include "nuv_ui/controls/kit_text.h"
 #include "nuv_ui/controls/labeled.h"
 #include "nuv_ui/controls/list_row.h"
@@ -38,6 +37,9 @@
 #include "ui/parts/back_icon.h"
 #include "ui/parts/clinic_header.h"
 #include "ui/parts/hint_text.h"
+#include "ui/pics/pic_avatar.h"
+#include "ui/pics/pic_edit_badge.h"
+#include "ui/pics/pic_editor.h"
 
 using user_record::Filter;
 
@@ -214,9 +216,16 @@ QWidget* UsersPage::listBody() {
 QWidget* UsersPage::card(const Js& user) {
     const bool stopped = user_record::stopped(user);
     const QString shown = user.s(QStringLiteral("displayName"));
-    auto* avatar = new InitialsAvatar(shown, user.s(QStringLiteral("userName")), 46);
+    QPointer<UsersPage> self(this);
+    std::function<void()> editPicture;
+    if (!busy_ && user_record::canPic(user))
+        editPicture = [self, user] {
+            if (self) Uncaught::spawn(self->editPic(user));
+        };
+    auto* avatar = new PicEditBadge(
+        PicAvatar::user(user.s(QStringLiteral("userName")), shown, std::nullopt, stopped, {}, 46),
+        std::move(editPicture), 46);
     avatar->setObjectName(QStringLiteral("userPic-") + uidText(user));
-    dimWhen(avatar, stopped);
     ListRowParts parts;
     parts.avatar = avatar;
     parts.avatarAlign = Qt::AlignTop;
@@ -234,7 +243,6 @@ QWidget* UsersPage::card(const Js& user) {
     auto* inner = new ListRow(std::move(parts));
     if (KitText* meta = inner->subtitleText())
         meta->setObjectName(QStringLiteral("userMeta-") + uidText(user));
-    QPointer<UsersPage> self(this);
     auto* c = new CoatCard(inner, {}, [self, user] {
         if (self && !self->busy_) Uncaught::spawn(self->openActions(user));
     });
@@ -245,8 +253,7 @@ QWidget* UsersPage::card(const Js& user) {
 
 QWidget* UsersPage::deletedCard(const Js& user) {
     const QString shown = user.s(QStringLiteral("displayName"));
-    auto* avatar = new InitialsAvatar(shown, user.s(QStringLiteral("userName")), 40);
-    dimWhen(avatar, true);
+    auto* avatar = PicAvatar::user(user.s(QStringLiteral("userName")), shown, std::nullopt, true);
     auto* restore = new Btn(L::t(QStringLiteral("users.restore")), BtnKind::ghost);
     restore->setObjectName(QStringLiteral("userRestore-") + uidText(user));
     restore->setIcon(kRestoreGlyph);
@@ -338,7 +345,7 @@ QCoro::Task<> UsersPage::run(Job job, QPointer<QWidget> over) {
 
 QCoro::Task<> UsersPage::openActions(Js user) {
     QPointer<UsersPage> self(this);
-    auto choosing = user_sheets::actions(this, user, user_record::actions(user, false));
+    auto choosing = user_sheets::actions(this, user, user_record::actions(user, user_record::canPic(user)));
     const auto chosen = co_await choosing;
     if (!self || !chosen) co_return;
     using user_record::Action;
@@ -375,9 +382,21 @@ QCoro::Task<> UsersPage::openActions(Js user) {
             co_await removing;
             break;
         }
-        case Action::picture:
-            break;  // offered only where the picture editor is at hand
+        case Action::picture: {
+            auto editing = editPic(user);
+            co_await editing;
+            break;
+        }
     }
+}
+
+QCoro::Task<> UsersPage::editPic(Js user) {
+    QPointer<UsersPage> self(this);
+    auto editing =
+        pic_editor::editPic(this, QStringLiteral("user"), user.s(QStringLiteral("userName")),
+                            user.s(QStringLiteral("displayName")), L::t(QStringLiteral("pic.userTitle")));
+    const bool saved = co_await editing;
+    if (self && saved) redraw();
 }
 
 QCoro::Task<> UsersPage::access(Js user) {

@@ -41,6 +41,8 @@ class NUV_APP_EXPORT UsersPage : public AdminPage {
     QWidget* deletedCard(const Js& user);
     QCoro::Task<> openActions(Js user);
     QCoro::Task<> access(Js user);
+    // The user's picture dialog; the list shows a saved picture at once.
+    QCoro::Task<> editPic(Js user);
     QCoro::Task<> edit(Js user);
     QCoro::Task<> editDept(Js user);
     QCoro::Task<> newPassword(Js user);
