@@ -1,17 +1,27 @@
-// The cash box page against the clinic server stand-in, whose day and week replies each test sets:
+// The cash box page against the clinic server stand-in, whose day and week replies most tests set:
 // moving between days, what one or more collectors show, the receipts' order, the week's chart and
-// its cached copy, the dues tile, and that a failure or a late reply for another day is handled.
+// its cached copy, the dues tile, and that a failure or a late reply for another day is handled; and
+// the stand-in's own day after payments went through the sync.
+#include <QDate>
+#include <QDateTime>
 #include <QGraphicsOpacityEffect>
 #include <QPointer>
 
 #include "core/log/uncaught.h"
 #include "core/text/format.h"
+#include "data/bill_samples.h"
 #include "data/local/local_store.h"
+#include "data/records/med_charge.h"
+#include "data/records/med_patient.h"
+#include "data/records/med_visit.h"
+#include "data/store/med_store.h"
 #include "data/store_fixture.h"
 #include "nuv_ui/cards/coat_card.h"
 #include "nuv_ui/charts/column_chart.h"
 #include "nuv_ui/theme/c.h"
+#include "sync/sync_service.h"
 #include "ui/pages/admin/admin_fixture.h"
+#include "ui/pages/cashbox/cash_box.h"
 #include "ui/pages/cashbox/cash_page.h"
 #include "ui/pages/main/cash_days.h"
 
@@ -33,10 +43,27 @@ OJson cashReceipt(const char* at, const char* patient, long long receipt, const 
 
 }  // namespace
 
-class CashPageTest : public AdminUiTest {
+// The cash page opened and read once its three loads are in.
+class CashScreenTest : public AdminUiTest {
+  protected:
+    CashPage* openCash() {
+        CashPage* page = open(new CashPage);
+        // Each of the three loads redraws: the test reads the page once all are in.
+        EXPECT_TRUE(waitFor([page] { return !page->busy() && page->weekLoaded() && page->dues(); }));
+        return page;
+    }
+    // Waits for the text to be built: receipt rows are made as they come into view.
+    QString textOf(QWidget* root, const QString& key) {
+        auto* t = find<KitText>(key, root);
+        return t ? t->text() : QStringLiteral("<none>");
+    }
+};
+
+// The day and week replies are the test's own.
+class CashPageTest : public CashScreenTest {
   protected:
     void SetUp() override {
-        AdminUiTest::SetUp();
+        CashScreenTest::SetUp();
         pictureLangs = {"en", "fr", "ar"};
         today = format::today().date();
         server.handle("Med/Cashbox", [this](const ClinicRequest& r) {
@@ -50,18 +77,7 @@ class CashPageTest : public AdminUiTest {
             return ClinicReply::ok({{"days", weekDays}});
         });
     }
-    CashPage* openCash() {
-        CashPage* page = open(new CashPage);
-        // Each of the three loads redraws: the test reads the page once all are in.
-        EXPECT_TRUE(waitFor([page] { return !page->busy() && page->weekLoaded() && page->dues(); }));
-        return page;
-    }
     QString lastDay() { return sent("Med/Cashbox").last().field("day").value_or(""); }
-    // Waits for the text to be built: receipt rows are made as they come into view.
-    QString textOf(QWidget* root, const QString& key) {
-        auto* t = find<KitText>(key, root);
-        return t ? t->text() : QStringLiteral("<none>");
-    }
     static QString ymd(const QDate& d) { return d.toString(Qt::ISODate); }
 
     QDate today;
@@ -273,4 +289,72 @@ TEST_F(CashPageTest, RepliesAfterTheScreenClosedAreDropped) {
     ASSERT_TRUE(page.isNull());
     QTest::qWait(700);
     EXPECT_EQ(nav->top()->objectName(), "home");
+}
+
+// The stand-in's own day reply: what this device billed and took through the sync is what the page
+// shows, with the patients, receipt numbers and collector the server keeps.
+class CashPageSyncedTest : public CashScreenTest {
+  protected:
+    MedVisit billedVisit(const QString& name, double price) {
+        MedPatient p;
+        p.Name = name;
+        p.Phone = "0933000111";
+        testing_support::run(MedStore::save(p));
+        MedVisit v;
+        v.PatientId = p.Id;
+        v.DoctorUser = "omar";
+        v.VisitDate = format::today();
+        v.Charges = {charge(1, 1, price)};
+        testing_support::run(MedStore::saveVisit(v));
+        testing_support::run(MedStore::queueBill(v));
+        return v;
+    }
+    // Pays through a sync cycle and returns the server's time of the payment.
+    QString paidThroughSync(MedVisit& visit, double amount) {
+        testing_support::run(MedStore::queuePay(visit, amount));
+        const qsizetype before = standIn.bills().payments("clinic-a").size();
+        EXPECT_TRUE(testing_support::run(SyncService::trySync()).first);
+        const QList<OJson> pays = standIn.bills().payments("clinic-a");
+        EXPECT_EQ(pays.size(), before + 1);
+        return pays.isEmpty() ? QString() : QString::fromStdString(pays.last().value("at", ""));
+    }
+};
+
+TEST_F(CashPageSyncedTest, TheDayReadsThePaymentsTheSyncTookNewestFirst) {
+    signIn();
+    MedVisit rana = billedVisit("Rana Haddad", 200);
+    MedVisit sami = billedVisit("Sami Nasser", 90.5);
+    const QString firstAt = paidThroughSync(rana, 120);
+    // The second payment is taken a second later, so that newest first has one reading.
+    ASSERT_TRUE(testing_support::waitUntil(
+        [&] { return QDateTime::currentDateTime().toString("yyyy-MM-ddTHH:mm:ss") != firstAt; }, 2000));
+    const QString secondAt = paidThroughSync(sami, 90.5);
+    ASSERT_EQ(firstAt.left(10), secondAt.left(10));
+
+    CashPage* page = openCash();
+    const QDate paidOn = QDate::fromString(firstAt.left(10), Qt::ISODate);
+    if (page->day() != paidOn) {
+        // The day turned between the payments and the opening.
+        page->setDay(paidOn);
+        ASSERT_TRUE(
+            waitFor([&] { return !page->busy() && page->box() && page->box()->day == firstAt.left(10); }));
+    }
+    ASSERT_TRUE(page->box());
+    EXPECT_FALSE(page->error());
+    EXPECT_EQ(sent("Med/Cashbox").last().field("day"), firstAt.left(10));
+    EXPECT_EQ(textOf(page, "cashTotalText"), "211");
+    EXPECT_DOUBLE_EQ(page->box()->total, 210.5);
+    EXPECT_EQ(textOf(page, "cashReceiptsValue"), "2");
+    // One collector: no per-user card, but the clinic's box names him on each receipt.
+    EXPECT_EQ(page->findChild<QWidget*>("cashByUser"), nullptr);
+    const auto at = [](const QString& iso) { return format::hm(cash_box::readTime(iso).value()); };
+    EXPECT_EQ(textOf(page, "cashPatient-0"), "Sami Nasser");
+    EXPECT_EQ(textOf(page, "cashFacts-0"), at(secondAt) + " · Receipt 2 · omar");
+    EXPECT_EQ(textOf(page, "cashAmount-0"), format::n0(90.5));
+    EXPECT_EQ(textOf(page, "cashPatient-1"), "Rana Haddad");
+    EXPECT_EQ(textOf(page, "cashFacts-1"), at(firstAt) + " · Receipt 1 · omar");
+    EXPECT_EQ(textOf(page, "cashAmount-1"), "120");
+    // The print keeps the server's order.
+    const QString printed = cash_box::html(*page->box());
+    EXPECT_LT(printed.indexOf("Rana Haddad"), printed.indexOf("Sami Nasser"));
 }
