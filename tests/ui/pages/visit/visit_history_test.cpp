@@ -96,7 +96,9 @@ TEST_F(VisitHistoryTest, TheWidePanelIsReadOnceAndFollowsTheWidth) {
     EXPECT_FALSE(shown("visitHistory"));
     EXPECT_EQ(page->form().complaint, "Cough and fever") << "the form survives the layouts";
 
-    // An earlier visit from the panel opens on top; closing it comes back to this one.
+    // An earlier visit from the panel opens on top; closing it comes back to this one. The panel of
+    // the wide layout is a new one: it lists once its own read is back.
+    ASSERT_TRUE(listsEarlierOnly(page->findChild<PatientHistory*>()));
     tapVisitIn(page->findChild<PatientHistory*>(), earlier.Id);
     ASSERT_TRUE(waitFor([this] { return topVisit() && topVisit()->visit().Id == earlier.Id; }));
     EXPECT_NE(topVisit(), page);
