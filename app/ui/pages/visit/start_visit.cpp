@@ -4,9 +4,8 @@
 #include <optional>
 
 #include "data/store/med_store.h"
-#include "ui/nav/dialogs.h"
 #include "ui/pages/appointments/call_in.h"
-#include "ui/pages/visit/visit_page.h"
+#include "ui/pages/visit/open_visit.h"
 
 namespace visit_start {
 
@@ -27,9 +26,9 @@ QCoro::Task<bool> startVisit(QWidget* context, QVariantMap args) {
     const std::optional<MedPatient> patient = co_await getting;
     if (!patient || !self) co_return false;
     const QString visitId = args.value(QStringLiteral("visitId")).toString();
-    QCoro::Task<QVariant> showing = dialogs::push(
-        self, new VisitPage(*patient, visitId.isEmpty() ? std::nullopt : std::optional<QString>(visitId)));
-    co_await showing;
+    QCoro::Task<> opening = open_visit::openVisit(
+        self, *patient, visitId.isEmpty() ? std::nullopt : std::optional<QString>(visitId));
+    co_await opening;
     co_return true;
 }
 

@@ -10,9 +10,9 @@
 namespace visit_start {
 
 // Args "apptId", "patientId", "visitId" (empty: a new visit), "callIn". With "callIn" the appointment
-// is called in first (which opens the visit itself); otherwise the visit editor of the patient is
-// pushed. Completes when the editor closes: true; false when the patient file or the appointment
-// does not read, or `context` is gone first.
+// is called in first (which opens the visit itself); otherwise the patient's visit is opened
+// through `open_visit::openVisit`. Completes when the visit screen closes: true; false when the patient file
+// or the appointment does not read, or `context` is gone first.
 NUV_APP_EXPORT QCoro::Task<bool> startVisit(QWidget* context, QVariantMap args);
 
 }  // namespace visit_start
