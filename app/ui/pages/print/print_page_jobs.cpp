@@ -1,5 +1,5 @@
-// The print screens of a ready document, the cash box, a claim batch, the debtors list, a prescription
-// and an invoice.
+// The print screens of a ready document, the cash box, a claim batch, the debtors list, a prescription,
+// an invoice and a claim form.
 #include <QDate>
 
 #include "core/env/clock.h"
@@ -11,6 +11,7 @@
 #include "net/api_client.h"
 #include "print/designs/med_print.h"
 #include "print/docs/documents.h"
+#include "print/docs/print_jobs.h"
 #include "print/engine/print_font.h"
 #include "ui/pages/print/print_page.h"
 #include "ui/pages/print/print_rules.h"
@@ -118,4 +119,15 @@ PrintPage* PrintPage::invoice(const QString& id) {
     return new PrintPage(L::t(QStringLiteral("med.billPrint")),
                          print_rules::jobBase() + QStringLiteral("Invoice-") + id.left(8),
                          QStringLiteral("MEDINV"), std::move(job));
+}
+
+PrintPage* PrintPage::claimForm(const MedVisit& visit, const MedPatient& patient) {
+    auto job = [visit, patient](PrintValues) -> QCoro::Task<PrintSource> {
+        auto making = print_jobs::claimForm(visit, patient);
+        co_return co_await making;
+    };
+    return new PrintPage(L::t(QStringLiteral("ins.claimForm")),
+                         print_rules::jobBase() + QStringLiteral("Claim-") +
+                             visit.VisitDate.toLocalTime().date().toString(QStringLiteral("yyyyMMdd")),
+                         std::nullopt, std::move(job));
 }

@@ -4,7 +4,8 @@
 // The files: visit_page.cpp (loading, the frame, leaving), visit_page_cards.cpp (the head and the
 // cards), visit_page_template.cpp (the specialty fields), visit_page_dx.cpp (the diagnoses),
 // visit_page_rx.cpp (the prescription), visit_page_devices.cpp (the devices used), visit_page_save.cpp
-// (collecting, storing, cancelling, printing, the bottom bar).
+// (collecting, storing, cancelling, printing, the bottom bar). The charges card and the visit's bill
+// are VisitChargesCard, VisitBillingBlock and VisitBilling, which work on this editor's state.
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <exception>
@@ -24,9 +25,14 @@
 
 class KitText;
 class QScrollArea;
+class VisitBilling;
 
 class NUV_APP_EXPORT VisitPage : public AdminPage, public PopGuard {
     Q_OBJECT
+    friend class VisitBilling;
+    friend class VisitBillingBlock;
+    friend class VisitChargesCard;
+
   public:
     // No `visitId`, or one that is not stored, opens a new visit that exists only here until saved.
     VisitPage(MedPatient patient, std::optional<QString> visitId = std::nullopt, bool openDevices = false,
@@ -43,6 +49,7 @@ class NUV_APP_EXPORT VisitPage : public AdminPage, public PopGuard {
     const QList<TemplateField>& templateFields() const { return fields_; }
     const QList<MedDx>& frequentDx() const { return freqDx_; }
     FoldGroup* fold() const { return fold_; }
+    VisitBilling* billing() const { return billing_; }
 
     // A device as the device choice lists it: name, kind, department and room.
     static QString deviceEntry(const MedDeviceItem& device);
@@ -141,4 +148,5 @@ class NUV_APP_EXPORT VisitPage : public AdminPage, public PopGuard {
     QWidget* barHolder_ = nullptr;
     bool drawnNarrow_ = false;
     bool redrawQueued_ = false;
+    VisitBilling* billing_;
 };
