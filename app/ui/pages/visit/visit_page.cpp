@@ -176,6 +176,7 @@ void VisitPage::fill() {
         if (all[i].id == visit_.Template) tplIndex_ = i;
     form_ = VisitForm::of(visit_);
     fields_ = visit_template::build(all[tplIndex_], tplValues_);
+    buildPlan();
 }
 
 QString VisitPage::templateName(int index) const {

@@ -4,8 +4,10 @@
 // The files: visit_page.cpp (loading, the frame, leaving), visit_page_cards.cpp (the head and the
 // cards), visit_page_template.cpp (the specialty fields), visit_page_dx.cpp (the diagnoses),
 // visit_page_rx.cpp (the prescription), visit_page_devices.cpp (the devices used), visit_page_save.cpp
-// (collecting, storing, cancelling, printing, the bottom bar). The charges card and the visit's bill
-// are VisitChargesCard, VisitBillingBlock and VisitBilling, which work on this editor's state.
+// (collecting, storing, cancelling, printing, the bottom bar), visit_page_dental.cpp (the dental chart
+// and treatment plan), visit_page_follow_up.cpp (booking the follow-up of a closed visit). The charges
+// card and the visit's bill are VisitChargesCard, VisitBillingBlock and VisitBilling, which work on
+// this editor's state.
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <exception>
@@ -19,6 +21,7 @@
 #include "ui/nav/pop_guard.h"
 #include "ui/pages/admin/admin_page.h"
 #include "ui/pages/attachments/attachments_controller.h"
+#include "ui/pages/visit/visit_dental.h"
 #include "ui/pages/visit/visit_form.h"
 #include "ui/pages/visit/visit_template.h"
 #include "ui/parts/fold_group.h"
@@ -65,6 +68,8 @@ class NUV_APP_EXPORT VisitPage : public AdminPage, public PopGuard {
     QCoro::Task<> print();
     // Nothing edited: leave at once; else ask to keep a draft first.
     QCoro::Task<bool> allowPop() override;
+    // Writes the treatment plan into the template values and gives its procedures marked done.
+    QList<DentalDoneRow> donePlanRows();
 
   protected:
     void resizeEvent(QResizeEvent* e) override;
@@ -123,6 +128,23 @@ class NUV_APP_EXPORT VisitPage : public AdminPage, public PopGuard {
     QWidget* bottomBar();
     void refreshBar();
 
+    // visit_page_dental.cpp
+    bool dentalShown() const;
+    // The plan's rows from the template values, none under a template without the chart.
+    void buildPlan();
+    void collectPlan();
+    QString planTotalText() const;
+    QList<QWidget*> dental();
+    QWidget* teethRow(const QList<int>& teeth);
+    QWidget* tooth(int number);
+    QCoro::Task<> pickToothState(int number);
+    QWidget* planRow(int row);
+
+    // visit_page_follow_up.cpp
+    bool asksFollowUp() const;
+    // Asks to book the follow-up date and books it on yes; a failed booking reaches the caller.
+    QCoro::Task<> offerFollowUp();
+
     MedPatient patient_;
     std::optional<QString> visitId_;
     bool openDevices_;
@@ -148,5 +170,8 @@ class NUV_APP_EXPORT VisitPage : public AdminPage, public PopGuard {
     QWidget* barHolder_ = nullptr;
     bool drawnNarrow_ = false;
     bool redrawQueued_ = false;
+    QList<DentalPlanRow> planRows_;
+    bool primaryTeeth_ = false;
+    QPointer<KitText> planTotal_;
     VisitBilling* billing_;
 };

@@ -26,6 +26,7 @@ constexpr int kVisitPrintGlyph = 59565;  // "print"
 void VisitPage::collect() {
     form_.writeInto(visit_);
     visit_template::collect(fields_, tplValues_);
+    collectPlan();
     const auto& all = MedTemplates::all();
     visit_.Template = all[tplIndex_].id;
     visit_.TemplateJson = QString::fromStdString(tplValues_.dump());
@@ -83,6 +84,10 @@ QCoro::Task<> VisitPage::persist() {
         if (visit_.DoctorUser.isEmpty() && visit_.Version == 0) visit_.DoctorUser = AppSession::userName();
         auto storing = MedStore::saveVisit(visit_);
         co_await storing;
+        if (self && asksFollowUp()) {
+            auto booking = offerFollowUp();
+            co_await booking;
+        }
         auto following = after_save::followUp(QStringLiteral("VisitPage.Sync"));
         co_await following;
     } catch (...) {

@@ -14,8 +14,10 @@
 void VisitPage::setTemplate(int index) {
     // What was typed under the template left stays in the values and comes back with it.
     visit_template::collect(fields_, tplValues_);
+    collectPlan();
     tplIndex_ = index;
     fields_ = visit_template::build(MedTemplates::all()[tplIndex_], tplValues_);
+    buildPlan();
     markEdited();
     redrawSoon();
 }
@@ -78,6 +80,8 @@ QWidget* VisitPage::templateBody() {
     box->setSpacing(8);
     for (int i = 0; i < fields_.size(); ++i)
         box->addWidget(new Labeled(visit_template::caption(fields_[i].field), fieldInput(i)));
+    if (dentalShown())
+        for (QWidget* item : dental()) box->addWidget(item);
     if (MedTemplates::all()[tplIndex_].id == QLatin1String("obgyn")) {
         const QString info = visit_template::obInfo(fields_, form_.date);
         if (!info.isEmpty()) {
