@@ -61,4 +61,20 @@ MedCharge freeLine(const QString& description, const std::optional<QString>& cos
     return c;
 }
 
+QList<MedCharge> planLines(const QList<DentalDoneRow>& done, const QList<ChargeRow>& rows) {
+    QStringList held;
+    for (const ChargeRow& row : rows) held << row.text;
+    QList<MedCharge> out;
+    for (const DentalDoneRow& d : done) {
+        const QString text = d.text();
+        if (held.contains(text)) continue;
+        held << text;
+        MedCharge c;
+        c.Text = text;
+        c.Price = d.cost;
+        out.append(c);
+    }
+    return out;
+}
+
 }  // namespace visit_charges

@@ -8,6 +8,7 @@
 #include "app_export.h"
 #include "data/records/med_charge.h"
 #include "data/records/med_visit.h"
+#include "ui/pages/visit/visit_dental.h"
 
 struct NUV_APP_EXPORT ChargeRow {
     long long srvId = 0;  // of the charge the row was made from; 0 for a free-text line
@@ -33,5 +34,9 @@ NUV_APP_EXPORT bool billFixed(const MedVisit& visit);
 NUV_APP_EXPORT bool locked(const MedVisit& visit, bool viewOnly);
 // The free-text line of the description and the cost as answered (none: cancelled, price 0).
 NUV_APP_EXPORT MedCharge freeLine(const QString& description, const std::optional<QString>& cost);
+
+// The lines the plan's done procedures add: one per procedure whose text no row holds yet (nor a
+// line added before it), quantity 1 at the plan's cost.
+NUV_APP_EXPORT QList<MedCharge> planLines(const QList<DentalDoneRow>& done, const QList<ChargeRow>& rows);
 
 }  // namespace visit_charges

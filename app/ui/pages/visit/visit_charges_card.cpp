@@ -22,6 +22,7 @@
 namespace {
 
 constexpr int kChargeRemoveGlyph = 57676;  // "close"
+constexpr int kChargePlanGlyph = 59511;    // "done_all"
 
 QString chargesTotalText(const QList<ChargeRow>& rows) {
     return L::f(QStringLiteral("med.chTotal"), {format::n0(visit_charges::total(rows))});
@@ -46,6 +47,15 @@ VisitChargesCard::VisitChargesCard(VisitPage* page, QWidget* parent) : QWidget(p
             if (editor) Uncaught::spawn(addCharge(editor));
         });
         flow->addWidget(add);
+        if (page_->dentalShown()) {
+            auto* fromPlan = new Btn(L::t(QStringLiteral("med.chFromPlan")), BtnKind::ghost);
+            fromPlan->setIcon(kChargePlanGlyph);
+            fromPlan->setObjectName(QStringLiteral("addPlanCharges"));
+            fromPlan->setOnPressed([editor] {
+                if (editor) addPlanCharges(editor);
+            });
+            flow->addWidget(fromPlan);
+        }
         box->addWidget(buttons);
     }
     total_ = new KitText(chargesTotalText(page_->form_.chargeRows), [] { return T::semi(14); });
@@ -117,6 +127,14 @@ void VisitChargesCard::typed() {
     page_->markEdited();
     total_->setText(chargesTotalText(page_->form_.chargeRows));
     block_->chargesTyped();
+}
+
+void VisitChargesCard::addPlanCharges(VisitPage* page) {
+    const QList<MedCharge> lines = visit_charges::planLines(page->donePlanRows(), page->form_.chargeRows);
+    if (lines.isEmpty()) return;
+    for (const MedCharge& c : lines) page->form_.chargeRows.append(ChargeRow::of(c));
+    page->markEdited();
+    page->redrawSoon();
 }
 
 QCoro::Task<> VisitChargesCard::addCharge(QPointer<VisitPage> page) {

@@ -168,3 +168,42 @@ TEST_F(VisitChargesUiTest, ARemovedRowLeavesTheCardAndTheVisit) {
     ASSERT_EQ(stored(v.Id)->Charges.size(), 1);
     EXPECT_EQ(stored(v.Id)->Charges[0].Text, "Dressing");
 }
+
+TEST_F(VisitChargesUiTest, TheDentalPlansDoneProceduresAreChargedOnce) {
+    const MedVisit v = storeVisit([](MedVisit& visit) {
+        visit.Template = "dental";
+        visit.TemplateJson = R"({"plan": [{"t": "11", "p": "filling", "c": 120, "d": true},
+                                          {"t": "11", "p": "filling", "c": 120, "d": true},
+                                          {"t": "", "p": "crown", "c": 900, "d": true},
+                                          {"t": "21", "p": "rct", "c": 300, "d": false},
+                                          {"t": "22", "p": "rct", "c": 300, "d": "true"}]})";
+        visit.Charges = {charge(1, "Consultation", 1, 150)};
+    });
+    VisitPage* page = openCharges(v.Id);
+    const auto rows = [page] {
+        QStringList out;
+        for (const ChargeRow& r : page->form().chargeRows) out << r.text + " " + r.qty + " " + r.price;
+        return out;
+    };
+    const QStringList charged{"Consultation 1 150", "Filling 11 1 120", "Crown 1 900"};
+    for (int press = 0; press < 2; ++press) {
+        SCOPED_TRACE(press);
+        tapKey("addPlanCharges");
+        ASSERT_TRUE(waitFor([&] { return rows() == charged; })) << rows().join(" | ").toStdString();
+        EXPECT_TRUE(find<Field>("chText-2"));
+        EXPECT_EQ(textOf("chTotal"), "Charges total: 1,170");
+    }
+    EXPECT_TRUE(page->edited());
+    chargesShots("plan-charges");
+    // Under another template, or once billed, the plan adds nothing.
+    nav->pop();
+    const MedVisit general = chargedVisit({charge(1, "Consultation", 1, 150)});
+    openCharges(general.Id);
+    EXPECT_TRUE(offered("addCharge"));
+    EXPECT_FALSE(offered("addPlanCharges"));
+    nav->pop();
+    MedVisit billed = v;
+    bill(billed, false);
+    openCharges(v.Id);
+    EXPECT_FALSE(offered("addPlanCharges"));
+}

@@ -1,10 +1,13 @@
 // The charge rows of the visit editor read as charge lines: quantities, prices and discounts as
-// typed, blank lines, the total line against what is stored and billed, the comparison key and
-// the locking of the rows.
+// typed, blank lines, the total line against what is stored and billed, the comparison key, the
+// locking of the rows and the lines the dental plan's done procedures add.
 #include <gtest/gtest.h>
 
 #include <optional>
 
+#include "core/l10n/l10n.h"
+#include "core/text/format.h"
+#include "support/async.h"
 #include "ui/pages/visit/visit_charges.h"
 
 namespace {
@@ -161,5 +164,56 @@ TEST(VisitCharges, AFreeLineTakesTheTypedCostOrNone) {
         EXPECT_DOUBLE_EQ(line.Qty, 1);
         EXPECT_DOUBLE_EQ(line.Price, c.price) << c.cost.value_or("<cancelled>").toStdString();
         EXPECT_DOUBLE_EQ(line.Discount, 0);
+    }
+}
+
+class VisitPlanCharges : public testing::Test {
+  protected:
+    void SetUp() override { testing_support::run(L::setLang(QStringLiteral("en"))); }
+    void TearDown() override { testing_support::run(L::setLang(QStringLiteral("ar"))); }
+    static DentalDoneRow done(QString tooth, QString code, double cost) {
+        DentalDoneRow d;
+        d.tooth = std::move(tooth);
+        d.code = std::move(code);
+        d.cost = cost;
+        return d;
+    }
+};
+
+TEST_F(VisitPlanCharges, EachDoneProcedureIsChargedOnceUnderItsNameAndTooth) {
+    struct Case {
+        const char* name;
+        QList<DentalDoneRow> done;
+        QList<ChargeRow> rows;
+        QStringList added;  // "text price"
+    };
+    const Case cases[] = {
+        {"named with the tooth", {done("11", "filling", 120)}, {}, {"Filling 11 120"}},
+        {"no tooth gives the name alone", {done("", "crown", 900)}, {}, {"Crown 900"}},
+        {"a code not in the table as it is", {done("36", "veneer-x", 50)}, {}, {"veneer-x 36 50"}},
+        {"the same procedure and tooth twice",
+         {done("11", "filling", 120), done("11", "filling", 120)},
+         {},
+         {"Filling 11 120"}},
+        {"another tooth is another line",
+         {done("11", "filling", 120), done("12", "filling", 100)},
+         {},
+         {"Filling 11 120", "Filling 12 100"}},
+        {"already charged", {done("11", "filling", 120)}, {chargeRowOf("Filling 11", "1", "150")}, {}},
+        {"a near text is not the same",
+         {done("11", "filling", 120)},
+         {chargeRowOf("Filling 11 ", "1", "150")},
+         {"Filling 11 120"}},
+        {"nothing done", {}, {chargeRowOf("Exam", "1", "150")}, {}},
+    };
+    for (const Case& c : cases) {
+        QStringList added;
+        for (const MedCharge& line : visit_charges::planLines(c.done, c.rows)) {
+            EXPECT_EQ(line.SrvId, 0) << c.name;
+            EXPECT_DOUBLE_EQ(line.Qty, 1) << c.name;
+            EXPECT_DOUBLE_EQ(line.Discount, 0) << c.name;
+            added << line.Text + " " + format::fmtNum(line.Price);
+        }
+        EXPECT_EQ(added, c.added) << c.name;
     }
 }
