@@ -197,8 +197,12 @@ void VisitPage::redrawSoon() {
 
 void VisitPage::redraw() {
     drawnNarrow_ = look::isNarrow(this);
+    drawnWide_ = historyWide();
     const QString title = L::t(visitId_ ? QStringLiteral("med.vTitle") : QStringLiteral("med.vNew"));
-    setHeader(new ClinicHeader(title, std::nullopt, {new FoldAllButton(fold_)}));
+    QList<QWidget*> actions;
+    if (historyShown() && !drawnWide_) actions << historyButton();
+    actions << new FoldAllButton(fold_);
+    setHeader(new ClinicHeader(title, std::nullopt, actions));
     const int kept = scroll_ ? scroll_->verticalScrollBar()->value() : 0;
     if (loading_) {
         auto* wait = new QWidget;
@@ -218,7 +222,7 @@ void VisitPage::redraw() {
 
 void VisitPage::resizeEvent(QResizeEvent* e) {
     AdminPage::resizeEvent(e);
-    if (look::isNarrow(this) != drawnNarrow_) redrawSoon();
+    if (look::isNarrow(this) != drawnNarrow_ || historyWide() != drawnWide_) redrawSoon();
 }
 
 void VisitPage::changeEvent(QEvent* e) {

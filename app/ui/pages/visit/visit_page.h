@@ -5,9 +5,9 @@
 // cards), visit_page_template.cpp (the specialty fields), visit_page_dx.cpp (the diagnoses),
 // visit_page_rx.cpp (the prescription), visit_page_devices.cpp (the devices used), visit_page_save.cpp
 // (collecting, storing, cancelling, printing, the bottom bar), visit_page_dental.cpp (the dental chart
-// and treatment plan), visit_page_follow_up.cpp (booking the follow-up of a closed visit). The charges
-// card and the visit's bill are VisitChargesCard, VisitBillingBlock and VisitBilling, which work on
-// this editor's state.
+// and treatment plan), visit_page_follow_up.cpp (booking the follow-up of a closed visit),
+// visit_page_history.cpp (the earlier record). The charges card and the visit's bill are
+// VisitChargesCard, VisitBillingBlock and VisitBilling, which work on this editor's state.
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <exception>
@@ -25,8 +25,10 @@
 #include "ui/pages/visit/visit_form.h"
 #include "ui/pages/visit/visit_template.h"
 #include "ui/parts/fold_group.h"
+#include "ui/patient_history/patient_history.h"
 
 class KitText;
+class VisitHistoryPanel;
 class QScrollArea;
 class VisitBilling;
 
@@ -145,6 +147,18 @@ class NUV_APP_EXPORT VisitPage : public AdminPage, public PopGuard {
     // Asks to book the follow-up date and books it on yes; a failed booking reaches the caller.
     QCoro::Task<> offerFollowUp();
 
+    // visit_page_history.cpp
+    // Loaded, with a patient, for a user who sees medical data.
+    bool historyShown() const;
+    // The record beside the cards, from 1100 wide.
+    bool historyWide() const;
+    PatientHistory::OnOpen openOldAction();
+    QWidget* historyButton();
+    // The scrolling cards with the record panel at their end side when wide, else the cards alone.
+    QWidget* besideHistory(QWidget* cards);
+    QCoro::Task<> showHistory();
+    QCoro::Task<> openOld(QString visitId);
+
     MedPatient patient_;
     std::optional<QString> visitId_;
     bool openDevices_;
@@ -174,4 +188,6 @@ class NUV_APP_EXPORT VisitPage : public AdminPage, public PopGuard {
     bool primaryTeeth_ = false;
     QPointer<KitText> planTotal_;
     VisitBilling* billing_;
+    QPointer<VisitHistoryPanel> historyPanel_;
+    bool drawnWide_ = false;
 };

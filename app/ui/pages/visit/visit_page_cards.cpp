@@ -209,7 +209,7 @@ QWidget* VisitPage::cards() {
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(0);
     if (medical()) box->addWidget(new AllergyStrip(patient_.allergies()));
-    box->addWidget(scroll, 1);
+    box->addWidget(besideHistory(scroll), 1);
     return page;
 }
 

@@ -1,0 +1,278 @@
+// The visit editor of a patient with 200 visits, on a visit of 20 prescription lines and 30 charges:
+// the time from opening the page to its first full frame, against a bare page with the same header;
+// and a keystroke in the weight field (the index follows it), p95, against a bare line edit, both
+// in the same run.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QObject>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <vector>
+
+#include "bench_env.h"
+
+#include "core/l10n/l10n.h"
+#include "data/local/app_session.h"
+#include "data/local/local_store.h"
+#include "data/store/med_store.h"
+#include "nuv_ui/controls/field.h"
+#include "ui/nav/nav.h"
+#include "ui/pages/admin/admin_page.h"
+#include "ui/pages/visit/visit_page.h"
+#include "ui/parts/clinic_header.h"
+#include "ui/parts/fold_all_button.h"
+#include "ui/parts/fold_group.h"
+
+namespace {
+
+constexpr int visitBenchVisits = 200;
+constexpr int visitBenchRxLines = 20;
+constexpr int visitBenchCharges = 30;
+constexpr int visitBenchKeys = 200;
+
+struct VisitBenchData {
+    MedPatient patient;
+    QString visitId;
+};
+
+VisitBenchData visitBenchFill() {
+    AppSession::setSnapshot(
+        Js(OJson::parse(R"({"ok": true, "user": {"name": "Omar", "userName": "omar"}})")));
+    AppSession::setScope(QStringLiteral("clinic-a:omar"));
+    AppSession::setOffline(true);
+    MedEssentials med;
+    med.ok = true;
+    med.clinic.state = 2;
+    med.canTreat = true;
+    AppSession::setMed(med);
+    QCoro::waitFor(LocalStore::useOwner(QStringLiteral("clinic-a:omar")));
+    VisitBenchData data;
+    data.patient.Name = QStringLiteral("Rana Khalil");
+    data.patient.BirthDate = QDateTime(QDate(1990, 5, 1), QTime(0, 0));
+    QCoro::waitFor(MedStore::save(data.patient));
+    const QDateTime first(QDate(2024, 1, 1), QTime(9, 0));
+    for (int i = 0; i < visitBenchVisits; ++i) {
+        MedVisit v;
+        v.PatientId = data.patient.Id;
+        v.Status = i % 10 == 0 ? 2 : 1;
+        v.VisitDate = first.addDays(i * 3);
+        v.DoctorName = QStringLiteral("Omar Haddad");
+        v.Complaint = QStringLiteral("Follow-up %1").arg(i);
+        if (i % 4 == 0) {
+            v.WeightKg = 70 + i % 5;
+            v.BpSys = 120 + i % 9;
+            v.Pulse = 72;
+        }
+        QCoro::waitFor(MedStore::saveVisit(v));
+    }
+    MedVisit open;
+    open.PatientId = data.patient.Id;
+    open.VisitDate = first.addDays(visitBenchVisits * 3);
+    open.Complaint = QStringLiteral("Cough and fever for three days");
+    open.HeightCm = 168;
+    open.WeightKg = 70;
+    MedRx rx(MedStore::newId());
+    for (int i = 0; i < visitBenchRxLines; ++i) {
+        MedRxLine line;
+        line.Drug = QStringLiteral("Drug %1").arg(i);
+        line.Form = QStringLiteral("tab");
+        line.Strength = QStringLiteral("500 mg");
+        line.Dose = QStringLiteral("1");
+        line.Frequency = QStringLiteral("3 times a day");
+        line.Duration = QStringLiteral("5 days");
+        rx.Lines << line;
+    }
+    open.Rx = rx;
+    for (int i = 0; i < visitBenchCharges; ++i) {
+        MedCharge c;
+        c.Text = QStringLiteral("Service %1").arg(i);
+        c.Qty = 1 + i % 3;
+        c.Price = 1500 + 250 * i;
+        open.Charges << c;
+    }
+    QCoro::waitFor(MedStore::saveVisit(open));
+    data.visitId = open.Id;
+    return data;
+}
+
+const VisitBenchData& visitBenchData() {
+    static const VisitBenchData data = visitBenchFill();
+    return data;
+}
+
+// The same header band as the editor's over an empty body.
+class VisitBenchBarePage : public AdminPage {
+  public:
+    VisitBenchBarePage() {
+        group_ = new FoldGroup(QStringLiteral("visit"), this);
+        setHeader(
+            new ClinicHeader(L::t(QStringLiteral("med.vTitle")), std::nullopt, {new FoldAllButton(group_)}));
+        setBody(new QWidget);
+    }
+
+  private:
+    FoldGroup* group_;
+};
+
+void visitBenchFrame(Nav& nav) {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    benchmark::DoNotOptimize(nav.grab().width());
+}
+
+double visitBenchOpen(Nav& nav, const VisitBenchData& data) {
+    QElapsedTimer t;
+    t.start();
+    auto* page = new VisitPage(data.patient, data.visitId);
+    nav.replaceAll(page);
+    while (page->loading()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    visitBenchFrame(nav);
+    return double(t.nsecsElapsed()) / 1e9;
+}
+
+double visitBenchBare(Nav& nav) {
+    QElapsedTimer t;
+    t.start();
+    nav.replaceAll(new VisitBenchBarePage);
+    visitBenchFrame(nav);
+    return double(t.nsecsElapsed()) / 1e9;
+}
+
+void BM_VisitEditorFirstFrame(benchmark::State& state) {
+    const VisitBenchData& data = visitBenchData();
+    Nav nav;
+    nav::setAppNav(&nav);
+    nav.addWidget(new QWidget);
+    nav.resize(720, 900);
+    nav.show();
+    visitBenchOpen(nav, data);  // warms the connection and the fonts
+    visitBenchBare(nav);
+    double editor = 0, bare = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        const double e = visitBenchOpen(nav, data);
+        const double b = visitBenchBare(nav);
+        editor += e;
+        bare += b;
+        ++runs;
+        state.SetIterationTime(e);
+    }
+    state.counters["editor_ms"] = editor / runs * 1e3;
+    state.counters["bare_ms"] = bare / runs * 1e3;
+    state.counters["ratio"] = bare > 0 ? editor / bare : 0;
+    state.counters["under_300ms"] = editor / runs < 0.300 ? 1 : 0;
+    nav.replaceAll(new QWidget);
+    nav::setAppNav(nullptr);
+}
+BENCHMARK(BM_VisitEditorFirstFrame)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// Counts the paints of the widget it watches: each timed keystroke must include its frame.
+class VisitBenchPaints : public QObject {
+  public:
+    int paints = 0;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return QObject::eventFilter(watched, e);
+    }
+};
+
+// One key typed into the line and the frame that shows it: digits, then as many backspaces, so the
+// text stays short and the index keeps changing.
+double visitBenchKey(QLineEdit* line, int i) {
+    const bool erase = (i / 3) % 2 == 1;
+    const int key = erase ? Qt::Key_Backspace : Qt::Key_5;
+    const QString text = erase ? QString() : QStringLiteral("5");
+    QElapsedTimer t;
+    t.start();
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(line, &press);
+    QCoreApplication::sendEvent(line, &release);
+    QCoreApplication::processEvents();
+    return double(t.nsecsElapsed()) / 1e9;
+}
+
+double visitBenchP95(std::vector<double> samples) {
+    std::sort(samples.begin(), samples.end());
+    return samples[std::min(samples.size() - 1, samples.size() * 95 / 100)];
+}
+
+void BM_VisitWeightKeystroke(benchmark::State& state) {
+    const VisitBenchData& data = visitBenchData();
+    Nav nav;
+    nav::setAppNav(&nav);
+    nav.addWidget(new QWidget);
+    nav.resize(720, 900);
+    nav.show();
+    auto* page = new VisitPage(data.patient, data.visitId);
+    nav.replaceAll(page);
+    while (page->loading()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    visitBenchFrame(nav);
+    auto* weight = page->findChild<Field*>(QStringLiteral("vitalWeight"));
+    QWidget bareWindow;
+    auto* bareBox = new QVBoxLayout(&bareWindow);
+    auto* bare = new QLineEdit(QStringLiteral("70"));
+    bareBox->addWidget(bare);
+    bareBox->addStretch(1);
+    bareWindow.resize(720, 900);
+    bareWindow.show();
+    std::vector<double> ours, theirs;
+    bool kept = weight != nullptr;
+    VisitBenchPaints ourPaints, barePaints;
+    if (weight) weight->line()->installEventFilter(&ourPaints);
+    bare->installEventFilter(&barePaints);
+    for (auto _ : state) {
+        if (!weight) break;
+        ours.clear();
+        theirs.clear();
+        nav.activateWindow();
+        weight->line()->setFocus();
+        weight->line()->end(false);
+        for (int i = 0; i < visitBenchKeys; ++i) ours.push_back(visitBenchKey(weight->line(), i));
+        // The field is never rebuilt under the typing: the same editor, with the focus and its
+        // cursor at the end.
+        kept = kept && page->findChild<Field*>(QStringLiteral("vitalWeight")) == weight &&
+               QApplication::focusWidget() == weight->line() &&
+               weight->line()->cursorPosition() == weight->line()->text().size();
+        bareWindow.activateWindow();
+        bare->setFocus();
+        bare->end(false);
+        for (int i = 0; i < visitBenchKeys; ++i) theirs.push_back(visitBenchKey(bare, i));
+        state.SetIterationTime(visitBenchP95(ours));
+    }
+    if (!ours.empty()) {
+        const double p95 = visitBenchP95(ours), bareP95 = visitBenchP95(theirs);
+        state.counters["p95_ms"] = p95 * 1e3;
+        state.counters["bare_p95_ms"] = bareP95 * 1e3;
+        state.counters["ratio"] = bareP95 > 0 ? p95 / bareP95 : 0;
+        state.counters["under_16ms"] = p95 < 0.016 ? 1 : 0;
+        const double keys = double(visitBenchKeys) * state.iterations();
+        state.counters["paints_per_key"] = ourPaints.paints / keys;
+        state.counters["bare_paints_per_key"] = barePaints.paints / keys;
+    }
+    state.counters["field_kept"] = kept ? 1 : 0;
+    nav.replaceAll(new QWidget);
+    nav::setAppNav(nullptr);
+}
+BENCHMARK(BM_VisitWeightKeystroke)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("LOCALAPPDATA", (home.path() + "/local").toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::AddCustomContext("load_average_at_start", std::to_string(bench_env::loadAverage()));
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    QCoro::waitFor(LocalStore::close());
+    return 0;
+}
