@@ -94,7 +94,7 @@ QWidget* column(const ServiceSquareArgs& a, const QString& label, const QString&
     return col;
 }
 
-CoatCardOptions look(bool chosen, const QString& label, int count) {
+CoatCardOptions squareLook(bool chosen, const QString& label, int count) {
     CoatCardOptions o;
     // Padding 12 inside a border of 1, or 11 inside the chosen border of 2: the border takes its
     // width from the inset, so the content stays 13 in from the edge either way.
@@ -130,8 +130,8 @@ ServiceSquare::ServiceSquare(ServiceSquareArgs args, QWidget* parent)
 
 QWidget* ServiceSquare::build() {
     const QString id = QString::number(args_.service.id);
-    auto* card =
-        new CoatCard(column(args_, label(), priceText()), look(chosen(), label(), args_.count), args_.onTap);
+    auto* card = new CoatCard(column(args_, label(), priceText()), squareLook(chosen(), label(), args_.count),
+                              args_.onTap);
     card->setObjectName(QStringLiteral("feeCard-") + id);
     badge_ = nullptr;
     minus_ = nullptr;
