@@ -4,15 +4,11 @@
 // in the same run.
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QKeyEvent>
 #include <QLineEdit>
-#include <QObject>
-#include <QTemporaryDir>
 #include <QVBoxLayout>
-#include <algorithm>
 #include <vector>
 
-#include "bench_env.h"
+#include "visit_bench_env.h"
 
 #include "core/l10n/l10n.h"
 #include "data/local/app_session.h"
@@ -117,19 +113,13 @@ class VisitBenchBarePage : public AdminPage {
     FoldGroup* group_;
 };
 
-void visitBenchFrame(Nav& nav) {
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    benchmark::DoNotOptimize(nav.grab().width());
-}
-
 double visitBenchOpen(Nav& nav, const VisitBenchData& data) {
     QElapsedTimer t;
     t.start();
     auto* page = new VisitPage(data.patient, data.visitId);
     nav.replaceAll(page);
     while (page->loading()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    visitBenchFrame(nav);
+    visit_bench::frame(nav);
     return double(t.nsecsElapsed()) / 1e9;
 }
 
@@ -137,7 +127,7 @@ double visitBenchBare(Nav& nav) {
     QElapsedTimer t;
     t.start();
     nav.replaceAll(new VisitBenchBarePage);
-    visitBenchFrame(nav);
+    visit_bench::frame(nav);
     return double(t.nsecsElapsed()) / 1e9;
 }
 
@@ -169,39 +159,6 @@ void BM_VisitEditorFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_VisitEditorFirstFrame)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
-// Counts the paints of the widget it watches: each timed keystroke must include its frame.
-class VisitBenchPaints : public QObject {
-  public:
-    int paints = 0;
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* e) override {
-        if (e->type() == QEvent::Paint) ++paints;
-        return QObject::eventFilter(watched, e);
-    }
-};
-
-// One key typed into the line and the frame that shows it: digits, then as many backspaces, so the
-// text stays short and the index keeps changing.
-double visitBenchKey(QLineEdit* line, int i) {
-    const bool erase = (i / 3) % 2 == 1;
-    const int key = erase ? Qt::Key_Backspace : Qt::Key_5;
-    const QString text = erase ? QString() : QStringLiteral("5");
-    QElapsedTimer t;
-    t.start();
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QCoreApplication::sendEvent(line, &press);
-    QCoreApplication::sendEvent(line, &release);
-    QCoreApplication::processEvents();
-    return double(t.nsecsElapsed()) / 1e9;
-}
-
-double visitBenchP95(std::vector<double> samples) {
-    std::sort(samples.begin(), samples.end());
-    return samples[std::min(samples.size() - 1, samples.size() * 95 / 100)];
-}
-
 void BM_VisitWeightKeystroke(benchmark::State& state) {
     const VisitBenchData& data = visitBenchData();
     Nav nav;
@@ -212,7 +169,7 @@ void BM_VisitWeightKeystroke(benchmark::State& state) {
     auto* page = new VisitPage(data.patient, data.visitId);
     nav.replaceAll(page);
     while (page->loading()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    visitBenchFrame(nav);
+    visit_bench::frame(nav);
     auto* weight = page->findChild<Field*>(QStringLiteral("vitalWeight"));
     QWidget bareWindow;
     auto* bareBox = new QVBoxLayout(&bareWindow);
@@ -223,7 +180,7 @@ void BM_VisitWeightKeystroke(benchmark::State& state) {
     bareWindow.show();
     std::vector<double> ours, theirs;
     bool kept = weight != nullptr;
-    VisitBenchPaints ourPaints, barePaints;
+    visit_bench::Paints ourPaints, barePaints;
     if (weight) weight->line()->installEventFilter(&ourPaints);
     bare->installEventFilter(&barePaints);
     for (auto _ : state) {
@@ -233,7 +190,7 @@ void BM_VisitWeightKeystroke(benchmark::State& state) {
         nav.activateWindow();
         weight->line()->setFocus();
         weight->line()->end(false);
-        for (int i = 0; i < visitBenchKeys; ++i) ours.push_back(visitBenchKey(weight->line(), i));
+        for (int i = 0; i < visitBenchKeys; ++i) ours.push_back(visit_bench::key(weight->line(), i));
         // The field is never rebuilt under the typing: the same editor, with the focus and its
         // cursor at the end.
         kept = kept && page->findChild<Field*>(QStringLiteral("vitalWeight")) == weight &&
@@ -242,11 +199,11 @@ void BM_VisitWeightKeystroke(benchmark::State& state) {
         bareWindow.activateWindow();
         bare->setFocus();
         bare->end(false);
-        for (int i = 0; i < visitBenchKeys; ++i) theirs.push_back(visitBenchKey(bare, i));
-        state.SetIterationTime(visitBenchP95(ours));
+        for (int i = 0; i < visitBenchKeys; ++i) theirs.push_back(visit_bench::key(bare, i));
+        state.SetIterationTime(visit_bench::p95(ours));
     }
     if (!ours.empty()) {
-        const double p95 = visitBenchP95(ours), bareP95 = visitBenchP95(theirs);
+        const double p95 = visit_bench::p95(ours), bareP95 = visit_bench::p95(theirs);
         state.counters["p95_ms"] = p95 * 1e3;
         state.counters["bare_p95_ms"] = bareP95 * 1e3;
         state.counters["ratio"] = bareP95 > 0 ? p95 / bareP95 : 0;
@@ -264,15 +221,5 @@ BENCHMARK(BM_VisitWeightKeystroke)->UseManualTime()->Iterations(3)->Unit(benchma
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("LOCALAPPDATA", (home.path() + "/local").toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::AddCustomContext("load_average_at_start", std::to_string(bench_env::loadAverage()));
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    QCoro::waitFor(LocalStore::close());
-    return 0;
+    return visit_bench::runAll(argc, argv);
 }

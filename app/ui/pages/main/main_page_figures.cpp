@@ -20,6 +20,7 @@
 #include "ui/pages/main/main_page.h"
 #include "ui/pages/main/main_quick.h"
 #include "ui/pages/main/main_rules.h"
+#include "ui/quick/quick_pay.h"
 #include "ui/quick/told_results.h"
 
 namespace {
@@ -138,8 +139,7 @@ QCoro::Task<> MainPage::_loadQuick(QList<MedAppt> today) {
     const int created = co_await counting;
     if (!self) co_return;
     newToday_ = created;
-    const bool quickCanPay = med.clinic.state == 2 && med.canBill();
-    if (width() >= main_rules::deskFrom && quickCanPay && dueCount_ > 0) {
+    if (width() >= main_rules::deskFrom && quick_pay::quickCanPay(med) && dueCount_ > 0) {
         QCoro::Task<QList<MedDebtor>> reading = MedStore::debtors(scope);
         QList<MedDebtor> debtors = co_await reading;
         if (!self) co_return;

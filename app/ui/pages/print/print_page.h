@@ -49,6 +49,8 @@ class NUV_APP_EXPORT PrintPage : public AdminPage, public PopGuard {
     static PrintPage* rx(const MedPatient& patient, const MedVisit& visit,
                          std::optional<MedLetterhead> letterhead = std::nullopt);
     static PrintPage* invoice(const QString& id);
+    // The insurance claim form of the visit's bill, as the server has it.
+    static PrintPage* claimForm(const MedVisit& visit, const MedPatient& patient);
     // The medical report of the visit as given, stored or not.
     static PrintPage* report(const MedPatient& patient, const MedVisit& visit);
     // One department result of the ticket; no server designs.

@@ -1,5 +1,5 @@
 // The print screens of a ready document, the cash box, a claim batch, the debtors list, a prescription,
-// a report, a patient card, an invoice and a department result.
+// a report, a patient card, an invoice, a claim form and a department result.
 #include <QDate>
 
 #include "core/env/clock.h"
@@ -29,6 +29,36 @@ QString qrBase64(const QString& text, int module) {
     if (text.isEmpty()) return {};
     const std::optional<QByteArray> png = MedPrint::qrPng(text, module);
     return png ? QString::fromLatin1(png->toBase64()) : QString();
+}
+
+// A coroutine of its own: the id and labels live in its frame, so the print screen may close while
+// the document is fetched.
+QCoro::Task<PrintSource> printInvoiceSource(QString id, PrintValues labels) {
+    PrintSource source;
+    auto fetching = ApiClient::billDoc(id);
+    const Js reply = co_await fetching;
+    if (!reply.b(QStringLiteral("ok"))) {
+        const QString message = reply.message().value_or(QString());
+        source.error = message.isEmpty() ? L::t(QStringLiteral("svc.unexpected")) : message;
+        co_return source;
+    }
+    // The patient is only a help for the labels: a visit or patient that cannot be read leaves none.
+    std::optional<MedPatient> patient;
+    try {
+        auto finding = MedStore::getVisit(id);
+        const std::optional<MedVisit> visit = co_await finding;
+        if (visit) {
+            auto reading = MedStore::get(visit->PatientId);
+            patient = co_await reading;
+        }
+    } catch (...) {
+        patient.reset();
+    }
+    std::tie(source.scalars, source.rows) =
+        MedPrint::invoiceValues(reply, patient ? &*patient : nullptr, labels);
+    source.builtIn =
+        PrintFont::apply(documents::invoiceHtml(reply, qrBase64(reply.s(QStringLiteral("qr")), 5)));
+    co_return source;
 }
 
 }  // namespace
@@ -108,34 +138,16 @@ PrintPage* PrintPage::card(const MedPatient& patient, const QString& cardNo, con
 }
 
 PrintPage* PrintPage::invoice(const QString& id) {
-    auto job = [id](PrintValues labels) -> QCoro::Task<PrintSource> {
-        PrintSource source;
-        auto fetching = ApiClient::billDoc(id);
-        const Js reply = co_await fetching;
-        if (!reply.b(QStringLiteral("ok"))) {
-            const QString message = reply.message().value_or(QString());
-            source.error = message.isEmpty() ? L::t(QStringLiteral("svc.unexpected")) : message;
-            co_return source;
-        }
-        // The patient is only a help for the labels: a visit or patient that cannot be read leaves none.
-        std::optional<MedPatient> patient;
-        try {
-            auto finding = MedStore::getVisit(id);
-            const std::optional<MedVisit> visit = co_await finding;
-            if (visit) {
-                auto reading = MedStore::get(visit->PatientId);
-                patient = co_await reading;
-            }
-        } catch (...) {
-            patient.reset();
-        }
-        std::tie(source.scalars, source.rows) =
-            MedPrint::invoiceValues(reply, patient ? &*patient : nullptr, labels);
-        source.builtIn =
-            PrintFont::apply(documents::invoiceHtml(reply, qrBase64(reply.s(QStringLiteral("qr")), 5)));
-        co_return source;
-    };
+    auto job = [id](PrintValues labels) { return printInvoiceSource(id, std::move(labels)); };
     return new PrintPage(L::t(QStringLiteral("med.billPrint")),
                          print_rules::jobBase() + QStringLiteral("Invoice-") + id.left(8),
                          QStringLiteral("MEDINV"), std::move(job));
+}
+
+PrintPage* PrintPage::claimForm(const MedVisit& visit, const MedPatient& patient) {
+    auto job = [visit, patient](PrintValues) { return print_jobs::claimForm(visit, patient); };
+    return new PrintPage(L::t(QStringLiteral("ins.claimForm")),
+                         print_rules::jobBase() + QStringLiteral("Claim-") +
+                             visit.VisitDate.toLocalTime().date().toString(QStringLiteral("yyyyMMdd")),
+                         std::nullopt, std::move(job));
 }

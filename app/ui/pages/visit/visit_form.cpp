@@ -43,10 +43,12 @@ VisitForm VisitForm::of(const MedVisit& visit) {
     f.rxNotes = visit.Rx ? visit.Rx->Notes : QString();
     if (visit.Rx) f.rxRows = visit.Rx->Lines;
     f.deviceRows = visit.Devices;
+    for (const MedCharge& c : visit.Charges) f.chargeRows.append(ChargeRow::of(c));
     return f;
 }
 
 void VisitForm::writeInto(MedVisit& visit) const {
+    if (!visit_charges::billFixed(visit)) visit.Charges = visit_charges::read(chargeRows);
     visit.Devices.clear();
     for (MedDeviceUse use : deviceRows) {
         use.Result = use.Result.trimmed();

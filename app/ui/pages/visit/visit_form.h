@@ -8,6 +8,7 @@
 
 #include "app_export.h"
 #include "data/records/med_visit.h"
+#include "ui/pages/visit/visit_charges.h"
 
 struct NUV_APP_EXPORT VisitForm {
     QDate date;
@@ -19,10 +20,12 @@ struct NUV_APP_EXPORT VisitForm {
     // The rows the sections edit, in stored order.
     QList<MedRxLine> rxRows;
     QList<MedDeviceUse> deviceRows;
+    QList<ChargeRow> chargeRows;
 
     // The form of a visit: today and now until a visit is filled in, follow-up today + 7 days.
     static VisitForm of(const MedVisit& visit);
-    // Writes the inputs into the visit; the diagnoses and the template are left to their sections.
+    // Writes the inputs into the visit; the diagnoses and the template are left to their sections,
+    // and charges a bill was made of stay as they are.
     void writeInto(MedVisit& visit) const;
 
     // A typed whole number: none for blank text or text with no digit in it (a lone "-" or "."),

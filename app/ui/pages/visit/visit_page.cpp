@@ -20,6 +20,7 @@
 #include "ui/nav/nav.h"
 #include "ui/pages/admin/admin_parts.h"
 #include "ui/pages/attachments/attachments_controller.h"
+#include "ui/pages/visit/visit_billing.h"
 #include "ui/pages/visit/visit_rules.h"
 #include "ui/parts/clinic_header.h"
 #include "ui/parts/fold_all_button.h"
@@ -32,6 +33,7 @@ VisitPage::VisitPage(MedPatient patient, std::optional<QString> visitId, bool op
       openDevices_(openDevices) {
     setObjectName(QStringLiteral("visitPage"));
     fold_ = new FoldGroup(QStringLiteral("visit"), this);
+    billing_ = new VisitBilling(this);
     form_ = VisitForm::of(visit_);
     form_.date = QDate::currentDate();
     form_.time = QTime(QTime::currentTime().hour(), QTime::currentTime().minute());

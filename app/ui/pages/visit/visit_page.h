@@ -6,7 +6,8 @@
 // visit_page_rx.cpp (the prescription), visit_page_devices.cpp (the devices used), visit_page_save.cpp
 // (collecting, storing, cancelling, printing, the bottom bar), visit_page_dental.cpp (the dental chart
 // and treatment plan), visit_page_follow_up.cpp (booking the follow-up of a closed visit),
-// visit_page_history.cpp (the earlier record).
+// visit_page_history.cpp (the earlier record). The charges card and the visit's bill are
+// VisitChargesCard, VisitBillingBlock and VisitBilling, which work on this editor's state.
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <exception>
@@ -29,9 +30,14 @@
 class KitText;
 class VisitHistoryPanel;
 class QScrollArea;
+class VisitBilling;
 
 class NUV_APP_EXPORT VisitPage : public AdminPage, public PopGuard {
     Q_OBJECT
+    friend class VisitBilling;
+    friend class VisitBillingBlock;
+    friend class VisitChargesCard;
+
   public:
     // No `visitId`, or one that is not stored, opens a new visit that exists only here until saved.
     VisitPage(MedPatient patient, std::optional<QString> visitId = std::nullopt, bool openDevices = false,
@@ -48,6 +54,7 @@ class NUV_APP_EXPORT VisitPage : public AdminPage, public PopGuard {
     const QList<TemplateField>& templateFields() const { return fields_; }
     const QList<MedDx>& frequentDx() const { return freqDx_; }
     FoldGroup* fold() const { return fold_; }
+    VisitBilling* billing() const { return billing_; }
 
     // A device as the device choice lists it: name, kind, department and room.
     static QString deviceEntry(const MedDeviceItem& device);
@@ -180,6 +187,7 @@ class NUV_APP_EXPORT VisitPage : public AdminPage, public PopGuard {
     QList<DentalPlanRow> planRows_;
     bool primaryTeeth_ = false;
     QPointer<KitText> planTotal_;
+    VisitBilling* billing_;
     QPointer<VisitHistoryPanel> historyPanel_;
     bool drawnWide_ = false;
 };

@@ -29,6 +29,8 @@
 #include "ui/pages/attachments/attachments_controller.h"
 #include "ui/pages/attachments/attachments_view.h"
 #include "ui/pages/send_dept/send_dept.h"
+#include "ui/pages/visit/visit_charges.h"
+#include "ui/pages/visit/visit_charges_card.h"
 #include "ui/pages/visit/visit_page.h"
 #include "ui/pages/visit/visit_rules.h"
 #include "ui/parts/allergy_strip.h"
@@ -177,10 +179,10 @@ QWidget* VisitPage::cards() {
           !medical(),
           {},
           [this]() -> std::optional<QString> {
-              if (visit_.Charges.isEmpty()) return std::nullopt;
-              return format::n0(visit_.chargesTotal());
+              if (form_.chargeRows.isEmpty()) return std::nullopt;
+              return format::n0(visit_charges::total(form_.chargeRows));
           },
-          [this] { return std::optional(visitCount(visit_.Charges.size())); }});
+          [this] { return std::optional(visitCount(form_.chargeRows.size())); }});
     if (medical() && att_)
         card({QStringLiteral("attachments"),
               L::t(QStringLiteral("med.attVisit")),
@@ -356,13 +358,7 @@ QWidget* VisitPage::clinicalBody() {
 }
 
 QWidget* VisitPage::chargesBody() {
-    QList<QWidget*> lines;
-    for (const MedCharge& c : visit_.Charges)
-        lines << admin_parts::ink(
-            format::joinDot({c.Text, format::fmtNum(c.Qty) + QStringLiteral(" × ") + format::n0(c.Price)}),
-            13);
-    if (lines.isEmpty()) lines << admin_parts::muted(L::t(QStringLiteral("fold.none")), 13);
-    return visitSpaced(lines, 6);
+    return new VisitChargesCard(this);
 }
 
 QWidget* VisitPage::planBody() {

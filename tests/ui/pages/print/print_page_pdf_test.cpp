@@ -5,9 +5,11 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QTest>
 
 #include "core/env/prefs.h"
 #include "core/text/format.h"
+#include "data/store/med_store.h"
 #include "host/print_view_fixture.h"
 #include "nuv_ui/controls/btn.h"
 #include "nuv_ui/controls/picker.h"
@@ -220,6 +222,17 @@ TEST_F(PrintScreen, AnInvoiceRendersTheBillDocument) {
     ASSERT_FALSE(page->error()) << page->error()->toStdString();
     EXPECT_TRUE(page->html().contains(QStringLiteral("INV-1001")));
     EXPECT_EQ(stored(QStringLiteral("print.MEDINV")), QStringLiteral("-1"));
+}
+
+// The screen may go while the bill is fetched: what the fetch goes on with is its own.
+TEST_F(PrintScreen, AnInvoiceScreenClosedWhileItsBillIsFetchedLeavesTheRestOfItsWorkSound) {
+    print.setBillDoc(QStringLiteral("v-abcdefgh-2"), print_docs_test::plainBill().raw());
+    server.inject("Med/BillDoc", {ClinicFault::Kind::Delay, "", true, 0, std::chrono::milliseconds(500), 1});
+    open(PrintPage::invoice(QStringLiteral("v-abcdefgh-2")));
+    nav->pop();
+    ASSERT_TRUE(waitFor([this] { return server.count("Med/BillDoc") >= 1; }));
+    QTest::qWait(700);
+    EXPECT_FALSE(testing_support::run(MedStore::getVisit(QStringLiteral("v-abcdefgh-2"))).has_value());
 }
 
 TEST_F(PrintScreen, SharePdfWritesTheFileNamedAfterTheJobSaysWhereAndShowsItsFolder) {

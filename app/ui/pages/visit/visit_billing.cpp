@@ -1,0 +1,215 @@
+#include "ui/pages/visit/visit_billing.h"
+
+#include <QPointer>
+
+#include "core/l10n/l10n.h"
+#include "core/text/format.h"
+#include "data/local/app_session.h"
+#include "data/store/med_store.h"
+#include "sync/sync_service.h"
+#include "ui/nav/dialogs.h"
+#include "ui/pages/print/print_page.h"
+#include "ui/pages/visit/visit_bill_rules.h"
+#include "ui/pages/visit/visit_charges.h"
+#include "ui/pages/visit/visit_page.h"
+#include "ui/pages/visit/visit_rules.h"
+
+namespace {
+
+QString billT(const char* key) {
+    return L::t(QString::fromLatin1(key));
+}
+
+}  // namespace
+
+VisitBilling::VisitBilling(VisitPage* page) : QObject(page), page_(page) {}
+
+VisitBilling::Hold::Hold(VisitBilling* billing) : billing_(billing) {
+    billing->acting_ = true;
+    emit billing->changed();
+}
+
+VisitBilling::Hold::~Hold() {
+    if (!billing_) return;
+    billing_->acting_ = billing_->awaiting_ = false;
+    emit billing_->changed();
+}
+
+QCoro::Task<> VisitBilling::issue() {
+    if (acting_) co_return;
+    QPointer<VisitBilling> self(this);
+    const Hold held(this);
+    const QString title = billT("med.billIssue");
+    page_->collect();
+    if (page_->visit_.Charges.isEmpty() || page_->visit_.chargesTotal() <= 0) {
+        auto telling = dialogs::alert(page_, title, billT("med.billNoCharges"));
+        co_await telling;
+        co_return;
+    }
+    const bool onlineOnly = AppSession::med().billOnlineOnly;
+    if (onlineOnly && AppSession::offline()) {
+        // The message says the visit and its charges are kept: they are, before it shows.
+        auto saving = saveFirst();
+        const bool saved = co_await saving;
+        if (!self || !saved) co_return;
+        auto counting = SyncService::refreshPending();
+        co_await counting;
+        if (!self) co_return;
+        page_->redrawSoon();
+        auto telling = dialogs::alert(page_, title, billT("med.billOnline"));
+        co_await telling;
+        co_return;
+    }
+    const std::optional<InsCover> cover =
+        page_->visit_.PayCover.isEmpty() ? std::nullopt : page_->patient_.coverById(page_->visit_.PayCover);
+    const SplitOut split = MedStore::splitOf(page_->visit_.Charges, cover);
+    auto asking =
+        dialogs::confirm(page_, title, visit_bill_rules::issueQuestion(cover.has_value(), split, approval_));
+    const bool yes = co_await asking;
+    if (!self || !yes) co_return;
+    auto saving = saveFirst();
+    const bool saved = co_await saving;
+    if (!self || !saved) co_return;
+    // On a copy: the editor may close while the store works.
+    MedVisit queued = page_->visit_;
+    auto queueing = MedStore::queueBill(queued, approval_);
+    co_await queueing;
+    if (!self) co_return;
+    auto reading = readBack();
+    co_await reading;
+    if (!self) co_return;
+    // The rows lock now, before the invoice number comes.
+    page_->redrawSoon();
+    auto syncing = syncThenReadBack();
+    co_await syncing;
+    if (!self) co_return;
+    if (page_->visit_.BillIid > 0 && onlineOnly) {
+        auto printing = openInvoice();
+        co_await printing;
+    }
+}
+
+QCoro::Task<> VisitBilling::takePayment() {
+    if (acting_) co_return;
+    QPointer<VisitBilling> self(this);
+    const Hold held(this);
+    const QString title = billT("med.billPay");
+    const double due = visit_bill_rules::payableDue(page_->visit_);
+    dialogs::PromptOptions o;
+    o.initial = format::fmtNum(due);
+    o.keyboard = KeyboardKind::decimal;
+    o.maxLength = 14;
+    auto asking =
+        dialogs::prompt(page_, title, L::f(QStringLiteral("med.billPayPrompt"), {format::n0(due)}), o);
+    const std::optional<QString> answer = co_await asking;
+    if (!self || !answer || answer->trimmed().isEmpty()) co_return;
+    const double amount = visit_bill_rules::typedAmount(*answer);
+    if (amount <= 0) co_return;
+    if (visit_bill_rules::tooMuch(amount, due)) {
+        auto telling =
+            dialogs::alert(page_, title, L::f(QStringLiteral("med.billPayTooMuch"), {format::n0(due)}));
+        co_await telling;
+        co_return;
+    }
+    MedVisit paying = page_->visit_;
+    auto queueing = MedStore::queuePay(paying, amount);
+    co_await queueing;
+    if (!self) co_return;
+    // The due and the buttons follow the queued money before the server has it.
+    auto reading = readBack();
+    co_await reading;
+    if (!self) co_return;
+    emit changed();
+    auto syncing = syncThenReadBack();
+    co_await syncing;
+}
+
+QCoro::Task<> VisitBilling::printBill() {
+    if (acting_) co_return;
+    const Hold held(this);
+    auto printing = openInvoice();
+    co_await printing;
+}
+
+QCoro::Task<> VisitBilling::printClaimForm() {
+    if (acting_) co_return;
+    const Hold held(this);
+    auto showing = dialogs::push(page_, PrintPage::claimForm(page_->visit_, page_->patient_));
+    co_await showing;
+}
+
+QCoro::Task<> VisitBilling::openInvoice() {
+    if (page_->visit_.BillIid <= 0) co_return;
+    if (AppSession::offline()) {
+        auto telling = dialogs::alert(page_, billT("med.billPrint"), billT("med.billPrintOnline"));
+        co_await telling;
+        co_return;
+    }
+    auto showing = dialogs::push(page_, PrintPage::invoice(page_->visit_.Id));
+    co_await showing;
+}
+
+QCoro::Task<bool> VisitBilling::saveFirst() {
+    QPointer<VisitBilling> self(this);
+    if (page_->viewOnly_) co_return true;
+    bool changed = !page_->visitId_.has_value();
+    if (!changed) {
+        auto finding = MedStore::getVisit(page_->visit_.Id);
+        const std::optional<MedVisit> stored = co_await finding;
+        if (!self) co_return false;
+        changed = !stored || visit_charges::key(stored->Charges) != visit_charges::key(page_->visit_.Charges);
+    }
+    if (!changed && page_->origStatus_ != 0) co_return true;
+    QString reason;
+    if (page_->origStatus_ == 1) {
+        dialogs::PromptOptions o;
+        o.maxLength = visit_rules::kReasonMax;
+        auto asking = dialogs::prompt(page_, billT("med.vAmendTitle"), billT("med.vAmendPrompt"), o);
+        const std::optional<QString> answer = co_await asking;
+        if (!self || !answer || answer->trimmed().isEmpty()) co_return false;
+        reason = answer->trimmed().left(visit_rules::kReasonMax);
+    }
+    // Its status stays: a draft billed is still a draft.
+    MedVisit saving = page_->visit_;
+    saving.Reason = reason;
+    auto storing = MedStore::saveVisit(saving);
+    co_await storing;
+    if (!self) co_return false;
+    page_->visit_ = saving;
+    page_->stored_ = true;
+    page_->edited_ = false;
+    co_return true;
+}
+
+QCoro::Task<> VisitBilling::syncThenReadBack() {
+    QPointer<VisitBilling> self(this);
+    auto counting = SyncService::refreshPending();
+    co_await counting;
+    if (!self) co_return;
+    if (!AppSession::offline()) {
+        awaiting_ = true;
+        emit changed();
+        // Its outcome is not told here: what did not go stays in the outbox and the line says so.
+        auto syncing = SyncService::trySync();
+        co_await syncing;
+        if (!self) co_return;
+        awaiting_ = false;
+    }
+    auto reading = readBack();
+    co_await reading;
+    if (self) emit changed();
+}
+
+QCoro::Task<> VisitBilling::readBack() {
+    QPointer<VisitBilling> self(this);
+    auto finding = MedStore::getVisit(page_->visit_.Id);
+    const std::optional<MedVisit> stored = co_await finding;
+    if (!self || !stored) co_return;
+    MedVisit& v = page_->visit_;
+    static_cast<InsBill&>(v) = static_cast<const InsBill&>(*stored);
+    v.BillIid = stored->BillIid;
+    v.BillTotal = stored->BillTotal;
+    v.Paid = stored->Paid;
+    v.BillQueued = stored->BillQueued;
+    v.PendingPaid = stored->PendingPaid;
+}

@@ -1,0 +1,135 @@
+#include "ui/pages/visit/visit_billing_block.h"
+
+#include <QVBoxLayout>
+
+#include "core/l10n/l10n.h"
+#include "core/log/uncaught.h"
+#include "data/local/app_session.h"
+#include "nuv_ui/controls/btn.h"
+#include "nuv_ui/controls/flow_layout.h"
+#include "nuv_ui/controls/kit_text.h"
+#include "nuv_ui/theme/c.h"
+#include "nuv_ui/theme/text_styles.h"
+#include "ui/billing/payer_panel.h"
+#include "ui/pages/admin/admin_parts.h"
+#include "ui/pages/visit/visit_bill_rules.h"
+#include "ui/pages/visit/visit_billing.h"
+#include "ui/pages/visit/visit_charges.h"
+#include "ui/pages/visit/visit_page.h"
+#include "ui/quick/quick_pay.h"
+
+namespace {
+
+constexpr int kBillIssueGlyph = 59568;  // "receipt"
+constexpr int kBillPayGlyph = 59553;    // "payment"
+constexpr int kBillPrintGlyph = 59565;  // "print"
+
+}  // namespace
+
+VisitBillingBlock::VisitBillingBlock(VisitPage* page, QWidget* parent) : QWidget(parent), page_(page) {
+    setObjectName(QStringLiteral("billBlock"));
+    screen_ = visit_charges::read(page_->form_.chargeRows);
+    box_ = new QVBoxLayout(this);
+    box_->setContentsMargins(0, 0, 0, 0);
+    box_->setSpacing(8);
+    panel_ = new PayerPanel(panelArgs());
+    box_->addWidget(panel_);
+    state_ = new KitText(QString(), [] { return T::reg(13, C::muted()); });
+    state_->setObjectName(QStringLiteral("billState"));
+    box_->addWidget(state_);
+    busy_ = admin_parts::busyBar(QStringLiteral("billBusy"));
+    box_->addWidget(busy_);
+    refreshState();
+    QPointer<VisitBillingBlock> self(this);
+    connect(page_->billing_, &VisitBilling::changed, this, [self] {
+        if (!self) return;
+        self->panel_->setArgs(self->panelArgs());
+        self->refreshState();
+    });
+}
+
+PayerPanelArgs VisitBillingBlock::panelArgs() {
+    const MedVisit& v = page_->visit_;
+    const bool canPay = quick_pay::quickCanPay(AppSession::med());
+    PayerPanelArgs a;
+    a.bill = &page_->visit_;
+    a.patient = &page_->patient_;
+    a.charges = &screen_;
+    a.approval = page_->billing_->approval();
+    a.billDate = page_->form_.date;
+    a.billed = v.BillIid > 0;
+    a.queued = v.BillQueued;
+    a.readOnly = visit_bill_rules::payerReadOnly(v, canPay);
+    QPointer<VisitBillingBlock> self(this);
+    // A payer choice changes the estimate and so the due; the panel keeps its own fields.
+    a.onChange = [self] {
+        if (self) self->refreshState();
+    };
+    if (visit_bill_rules::offersClaimForm(v, AppSession::med(), AppSession::demo())) {
+        QPointer<VisitBilling> billing(page_->billing_);
+        a.onClaimForm = [billing] {
+            if (billing && !billing->acting()) Uncaught::spawn(billing->printClaimForm());
+        };
+    }
+    return a;
+}
+
+void VisitBillingBlock::chargesTyped() {
+    screen_ = visit_charges::read(page_->form_.chargeRows);
+    panel_->redraw();
+}
+
+void VisitBillingBlock::refreshState() {
+    const MedVisit& v = page_->visit_;
+    state_->setText(visit_bill_rules::stateLine(v));
+    const bool settled = visit_bill_rules::settled(v);
+    state_->setStyle([settled] { return T::reg(13, settled ? C::mean(0xFF1E9E6A) : C::muted()); });
+    busy_->setVisible(page_->billing_->awaiting());
+    // The old buttons may hold the tap that got here: they go once it is handled.
+    if (buttons_) {
+        buttons_->hide();
+        buttons_->deleteLater();
+    }
+    buttons_ = buttons();
+    if (buttons_) box_->addWidget(buttons_);
+}
+
+QWidget* VisitBillingBlock::buttons() {
+    using visit_bill_rules::BillButton;
+    const QList<BillButton> shown = visit_bill_rules::buttons(
+        page_->visit_, quick_pay::quickCanPay(AppSession::med()), AppSession::demo());
+    if (shown.isEmpty()) return nullptr;
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("billButtons"));
+    auto* flow = new FlowLayout(row, 8, 8);
+    QPointer<VisitBilling> billing(page_->billing_);
+    const bool held = billing->acting();
+    const auto button = [&](const QString& key, const char* label, BtnKind kind, int icon,
+                            QCoro::Task<> (VisitBilling::*action)()) {
+        auto* b = new Btn(L::t(QString::fromLatin1(label)), kind);
+        b->setObjectName(key);
+        b->setIcon(icon);
+        if (!held)
+            b->setOnPressed([billing, action] {
+                if (billing && !billing->acting()) Uncaught::spawn((billing->*action)());
+            });
+        flow->addWidget(b);
+    };
+    for (BillButton which : shown) {
+        switch (which) {
+            case BillButton::issue:
+                button(QStringLiteral("billIssue"), "med.billIssue", BtnKind::primary, kBillIssueGlyph,
+                       &VisitBilling::issue);
+                break;
+            case BillButton::pay:
+                button(QStringLiteral("billPay"), "med.billPay", BtnKind::success, kBillPayGlyph,
+                       &VisitBilling::takePayment);
+                break;
+            case BillButton::print:
+                button(QStringLiteral("billPrint"), "med.billPrint", BtnKind::ghost, kBillPrintGlyph,
+                       &VisitBilling::printBill);
+                break;
+        }
+    }
+    return row;
+}

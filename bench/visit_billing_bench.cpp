@@ -1,0 +1,261 @@
+// The visit editor's charges card and bill against the clinic server stand-in on loopback.
+// A payment taken through the Pay button, from the amount's OK to the state line showing what the
+// server has, against the bare queuePay and trySync of the same payment in the same run; and a
+// keystroke in a price field of a 100-row charges card to the total line that follows it, p95,
+// against a bare line edit.
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <stdexcept>
+#include <vector>
+
+#include "visit_bench_env.h"
+
+#include "data/local/app_session.h"
+#include "data/store/med_store.h"
+#include "nuv_ui/controls/btn.h"
+#include "nuv_ui/controls/field.h"
+#include "nuv_ui/controls/kit_text.h"
+#include "sync/sync_service.h"
+#include "sync_bench_env.h"
+#include "ui/nav/nav.h"
+#include "ui/pages/visit/visit_bill_rules.h"
+#include "ui/pages/visit/visit_billing.h"
+#include "ui/pages/visit/visit_page.h"
+#include "ui/parts/fold_card.h"
+
+namespace {
+
+constexpr int billBenchPayments = 20;
+constexpr int billBenchRows = 100;
+constexpr int billBenchKeys = 200;
+
+// Omar signed in online on the stand-in, allowed to take cash at an active clinic, with a patient.
+MedPatient billBenchSignIn(testing_support::ClinicStandIn& standIn) {
+    sync_bench::signIn(standIn);
+    AppSession::setOffline(false);
+    MedEssentials med;
+    med.ok = true;
+    med.clinic.state = 2;
+    med.canTreat = true;
+    AppSession::setMed(med);
+    MedPatient patient;
+    patient.Name = QStringLiteral("Rana Khalil");
+    patient.BirthDate = QDateTime(QDate(1990, 5, 1), QTime(0, 0));
+    sync_bench::finish(MedStore::save(patient));
+    return patient;
+}
+
+MedVisit billBenchVisit(const MedPatient& patient, int rows) {
+    MedVisit v;
+    v.PatientId = patient.Id;
+    v.VisitDate = QDateTime(QDate::currentDate(), QTime(9, 0));
+    v.Complaint = QStringLiteral("Cough and fever for three days");
+    for (int i = 0; i < rows; ++i) {
+        MedCharge c;
+        c.Text = QStringLiteral("Service %1").arg(i);
+        c.Qty = 1 + i % 3;
+        c.Price = 1500 + 250 * i;
+        v.Charges << c;
+    }
+    sync_bench::finish(MedStore::saveVisit(v));
+    return v;
+}
+
+template <typename Done>
+void billBenchUntil(Done done) {
+    while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// The editor of the visit in the navigator, loaded, with only its charges card open.
+VisitPage* billBenchOpen(Nav& nav, const MedPatient& patient, const QString& visitId) {
+    auto* page = new VisitPage(patient, visitId);
+    nav.replaceAll(page);
+    billBenchUntil([page] { return !page->loading(); });
+    visit_bench::frame(nav);
+    for (FoldCard* card : page->findChildren<FoldCard*>()) {
+        const bool charges = card->objectName() == QStringLiteral("foldCard-charges");
+        if (card->isOpen() != charges && card->header()) {
+            visit_bench::tap(card->header());
+            visit_bench::frame(nav);
+        }
+    }
+    return page;
+}
+
+// The shown one of that name: a redraw leaves deleted-later copies for a moment.
+template <class W>
+W* billBenchShown(QWidget* root, const QString& key) {
+    for (W* w : root->findChildren<W*>(key))
+        if (w->isVisible()) return w;
+    return nullptr;
+}
+
+QDialog* billBenchDialog(const QString& key) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == key && w->isVisible()) return qobject_cast<QDialog*>(w);
+    return nullptr;
+}
+
+void billBenchNav(Nav& nav) {
+    nav::setAppNav(&nav);
+    nav.addWidget(new QWidget);
+    nav.resize(720, 900);
+    nav.show();
+}
+
+void BM_TakePaymentToStateLine(benchmark::State& state) {
+    testing_support::ClinicStandIn standIn;
+    const MedPatient patient = billBenchSignIn(standIn);
+    // A bill large enough for every payment of 1 the run takes, issued by the stand-in.
+    MedVisit visit = billBenchVisit(patient, 1);
+    visit.Charges[0].Price = 1e6;
+    sync_bench::finish(MedStore::saveVisit(visit));
+    sync_bench::finish(MedStore::queueBill(visit, QString()));
+    sync_bench::finish(SyncService::trySync());
+    if (sync_bench::finish(MedStore::getVisit(visit.Id))->BillIid < 1)
+        throw std::runtime_error("the stand-in issued no invoice");
+    Nav nav;
+    billBenchNav(nav);
+    VisitPage* page = billBenchOpen(nav, patient, visit.Id);
+    std::vector<double> ours, bare, bareQueue, fromTap, beforeSync;
+    bool lineRight = true;
+    for (auto _ : state) {
+        for (int i = 0; i < billBenchPayments; ++i) {
+            QElapsedTimer tapped;
+            tapped.start();
+            Btn* pay = billBenchShown<Btn>(page, QStringLiteral("billPay"));
+            if (!pay) throw std::runtime_error("no Pay button");
+            visit_bench::tap(pay);
+            QDialog* asking = nullptr;
+            billBenchUntil(
+                [&asking] { return (asking = billBenchDialog(QStringLiteral("prompt"))) != nullptr; });
+            asking->findChild<Field*>(QStringLiteral("prompt-field"))->setText(QStringLiteral("1"));
+            auto* ok = asking->findChild<QWidget*>(QStringLiteral("prompt-ok"));
+            QElapsedTimer t;
+            t.start();
+            visit_bench::tap(ok);
+            bool sawAction = false;
+            double toSync = 0;
+            billBenchUntil([&] {
+                sawAction = sawAction || page->billing()->acting();
+                if (toSync == 0 && page->billing()->awaiting()) toSync = double(t.nsecsElapsed()) / 1e9;
+                return sawAction && !page->billing()->acting();
+            });
+            visit_bench::frame(nav);
+            ours.push_back(double(t.nsecsElapsed()) / 1e9);
+            fromTap.push_back(double(tapped.nsecsElapsed()) / 1e9);
+            beforeSync.push_back(toSync);
+            const std::optional<MedVisit> now = sync_bench::finish(MedStore::getVisit(visit.Id));
+            auto* line = billBenchShown<KitText>(page, QStringLiteral("billState"));
+            lineRight = lineRight && now && now->PendingPaid == 0 && line &&
+                        line->text() == visit_bill_rules::stateLine(*now);
+
+            MedVisit paying = *sync_bench::finish(MedStore::getVisit(visit.Id));
+            const double queueing =
+                bench_env::seconds([&paying] { sync_bench::finish(MedStore::queuePay(paying, 1)); });
+            const double syncing = bench_env::seconds([] { sync_bench::finish(SyncService::trySync()); });
+            bareQueue.push_back(queueing);
+            bare.push_back(queueing + syncing);
+        }
+        state.SetIterationTime(visit_bench::p95(ours));
+    }
+    const std::optional<MedVisit> last = sync_bench::finish(MedStore::getVisit(visit.Id));
+    const double median = visit_bench::p50(ours), bareMedian = visit_bench::p50(bare);
+    state.counters["pay_ms_p50"] = median * 1e3;
+    state.counters["pay_ms_p95"] = visit_bench::p95(ours) * 1e3;
+    state.counters["tap_to_line_ms_p50"] = visit_bench::p50(fromTap) * 1e3;
+    // Where the difference goes: from the OK to the sync's start, against the bare queuePay alone.
+    state.counters["ok_to_sync_ms_p50"] = visit_bench::p50(beforeSync) * 1e3;
+    state.counters["bare_ms_p50"] = bareMedian * 1e3;
+    state.counters["bare_queue_ms_p50"] = visit_bench::p50(bareQueue) * 1e3;
+    state.counters["ratio_p50"] = bareMedian > 0 ? median / bareMedian : 0;
+    state.counters["under_300ms"] = median < 0.300 ? 1 : 0;
+    state.counters["line_right"] = lineRight ? 1 : 0;
+    state.counters["paid_on_server"] = last ? last->Paid : 0;
+    nav.replaceAll(new QWidget);
+    nav::setAppNav(nullptr);
+}
+BENCHMARK(BM_TakePaymentToStateLine)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_PriceKeystrokeToTotal(benchmark::State& state) {
+    testing_support::ClinicStandIn standIn;
+    const MedPatient patient = billBenchSignIn(standIn);
+    // Offline: the bench times the card, not a sync a save may start.
+    AppSession::setOffline(true);
+    const MedVisit visit = billBenchVisit(patient, billBenchRows);
+    Nav nav;
+    billBenchNav(nav);
+    VisitPage* page = billBenchOpen(nav, patient, visit.Id);
+    // The last row, next to the total line, so that both are in view and each key paints both.
+    const QString key = QStringLiteral("chPrice-%1").arg(billBenchRows - 1);
+    Field* price = billBenchShown<Field>(page, key);
+    KitText* total = billBenchShown<KitText>(page, QStringLiteral("chTotal"));
+    if (auto* scroll = page->findChild<QScrollArea*>(); scroll && total)
+        scroll->ensureWidgetVisible(total, 0, 200);
+    visit_bench::frame(nav);
+    QWidget bareWindow;
+    auto* bareBox = new QVBoxLayout(&bareWindow);
+    auto* bareLine = new QLineEdit(QStringLiteral("14000"));
+    bareBox->addWidget(bareLine);
+    bareBox->addStretch(1);
+    bareWindow.resize(720, 900);
+    bareWindow.show();
+    std::vector<double> ours, theirs;
+    bool kept = price != nullptr && total != nullptr;
+    bool followed = kept;
+    visit_bench::Paints ourPaints, totalPaints, barePaints;
+    if (kept) {
+        price->line()->installEventFilter(&ourPaints);
+        total->installEventFilter(&totalPaints);
+    }
+    bareLine->installEventFilter(&barePaints);
+    for (auto _ : state) {
+        if (!kept) break;
+        ours.clear();
+        theirs.clear();
+        nav.activateWindow();
+        price->line()->setFocus();
+        price->line()->end(false);
+        for (int i = 0; i < billBenchKeys; ++i) {
+            const QString before = total->text();
+            ours.push_back(visit_bench::key(price->line(), i));
+            followed = followed && total->text() != before;
+        }
+        // Neither the field nor the total is rebuilt under the typing.
+        kept = kept && billBenchShown<Field>(page, key) == price &&
+               billBenchShown<KitText>(page, QStringLiteral("chTotal")) == total &&
+               QApplication::focusWidget() == price->line() &&
+               price->line()->cursorPosition() == price->line()->text().size();
+        bareWindow.activateWindow();
+        bareLine->setFocus();
+        bareLine->end(false);
+        for (int i = 0; i < billBenchKeys; ++i) theirs.push_back(visit_bench::key(bareLine, i));
+        state.SetIterationTime(visit_bench::p95(ours));
+    }
+    if (!ours.empty()) {
+        const double p95 = visit_bench::p95(ours), bareP95 = visit_bench::p95(theirs);
+        state.counters["p95_ms"] = p95 * 1e3;
+        state.counters["bare_p95_ms"] = bareP95 * 1e3;
+        state.counters["ratio"] = bareP95 > 0 ? p95 / bareP95 : 0;
+        state.counters["under_16ms"] = p95 < 0.016 ? 1 : 0;
+        const double keys = double(billBenchKeys) * state.iterations();
+        state.counters["paints_per_key"] = ourPaints.paints / keys;
+        state.counters["total_paints_per_key"] = totalPaints.paints / keys;
+        state.counters["bare_paints_per_key"] = barePaints.paints / keys;
+    }
+    state.counters["focus_kept"] = kept ? 1 : 0;
+    state.counters["total_followed"] = followed ? 1 : 0;
+    nav.replaceAll(new QWidget);
+    nav::setAppNav(nullptr);
+}
+BENCHMARK(BM_PriceKeystrokeToTotal)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return visit_bench::runAll(argc, argv);
+}

@@ -1,0 +1,435 @@
+// The visit editor's bill and payments: the question before issuing, the visit saved first when it
+// must be, the outbox, the invoice number and paid amount read back from the stand-in once the
+// awaited sync ends, a held sync, payments by the amount typed, printing, and an online-only clinic
+// that is offline.
+#include <QTest>
+
+#include "nuv_ui/theme/c.h"
+#include "ui/pages/print/print_page.h"
+#include "ui/pages/visit/visit_charges_fixture.h"
+
+namespace {
+
+QString payloadOf(const PendingOp& op) {
+    return op.payloadJson;
+}
+
+}  // namespace
+
+class VisitBillingTest : public VisitChargesUiTest {
+  protected:
+    // The patient holds a policy of the stand-in's company c1 (20 % for the patient; the blood
+    // count needs its approval), on this device and on the stand-in.
+    void insurePatient() {
+        InsCover cover;
+        cover.id = "p1";
+        cover.compId = "c1";
+        cover.memberNo = "M-77";
+        patient.Covers = {cover};
+        run(MedStore::save(patient));
+        run(SyncService::trySync());
+        run(SyncService::waitIdle());
+        clearLog();
+    }
+    // Issues from the open editor: the question's text, answered yes or no.
+    QString issue(bool yes) {
+        tapKey("billIssue");
+        return answerConfirm(yes);
+    }
+    void waitDone(VisitPage* page) {
+        EXPECT_TRUE(waitFor([page] { return !page->billing()->acting(); }));
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(VisitBillingTest, TheQuestionBeforeIssuingNamesThePartsOrWhyThereIsNothingToIssue) {
+    struct Case {
+        const char* name;
+        QList<MedCharge> charges;
+        bool insured;
+        QString approval;
+        QString question;  // empty: an alert with "med.billNoCharges" instead
+    };
+    const QString companyAsk = L::f("ins.billAsk", {"152", "38"});
+    const Case cases[] = {
+        {"no charges", {}, false, "", ""},
+        {"lines net to 0", {charge(0, "Dressing", 1, 40, 40)}, false, "", ""},
+        {"cash",
+         {charge(1, "Consultation", 1, 150), charge(2, "Blood count", 1, 40)},
+         false,
+         "",
+         L::f("med.billAsk", {"190"})},
+        {"insured, approval missing",
+         {charge(1, "Consultation", 1, 150), charge(2, "Blood count", 1, 40)},
+         true,
+         "",
+         companyAsk + "\n\n" + L::t("ins.noApproval")},
+        {"insured, approval typed",
+         {charge(1, "Consultation", 1, 150), charge(2, "Blood count", 1, 40)},
+         true,
+         "A-55",
+         companyAsk},
+    };
+    insurePatient();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MedVisit v = chargedVisit(c.charges);
+        VisitPage* page = openCharges(v.Id);
+        // A stored visit of an insured patient starts with the policy as its payer.
+        if (c.insured) {
+            tapKey("payIns");
+            ASSERT_TRUE(waitFor([page] { return page->visit().PayCover == "p1"; }));
+            if (!c.approval.isEmpty()) typeInto(page, "payApproval", c.approval);
+        } else if (find("payCash")) {
+            tapKey("payCash");
+            ASSERT_TRUE(waitFor([page] { return page->visit().PayCover.isEmpty(); }));
+        }
+        reveal(page);
+        tapKey("billIssue");
+        if (c.question.isEmpty()) {
+            EXPECT_EQ(answerAlert(), L::t("med.billNoCharges"));
+        } else {
+            EXPECT_EQ(answerConfirm(false), c.question);
+        }
+        waitDone(page);
+        EXPECT_TRUE(outbox("bill").isEmpty()) << "nothing queued";
+        EXPECT_TRUE(outbox("visit").isEmpty()) << "nothing saved";
+        EXPECT_TRUE(offered("billIssue"));
+        nav->pop();
+        closeDialogs();
+    }
+}
+
+TEST_F(VisitBillingTest, TheVisitIsSavedFirstWhenItMustBeAndTheBillQueuedOnce) {
+    struct Case {
+        const char* name;
+        int status;  // -1: a new visit
+        bool changeCharges;
+        std::optional<QString> reason;  // the amendment prompt's answer; none: not asked
+        bool saved, queued;
+        int storedStatus;
+    };
+    const Case cases[] = {
+        {"new visit", -1, true, std::nullopt, true, true, 0},
+        {"draft, unchanged", 0, false, std::nullopt, true, true, 0},
+        {"closed, unchanged", 1, false, std::nullopt, false, true, 1},
+        {"closed, changed, reason given", 1, true, "late fee", true, true, 1},
+        {"closed, changed, blank reason", 1, true, "   ", false, false, 1},
+    };
+    AppSession::setOffline(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<QString> id;
+        if (c.status >= 0) id = chargedVisit({charge(1, "Consultation", 1, 150)}, c.status, false).Id;
+        clearLog();
+        for (const PendingOp& op : run(LocalStore::pending(AppSession::scope())))
+            run(MedStore::dropPending(op));
+        VisitPage* page = openCharges(id);
+        const QString visitId = page->visit().Id;
+        if (c.changeCharges) {
+            if (c.status < 0) {
+                tapKey("addCharge");
+                QDialog* picker = dialog("feesPicker");
+                ASSERT_TRUE(picker);
+                tapIn(picker, "feeCard-1");
+                tapIn(picker, "chPickAdd");
+                ASSERT_TRUE(waitFor([page] { return page->form().chargeRows.size() == 1; }));
+                ASSERT_TRUE(find<Field>("chPrice-0"));
+            }
+            typeInto(page, "chPrice-0", "200");
+        }
+        EXPECT_EQ(issue(true), L::f("med.billAsk", {c.changeCharges ? "200" : "150"}));
+        if (c.reason) {
+            QDialog* asking = dialog("prompt");
+            ASSERT_TRUE(asking);
+            EXPECT_EQ(promptMessage(asking), L::t("med.vAmendPrompt"));
+            answerPrompt(c.reason);
+        }
+        waitDone(page);
+        EXPECT_FALSE(dialogOpen("prompt")) << "no reason asked";
+        QList<QString> kinds;
+        for (const PendingOp& op : run(LocalStore::pending(AppSession::scope())))
+            if (op.recordId == visitId || op.kind == "bill") kinds << op.kind;
+        QList<QString> expected;
+        if (c.saved) expected << "visit";
+        if (c.queued) expected << "bill";
+        EXPECT_EQ(kinds, expected);
+        const auto kept = stored(visitId);
+        if (c.saved || c.status >= 0) {
+            ASSERT_TRUE(kept);
+            EXPECT_EQ(kept->Status, c.storedStatus) << "a draft stays a draft";
+            EXPECT_EQ(kept->BillQueued, c.queued);
+            EXPECT_DOUBLE_EQ(kept->chargesTotal(), c.saved && c.changeCharges ? 200 : 150);
+        } else {
+            EXPECT_FALSE(kept);
+        }
+        if (c.queued) {
+            const QList<PendingOp> bills = outbox("bill", visitId);
+            ASSERT_EQ(bills.size(), 1);
+            EXPECT_EQ(payloadOf(bills[0]), "{\"VisitId\":\"" + visitId + "\"}");
+            EXPECT_EQ(textOf("billState"), "Invoice waiting to upload (issued on sync).");
+            EXPECT_FALSE(offered("billIssue"));
+            EXPECT_TRUE(offered("billPay"));
+            EXPECT_TRUE(field("chPrice-0")->line()->isReadOnly());
+            // A second bill of the visit replaces the first in the outbox.
+            MedVisit again = page->visit();
+            run(MedStore::queueBill(again));
+            EXPECT_EQ(outbox("bill", visitId).size(), 1);
+        }
+        EXPECT_FALSE(page->edited() && c.saved) << "what was saved is no unsaved change";
+        nav->pop();
+        closeDialogs();
+    }
+}
+
+TEST_F(VisitBillingTest, APolicyAndItsApprovalGoWithTheBill) {
+    insurePatient();
+    AppSession::setOffline(true);
+    const MedVisit v =
+        chargedVisit({charge(1, "Consultation", 1, 150), charge(2, "Blood count", 1, 40)}, 0, false);
+    VisitPage* page = openCharges(v.Id);
+    tapKey("payIns");
+    ASSERT_TRUE(waitFor([page] { return page->visit().PayCover == "p1"; }));
+    reveal(page);
+    typeInto(page, "payApproval", " A-55 ");
+    EXPECT_EQ(issue(true), L::f("ins.billAsk", {"152", "38"}));
+    waitDone(page);
+    const QList<PendingOp> bills = outbox("bill", v.Id);
+    ASSERT_EQ(bills.size(), 1);
+    EXPECT_EQ(payloadOf(bills[0]),
+              "{\"VisitId\":\"" + v.Id + "\",\"CoverId\":\"p1\",\"ApprovalNo\":\"A-55\"}");
+}
+
+TEST_F(VisitBillingTest, OnlineTheInvoiceNumberAndThePaymentShowOnceTheSyncEnds) {
+    const MedVisit v = chargedVisit({charge(1, "Consultation", 1, 100)});
+    VisitPage* page = openCharges(v.Id);
+    EXPECT_EQ(issue(true), L::f("med.billAsk", {"100"}));
+    waitDone(page);
+    const auto issued = standIn.bills().bill("clinic-a", v.Id);
+    ASSERT_TRUE(issued);
+    const QString no = QString::number(issued->iid);
+    EXPECT_EQ(textOf("billState"), "Invoice no. " + no + " · Amount 100 · Paid 0 · Due 100");
+    EXPECT_EQ(page->visit().BillIid, issued->iid);
+    EXPECT_TRUE(offered("billPay"));
+    EXPECT_TRUE(offered("billPrint"));
+    EXPECT_TRUE(outbox("bill").isEmpty());
+    chargesShots("billed");
+    tapKey("billPay");
+    QDialog* asking = dialog("prompt");
+    ASSERT_TRUE(asking);
+    EXPECT_EQ(promptMessage(asking), "Amount received (due 100)");
+    EXPECT_EQ(asking->findChild<Field*>("prompt-field")->text(), "100");
+    answerPrompt("40");
+    waitDone(page);
+    EXPECT_EQ(textOf("billState"), "Invoice no. " + no + " · Amount 100 · Paid 40 · Due 60");
+    EXPECT_EQ(standIn.bills().payments("clinic-a").size(), 1);
+    tapKey("billPay");
+    answerPrompt("60");
+    waitDone(page);
+    EXPECT_EQ(textOf("billState"), "Invoice no. " + no + " · Amount 100 · Paid 100 · Due 0");
+    EXPECT_FALSE(offered("billPay")) << "nothing left to pay";
+    EXPECT_EQ(find<KitText>("billState")->style().color, C::mean(0xFF1E9E6A)) << "settled shows green";
+    chargesShots("paid");
+}
+
+TEST_F(VisitBillingTest, APaymentTakesTheTypedAmountUpToTheDueAndOfflineWaitsToUpload) {
+    struct Case {
+        const char* name;
+        std::optional<QString> typed;
+        std::optional<double> queued;  // the one payment queued
+        QString alert;
+    };
+    const Case cases[] = {
+        {"the due", "100", 100, ""},
+        {"the due and a fraction of a cent", "100.004", 100, ""},
+        {"a cent more", "100.01", std::nullopt, "The amount is more than what is due (100)."},
+        {"zero", "0", std::nullopt, ""},
+        {"unreadable", "abc", std::nullopt, ""},
+        {"blank", "  ", std::nullopt, ""},
+        {"cancelled", std::nullopt, std::nullopt, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppSession::setOffline(false);
+        MedVisit v = chargedVisit({charge(1, "Consultation", 1, 100)});
+        bill(v);
+        AppSession::setOffline(true);
+        VisitPage* page = openCharges(v.Id);
+        const QString no = QString::number(page->visit().BillIid);
+        tapKey("billPay");
+        answerPrompt(c.typed);
+        if (!c.alert.isEmpty()) EXPECT_EQ(answerAlert(), c.alert);
+        waitDone(page);
+        EXPECT_FALSE(dialogOpen("alert")) << "no message";
+        const QList<PendingOp> pays = outbox("pay");
+        ASSERT_EQ(pays.size(), c.queued ? 1 : 0);
+        if (c.queued) {
+            EXPECT_TRUE(payloadOf(pays[0]).contains("\"Amount\":100")) << payloadOf(pays[0]).toStdString();
+            EXPECT_DOUBLE_EQ(page->visit().PendingPaid, 100);
+            EXPECT_DOUBLE_EQ(stored(v.Id)->PendingPaid, 100);
+            EXPECT_EQ(textOf("billState"),
+                      "Invoice no. " + no + " · Amount 100 · Paid 100 · Due 0 · Not uploaded yet");
+            EXPECT_FALSE(offered("billPay"));
+            run(MedStore::dropPending(pays[0]));
+        } else {
+            EXPECT_EQ(textOf("billState"), "Invoice no. " + no + " · Amount 100 · Paid 0 · Due 100");
+            EXPECT_TRUE(offered("billPay"));
+        }
+        nav->pop();
+        closeDialogs();
+    }
+}
+
+TEST_F(VisitBillingTest, WhileTheSyncIsHeldTheBlockWorksAndTheScreenAnswers) {
+    const MedVisit v = chargedVisit({charge(1, "Consultation", 1, 150)});
+    VisitPage* page = openCharges(v.Id);
+    server.inject("Med/VisitBill",
+                  {ClinicFault::Kind::Delay, "", true, 0, std::chrono::milliseconds(4000), 1});
+    tapKey("billIssue");
+    answerConfirm(true);
+    ASSERT_TRUE(waitFor([page] { return page->billing()->awaiting(); }));
+    reveal(page);
+    EXPECT_TRUE(shown("billBusy"));
+    EXPECT_TRUE(offered("billPay")) << "queued and due";
+    EXPECT_FALSE(tappable("billPay")) << "no tap while the sync is awaited";
+    EXPECT_EQ(textOf("billState"), "Invoice waiting to upload (issued on sync).");
+    chargesShots("billing-held");
+    // The screen takes taps and typing meanwhile.
+    tapKey("fold-clinical");
+    Field* complaint = find<Field>("complaint");
+    ASSERT_TRUE(complaint);
+    complaint->area()->setFocus();
+    complaint->area()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(complaint->area(), " and fever");
+    EXPECT_EQ(page->form().complaint, "cough and fever");
+    EXPECT_TRUE(page->billing()->awaiting()) << "still held while the screen answered";
+    ASSERT_TRUE(waitFor([page] { return !page->billing()->acting(); }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(shown("billBusy"));
+    EXPECT_TRUE(textOf("billState").startsWith("Invoice no. ")) << textOf("billState").toStdString();
+    EXPECT_TRUE(tappable("billPay"));
+}
+
+TEST_F(VisitBillingTest, AnOnlineOnlyClinicOfflineSavesTheVisitBeforeSayingSo) {
+    onlineOnlyBilling();
+    AppSession::setOffline(true);
+    VisitPage* page = openCharges();
+    const QString id = page->visit().Id;
+    tapKey("addCharge");
+    QDialog* picker = dialog("feesPicker");
+    ASSERT_TRUE(picker);
+    tapIn(picker, "feeCard-1");
+    tapIn(picker, "chPickAdd");
+    ASSERT_TRUE(waitFor([page] { return page->form().chargeRows.size() == 1; }));
+    reveal(page);
+    tapKey("billIssue");
+    ASSERT_TRUE(dialog("alert"));
+    // What the message says is already true when it shows.
+    const auto kept = stored(id);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->Charges.size(), 1);
+    EXPECT_EQ(kept->Status, 0);
+    EXPECT_FALSE(kept->BillQueued);
+    EXPECT_EQ(answerAlert(), L::t("med.billOnline"));
+    waitDone(page);
+    EXPECT_EQ(outbox("visit", id).size(), 1);
+    EXPECT_TRUE(outbox("bill").isEmpty());
+    EXPECT_TRUE(offered("billIssue"));
+}
+
+TEST_F(VisitBillingTest, AnOnlineOnlyClinicOfflineAsksTheAmendmentReasonFirst) {
+    onlineOnlyBilling();
+    const MedVisit v = chargedVisit({charge(1, "Consultation", 1, 150)}, 1);
+    AppSession::setOffline(true);
+    for (const char* reason : {"  ", "fee corrected"}) {
+        SCOPED_TRACE(reason);
+        VisitPage* page = openCharges(v.Id);
+        typeInto(page, "chPrice-0", "180");
+        tapKey("billIssue");
+        answerPrompt(QString::fromLatin1(reason));
+        const bool given = QString::fromLatin1(reason).trimmed().isEmpty() == false;
+        if (given) EXPECT_EQ(answerAlert(), L::t("med.billOnline"));
+        waitDone(page);
+        EXPECT_FALSE(dialogOpen("alert"));
+        EXPECT_DOUBLE_EQ(stored(v.Id)->chargesTotal(), given ? 180 : 150);
+        EXPECT_EQ(stored(v.Id)->Status, 1);
+        EXPECT_EQ(outbox("visit", v.Id).size(), given ? 1 : 0);
+        EXPECT_TRUE(outbox("bill").isEmpty());
+        nav->pop();
+        closeDialogs();
+    }
+}
+
+TEST_F(VisitBillingTest, AnOnlineOnlyClinicOpensTheInvoiceOnceItsNumberIsBack) {
+    onlineOnlyBilling();
+    const MedVisit v = chargedVisit({charge(1, "Consultation", 1, 150)});
+    VisitPage* page = openCharges(v.Id);
+    issue(true);
+    ASSERT_TRUE(waitFor([this, page] { return nav->top() != page; }));
+    auto* print = qobject_cast<PrintPage*>(nav->top());
+    ASSERT_TRUE(print);
+    EXPECT_EQ(print->title(), "Print invoice");
+    EXPECT_TRUE(print->jobName().contains("Invoice-" + v.Id.left(8)));
+    EXPECT_GE(page->visit().BillIid, 1) << "the number came first";
+}
+
+TEST_F(VisitBillingTest, PrintingTheInvoiceNeedsAConnectionAndTheClaimFormAnInsuredBill) {
+    insurePatient();
+    MedVisit v = chargedVisit({charge(1, "Consultation", 1, 150)});
+    run(MedStore::setPayer(v, "p1", patient));
+    bill(v);
+    AppSession::setOffline(true);
+    VisitPage* page = openCharges(v.Id);
+    tapKey("billPrint");
+    EXPECT_EQ(answerAlert(), L::t("med.billPrintOnline"));
+    waitDone(page);
+    EXPECT_EQ(nav->top(), page);
+    AppSession::setOffline(false);
+    tapKey("billPrint");
+    ASSERT_TRUE(waitFor([this, page] { return nav->top() != page; }));
+    auto* invoice = qobject_cast<PrintPage*>(nav->top());
+    ASSERT_TRUE(invoice);
+    EXPECT_EQ(invoice->title(), "Print invoice");
+    nav->pop();
+    ASSERT_TRUE(waitFor([this, page] { return nav->top() == page; }));
+    waitDone(page);
+    reveal(page);
+    tapKey("payClaimForm");
+    ASSERT_TRUE(waitFor([this, page] { return nav->top() != page; }));
+    auto* claim = qobject_cast<PrintPage*>(nav->top());
+    ASSERT_TRUE(claim);
+    EXPECT_EQ(claim->title(), L::t("ins.claimForm"));
+    EXPECT_TRUE(claim->jobName().contains("Claim-"));
+}
+
+TEST_F(VisitBillingTest, TheButtonsNeedTheRightToTakeCashAndNotTheRightToTreat) {
+    struct Case {
+        const char* name;
+        bool canTreat;
+        long long rights;
+        bool offered;
+    };
+    const Case cases[] = {
+        {"doctor with all rights", true, -1, true},
+        {"cashier who may not treat", false, 4, true},
+        {"doctor without the billing right", true, 1 | 2 | 8, false},
+    };
+    MedVisit billed = chargedVisit({charge(1, "Consultation", 1, 150)});
+    bill(billed);
+    const MedVisit open = chargedVisit({charge(1, "Consultation", 1, 150)});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        essentials([&](MedEssentials& m) {
+            m.canTreat = c.canTreat;
+            m.rights = c.rights;
+        });
+        openCharges(open.Id);
+        EXPECT_EQ(offered("billIssue"), c.offered);
+        nav->pop();
+        openCharges(billed.Id);
+        EXPECT_EQ(offered("billPay"), c.offered);
+        EXPECT_EQ(offered("billPrint"), c.offered);
+        EXPECT_FALSE(offered("billIssue"));
+        nav->pop();
+    }
+}
