@@ -77,16 +77,18 @@ void AppointmentsPage::resizeEvent(QResizeEvent* e) {
 void AppointmentsPage::rebuild() {
     ++rebuilds_;
     wide_ = width() >= kWideFrom;
+    bar_ = nullptr;
+    // The old body stays in the page while the new one builds, so that a grid whose input did not
+    // change can move over instead of being built again.
+    QWidget* body = embedded_ ? desk_queue::build(*this)
+                    : wide_   ? appointments_wide_desk::build(*this)
+                              : appointments_day_list::build(*this);
     if (body_) {
         // A row's tap may still be on the stack: the old body leaves the page now, and goes later.
         body_->hide();
         body_->setParent(nullptr);
         body_->deleteLater();
     }
-    bar_ = nullptr;
-    QWidget* body = embedded_ ? desk_queue::build(*this)
-                    : wide_   ? appointments_wide_desk::build(*this)
-                              : appointments_day_list::build(*this);
     box_->addWidget(body);
     body_ = body;
 }
@@ -94,6 +96,8 @@ void AppointmentsPage::rebuild() {
 void AppointmentsPage::attachScroll(QScrollBar* bar) {
     bar_ = bar;
     if (!bar) return;
+    // A grid kept from the previous body brings its bar back: it is wired once.
+    disconnect(bar, nullptr, this, nullptr);
     QPointer<AppointmentsPage> self(this);
     QPointer<QScrollBar> guarded(bar);
     // A new grid learns its height once laid out: the kept position applies as the range grows, and

@@ -4,11 +4,13 @@
 #include <QVBoxLayout>
 
 #include "data/local/app_session.h"
+#include "data/records/work_hours.h"
 #include "ui/pages/appointments/appointments_page.h"
 #include "ui/pages/book/book_day_grid.h"
 #include "ui/pages/book/book_views.h"
 #include "ui/pages/book/book_week_grid.h"
 #include "ui/pages/sign_in/busy_spinner.h"
+#include "ui/quick/quick_target.h"
 
 namespace book_grid_parts {
 
@@ -28,13 +30,40 @@ BookDayGrid::FreeHandler bookGridFree(AppointmentsPage& page) {
     };
 }
 
+bool bookGridSameHours(const WorkHours& a, const WorkHours& b) {
+    return a.days == b.days && a.from == b.from && a.to == b.to && a.slot == b.slot &&
+           a.explicit_ == b.explicit_;
+}
+
+bool bookGridSameColumns(const QList<QuickTarget>& a, const QList<QuickTarget>& b) {
+    if (a.size() != b.size()) return false;
+    for (int i = 0; i < a.size(); ++i)
+        if (a[i].userName != b[i].userName || a[i].deptId != b[i].deptId || a[i].isDept != b[i].isDept ||
+            a[i].label() != b[i].label())
+            return false;
+    return true;
+}
+
+// The day's list is compared by identity: the store hands back the very same list while the day
+// did not change.
+bool bookGridSameDay(const BookDayInput& a, const BookDayInput& b) {
+    return a.day == b.day && a.canBook == b.canBook && a.appts.size() == b.appts.size() &&
+           a.appts.constData() == b.appts.constData() && bookGridSameHours(a.hours, b.hours) &&
+           bookGridSameColumns(a.targets, b.targets);
+}
+
 }  // namespace
 
 QWidget* dayGrid(AppointmentsPage& page, const QList<QuickTarget>& columns) {
-    auto* grid = new BookDayGrid;
-    grid->setObjectName(QStringLiteral("apDayGrid"));
-    grid->setHandlers(bookGridTap(page), bookGridFree(page));
-    grid->setInput({page.day(), *page.hours(), columns, page.appts(), AppSession::med().canBook()});
+    BookDayInput input{page.day(), *page.hours(), columns, page.appts(), AppSession::med().canBook()};
+    // The page's previous body may still hold the same day's grid: it moves over as it is.
+    auto* grid = page.findChild<BookDayGrid*>(QStringLiteral("apDayGrid"));
+    if (!grid || !bookGridSameDay(grid->input(), input)) {
+        grid = new BookDayGrid;
+        grid->setObjectName(QStringLiteral("apDayGrid"));
+        grid->setHandlers(bookGridTap(page), bookGridFree(page));
+        grid->setInput(std::move(input));
+    }
     page.attachScroll(grid->verticalBar());
     return grid;
 }

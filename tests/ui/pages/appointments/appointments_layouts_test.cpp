@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QPointer>
 #include <QTest>
 
 #include "core/env/clock.h"
@@ -130,6 +131,39 @@ TEST_F(BookLayoutsTest, TargetChipsShowOneColumnInTheDayAndChooseTheWeekTarget) 
     ASSERT_TRUE(book->_weekTarget());
     EXPECT_EQ(book->_weekTarget()->userName, "lina");
     EXPECT_TRUE(on(QStringLiteral("apWeekGrid")));
+}
+
+TEST_F(BookLayoutsTest, TheDayGridIsBuiltOnlyWhenItsDayOrColumnsChange) {
+    clinicHours(9, 17);
+    clinicDoctors({MedDoctorItem("sami", "Dr Sami", ""), MedDoctorItem("lina", "Dr Lina", "")});
+    const MedPatient p = addPatient(QStringLiteral("Rana"));
+    const QDate tomorrow = format::today().date().addDays(1);
+    addAppt(p, 0, QDateTime(tomorrow, QTime(10, 0)), std::nullopt, QStringLiteral("sami"));
+    openBook(1200);
+    QPointer<BookDayGrid> kept = on<BookDayGrid>(QStringLiteral("apDayGrid"));
+    ASSERT_TRUE(kept);
+    // A reload that finds the same day rebuilds the page around the very same grid, still shown.
+    const int rebuilds = book->rebuilds();
+    testing_support::run(book->_load());
+    settleBook();
+    EXPECT_GT(book->rebuilds(), rebuilds);
+    EXPECT_EQ(on<BookDayGrid>(QStringLiteral("apDayGrid")), kept.data());
+    EXPECT_TRUE(kept->isVisible());
+    // Another day reads its own list into its own grid; other columns need another grid too.
+    book->_pickDay(tomorrow);
+    settleBook();
+    ASSERT_TRUE(on<BookDayGrid>(QStringLiteral("apDayGrid")));
+    EXPECT_NE(on<BookDayGrid>(QStringLiteral("apDayGrid")), kept.data());
+    kept = on<BookDayGrid>(QStringLiteral("apDayGrid"));
+    EXPECT_EQ(kept->input().day, tomorrow);
+    EXPECT_EQ(kept->input().appts.size(), 1);
+    EXPECT_EQ(kept->input().targets.size(),
+              quick_ui::quickTargets(AppSession::med(), AppSession::userName()).size());
+    tap(QStringLiteral("apCol-d:lina"));
+    settleBook();
+    ASSERT_TRUE(on<BookDayGrid>(QStringLiteral("apDayGrid")));
+    EXPECT_NE(on<BookDayGrid>(QStringLiteral("apDayGrid")), kept.data());
+    EXPECT_EQ(on<BookDayGrid>(QStringLiteral("apDayGrid"))->input().targets.size(), 1);
 }
 
 TEST_F(BookLayoutsTest, TheQueueCardListsSixOfEightWithTheDoctorFirstAndCountsThemAll) {
