@@ -21,6 +21,7 @@
 #include "ui/pages/appointments/appointments_page.h"
 #include "ui/pages/appointments/book_chip.h"
 #include "ui/pages/appointments/book_grid_parts.h"
+#include "ui/pages/appointments/desk_rules.h"
 #include "ui/pages/appointments/desk_side_panel.h"
 #include "ui/pages/book/book_views.h"
 #include "ui/parts/band_header.h"
@@ -185,8 +186,7 @@ QWidget* legendOnBand(const QList<MedAppt>& live) {
         o.textColor = C::onDeepMuted();
         o.fill = Qt::transparent;
         o.border = Qt::transparent;
-        const QString statusKey = QStringLiteral("med.apS") + QString::number(status);
-        auto* entry = new TagChip(L::t(statusKey) + u' ' + QString::number(count(status)), o);
+        auto* entry = new TagChip(desk_rules::statusName(status) + u' ' + QString::number(count(status)), o);
         entry->setObjectName(QStringLiteral("apBandLegend-") + QString::number(status));
         flow->addWidget(entry);
     }

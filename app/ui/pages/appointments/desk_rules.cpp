@@ -108,14 +108,17 @@ QString freeTimeText(const QDateTime& first, const QDateTime& last) {
     return format::hm(first) + QStringLiteral("–") + format::hm(last);
 }
 
+QString statusName(int status) {
+    const QString key = QStringLiteral("med.apS") + QString::number(status);
+    return L::t(key);
+}
+
 QStringList closedCounts(const QList<MedAppt>& closed) {
     QStringList parts;
     for (int status : {3, 4, 5}) {
         const auto n = std::count_if(closed.begin(), closed.end(),
                                      [status](const MedAppt& a) { return a.Status == status; });
-        if (n > 0)
-            parts << L::t(QStringLiteral("med.apS") + QString::number(status)) + QStringLiteral(": ") +
-                         QString::number(n);
+        if (n > 0) parts << statusName(status) + QStringLiteral(": ") + QString::number(n);
     }
     return parts;
 }

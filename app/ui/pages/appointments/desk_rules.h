@@ -64,5 +64,7 @@ NUV_APP_EXPORT QString freeTimeText(const QDateTime& first, const QDateTime& las
 
 // "Done: 2 · No-show: 1" for the statuses 3, 4 and 5 that occur, in that order.
 NUV_APP_EXPORT QStringList closedCounts(const QList<MedAppt>& closed);
+// The name of an appointment status (0–5) in the user's language.
+NUV_APP_EXPORT QString statusName(int status);
 
 }  // namespace desk_rules

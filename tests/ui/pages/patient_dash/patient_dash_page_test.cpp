@@ -167,7 +167,7 @@ TEST_F(PatientDashTest, TodaysCardOffersWhatTheUserMayDo) {
 TEST_F(PatientDashTest, NewVisitCallsTodaysAppointmentInFirstUnlessItIsWithTheDoctor) {
     storePatient();
     essentials([](MedEssentials& m) { m.canTreat = true; });
-    main_screens::ensureBuiltIns();  // the call-in opens the visit through the main page's action
+    main_screens::provideBuiltIns();  // the call-in opens the visit through the main page's action
     const QDateTime later(QDate::currentDate(), QTime(23, 0));
     for (int status : {0, 1, 2}) {
         SCOPED_TRACE(status);
