@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QMetaObject>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -27,17 +28,16 @@ constexpr double kPadCaptionLift = 8;
 constexpr double kPadCornerInset = 8;
 constexpr QRgb kPadCornerFill = 0xFFF1F4F3;
 
-// A small icon-and-label button in a corner of the box.
+// A small icon-and-label button in a corner of the box; its label follows the language.
 class PadCorner : public KitTap {
   public:
-    PadCorner(int glyphCode, QString label, QWidget* parent)
-        : KitTap(parent), glyph_(glyphCode), label_(std::move(label)) {
-        setToolTip(label_);
-        resize(sizeHint());
+    PadCorner(int glyphCode, QString labelKey, QWidget* parent)
+        : KitTap(parent), glyph_(glyphCode), labelKey_(std::move(labelKey)) {
+        relabel();
     }
     QSize sizeHint() const override {
         const QFontMetricsF m(T::semi(12.5).font());
-        return QSizeF(8 + 16 + 4 + m.horizontalAdvance(label_) + 10, 28).toSize();
+        return QSizeF(8 + 16 + 4 + m.horizontalAdvance(label()) + 10, 28).toSize();
     }
 
   protected:
@@ -45,6 +45,10 @@ class PadCorner : public KitTap {
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()), 8, 8);
         return path;
+    }
+    void changeEvent(QEvent* e) override {
+        if (e->type() == QEvent::LanguageChange) relabel();
+        KitTap::changeEvent(e);
     }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
@@ -62,12 +66,19 @@ class PadCorner : public KitTap {
         p.setPen(ink);
         const QRectF text = rtl ? QRectF(0, 0, icon.left() - 4, height()).adjusted(6, 0, 0, 0)
                                 : QRectF(icon.right() + 4, 0, width() - icon.right() - 4, height());
-        p.drawText(text, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), label_);
+        p.drawText(text, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), label());
     }
 
   private:
+    QString label() const { return L::t(labelKey_); }
+    void relabel() {
+        setToolTip(label());
+        resize(sizeHint());
+        update();
+    }
+
     int glyph_;
-    QString label_;
+    QString labelKey_;
 };
 
 }  // namespace
@@ -86,7 +97,7 @@ SignaturePad::SignaturePad(SignatureController* controller, SignaturePadOptions 
     surface_ = new SignatureInk(controller, options_.onChanged, this);
     surface_->setObjectName(options_.key);
 
-    auto* clear = new PadCorner(kClearGlyph, L::t(QStringLiteral("consent.clear")), this);
+    auto* clear = new PadCorner(kClearGlyph, QStringLiteral("consent.clear"), this);
     clear->setObjectName(QStringLiteral("sigClear"));
     clear->setOnTap([this] {
         if (controller_) controller_->clear();
@@ -94,7 +105,7 @@ SignaturePad::SignaturePad(SignatureController* controller, SignaturePadOptions 
     });
     clear_ = clear;
     if (options_.allowFull) {
-        auto* full = new PadCorner(kFullGlyph, L::t(QStringLiteral("consent.full")), this);
+        auto* full = new PadCorner(kFullGlyph, QStringLiteral("consent.full"), this);
         full->setObjectName(QStringLiteral("sigFull"));
         full->setOnTap([this] { openFull(); });
         full_ = full;
@@ -172,7 +183,9 @@ void SignaturePad::resizeEvent(QResizeEvent*) {
 }
 
 void SignaturePad::changeEvent(QEvent* e) {
-    if (e->type() == QEvent::LayoutDirectionChange) placeCorners();
+    // The corners keep their side and, after a new language, their new widths.
+    if (e->type() == QEvent::LayoutDirectionChange || e->type() == QEvent::LanguageChange)
+        QMetaObject::invokeMethod(this, &SignaturePad::placeCorners, Qt::QueuedConnection);
     KitWidget::changeEvent(e);
 }
 
