@@ -33,6 +33,7 @@ namespace {
 class SignaturePadTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        startLang = L::lang();
         window.resize(720, 600);
         auto* box = new QVBoxLayout(&window);
         box->setContentsMargins(0, 0, 0, 0);
@@ -41,7 +42,8 @@ class SignaturePadTest : public ::testing::Test {
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
-    void TearDown() override { run(L::setLang(QStringLiteral("en"))); }
+    // The next suites start in the language this one found.
+    void TearDown() override { run(L::setLang(startLang)); }
 
     // A page holding a 600 wide pad over the controller at the top of a scrolling column.
     SignaturePad* openPad(const QString& hint = QStringLiteral("Rana Khalil"),
@@ -111,6 +113,7 @@ class SignaturePadTest : public ::testing::Test {
         return box;
     }
 
+    QString startLang;
     QWidget window;
     QPointer<Nav> nav;
     QPointer<QScrollArea> scroll;
