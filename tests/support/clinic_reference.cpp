@@ -31,7 +31,6 @@ const std::vector<std::pair<const char*, const char*>>& cannedReplies() {
                                   "joinCode": "NOOR-7"})"},
         {"MedAccount/Register", R"({"regId": 41, "token": "reg-token-41", "slug": "noor",
                                     "clinicName": "Al-Noor Clinic"})"},
-        {"Med/SignatureSave", "{}"},
         {"Med/DeptSave", "{}"},
         {"Med/DeptDelete", "{}"},
         {"Med/DeptSettings", "{}"},
@@ -113,6 +112,12 @@ ClinicReference::ClinicReference(ClinicServer& server) : state_(std::make_unique
         OJson forms = OJson::array();
         if (form.is_object() && !form.value("remove", false)) forms.push_back(form);
         return ClinicReply::ok({{"forms", forms}});
+    });
+    server.handle(QStringLiteral("Med/SignatureSave"), [s](const ClinicRequest& r) {
+        // Kept for the next essentials, as the server keeps it for the doctor.
+        std::lock_guard guard(s->lock);
+        s->essentials["signature"] = str(field(r, "png"));
+        return ClinicReply::ok();
     });
     server.handle(QStringLiteral("Med/HoursSave"), [](const ClinicRequest& r) {
         OJson hours = OJson::object();

@@ -1,6 +1,6 @@
 // The settings page: its start values, Save writing the printer settings, the font, the way of
 // working and the working hours, the leave guard, a failed write keeping the page changed, and the
-// appearance link with the theme page it opens.
+// appearance link with the theme page it opens, and a doctor's link to the own signature page.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -17,6 +17,7 @@
 #include "ui/nav/pop_guard.h"
 #include "ui/pages/admin/admin_fixture.h"
 #include "ui/pages/admin/settings/settings_page.h"
+#include "ui/pages/consent/my_signature_page.h"
 #include "ui/quick/quick_mode.h"
 #include "ui/theme/theme_choice.h"
 
@@ -367,4 +368,20 @@ TEST_F(SettingsLinkTest, TheChevronPointsTowardTheEndOfTheReadingDirection) {
     run(L::setLang(QStringLiteral("en")));
     window.setLayoutDirection(Qt::LeftToRight);
     relabel();
+}
+
+TEST_F(SettingsPageTest, DoctorsGetALinkToTheirOwnSignature) {
+    signIn([](OJson& e) { e["doctor"]["isDoctor"] = false; });
+    openSettings();
+    EXPECT_FALSE(nav->top()->findChild<QWidget*>("setMySignature"));
+    nav->pop();
+    QCoreApplication::processEvents();
+
+    signIn([](OJson& e) { e["doctor"]["isDoctor"] = true; });
+    openSettings();
+    ASSERT_TRUE(find("setMySignature"));
+    EXPECT_EQ(find<KitText>("setMySignature-title")->text(), L::t("consent.mySignature"));
+    EXPECT_EQ(find<KitText>("setMySignature-subtitle")->text(), L::t("consent.mySignatureHint"));
+    tapKey("setMySignature");
+    EXPECT_TRUE(waitFor([this] { return qobject_cast<MySignaturePage*>(nav->top()) != nullptr; }));
 }

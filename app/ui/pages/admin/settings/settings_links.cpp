@@ -14,13 +14,15 @@
 #include "nuv_ui/theme/nuv_theme.h"
 #include "ui/nav/dialogs.h"
 #include "ui/pages/admin/settings/settings_page.h"
+#include "ui/pages/consent/my_signature_page.h"
 #include "ui/pages/mode/theme_page.h"
 #include "ui/parts/back_icon.h"
 #include "ui/theme/theme_choice.h"
 
 namespace {
 
-constexpr int kSettingsPaletteGlyph = 58378;  // "palette"
+constexpr int kSettingsPaletteGlyph = 58378;    // "palette"
+constexpr int kSettingsSignatureGlyph = 57685;  // "gesture"
 
 // Opens the page over the settings and forgets it: the settings keep their state while it is shown.
 void pushOverSettings(SettingsPage* from, QWidget* next) {
@@ -83,4 +85,15 @@ QWidget* SettingsPage::themeLink() {
         key);
     themeSubtitle_ = card->findChild<KitText*>(key + QStringLiteral("-subtitle"));
     return card;
+}
+
+QWidget* SettingsPage::mySignatureLink() {
+    QPointer<SettingsPage> self(this);
+    return link(
+        kSettingsSignatureGlyph, 0, L::t(QStringLiteral("consent.mySignature")),
+        L::t(QStringLiteral("consent.mySignatureHint")),
+        [self] {
+            if (self) pushOverSettings(self, new MySignaturePage);
+        },
+        QStringLiteral("setMySignature"));
 }

@@ -118,6 +118,10 @@ bool SettingsPage::letterheadHere() {
     return !AppSession::demo() && !AppSession::pendingReg() && AppSession::hasSession();
 }
 
+bool SettingsPage::mySignatureHere() {
+    return AppSession::med().doctor.isDoctor;
+}
+
 QString SettingsPage::letterheadSummary() {
     const MedLetterhead& lh = AppSession::med().letterhead;
     return lh.isEmpty() ? L::t(QStringLiteral("fold.none")) : lh.clinic.title;
@@ -260,6 +264,7 @@ QWidget* SettingsPage::column() {
             QStringLiteral("letterhead"), L::t(QStringLiteral("lh.title")),
             [self] { return self->letterheadBody(); }, false,
             [] { return std::optional<QString>(letterheadSummary()); }, 59507, 5));
+    if (mySignatureHere()) col->addWidget(mySignatureLink());
     if (busy_) col->addWidget(admin_parts::busyBar(QStringLiteral("settingsBusy")));
     col->addStretch();
     return area;

@@ -45,6 +45,8 @@ class NUV_APP_EXPORT SettingsPage : public AdminPage, public PopGuard {
     // Whether the letterhead section is shown: a session with a server, neither the demo nor a
     // registration still under review.
     static bool letterheadHere();
+    // The user's doctor profile marks a doctor, who may keep a signature.
+    static bool mySignatureHere();
     // The summary of the closed letterhead section.
     static QString letterheadSummary();
     // The subtitle of the appearance link: the display name of the palette in force.
@@ -85,6 +87,7 @@ class NUV_APP_EXPORT SettingsPage : public AdminPage, public PopGuard {
     QWidget* link(int icon, int colourIndex, const QString& title, const QString& subtitle,
                   std::function<void()> onTap, const QString& key);
     QWidget* themeLink();
+    QWidget* mySignatureLink();
     // Changes state from a control's handler: the page is drawn again after the handler returns.
     void edit(std::function<void()> change, bool hours = false);
 
