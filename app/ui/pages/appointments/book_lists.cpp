@@ -13,6 +13,7 @@
 #include "ui/pages/appointments/appointments_page.h"
 #include "ui/pages/appointments/appt_row.h"
 #include "ui/pages/appointments/book_chip.h"
+#include "ui/pages/appointments/desk_rules.h"
 #include "ui/pages/send_dept/send_dept_rules.h"
 #include "ui/pics/pic_avatar.h"
 
@@ -60,8 +61,8 @@ QWidget* statusLegend(const QList<MedAppt>& shown) {
     const QList<std::pair<int, QColor>> entries{
         {3, C::tone(0xFF8FA09B)}, {2, C::accent()}, {1, Cat::of(2)}, {0, C::tone(0xFFC3CFCC)}};
     for (const auto& [status, colour] : entries) {
-        auto* dot = new LegendDot(colour, L::t(QStringLiteral("med.apS") + QString::number(status)) + u' ' +
-                                              QString::number(count(status)));
+        auto* dot =
+            new LegendDot(colour, desk_rules::statusName(status) + u' ' + QString::number(count(status)));
         dot->setObjectName(QStringLiteral("apLegend-") + QString::number(status));
         flow->addWidget(dot);
     }
