@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -16,6 +17,7 @@
 #include "nuv_ui/cards/coat_card.h"
 #include "nuv_ui/controls/btn.h"
 #include "nuv_ui/controls/field.h"
+#include "nuv_ui/controls/icon_line.h"
 #include "nuv_ui/controls/kit_text.h"
 #include "nuv_ui/controls/labeled.h"
 #include "nuv_ui/controls/picker.h"
@@ -27,8 +29,10 @@
 #include "ui/pages/admin/admin_parts.h"
 #include "ui/pages/admin/admin_step.h"
 #include "ui/pages/services/services_page.h"
+#include "ui/parts/back_icon.h"
 #include "ui/parts/clinic_header.h"
 #include "ui/pics/pic_avatar.h"
+#include "ui/pics/pic_editor.h"
 
 namespace {
 
@@ -101,8 +105,7 @@ void ServiceForm::redraw() {
     arm();
 }
 
-// The service's picture as its squares show it; the picture editor is reached from the patient file's
-// picture dialog once that dialog exists.
+// The service's picture as its squares show it; a tap opens the picture editor.
 QWidget* ServiceForm::pictureCard() {
     auto* inner = new QWidget;
     auto* row = new QHBoxLayout(inner);
@@ -114,9 +117,29 @@ QWidget* ServiceForm::pictureCard() {
     texts->addWidget(admin_parts::ink(L::t(QStringLiteral("srv.picture")), 14, 600));
     texts->addWidget(admin_parts::muted(L::t(QStringLiteral("srv.pictureHint")), 12));
     row->addLayout(texts, 1);
-    auto* card = new CoatCard(inner);
+    row->addWidget(new GlyphBox(endChevron(), 20, [] { return C::muted(); }), 0, Qt::AlignVCenter);
+    QPointer<ServiceForm> self(this);
+    auto* card = new CoatCard(inner, {}, [self] {
+        if (self) Uncaught::spawn(self->editPicture());
+    });
     card->setObjectName(QStringLiteral("srvPicture"));
     return card;
+}
+
+QCoro::Task<> ServiceForm::editPicture() {
+    if (!service_) co_return;
+    QPointer<ServiceForm> self(this);
+    const QString title = L::t(QStringLiteral("srv.picture"));
+    if (AppSession::offline()) {
+        QCoro::Task<> telling = dialogs::alert(this, title, L::t(QStringLiteral("mat.online")));
+        co_await telling;
+        co_return;
+    }
+    QCoro::Task<bool> editing =
+        pic_editor::editPic(this, QStringLiteral("srv"), QString::number(service_->id), service_->name,
+                            service_->name, QStringLiteral("medical_services"));
+    const bool saved = co_await editing;
+    if (self && saved) self->redraw();
 }
 
 QWidget* ServiceForm::mainCard() {

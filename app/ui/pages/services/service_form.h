@@ -25,6 +25,8 @@ class NUV_APP_EXPORT ServiceForm : public AdminPage {
     bool active() const { return active_; }
     // Checks what is typed, then sends it; a refusal or a failure is told and everything stays as typed.
     QCoro::Task<> save();
+    // The service's icon and picture, kept on the server at once: offline only an alert.
+    QCoro::Task<> editPicture();
 
   protected:
     void changeEvent(QEvent* e) override;

@@ -2,11 +2,13 @@
 // show by server build, what a save sends, which prices are refused, and what a refusal or a broken
 // connection leaves on screen.
 #include <QComboBox>
+#include <QDialog>
 #include <QPointer>
 #include <QTest>
 
 #include "data/local/app_session.h"
 #include "data/records/med_essentials.h"
+#include "nuv_ui/controls/field.h"
 #include "nuv_ui/controls/picker.h"
 #include "session/sign_in.h"
 #include "ui/pages/admin/admin_fixture.h"
@@ -204,6 +206,36 @@ TEST_F(ServicesPageTest, ThePictureCardIsOfferedForAStoredServiceFromBuild12) {
         nav->pop();
         nav->pop();
     }
+}
+
+TEST_F(ServicesPageTest, ThePictureCardOpensTheServicesPictureOnlyWithTheServer) {
+    signIn();
+    reloadEssentials(withBuild(17));
+    openList();
+    tapKey("srv-1");
+    ServiceForm* f = form();
+    ASSERT_NE(f, nullptr);
+    auto* name = f->findChild<Field*>("srvName");
+    ASSERT_NE(name, nullptr);
+    AppSession::setOffline(true);
+    tapKey("srvPicture");
+    EXPECT_EQ(answerAlert(), L::t("mat.online"));
+    EXPECT_FALSE(dialogOpen("picDialog"));
+    AppSession::setOffline(false);
+    tapKey("srvPicture");
+    QDialog* d = dialog("picDialog");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->windowTitle(), name->text()) << "titled with the service's name";
+    tapIn(d, "picIcon-radiology");
+    tapIn(d, "picSave");
+    ASSERT_TRUE(waitFor([] { return !dialogOpen("picDialog"); }));
+    ASSERT_EQ(server.count("Med/PicSave"), 1);
+    const QStringList fields = sentFields(sent("Med/PicSave").last());
+    EXPECT_TRUE(fields.contains("kind=srv")) << fields.join(' ').toStdString();
+    EXPECT_TRUE(fields.contains("item=1")) << fields.join(' ').toStdString();
+    EXPECT_TRUE(fields.contains("icon=radiology")) << fields.join(' ').toStdString();
+    EXPECT_EQ(form(), f) << "the form stays open, redrawn with the new picture";
+    EXPECT_EQ(server.count("Med/ServiceSave"), 0) << "the picture is kept without saving the form";
 }
 
 TEST_F(ServicesPageTest, AFailedLoadShowsWhyInPlaceOfTheList) {
