@@ -31,9 +31,15 @@ QString dashPillText(QWidget* w) {
 TEST_F(PatientDashTest, ShowsLoadingThenThePageOrNoMatchOrTheFailure) {
     storePatient();
     window.resize(1000, 900);
+    // The store's one worker is kept busy, so the page's read is still on its way when it is made:
+    // a read that comes back at once would otherwise be shown before the page is.
+    QCoro::Task<qint64> holding = LocalStore::current()->scalarInt(
+        QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 2000000) "
+                       "SELECT count(*) FROM n"));
     auto* made = new PatientDashPage(patient.Id);
     EXPECT_TRUE(made->loading());
     EXPECT_NE(made->findChild<QWidget*>("dashLoading"), nullptr);
+    EXPECT_EQ(run(std::move(holding)), 2000000);
     auto* page = open(made);
     ASSERT_TRUE(waitFor([page] { return !page->loading(); }));
     EXPECT_EQ(textOf("dashName"), patient.Name);
