@@ -19,6 +19,7 @@
 #include "ui/nav/nav.h"
 #include "ui/pages/appointments/appointments_page.h"
 #include "ui/pages/book/book_views.h"
+#include "widget_bench_main.h"
 
 namespace {
 
@@ -183,15 +184,5 @@ BENCHMARK(BM_BookDayChange)->UseManualTime()->Iterations(10)->Unit(benchmark::kM
 BENCHMARK(BM_BookWeekSwitch)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("LOCALAPPDATA", (home.path() + "/local").toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::AddCustomContext("load_average_at_start", std::to_string(bench_env::loadAverage()));
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    QCoro::waitFor(LocalStore::close());
-    return 0;
+    return bench_env::runWidgets(argc, argv);
 }

@@ -12,6 +12,7 @@
 #include "data/store/patient_summary.h"
 #include "ui/nav/nav.h"
 #include "ui/pages/patient_dash/patient_dash_page.h"
+#include "widget_bench_main.h"
 
 namespace {
 
@@ -57,15 +58,5 @@ BENCHMARK(BM_PatientDashFirstFrame)->UseManualTime()->Iterations(10)->Unit(bench
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("LOCALAPPDATA", (home.path() + "/local").toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::AddCustomContext("load_average_at_start", std::to_string(bench_env::loadAverage()));
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    QCoro::waitFor(LocalStore::close());
-    return 0;
+    return bench_env::runWidgets(argc, argv);
 }

@@ -14,6 +14,7 @@
 #include "data/store/med_store.h"
 #include "ui/nav/nav.h"
 #include "ui/pages/patient/patient_page.h"
+#include "widget_bench_main.h"
 
 namespace {
 
@@ -75,15 +76,5 @@ BENCHMARK(BM_PatientEditorFirstFrame)->UseManualTime()->Iterations(10)->Unit(ben
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("LOCALAPPDATA", (home.path() + "/local").toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::AddCustomContext("load_average_at_start", std::to_string(bench_env::loadAverage()));
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    QCoro::waitFor(LocalStore::close());
-    return 0;
+    return bench_env::runWidgets(argc, argv);
 }

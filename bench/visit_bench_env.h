@@ -1,26 +1,21 @@
 #pragma once
-// Shared parts of the visit editor's benchmarks: a Qt application with a data folder of its own, the
+// Shared parts of the visit editor's benchmarks: the
 // frame of a navigator, a keystroke and a tap as a user's, the paints of a widget and the
 // middle and p95 of timings.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QCoreApplication>
-#include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QObject>
-#include <QTemporaryDir>
 #include <algorithm>
-#include <string>
 #include <vector>
 
-#include "bench_env.h"
-#include "data/local/local_store.h"
 #include "ui/nav/nav.h"
+#include "widget_bench_main.h"
 
 namespace visit_bench {
 
@@ -77,21 +72,6 @@ inline double p50(std::vector<double> samples) {
 inline double p95(std::vector<double> samples) {
     std::sort(samples.begin(), samples.end());
     return samples[std::min(samples.size() - 1, samples.size() * 95 / 100)];
-}
-
-// Runs the benchmarks in a widget application with a data folder and configuration home of its own.
-inline int runAll(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("LOCALAPPDATA", (home.path() + "/local").toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::AddCustomContext("load_average_at_start", std::to_string(bench_env::loadAverage()));
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    QCoro::waitFor(LocalStore::close());
-    return 0;
 }
 
 }  // namespace visit_bench

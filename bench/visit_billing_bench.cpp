@@ -257,5 +257,5 @@ BENCHMARK(BM_PriceKeystrokeToTotal)->UseManualTime()->Iterations(3)->Unit(benchm
 }  // namespace
 
 int main(int argc, char** argv) {
-    return visit_bench::runAll(argc, argv);
+    return bench_env::runWidgets(argc, argv);
 }

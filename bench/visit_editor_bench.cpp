@@ -221,5 +221,5 @@ BENCHMARK(BM_VisitWeightKeystroke)->UseManualTime()->Iterations(3)->Unit(benchma
 }  // namespace
 
 int main(int argc, char** argv) {
-    return visit_bench::runAll(argc, argv);
+    return bench_env::runWidgets(argc, argv);
 }
