@@ -177,6 +177,8 @@ QCoro::Task<bool> VisitBilling::saveFirst() {
     if (!self) co_return false;
     page_->visit_ = saving;
     page_->stored_ = true;
+    // From here on the editor edits this stored visit: its title and status line say so.
+    page_->visitId_ = saving.Id;
     page_->edited_ = false;
     co_return true;
 }

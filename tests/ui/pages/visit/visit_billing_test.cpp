@@ -126,6 +126,7 @@ TEST_F(VisitBillingTest, TheVisitIsSavedFirstWhenItMustBeAndTheBillQueuedOnce) {
             run(MedStore::dropPending(op));
         VisitPage* page = openCharges(id);
         const QString visitId = page->visit().Id;
+        EXPECT_EQ(textOf("header-title"), c.status < 0 ? "New visit" : "Visit");
         if (c.changeCharges) {
             if (c.status < 0) {
                 tapKey("addCharge");
@@ -177,6 +178,9 @@ TEST_F(VisitBillingTest, TheVisitIsSavedFirstWhenItMustBeAndTheBillQueuedOnce) {
             EXPECT_EQ(outbox("bill", visitId).size(), 1);
         }
         EXPECT_FALSE(page->edited() && c.saved) << "what was saved is no unsaved change";
+        // Once stored, the editor is that stored visit's, a new one's included.
+        EXPECT_EQ(textOf("header-title"), c.saved || c.status >= 0 ? "Visit" : "New visit");
+        if (c.status < 0) EXPECT_EQ(textOf("visitStatus"), "Draft") << "a stored draft";
         nav->pop();
         closeDialogs();
     }
@@ -332,6 +336,7 @@ TEST_F(VisitBillingTest, AnOnlineOnlyClinicOfflineSavesTheVisitBeforeSayingSo) {
     EXPECT_FALSE(kept->BillQueued);
     EXPECT_EQ(answerAlert(), L::t("med.billOnline"));
     waitDone(page);
+    EXPECT_EQ(textOf("header-title"), "Visit") << "the stored visit's title";
     EXPECT_EQ(outbox("visit", id).size(), 1);
     EXPECT_TRUE(outbox("bill").isEmpty());
     EXPECT_TRUE(offered("billIssue"));
