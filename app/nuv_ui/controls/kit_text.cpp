@@ -13,8 +13,14 @@ KitText::KitText(QString text, Style style, QWidget* parent)
 void KitText::setText(const QString& text) {
     text_ = text;
     setAccessibleName(text);
+    remeasure();
     updateGeometry();
     update();
+}
+
+void KitText::remeasure() {
+    hint_ = minHint_ = QSize();
+    heights_.clear();
 }
 
 void KitText::setStyle(Style style) {
@@ -24,6 +30,7 @@ void KitText::setStyle(Style style) {
 
 void KitText::setMaxLines(int lines) {
     maxLines_ = lines;
+    remeasure();
     updateGeometry();
     update();
 }
@@ -33,6 +40,7 @@ void KitText::setWrap(bool wrap) {
     QSizePolicy sp = sizePolicy();
     sp.setHeightForWidth(wrap);
     setSizePolicy(sp);
+    remeasure();
     updateGeometry();
 }
 
@@ -48,6 +56,7 @@ void KitText::setLtr(bool ltr) {
 
 void KitText::restyle() {
     made_ = style_();
+    remeasure();
     KitWidget::restyle();
 }
 
@@ -56,18 +65,29 @@ Qt::LayoutDirection KitText::direction() const {
 }
 
 QSize KitText::sizeHint() const {
+    if (hint_.isValid()) return hint_;
     const QSizeF s =
         text_block::measure(text_, made_, text_block::naturalWidth(text_, made_) + 1, maxLines_, false);
-    return QSize(qCeil(s.width()) + 1, qCeil(s.height()));
+    hint_ = QSize(qCeil(s.width()) + 1, qCeil(s.height()));
+    return hint_;
 }
 
 QSize KitText::minimumSizeHint() const {
+    if (minHint_.isValid()) return minHint_;
     const QSizeF s = text_block::measure(QStringLiteral("M"), made_, 0, 1, false);
-    return QSize(std::min(sizeHint().width(), qCeil(s.width()) * 2), qCeil(s.height()));
+    minHint_ = QSize(std::min(sizeHint().width(), qCeil(s.width()) * 2), qCeil(s.height()));
+    return minHint_;
 }
 
 int KitText::heightForWidth(int w) const {
-    return qCeil(text_block::measure(text_, made_, w, maxLines_, wrap_).height());
+    if (const auto kept = heights_.constFind(w); kept != heights_.cend()) return *kept;
+    // A text of one paragraph that fits on one line is as high as its hint.
+    const bool oneParagraph = !text_.contains(u'\n') && !text_.contains(QChar::LineSeparator);
+    const int h = oneParagraph && w >= sizeHint().width()
+                      ? sizeHint().height()
+                      : qCeil(text_block::measure(text_, made_, w, maxLines_, wrap_).height());
+    heights_.insert(w, h);
+    return h;
 }
 
 void KitText::paintEvent(QPaintEvent*) {

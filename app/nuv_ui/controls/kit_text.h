@@ -1,5 +1,7 @@
 #pragma once
 // A plain-text label in a kit style; the style is made again on every rebuild.
+#include <QHash>
+#include <QSize>
 #include <functional>
 
 #include "app_export.h"
@@ -36,6 +38,8 @@ class NUV_APP_EXPORT KitText : public KitWidget {
 
   private:
     Qt::LayoutDirection direction() const;
+    // Drops the kept measures: the text, its style or how it breaks changed.
+    void remeasure();
     QString text_;
     Style style_;
     TextStyle made_;
@@ -43,4 +47,8 @@ class NUV_APP_EXPORT KitText : public KitWidget {
     bool wrap_ = true;
     bool ltr_ = false;
     Qt::Alignment align_ = Qt::AlignLeading | Qt::AlignVCenter;
+    // Layouts ask the same sizes many times over while a page is laid out, and each answer is a
+    // full text layout: they are kept until the text or its look changes.
+    mutable QSize hint_, minHint_;
+    mutable QHash<int, int> heights_;
 };

@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "nuv_ui/cards/bottom_bar.h"
 #include "nuv_ui/cards/deep_band.h"
@@ -416,4 +417,58 @@ TEST(KitTextLines, ALineBreakStartsANewLineAndKeepsTheWordsAfterIt) {
                 if (qAlpha(img.pixel(x, y)) > 0 && qGray(img.pixel(x, y)) < 128) ++inkBelow;
         EXPECT_GT(inkBelow, 100) << int(dir);
     }
+}
+
+// A text keeps its measures between layouts; every change of its text, style or breaking is measured
+// anew, as a text made with the same settings measures.
+TEST(KitTextLines, KeptMeasuresFollowEveryChange) {
+    ThemeGuard guard;
+    const QString longer = QStringLiteral("Closed · Omar Haddad · J06.9 Acute upper respiratory infection");
+    struct Settings {
+        QString text = QStringLiteral("Draft");
+        double size = 13;
+        int maxLines = 0;
+        bool wrap = true;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Settings&, KitText&)> change;
+    };
+    const Case cases[] = {
+        {"a longer text", [&](Settings& s, KitText& t) { t.setText(s.text = longer); }},
+        {"a larger style",
+         [](Settings& s, KitText& t) {
+             s.size = 18;
+             t.setStyle([] { return T::reg(18); });
+         }},
+        {"at most one line", [](Settings& s, KitText& t) { t.setMaxLines(s.maxLines = 1); }},
+        {"no wrapping", [](Settings& s, KitText& t) { t.setWrap(s.wrap = false); }},
+        {"wrapping again, two paragraphs",
+         [&](Settings& s, KitText& t) {
+             t.setWrap(s.wrap = true);
+             t.setMaxLines(s.maxLines = 0);
+             t.setText(s.text = longer + u'\n' + longer);
+         }},
+        {"a short text again", [](Settings& s, KitText& t) { t.setText(s.text = QStringLiteral("Closed")); }},
+    };
+    Settings now;
+    KitText kept(now.text, [] { return T::reg(13); });
+    const QList<int> widths{90, 200, 2000};
+    for (int w : widths) kept.heightForWidth(w);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change(now, kept);
+        const double size = now.size;
+        KitText fresh(now.text, [size] { return T::reg(size); });
+        fresh.setMaxLines(now.maxLines);
+        fresh.setWrap(now.wrap);
+        EXPECT_EQ(kept.sizeHint(), fresh.sizeHint());
+        EXPECT_EQ(kept.minimumSizeHint(), fresh.minimumSizeHint());
+        EXPECT_EQ(kept.hasHeightForWidth(), fresh.hasHeightForWidth());
+        for (int w : widths) EXPECT_EQ(kept.heightForWidth(w), fresh.heightForWidth(w)) << w;
+    }
+    const int lineHeight = QFontMetrics(T::reg(13).font()).height();
+    KitText wrapped(longer, [] { return T::reg(13); });
+    EXPECT_GT(wrapped.heightForWidth(90), 2 * lineHeight) << "a narrow width still wraps";
+    EXPECT_NEAR(wrapped.heightForWidth(2000), lineHeight, 1) << "a wide one takes one line";
 }
