@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <string>
 
+#include "nuv_ui/cards/card_shadow.h"
 #include "nuv_ui/cards/cat_icon.h"
 #include "nuv_ui/cards/coat_card.h"
 #include "nuv_ui/cards/dash_card.h"
@@ -276,4 +281,53 @@ TEST(SmallChips, TagChipIconTakesTheTextColour) {
     EXPECT_EQ(dot.look().dot, QColor(Qt::green));
     EXPECT_DOUBLE_EQ(dot.look().dotGap, 6);
     EXPECT_DOUBLE_EQ(dot.look().text.size, 12);
+}
+
+namespace {
+// The shadow of `box` on a transparent picture, stretched from the kept rings or drawn in full.
+QImage shadowOf(const QRectF& box, double radius, const BoxShadow& s, double dpr, bool stretched) {
+    QImage out(QSize(520, 420) * dpr, QImage::Format_ARGB32_Premultiplied);
+    out.setDevicePixelRatio(dpr);
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    if (stretched)
+        card_shadow::paint(p, box, radius, s);
+    else
+        card_shadow::rings(p, box.translated(s.dx, s.dy).adjusted(-s.spread, -s.spread, s.spread, s.spread),
+                           radius, s);
+    return out;
+}
+}  // namespace
+
+TEST(CardShadow, AStretchedShadowLooksLikeItsRingsDrawnInFull) {
+    struct Case {
+        const char* name;
+        QRectF box;
+        double dpr;
+    };
+    const Case cases[] = {
+        {"an open card", QRectF(60, 60, 400, 300), 1},
+        {"a folded card, too low for a straight side once spread", QRectF(60, 60, 400, 48), 1},
+        {"a small square", QRectF(60, 60, 30, 30), 1},
+        {"an open card at twice the pixels", QRectF(60, 60, 400, 300), 2},
+    };
+    for (const Case& c : cases) {
+        for (const BoxShadow& s : card_shadow::card()) {
+            SCOPED_TRACE(std::string(c.name) + " blur " + std::to_string(s.blur));
+            const QImage full = shadowOf(c.box, 18, s, c.dpr, false);
+            const QImage stretched = shadowOf(c.box, 18, s, c.dpr, true);
+            int worst = 0;
+            bool drawn = false;
+            for (int y = 0; y < full.height(); ++y) {
+                for (int x = 0; x < full.width(); ++x) {
+                    const QRgb a = full.pixel(x, y), b = stretched.pixel(x, y);
+                    drawn = drawn || qAlpha(a) > 0;
+                    worst = std::max({worst, std::abs(qAlpha(a) - qAlpha(b)), std::abs(qRed(a) - qRed(b)),
+                                      std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+                }
+            }
+            EXPECT_TRUE(drawn) << "the shadow shows";
+            EXPECT_LE(worst, 2) << "no pixel differs by more than a rounding";
+        }
+    }
 }
