@@ -115,10 +115,9 @@ QCoro::Task<> VisitBilling::takePayment() {
     auto queueing = MedStore::queuePay(paying, amount);
     co_await queueing;
     if (!self) co_return;
-    // The due and the buttons follow the queued money before the server has it.
-    auto reading = readBack();
-    co_await reading;
-    if (!self) co_return;
+    // The due and the buttons follow the queued money before the server has it; the store added it
+    // to the copy as it did to the row, so nothing needs reading back yet.
+    page_->visit_.PendingPaid = paying.PendingPaid;
     emit changed();
     auto syncing = syncThenReadBack();
     co_await syncing;

@@ -85,25 +85,27 @@ void VisitBillingBlock::refreshState() {
     const bool settled = visit_bill_rules::settled(v);
     state_->setStyle([settled] { return T::reg(13, settled ? C::mean(0xFF1E9E6A) : C::muted()); });
     busy_->setVisible(page_->billing_->awaiting());
+    const QList<visit_bill_rules::BillButton> shown =
+        visit_bill_rules::buttons(v, quick_pay::quickCanPay(AppSession::med()), AppSession::demo());
+    const bool held = page_->billing_->acting();
+    if (drawn_ && drawn_->first == shown && drawn_->second == held && (buttons_ || shown.isEmpty())) return;
+    drawn_.emplace(shown, held);
     // The old buttons may hold the tap that got here: they go once it is handled.
     if (buttons_) {
         buttons_->hide();
         buttons_->deleteLater();
     }
-    buttons_ = buttons();
+    buttons_ = buttons(shown, held);
     if (buttons_) box_->addWidget(buttons_);
 }
 
-QWidget* VisitBillingBlock::buttons() {
+QWidget* VisitBillingBlock::buttons(const QList<visit_bill_rules::BillButton>& shown, bool held) {
     using visit_bill_rules::BillButton;
-    const QList<BillButton> shown = visit_bill_rules::buttons(
-        page_->visit_, quick_pay::quickCanPay(AppSession::med()), AppSession::demo());
     if (shown.isEmpty()) return nullptr;
     auto* row = new QWidget;
     row->setObjectName(QStringLiteral("billButtons"));
     auto* flow = new FlowLayout(row, 8, 8);
     QPointer<VisitBilling> billing(page_->billing_);
-    const bool held = billing->acting();
     const auto button = [&](const QString& key, const char* label, BtnKind kind, int icon,
                             QCoro::Task<> (VisitBilling::*action)()) {
         auto* b = new Btn(L::t(QString::fromLatin1(label)), kind);

@@ -5,9 +5,12 @@
 #include <QList>
 #include <QPointer>
 #include <QWidget>
+#include <optional>
+#include <utility>
 
 #include "app_export.h"
 #include "data/records/med_charge.h"
+#include "ui/pages/visit/visit_bill_rules.h"
 
 class KitText;
 class PayerPanel;
@@ -27,7 +30,7 @@ class NUV_APP_EXPORT VisitBillingBlock : public QWidget {
     PayerPanelArgs panelArgs();
     // The state line, the working bar and the buttons as the visit and its billing stand now.
     void refreshState();
-    QWidget* buttons();
+    QWidget* buttons(const QList<visit_bill_rules::BillButton>& shown, bool held);
 
     VisitPage* page_;
     QList<MedCharge> screen_;  // the rows as charge lines, as the payer panel splits them
@@ -36,4 +39,7 @@ class NUV_APP_EXPORT VisitBillingBlock : public QWidget {
     QWidget* busy_;
     QVBoxLayout* box_;
     QPointer<QWidget> buttons_;
+    // What the buttons were made for: they are made again only when that changes, as each new row
+    // lays the whole column out again.
+    std::optional<std::pair<QList<visit_bill_rules::BillButton>, bool>> drawn_;
 };
