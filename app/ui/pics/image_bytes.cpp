@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -39,6 +40,24 @@ QImage image_bytes::decode(const QByteArray& bytes) {
     in.open(QIODevice::ReadOnly);
     QImageReader reader(&in);
     if (!openImage(reader)) return {};
+    return reader.read();
+}
+
+QImage image_bytes::decodeFitting(const QByteArray& bytes, int longSide) {
+    QBuffer in;
+    in.setData(bytes);
+    in.open(QIODevice::ReadOnly);
+    QImageReader reader(&in);
+    if (longSide < 1 || !openImage(reader)) return {};
+    // The stored size, before the EXIF turn: a quarter turn swaps both sides, so the longer one is
+    // brought down alike. Taller than wide goes to the height, else to the width.
+    const QSize stored = reader.size();
+    if (std::max(stored.width(), stored.height()) > longSide) {
+        const bool tall = stored.height() > stored.width();
+        const double scale = double(longSide) / (tall ? stored.height() : stored.width());
+        reader.setScaledSize(tall ? QSize(std::max(1, qRound(stored.width() * scale)), longSide)
+                                  : QSize(longSide, std::max(1, qRound(stored.height() * scale))));
+    }
     return reader.read();
 }
 

@@ -18,6 +18,10 @@ NUV_APP_EXPORT std::optional<QSize> measure(const QByteArray& bytes);
 // Decoded with the EXIF orientation applied; a null image for bytes that do not decode or are
 // larger than kMaxPixels.
 NUV_APP_EXPORT QImage decode(const QByteArray& bytes);
+// Decoded with the EXIF orientation applied and its longer side brought down to `longSide` (a
+// smaller picture keeps its size), scaled while decoding: a JPEG then decodes only the pixels it
+// keeps. A null image as for `decode`.
+NUV_APP_EXPORT QImage decodeFitting(const QByteArray& bytes, int longSide);
 // Decoded straight at `side` × `side` pixels, scaled to cover the square and cut to its middle;
 // a null image as for `decode`.
 NUV_APP_EXPORT QImage decodeSquare(const QByteArray& bytes, int side);

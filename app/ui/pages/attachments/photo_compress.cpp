@@ -7,12 +7,8 @@
 #include "ui/pics/image_bytes.h"
 
 std::optional<QByteArray> photo_compress::compressPhoto(const QByteArray& bytes) {
-    QImage image = image_bytes::decode(bytes);
+    QImage image = image_bytes::decodeFitting(bytes, kLongSide);
     if (image.isNull()) return std::nullopt;
-    if (std::max(image.width(), image.height()) > kLongSide) {
-        image = image.height() > image.width() ? image.scaledToHeight(kLongSide, Qt::SmoothTransformation)
-                                               : image.scaledToWidth(kLongSide, Qt::SmoothTransformation);
-    }
     if (image.hasAlphaChannel()) {
         QImage flat(image.size(), QImage::Format_RGB32);
         flat.fill(Qt::white);

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QImageWriter>
+#include <cstdlib>
 
 #include "support/image_bytes.h"
 #include "ui/pages/attachments/photo_compress.h"
@@ -51,15 +52,42 @@ TEST(PhotoCompress, LongerSideIsBroughtTo1600) {
 }
 
 TEST(PhotoCompress, TheExifTurnIsAppliedToThePixels) {
-    QImage photo(300, 100, QImage::Format_RGB32);
-    photo.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer out(&bytes);
-    out.open(QIODevice::WriteOnly);
-    QImageWriter writer(&out, "JPEG");
-    writer.setTransformation(QImageIOHandler::TransformationRotate90);
-    ASSERT_TRUE(writer.write(photo));
-    EXPECT_EQ(decoded(*photo_compress::compressPhoto(bytes)).size(), QSize(100, 300));
+    // A large one is brought down while decoding, in the orientation it is stored in.
+    struct Case {
+        QSize stored, out;
+    } cases[] = {{{300, 100}, {100, 300}}, {{3000, 1000}, {533, 1600}}};
+    for (const Case& c : cases) {
+        QImage photo(c.stored, QImage::Format_RGB32);
+        photo.fill(Qt::red);
+        QByteArray bytes;
+        QBuffer out(&bytes);
+        out.open(QIODevice::WriteOnly);
+        QImageWriter writer(&out, "JPEG");
+        writer.setTransformation(QImageIOHandler::TransformationRotate90);
+        ASSERT_TRUE(writer.write(photo));
+        EXPECT_EQ(decoded(*photo_compress::compressPhoto(bytes)).size(), c.out) << c.stored.width();
+    }
+}
+
+TEST(PhotoCompress, ACameraPhotoDecodedSmallLooksLikeOneDecodedWholeAndScaled) {
+    // Fine detail over smooth gradients, as a camera gives.
+    QImage photo(4000, 3000, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x)
+            photo.setPixel(x, y, qRgb((x / 16) % 256, (y / 12) % 256, ((x / 40) * 7 + (y / 30) * 13) % 256));
+    const QByteArray bytes = testing_support::imageBytes(photo, "JPEG");
+    const QImage ours = decoded(*photo_compress::compressPhoto(bytes));
+    const QImage whole = decoded(bytes).scaledToWidth(1600, Qt::SmoothTransformation);
+    ASSERT_EQ(ours.size(), whole.size());
+    double off = 0;
+    for (int y = 0; y < ours.height(); ++y) {
+        for (int x = 0; x < ours.width(); ++x) {
+            const QRgb a = ours.pixel(x, y), b = whole.pixel(x, y);
+            off +=
+                std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+        }
+    }
+    EXPECT_LT(off / (3.0 * ours.width() * ours.height()), 3.0) << "mean difference of a channel";
 }
 
 TEST(PhotoCompress, WhatDoesNotDecodeIsNeverMadeAJpeg) {
