@@ -226,14 +226,14 @@ void PatientPage::rebuildLater() {
     QMetaObject::invokeMethod(
         this,
         [self] {
-            if (!self) return;
-            self->redrawQueued_ = false;
-            self->rebuild();
+            if (self && self->redrawQueued_) self->rebuild();
         },
         Qt::QueuedConnection);
 }
 
 void PatientPage::rebuild() {
+    // A redraw asked for earlier is this one: the body is made once for both.
+    redrawQueued_ = false;
     if (loading_) return;
     const int scrolled = scroll_ ? scroll_->verticalScrollBar()->value() : 0;
     QString focusKey;
