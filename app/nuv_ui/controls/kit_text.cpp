@@ -1,5 +1,6 @@
 #include "nuv_ui/controls/kit_text.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include "nuv_ui/controls/text_block.h"
@@ -66,10 +67,19 @@ Qt::LayoutDirection KitText::direction() const {
 
 QSize KitText::sizeHint() const {
     if (hint_.isValid()) return hint_;
-    const QSizeF s =
-        text_block::measure(text_, made_, text_block::naturalWidth(text_, made_) + 1, maxLines_, false);
+    const double natural = text_block::naturalWidth(text_, made_);
+    if (oneParagraph()) {
+        // On one line at its own width nothing is cut: the line is as wide as the text.
+        hint_ = QSize(qCeil(natural) + 1, qCeil(QFontMetricsF(made_.font()).height()));
+        return hint_;
+    }
+    const QSizeF s = text_block::measure(text_, made_, natural + 1, maxLines_, false);
     hint_ = QSize(qCeil(s.width()) + 1, qCeil(s.height()));
     return hint_;
+}
+
+bool KitText::oneParagraph() const {
+    return !text_.contains(u'\n') && !text_.contains(u'\r') && !text_.contains(QChar::LineSeparator);
 }
 
 QSize KitText::minimumSizeHint() const {
@@ -82,8 +92,7 @@ QSize KitText::minimumSizeHint() const {
 int KitText::heightForWidth(int w) const {
     if (const auto kept = heights_.constFind(w); kept != heights_.cend()) return *kept;
     // A text of one paragraph that fits on one line is as high as its hint.
-    const bool oneParagraph = !text_.contains(u'\n') && !text_.contains(QChar::LineSeparator);
-    const int h = oneParagraph && w >= sizeHint().width()
+    const int h = oneParagraph() && w >= sizeHint().width()
                       ? sizeHint().height()
                       : qCeil(text_block::measure(text_, made_, w, maxLines_, wrap_).height());
     heights_.insert(w, h);

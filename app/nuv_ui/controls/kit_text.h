@@ -40,6 +40,8 @@ class NUV_APP_EXPORT KitText : public KitWidget {
     Qt::LayoutDirection direction() const;
     // Drops the kept measures: the text, its style or how it breaks changed.
     void remeasure();
+    // No line break in the text: it lays out as one paragraph.
+    bool oneParagraph() const;
     QString text_;
     Style style_;
     TextStyle made_;
