@@ -1,6 +1,7 @@
 #pragma once
-// A patient with 200 visits (every tenth cancelled) and 50 lab series of two results each, stored in
-// an offline session of clinic-a, for the benchmarks of the screens that show one patient.
+// A patient with 200 visits (every tenth cancelled), 100 attachments and 50 lab series of two
+// results each, stored in an offline session of clinic-a, for the benchmarks of the screens that
+// show one patient.
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 
@@ -12,6 +13,7 @@ namespace patient_bench {
 
 inline constexpr int visits = 200;
 inline constexpr int labs = 50;
+inline constexpr int attachments = 100;
 
 // The patient's id; call once per process.
 inline QString fill() {
@@ -58,6 +60,16 @@ inline QString fill() {
                             "'clinic-a', ?, ?, '', '', ?, '', 'omar', '', ?, 0, 0)"),
              QVariantList{QStringLiteral("r%1").arg(i), QStringLiteral("t%1").arg(i), p.Id, lab,
                           first.addDays(i).toString(Qt::ISODate)}});
+    }
+    for (int i = 0; i < attachments; ++i) {
+        steps.append(
+            {QStringLiteral("INSERT INTO MedAttachment (Id, Scope, PatientId, VisitId, Kind, Caption, "
+                            "FileName, Mime, SizeBytes, Sha256, Removed, TakenAt, CreatedBy, "
+                            "ServerStamp, Dirty) VALUES (?, 'clinic-a', ?, NULL, 'photo', ?, ?, "
+                            "'image/jpeg', 180000, '', 0, ?, 'omar', 0, 0)"),
+             QVariantList{QStringLiteral("a%1").arg(i), p.Id, QStringLiteral("Photo %1").arg(i),
+                          QStringLiteral("photo-%1.jpg").arg(i),
+                          first.addDays(i * 2).toString(Qt::ISODate)}});
     }
     QCoro::waitFor(db->runBatch(steps));
     return p.Id;

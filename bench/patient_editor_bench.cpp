@@ -1,6 +1,8 @@
-// The patient file editor of a patient with 200 visits and 50 lab series: the time from opening the
-// page to its first full frame (form filled, cards laid out and drawn), against the same store reads
-// alone, awaited one after another as the editor does, in the same run.
+// The patient file editor of a patient with 200 visits, 100 attachments and 50 lab series: the time
+// from opening the page to its first full frame (form filled, cards laid out and drawn), against the
+// same store reads alone, awaited one after another as the editor does, in the same run. Each part
+// starts on an idle event loop, so neither is charged with what the other left behind (the old page
+// going, the on-screen paint of the frame).
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -22,6 +24,8 @@ namespace {
 QCoro::Task<> patientBenchReads(QString id) {
     auto reading = MedStore::get(id);
     co_await reading;
+    auto attachments = MedStore::attachments(id);
+    co_await attachments;
     auto visits = MedStore::visitsForPatient(id);
     co_await visits;
     auto tickets = MedStore::ticketsForPatient(id);
@@ -35,7 +39,17 @@ QCoro::Task<> patientBenchReads(QString id) {
     benchmark::DoNotOptimize(Lab::series(history).size());
 }
 
+// Runs what is queued until nothing is left.
+void patientBenchIdle() {
+    for (int i = 0; i < 20; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
 double patientBenchEditor(Nav& nav, const QString& id) {
+    nav.replaceAll(new QWidget);
+    patientBenchIdle();
     QElapsedTimer t;
     t.start();
     auto* page = new PatientPage(id);
@@ -59,6 +73,7 @@ void BM_PatientEditorFirstFrame(benchmark::State& state) {
     int runs = 0;
     for (auto _ : state) {
         const double e = patientBenchEditor(nav, id);
+        patientBenchIdle();
         const double r = bench_env::seconds([&] { QCoro::waitFor(patientBenchReads(id)); });
         editor += e;
         reads += r;
