@@ -45,6 +45,8 @@ class AttachmentPageTest : public AdminUiTest {
     MedAttachment uploaded(const QString& kind, const QString& mime, const QByteArray& bytes, bool onDevice) {
         const MedAttachment a =
             run(MedStore::addAttachment("p1", std::nullopt, kind, "Scan", "scan.bin", mime, bytes));
+        // A background sync an earlier screen started may still hold the gate: this one must run.
+        run(SyncService::waitIdle());
         run(SyncService::trySync());
         EXPECT_EQ(standIn.records().attachmentData("clinic-a", a.Id), bytes);
         if (!onDevice) QFile::remove(FileVault::pathOf(a.Id));
