@@ -14,9 +14,10 @@
 #include "data/records/med_clinic_parts.h"
 #include "data/records/med_patient.h"
 #include "data/records/med_visit.h"
+#include "ui/pages/visit/visit_rx.h"
 
 class Field;
-class QVBoxLayout;
+class QuickCardFrame;
 
 class NUV_APP_EXPORT QuickRxCard : public QWidget {
     Q_OBJECT
@@ -60,14 +61,21 @@ class NUV_APP_EXPORT QuickRxCard : public QWidget {
     void changeEvent(QEvent* e) override;
 
   private:
+    // The search field, made anew (in the current language) with what was typed kept.
+    void makeQuery();
     QCoro::Task<> search(QString text);
     QCoro::Task<> pickDrug(DrugItem item);
     QCoro::Task<> pickMine(MedMaterial material);
     QCoro::Task<> toggleDrug(MedRxLine line);
     QCoro::Task<> editLine(int index);
+    // Appends the line once the allergy question lets it in; `fromSearch` also clears the search.
+    QCoro::Task<> add(visit_rx::Addition adding, QString shownName, bool fromSearch);
     void clearSearch();
+    // The lines changed: redraw and say so.
+    void changed();
     void rebuild();
     QWidget* body();
+    QWidget* repeatPanel();
 
     MedPatient patient_;
     QList<MedRxLine> lines_;
@@ -78,7 +86,7 @@ class NUV_APP_EXPORT QuickRxCard : public QWidget {
     bool wide_;
     int seq_ = 0;
     Search search_;
+    QuickCardFrame* frame_ = nullptr;
     Field* query_ = nullptr;
-    QVBoxLayout* box_ = nullptr;
     QPointer<QWidget> body_;
 };
