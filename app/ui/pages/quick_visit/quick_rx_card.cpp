@@ -182,10 +182,14 @@ QCoro::Task<> QuickRxCard::repeat() {
         co_await telling;
         co_return;
     }
+    // A second tap while the first repeat still asks would add its lines twice.
+    if (repeating_) co_return;
+    repeating_ = true;
     auto repeating =
         rx_repeat::linesToAdd(this, last_->Lines, patient_.allergies(), lines_, rx_repeat::Present::skipped);
     const QList<MedRxLine> taken = co_await repeating;
     if (!self) co_return;
+    repeating_ = false;
     lines_.append(taken);
     changed();
 }

@@ -45,7 +45,8 @@ class NUV_APP_EXPORT QuickRxCard : public QWidget {
     QWidget* lineRow(int index);
 
     // Adds the lines of the last prescription: a drug already prescribed is skipped, each other
-    // one passes the allergy question; an alert when there is no earlier prescription.
+    // one passes the allergy question; an alert when there is no earlier prescription. A repeat
+    // started while one runs does nothing.
     QCoro::Task<> repeat();
 
     const QList<DrugItem>& drugHits() const { return drugHits_; }
@@ -85,6 +86,7 @@ class NUV_APP_EXPORT QuickRxCard : public QWidget {
     QList<MedMaterial> materialHits_;
     bool wide_;
     int seq_ = 0;
+    bool repeating_ = false;
     Search search_;
     QuickCardFrame* frame_ = nullptr;
     Field* query_ = nullptr;

@@ -128,6 +128,8 @@ TEST_F(QuickRxCardTest, RepeatingSkipsADrugAlreadyThereAndAsksOncePerDrugThatHit
     QTest::qWait(20);
     EXPECT_EQ(textOf("qvRepeatSub"), "5 drugs · Paracetamol، Amoxicillin، Ibuprofen");
     tapKey("qvRepeat");
+    // A second repeat while the first still asks adds nothing of its own.
+    auto again = c->repeat();
     const QString first = answerConfirm(false);
     EXPECT_TRUE(first.contains("Amoxicillin") && first.contains("Penicillin")) << first.toStdString();
     const QString second = answerConfirm(true);
@@ -139,6 +141,8 @@ TEST_F(QuickRxCardTest, RepeatingSkipsADrugAlreadyThereAndAsksOncePerDrugThatHit
               (QStringList{"Paracetamol|500 mg", "Ibuprofen|400 mg", "Omeprazole|20 mg"}));
     EXPECT_EQ(c->lines()[0].Dose, "") << "the line already there is left as it was";
     EXPECT_EQ(shownText("qvRxCount"), "3 drugs");
+    testing_support::run(std::move(again));
+    EXPECT_EQ(c->lines().size(), 3);
 }
 
 TEST_F(QuickRxCardTest, RepeatingWithoutAnEarlierPrescriptionSaysSoAndChangesNothing) {
