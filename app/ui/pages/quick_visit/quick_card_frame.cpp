@@ -5,11 +5,11 @@
 
 #include "nuv_ui/cards/cat_icon.h"
 #include "nuv_ui/controls/kit_text.h"
-#include "nuv_ui/theme/c.h"
+#include "nuv_ui/theme/text_styles.h"
 
 namespace {
 
-constexpr double kQcfIconTile = 34;
+constexpr double kQcfIconTile = 32;
 
 }  // namespace
 
@@ -23,7 +23,7 @@ QuickCardFrame::QuickCardFrame(int cat, int icon, const QString& title, QWidget*
     head_->setContentsMargins(0, 0, 0, 0);
     head_->setSpacing(10);
     head_->addWidget(new CatIcon(icon, cat, kQcfIconTile, 10), 0, Qt::AlignVCenter);
-    title_ = new KitText(title, [] { return T::bold(16, C::title()); });
+    title_ = new KitText(title, [] { return T::bold(15); });
     title_->setObjectName(QStringLiteral("cardTitle"));
     title_->setWrap(false);
     head_->addWidget(title_, 1);

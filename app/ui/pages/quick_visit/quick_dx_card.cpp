@@ -10,19 +10,20 @@
 #include "nuv_ui/controls/field.h"
 #include "nuv_ui/controls/flow_layout.h"
 #include "nuv_ui/controls/kit_text.h"
+#include "nuv_ui/controls/tag_chip.h"
 #include "nuv_ui/theme/c.h"
 #include "ui/pages/quick_visit/quick_card_frame.h"
-#include "ui/pages/quick_visit/quick_chip.h"
-#include "ui/pages/quick_visit/quick_grid.h"
 #include "ui/pages/quick_visit/quick_search.h"
 #include "ui/pages/quick_visit/quick_square.h"
 #include "ui/pages/visit/visit_dx.h"
+#include "ui/parts/equal_grid.h"
 
 namespace {
 
 constexpr int kQdxCardGlyph = 59205;
 constexpr int kQdxCategory = 1;
 constexpr int kQdxHits = 8;
+constexpr int kQdxRemoveGlyph = 57676;  // "close"
 
 // "Code · Text" without the blank parts.
 QString qdxChipLabel(const MedDx& dx) {
@@ -163,12 +164,18 @@ QWidget* QuickDxCard::body() {
         auto* flow = new FlowLayout(chips, 6, 6);
         for (int i : chipped) {
             const MedDx dx = dx_[i];
-            flow->addWidget(new QuickChip(
-                qdxChipLabel(dx),
-                [self, dx] {
-                    if (self) self->toggle(dx);
-                },
-                QStringLiteral("qvDxChip-") + QString::number(i)));
+            TagChipOptions o;
+            o.icon = kQdxRemoveGlyph;
+            o.fill = C::accentSoft();
+            o.border = C::accent();
+            o.textColor = C::ink();
+            auto* chip = new TagChip(qdxChipLabel(dx), o);
+            chip->setObjectName(QStringLiteral("qvDxChip-") + QString::number(i));
+            // A tap on a chosen diagnosis's chip takes it off again.
+            chip->setOnTap([self, dx] {
+                if (self) self->toggle(dx);
+            });
+            flow->addWidget(chip);
         }
         box->addWidget(chips);
     }
@@ -177,14 +184,14 @@ QWidget* QuickDxCard::body() {
         const int shown = std::min<int>(frequent_.size(), wide_ ? 12 : 9);
         for (int i = 0; i < shown; ++i) {
             const MedDx dx = frequent_[i];
-            tiles << new QuickSquare(
-                dx.Text.isEmpty() ? dx.Code : dx.Text, dx.Code, visit_dx::has(dx_, dx),
-                [self, dx] {
-                    if (self) self->toggle(dx);
-                },
-                QStringLiteral("qvDxTile-") + QString::number(i));
+            auto* tile = new QuickSquare(dx.Text.isEmpty() ? dx.Code : dx.Text, dx.Code,
+                                         visit_dx::has(dx_, dx), [self, dx] {
+                                             if (self) self->toggle(dx);
+                                         });
+            tile->setObjectName(QStringLiteral("qvDxTile-") + QString::number(i));
+            tiles << tile;
         }
-        box->addWidget(quick_grid::grid(tiles, wide_ ? 6 : 3));
+        box->addWidget(new EqualGrid(wide_ ? 6 : 3, tiles, 8));
     } else if (dx_.isEmpty() && query.isEmpty()) {
         auto* none = new KitText(L::t(QStringLiteral("med.dxNone")), [] { return T::reg(12.5, C::muted()); });
         none->setObjectName(QStringLiteral("qvDxNone"));

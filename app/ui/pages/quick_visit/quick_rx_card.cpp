@@ -20,12 +20,12 @@
 #include "ui/nav/dialogs.h"
 #include "ui/nav/kit_dialog.h"
 #include "ui/pages/quick_visit/quick_card_frame.h"
-#include "ui/pages/quick_visit/quick_grid.h"
 #include "ui/pages/quick_visit/quick_search.h"
 #include "ui/pages/quick_visit/quick_square.h"
 #include "ui/pages/visit/rx_allergy_question.h"
 #include "ui/pages/visit/rx_repeat.h"
 #include "ui/pages/visit/visit_rx.h"
+#include "ui/parts/equal_grid.h"
 
 namespace {
 
@@ -374,15 +374,17 @@ QWidget* QuickRxCard::body() {
         const int shown = std::min<int>(frequent_.size(), wide_ ? 12 : 8);
         for (int i = 0; i < shown; ++i) {
             const MedRxLine line = frequent_[i];
-            tiles << new QuickSquare(
+            auto* tile = new QuickSquare(
                 visit_rx::quickLabel(line), format::joinDot({line.Dose, line.Frequency}),
                 visit_rx::hasDrug(lines_, line.Drug, line.Strength),
                 [self, line] {
                     if (self) Uncaught::spawn(self->toggleDrug(line));
                 },
-                QStringLiteral("qvDrugTile-") + QString::number(i), true);
+                true);
+            tile->setObjectName(QStringLiteral("qvDrugTile-") + QString::number(i));
+            tiles << tile;
         }
-        box->addWidget(quick_grid::grid(tiles, wide_ ? 6 : 2));
+        box->addWidget(new EqualGrid(wide_ ? 6 : 2, tiles, 8));
     }
     // From 1100 wide the side panel lists the lines.
     if (!wide_) {

@@ -6,108 +6,122 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
-#include "nuv_ui/controls/icon_line.h"
 #include "nuv_ui/controls/kit_text.h"
 #include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/glyph.h"
+#include "nuv_ui/theme/text_styles.h"
 
 namespace {
 
-constexpr int kQsqMinHeight = 74;
-constexpr double kQsqRadius = 14;
-constexpr int kQsqFadeMs = 200;
+constexpr double kQsRadius = 14;
+
+QColor qsMix(const QColor& a, const QColor& b, double t) {
+    return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
+                            a.blueF() + (b.blueF() - a.blueF()) * t,
+                            a.alphaF() + (b.alphaF() - a.alphaF()) * t);
+}
 
 }  // namespace
 
-QuickSquare::QuickSquare(const QString& title, const QString& subtitle, bool selected,
-                         std::function<void()> onTap, const QString& key, bool ltr, QWidget* parent)
-    : KitTap(parent), title_(title), subtitle_(subtitle), selected_(selected), ltr_(ltr) {
-    setObjectName(key);
+QuickSquare::QuickSquare(QString title, QString subtitle, bool selected, std::function<void()> onTap,
+                         bool ltr, QWidget* parent)
+    : KitTap(parent), selected_(selected) {
+    setMinimumHeight(kMinHeight);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::MinimumExpanding);
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(10, 10, 10, 10);
+    box->setSpacing(2);
+    box->addStretch(1);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(4);
+    row->addStretch(1);
+    check_ = new KitText(glyph::text(glyph::kTick), [] {
+        TextStyle s = T::bold(16, C::onAccent());
+        s.family = glyph::font(16).family();
+        s.fallback.reset();
+        return s;
+    });
+    row->addWidget(check_);
+    title_ =
+        new KitText(std::move(title), [this] { return T::semi(14, selected_ ? C::onAccent() : C::ink()); });
+    title_->setWrap(true);
+    title_->setMaxLines(2);
+    title_->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    title_->setLtr(ltr);
+    row->addWidget(title_, 0);
+    row->addStretch(1);
+    box->addLayout(row);
+    if (!subtitle.isEmpty()) {
+        subtitle_ = new KitText(std::move(subtitle), [this] {
+            QColor on = C::onAccent();
+            on.setAlphaF(0.85);
+            return T::reg(12, selected_ ? on : C::muted());
+        });
+        subtitle_->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+        subtitle_->setLtr(true);
+        box->addWidget(subtitle_);
+    }
+    box->addStretch(1);
+    anim_ = new QVariantAnimation(this);
+    anim_->setDuration(kAnimationMs);
+    anim_->setStartValue(0.0);
+    anim_->setEndValue(1.0);
+    anim_->setCurrentTime(kAnimationMs);
+    connect(anim_, &QVariantAnimation::valueChanged, this, [this] { update(); });
     setOnTap(std::move(onTap));
-    setMinimumHeight(kQsqMinHeight);
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    fade_ = new QVariantAnimation(this);
-    fade_->setDuration(kQsqFadeMs);
-    connect(fade_, &QVariantAnimation::valueChanged, this, [this] { update(); });
-    new QVBoxLayout(this);
-    arrange();
+    applyLook();
+}
+
+QString QuickSquare::title() const {
+    return title_->text();
+}
+
+QString QuickSquare::subtitle() const {
+    return subtitle_ ? subtitle_->text() : QString();
 }
 
 void QuickSquare::setSelected(bool selected) {
     if (selected == selected_) return;
-    const QColor from = fillColor();
     selected_ = selected;
-    fade_->stop();
-    fade_->setStartValue(from);
-    fade_->setEndValue(fillFor(selected_));
-    fade_->start();
-    arrange();
+    anim_->stop();
+    anim_->start();
+    applyLook();
 }
 
-QColor QuickSquare::fillFor(bool selected) const {
-    return selected ? C::accent() : C::coat();
-}
-
-QColor QuickSquare::fillColor() const {
-    if (fade_->state() == QAbstractAnimation::Running) return fade_->currentValue().value<QColor>();
-    return fillFor(selected_);
-}
-
-void QuickSquare::arrange() {
-    auto* box = static_cast<QVBoxLayout*>(layout());
-    while (QLayoutItem* item = box->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    box->setContentsMargins(10, 10, 10, 10);
-    box->setSpacing(3);
-    box->addStretch();
-    const bool on = selected_;
-    auto* row = new QWidget;
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(4);
-    line->addStretch();
-    if (on) {
-        auto* tick = new GlyphBox(glyph::kTick, 16, [] { return C::onAccent(); });
-        tick->setObjectName(QStringLiteral("squareTick"));
-        tick->setFixedSize(18, 18);
-        line->addWidget(tick, 0, Qt::AlignVCenter);
-    }
-    auto* title = new KitText(title_, [on] { return T::semi(14, on ? C::onAccent() : C::ink()); });
-    title->setObjectName(QStringLiteral("squareTitle"));
-    title->setMaxLines(2);
-    title->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    title->setLtr(ltr_);
-    line->addWidget(title);
-    line->addStretch();
-    box->addWidget(row);
-    if (!subtitle_.isEmpty()) {
-        auto* sub = new KitText(subtitle_, [on] {
-            QColor c = on ? C::onAccent() : C::muted();
-            if (on) c.setAlphaF(0.85);
-            return T::reg(12, c);
+void QuickSquare::applyLook() {
+    check_->setVisible(selected_);
+    title_->setStyle([this] { return T::semi(14, selected_ ? C::onAccent() : C::ink()); });
+    if (subtitle_) {
+        subtitle_->setStyle([this] {
+            QColor on = C::onAccent();
+            on.setAlphaF(0.85);
+            return T::reg(12, selected_ ? on : C::muted());
         });
-        sub->setObjectName(QStringLiteral("squareSubtitle"));
-        sub->setWrap(false);
-        sub->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-        box->addWidget(sub);
     }
-    box->addStretch();
     update();
+}
+
+void QuickSquare::restyle() {
+    KitTap::restyle();
+    applyLook();
 }
 
 QPainterPath QuickSquare::shape() const {
     QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kQsqRadius, kQsqRadius);
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kQsRadius, kQsRadius);
     return path;
 }
 
 void QuickSquare::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(selected_ ? C::accent() : C::lineStrong(), 1));
-    p.setBrush(fillColor());
+    const double t = anim_->currentValue().toDouble();
+    const QColor fillOn = C::accent(), fillOff = C::coat();
+    const QColor lineOn = C::accent(), lineOff = C::lineStrong();
+    const QColor fill = selected_ ? qsMix(fillOff, fillOn, t) : qsMix(fillOn, fillOff, t);
+    const QColor line = selected_ ? qsMix(lineOff, lineOn, t) : qsMix(lineOn, lineOff, t);
+    p.setPen(QPen(line, 1));
+    p.setBrush(fill);
     p.drawPath(shape());
     paintHighlight(p);
 }

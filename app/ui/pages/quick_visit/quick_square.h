@@ -1,37 +1,40 @@
 #pragma once
-// QuickSquare: the quick visit's square one-tap tile: a title of up to two lines over an optional
-// subtitle, filled with the accent while selected (the fill changes over 200 ms).
-#include <QColor>
+// QuickSquare: the quick visit's square tile: a title on up to two lines over an optional subtitle;
+// while selected, filled with the accent under a check mark. The fill moves between the two looks
+// over 200 ms.
 #include <QString>
 #include <functional>
 
 #include "app_export.h"
 #include "nuv_ui/controls/kit_tap.h"
 
+class KitText;
 class QVariantAnimation;
 
 class NUV_APP_EXPORT QuickSquare : public KitTap {
     Q_OBJECT
   public:
-    // `ltr` lays the title out left to right (drug names and strengths). `key` is its object name.
-    QuickSquare(const QString& title, const QString& subtitle, bool selected, std::function<void()> onTap,
-                const QString& key, bool ltr = false, QWidget* parent = nullptr);
+    static constexpr int kMinHeight = 74;
+    static constexpr int kAnimationMs = 200;
+
+    QuickSquare(QString title, QString subtitle, bool selected, std::function<void()> onTap, bool ltr = false,
+                QWidget* parent = nullptr);
 
     bool selected() const { return selected_; }
+    QString title() const;
+    QString subtitle() const;
     void setSelected(bool selected);
-    // The fill it paints now (between the two while it changes).
-    QColor fillColor() const;
 
   protected:
     QPainterPath shape() const override;
     void paintEvent(QPaintEvent*) override;
+    void restyle() override;
 
   private:
-    QColor fillFor(bool selected) const;
-    void arrange();
-
-    QString title_, subtitle_;
+    void applyLook();
     bool selected_;
-    bool ltr_;
-    QVariantAnimation* fade_;
+    KitText* check_;
+    KitText* title_;
+    KitText* subtitle_ = nullptr;
+    QVariantAnimation* anim_;
 };

@@ -68,14 +68,14 @@ TEST_F(QuickDxCardTest, TheFirstChosenIsPrimaryAndRemovingThePrimaryPassesItOn) 
               (QStringList{"*I10|Essential hypertension", "E11|Type 2 diabetes", "Tired"}));
     EXPECT_EQ(edits, 3);
     EXPECT_EQ(maxes, (QList<int>{8, 8, 8})) << "at most eight hits a search";
-    EXPECT_EQ(textOf("qvDxChip-0-text"), "I10 · Essential hypertension");
-    EXPECT_EQ(textOf("qvDxChip-2-text"), "Tired");
+    EXPECT_EQ(shownText("qvDxChip-0"), "I10 · Essential hypertension");
+    EXPECT_EQ(shownText("qvDxChip-2"), "Tired");
     EXPECT_FALSE(visibleIn(c, "qvDxNone"));
-    tapKey("qvDxChip-0-remove");
+    tapKey("qvDxChip-0");
     EXPECT_EQ(qdxtShown(c->diagnoses()), (QStringList{"*E11|Type 2 diabetes", "Tired"})) << "the first left";
-    tapKey("qvDxChip-1-remove");
+    tapKey("qvDxChip-1");
     EXPECT_EQ(qdxtShown(c->diagnoses()), (QStringList{"*E11|Type 2 diabetes"}));
-    tapKey("qvDxChip-0-remove");
+    tapKey("qvDxChip-0");
     EXPECT_TRUE(c->diagnoses().isEmpty());
     EXPECT_TRUE(visibleIn(c, "qvDxNone"));
     EXPECT_EQ(edits, 6);
@@ -186,7 +186,7 @@ TEST_F(QuickDxCardTest, FrequentTilesTwelveWideNineNarrowAndAChosenOneShowsAsIts
         for (const char* on : {"qvDxTile-0", "qvDxTile-2", "qvDxTile-3"})
             EXPECT_TRUE(c->findChild<QuickSquare*>(on)->selected()) << on;
         EXPECT_FALSE(c->findChild<QuickSquare*>("qvDxTile-1")->selected());
-        EXPECT_EQ(c->findChild<QuickSquare*>("qvDxTile-3")->findChild<KitText*>("squareTitle")->text(), "I10")
+        EXPECT_EQ(c->findChild<QuickSquare*>("qvDxTile-3")->title(), "I10")
             << "a tile without a text shows its code";
         EXPECT_FALSE(visibleIn(c, "qvDxChip-0"));
         EXPECT_FALSE(visibleIn(c, "qvDxChip-1"));

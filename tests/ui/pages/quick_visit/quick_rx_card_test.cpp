@@ -68,8 +68,8 @@ TEST_F(QuickRxCardTest, FrequentTilesTwelveWideEightNarrowAndTheLinesListedOnlyW
         EXPECT_EQ(tiles.last(), QStringLiteral("qvDrugTile-%1").arg(k.tiles - 1));
         EXPECT_EQ(firstRowOf(c, "qvDrugTile-"), k.columns) << "wide " << k.wide;
         auto* tile = c->findChild<QuickSquare*>("qvDrugTile-1");
-        EXPECT_EQ(tile->findChild<KitText*>("squareTitle")->text(), "Drug1 10 mg");
-        EXPECT_EQ(tile->findChild<KitText*>("squareSubtitle")->text(), "1 · daily");
+        EXPECT_EQ(tile->title(), "Drug1 10 mg");
+        EXPECT_EQ(tile->subtitle(), "1 · daily");
         EXPECT_EQ(visibleIn(c, "qvRxLine-0"), k.linesHere) << "wide " << k.wide;
         EXPECT_EQ(shownText("qvRxCount"), "1 drugs");
         // The side panel draws the same row, bound to this card.
