@@ -9,6 +9,7 @@
 #include "core/text/format.h"
 #include "data/local/app_session.h"
 #include "data/store/med_ref.h"
+#include "nuv_ui/controls/btn.h"
 #include "nuv_ui/controls/field.h"
 #include "nuv_ui/controls/icon_btn.h"
 #include "nuv_ui/controls/icon_line.h"
@@ -222,7 +223,10 @@ QCoro::Task<> QuickRxCard::editLine(int index) {
     }
     dlg->setContent(content);
     dlg->addButton(QStringLiteral("rxEdit-cancel"), L::t(QStringLiteral("cancel")), QDialog::Rejected);
-    dlg->addButton(QStringLiteral("rxEdit-ok"), L::t(QStringLiteral("ok")), QDialog::Accepted);
+    Btn* ok = dlg->addButton(QStringLiteral("rxEdit-ok"), L::t(QStringLiteral("ok")), QDialog::Accepted);
+    // Filled: the dialog's own buttons are plain accent texts.
+    ok->setKind(BtnKind::primary);
+    ok->setTextColor(std::nullopt);
     // Read as the dialog closes, while its fields still exist.
     auto typed = std::make_shared<QStringList>();
     connect(dlg, &QDialog::accepted, content, [typed, fields] {
