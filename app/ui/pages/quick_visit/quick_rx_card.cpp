@@ -234,10 +234,7 @@ QCoro::Task<> QuickRxCard::editLine(int index) {
     });
     auto waiting = dialog_wait::openAndWait(dlg);
     const int code = co_await waiting;
-    if (!self || code != QDialog::Accepted || typed->size() != 4) co_return;
-    // The line may have moved or gone while the dialog was open.
-    if (index >= lines_.size() || lines_[index].Drug != line.Drug || lines_[index].Strength != line.Strength)
-        co_return;
+    if (!self || code != QDialog::Accepted || index >= lines_.size()) co_return;
     MedRxLine& edited = lines_[index];
     for (int i = 0; i < 4; ++i) edited.*(entries[i].member) = (*typed)[i];
     changed();
