@@ -29,7 +29,7 @@ QuickSquare::QuickSquare(QString title, QString subtitle, bool selected, std::fu
     setMinimumHeight(kMinHeight);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::MinimumExpanding);
     auto* box = new QVBoxLayout(this);
-    box->setContentsMargins(10, 10, 10, 10);
+    box->setContentsMargins(6, 8, 6, 8);
     box->setSpacing(2);
     box->addStretch(1);
     auto* row = new QHBoxLayout;
@@ -43,7 +43,7 @@ QuickSquare::QuickSquare(QString title, QString subtitle, bool selected, std::fu
     });
     row->addWidget(check_);
     title_ =
-        new KitText(std::move(title), [this] { return T::semi(14, selected_ ? C::onAccent() : C::ink()); });
+        new KitText(std::move(title), [this] { return T::semi(13, selected_ ? C::onAccent() : C::ink()); });
     title_->setWrap(true);
     title_->setMaxLines(2);
     title_->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
@@ -90,7 +90,7 @@ void QuickSquare::setSelected(bool selected) {
 
 void QuickSquare::applyLook() {
     check_->setVisible(selected_);
-    title_->setStyle([this] { return T::semi(14, selected_ ? C::onAccent() : C::ink()); });
+    title_->setStyle([this] { return T::semi(13, selected_ ? C::onAccent() : C::ink()); });
     if (subtitle_) {
         subtitle_->setStyle([this] {
             QColor on = C::onAccent();
