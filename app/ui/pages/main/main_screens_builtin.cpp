@@ -14,6 +14,7 @@
 #include "ui/pages/appointments/appointments_page.h"
 #include "ui/pages/appointments/appt_actions.h"
 #include "ui/pages/cashbox/cash_page.h"
+#include "ui/pages/claims/claims_page.h"
 #include "ui/pages/dues/due_page.h"
 #include "ui/pages/equipment/devices_page.h"
 #include "ui/pages/followups/followups_page.h"
@@ -80,6 +81,7 @@ void provideBuiltIns() {
     provide(services, [](const QVariantMap&) { return new ServicesPage; });
     provide(materials, [](const QVariantMap&) { return new MaterialsPage; });
     provide(cash, [](const QVariantMap&) { return new CashPage; });
+    provide(claims, [](const QVariantMap&) { return new ClaimsPage; });
     provide(ticket, [](const QVariantMap& args) {
         return new TicketPage(args.value(QStringLiteral("id")).toString());
     });
