@@ -181,18 +181,26 @@ void ClaimsPage::redraw() {
     row->addWidget(list, 0, Qt::AlignTop);
     if (const std::optional<Js> company = companyOf(selected_)) {
         const QString id = company->s(QStringLiteral("id"));
-        auto* statement = new CompanyStatement(id, name(*company), [self]() -> QCoro::Task<> {
-            if (!self) co_return;
-            QCoro::Task<> loading = self->load();
-            co_await loading;
-        });
-        // Each reload of the overview renews the statement, which then loads again.
-        statement->setObjectName(id + u'/' + QString::number(loads_));
+        // Each reload of the overview renews the statement, which then loads again; any other redraw
+        // keeps the one shown.
+        const QString key = id + u'/' + QString::number(loads_);
+        CompanyStatement* statement = statement_ && statement_->objectName() == key ? statement_.data() : nullptr;
+        if (statement) {
+            statement->setParent(nullptr);
+        } else {
+            statement = new CompanyStatement(id, name(*company), [self]() -> QCoro::Task<> {
+                if (!self) co_return;
+                QCoro::Task<> loading = self->load();
+                co_await loading;
+            });
+            statement->setObjectName(key);
+        }
         statement_ = statement;
         CoatCardOptions o;
         o.padding = QMargins(0, 0, 0, 0);
         o.margin = QMargins(0, 12, 0, 0);
         row->addWidget(new CoatCard(statement, o), 1);
+        statement->show();
     } else {
         row->addStretch(1);
     }
