@@ -25,19 +25,11 @@ ClaimPaySheet::ClaimPaySheet(double remaining, std::function<void(ClaimPayEntry)
                                  L::f(QStringLiteral("clm.remainingOf"), {claim_parts::money(remaining)}));
     amount_ = claim_parts::entry(QStringLiteral("clmPayAmount"), format::fmtNum(remaining), 16, true);
     QPointer<ClaimPaySheet> self(this);
-    // No day after today: a payment is recorded once it has arrived.
-    auto* day = new DateBox(
-        date_,
-        [self](QDate picked) {
-            if (self) self->date_ = picked;
-        },
-        true, QDate(1900, 1, 1), format::today().date());
-    day->setObjectName(QStringLiteral("clmPayDate"));
-    auto* pair = new QHBoxLayout;
-    pair->setSpacing(10);
-    pair->addWidget(new Labeled(L::t(QStringLiteral("due.amount")), amount_), 1);
-    pair->addWidget(new Labeled(L::t(QStringLiteral("consent.date")), day), 1);
-    col->addLayout(pair);
+    pair_ = new QHBoxLayout;
+    pair_->setSpacing(10);
+    pair_->addWidget(new Labeled(L::t(QStringLiteral("due.amount")), amount_), 1);
+    col->addLayout(pair_);
+    placeDay();
     reference_ = claim_parts::entry(QStringLiteral("clmPayRef"), {}, 60, false);
     col->addWidget(new Labeled(L::t(QStringLiteral("clm.ref")), reference_));
     note_ = claim_parts::entry(QStringLiteral("clmPayNote"), {}, 250, false);
@@ -48,6 +40,26 @@ ClaimPaySheet::ClaimPaySheet(double remaining, std::function<void(ClaimPayEntry)
         if (self) Uncaught::spawn(self->save());
     });
     col->addWidget(saveBtn);
+}
+
+void ClaimPaySheet::placeDay() {
+    if (day_) {
+        day_->hide();
+        day_->deleteLater();
+    }
+    QPointer<ClaimPaySheet> self(this);
+    // No day after today: a payment is recorded once it has arrived.
+    auto* box = new DateBox(
+        date_,
+        [self](QDate picked) {
+            if (!self) return;
+            self->date_ = picked;
+            self->placeDay();
+        },
+        true, QDate(1900, 1, 1), format::today().date());
+    box->setObjectName(QStringLiteral("clmPayDate"));
+    day_ = new Labeled(L::t(QStringLiteral("consent.date")), box);
+    pair_->addWidget(day_, 1);
 }
 
 QCoro::Task<> ClaimPaySheet::save() {

@@ -3,6 +3,7 @@
 // entries, the batch page sends them.
 #include <QCoro/QCoroTask>
 #include <QDate>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -11,6 +12,7 @@
 #include "app_export.h"
 
 class Field;
+class QHBoxLayout;
 
 struct NUV_APP_EXPORT ClaimPayEntry {
     double amount = 0;  // in cents
@@ -30,6 +32,8 @@ class NUV_APP_EXPORT ClaimPaySheet : public QWidget {
 
   private:
     QCoro::Task<> save();
+    // The date box shows the chosen day: it is made again after each pick.
+    void placeDay();
 
     double remaining_;
     std::function<void(ClaimPayEntry)> onSaved_;
@@ -37,4 +41,6 @@ class NUV_APP_EXPORT ClaimPaySheet : public QWidget {
     Field* reference_;
     Field* note_;
     QDate date_;
+    QHBoxLayout* pair_;
+    QPointer<QWidget> day_;
 };

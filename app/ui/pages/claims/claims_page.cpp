@@ -184,7 +184,8 @@ void ClaimsPage::redraw() {
         // Each reload of the overview renews the statement, which then loads again; any other redraw
         // keeps the one shown.
         const QString key = id + u'/' + QString::number(loads_);
-        CompanyStatement* statement = statement_ && statement_->objectName() == key ? statement_.data() : nullptr;
+        CompanyStatement* statement =
+            statement_ && statement_->objectName() == key ? statement_.data() : nullptr;
         if (statement) {
             statement->setParent(nullptr);
         } else {

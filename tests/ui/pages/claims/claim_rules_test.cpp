@@ -72,7 +72,8 @@ TEST_F(ClaimRulesTest, ASentBatchIsOverdueFromFourteenWholeDays) {
         {"", std::nullopt},
         {"not a time", std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(claim_rules::overdueDays(c.sent, now), c.days) << c.sent.toStdString();
+    for (const auto& c : cases)
+        EXPECT_EQ(claim_rules::overdueDays(c.sent, now), c.days) << c.sent.toStdString();
 }
 
 TEST_F(ClaimRulesTest, TheCompanyBarKeepsASmallPartVisibleAndIsPlainWithoutAnythingOwed) {
@@ -109,10 +110,12 @@ TEST_F(ClaimRulesTest, ATypedAmountIsAPlainNumberInCentsWithinItsRange) {
         bool positive;
         std::optional<double> read;
     } cases[] = {
-        {"100.004", 100, true, 100},   {"100.01", 100, true, std::nullopt}, {"0", 100, true, std::nullopt},
-        {"", 100, true, std::nullopt}, {"-5", 100, true, std::nullopt},     {"1,500", 2000, true, std::nullopt},
-        {"12a", 100, true, std::nullopt}, {"1,5", 100, true, 1.5},          {"١٢٫٥", 100, true, 12.5},
-        {"0", 80, false, 0},           {"80.004", 80, false, 80},           {"80.01", 80, false, std::nullopt},
+        {"100.004", 100, true, 100},        {"100.01", 100, true, std::nullopt},
+        {"0", 100, true, std::nullopt},     {"", 100, true, std::nullopt},
+        {"-5", 100, true, std::nullopt},    {"1,500", 2000, true, std::nullopt},
+        {"12a", 100, true, std::nullopt},   {"1,5", 100, true, 1.5},
+        {"١٢٫٥", 100, true, 12.5},          {"0", 80, false, 0},
+        {"80.004", 80, false, 80},          {"80.01", 80, false, std::nullopt},
         {"-0.01", 80, false, std::nullopt}, {"1,500", 2000, false, std::nullopt},
     };
     for (const auto& c : cases)

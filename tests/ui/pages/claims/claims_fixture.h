@@ -35,38 +35,68 @@ class ClaimsUiTest : public AdminUiTest {
     }
     static OJson company(const char* id, const char* name, double owed, double unclaimed, double waiting,
                          const QString& oldestSent = {}) {
-        return OJson{{"id", id},           {"name", name},         {"nameEn", name},
-                     {"owed", owed},       {"unclaimed", unclaimed}, {"waiting", waiting},
+        return OJson{{"id", id},
+                     {"name", name},
+                     {"nameEn", name},
+                     {"owed", owed},
+                     {"unclaimed", unclaimed},
+                     {"waiting", waiting},
                      {"oldestSent", oldestSent.toStdString()}};
     }
     static OJson overview(OJson companies, OJson open = OJson::array()) {
         return OJson{{"data",
-                      {{"owed", 1500},      {"unclaimed", 1000}, {"unclaimedBills", 3}, {"waiting", 500},
-                       {"waitingClaims", 1}, {"paidMonth", 250},  {"companies", companies}, {"open", open}}}};
+                      {{"owed", 1500},
+                       {"unclaimed", 1000},
+                       {"unclaimedBills", 3},
+                       {"waiting", 500},
+                       {"waitingClaims", 1},
+                       {"paidMonth", 250},
+                       {"companies", companies},
+                       {"open", open}}}};
     }
     // A billed visit of 150 on 12 November on the patient's policy with the sample company (which
     // owes 120 of it), made on the stand-in as the sync would send it.
     void insuredBill(const QString& visitId, const QString& patient = QStringLiteral("Huda Salem")) {
-        const OJson p{{"Covers", OJson::array({{{"Id", "cov1"}, {"CompId", "c1"}, {"MemberNo", "M-77"}, {"Active", true}}})},
-                      {"Id", "p1"}, {"BaseStamp", 0}, {"Name", patient.toStdString()}, {"Gender", 2},
-                      {"BirthDate", "1980-05-01"}, {"Phone", "0933111222"}, {"Country", "SY"},
-                      {"Idents", OJson::array()}, {"Safety", OJson::array()}};
-        const OJson v{{"Id", visitId.toStdString()}, {"PatientId", "p1"}, {"BaseVersion", 0},
-                      {"VisitDate", "2026-11-12T10:30:00"}, {"Template", "general"}, {"Complaint", ""},
-                      {"Status", 1}, {"Reason", ""}, {"Dx", OJson::array()}, {"Rx", OJson()},
-                      {"Charges", OJson::array({{{"SrvID", 1}, {"Text", "Consultation"}, {"Qty", 1},
-                                                 {"Price", 150}, {"Discount", 0}}})},
-                      {"Devices", OJson::array()}};
-        ASSERT_TRUE(testing_support::run(ApiClient::postRawJson("Med/PatientSave", QString::fromStdString(p.dump())))
-                        .b("ok"));
-        ASSERT_TRUE(testing_support::run(ApiClient::postRawJson("Med/VisitSave", QString::fromStdString(v.dump())))
-                        .b("ok"));
+        const OJson p{
+            {"Covers",
+             OJson::array({{{"Id", "cov1"}, {"CompId", "c1"}, {"MemberNo", "M-77"}, {"Active", true}}})},
+            {"Id", "p1"},
+            {"BaseStamp", 0},
+            {"Name", patient.toStdString()},
+            {"Gender", 2},
+            {"BirthDate", "1980-05-01"},
+            {"Phone", "0933111222"},
+            {"Country", "SY"},
+            {"Idents", OJson::array()},
+            {"Safety", OJson::array()}};
+        const OJson v{
+            {"Id", visitId.toStdString()},
+            {"PatientId", "p1"},
+            {"BaseVersion", 0},
+            {"VisitDate", "2026-11-12T10:30:00"},
+            {"Template", "general"},
+            {"Complaint", ""},
+            {"Status", 1},
+            {"Reason", ""},
+            {"Dx", OJson::array()},
+            {"Rx", OJson()},
+            {"Charges",
+             OJson::array(
+                 {{{"SrvID", 1}, {"Text", "Consultation"}, {"Qty", 1}, {"Price", 150}, {"Discount", 0}}})},
+            {"Devices", OJson::array()}};
+        ASSERT_TRUE(
+            testing_support::run(ApiClient::postRawJson("Med/PatientSave", QString::fromStdString(p.dump())))
+                .b("ok"));
+        ASSERT_TRUE(
+            testing_support::run(ApiClient::postRawJson("Med/VisitSave", QString::fromStdString(v.dump())))
+                .b("ok"));
         ASSERT_TRUE(testing_support::run(ApiClient::visitBill(visitId, "", "cov1")).b("ok"));
     }
     // A November batch of the sample company on the stand-in, sent when asked; its id.
     QString batchOnServer(bool sent) {
         insuredBill(QStringLiteral("v1"));
-        const Js made = testing_support::run(ApiClient::claimCreate("c1", QDate(2026, 11, 1), QDate(2026, 11, 30)));
+        const Js made =
+            testing_support::run(ApiClient::claimCreate("c1", QDate(2026, 11, 1), QDate(2026, 11, 30)));
         EXPECT_TRUE(made.b("ok"));
         if (sent) EXPECT_TRUE(testing_support::run(ApiClient::claimAct(made.s("id"), "send")).b("ok"));
         clearLog();

@@ -11,10 +11,12 @@
 TEST_F(ClaimsUiTest, TheOverdueMarkAndTheBarFollowTheServersFigures) {
     signIn();
     const QDateTime now = Clock::now();
-    answer("Med/Claims",
-           overview(OJson::array({company("c1", "Alpha", 100, 0.05, 99.95, now.addDays(-14).addSecs(3600).toString(Qt::ISODate)),
-                                  company("c2", "Beta", 0, 0, 0, now.addDays(-14).addSecs(-60).toString(Qt::ISODate)),
-                                  company("c3", "Gamma", 50, 0, 0, "yesterday-ish")})));
+    answer(
+        "Med/Claims",
+        overview(OJson::array(
+            {company("c1", "Alpha", 100, 0.05, 99.95, now.addDays(-14).addSecs(3600).toString(Qt::ISODate)),
+             company("c2", "Beta", 0, 0, 0, now.addDays(-14).addSecs(-60).toString(Qt::ISODate)),
+             company("c3", "Gamma", 50, 0, 0, "yesterday-ish")})));
     openClaims();
     ASSERT_NE(find("clmComp-c1"), nullptr);
     EXPECT_EQ(nav->top()->findChild<QWidget*>("clmLate-c1"), nullptr);  // 13 days 23 hours
@@ -24,7 +26,8 @@ TEST_F(ClaimsUiTest, TheOverdueMarkAndTheBarFollowTheServersFigures) {
 
     const auto weights = [this](const char* id) {
         QList<int> out;
-        for (const auto& [weight, colour] : find<SegBar>(QStringLiteral("clmBar-") + id)->segments()) out << weight;
+        for (const auto& [weight, colour] : find<SegBar>(QStringLiteral("clmBar-") + id)->segments())
+            out << weight;
         return out;
     };
     EXPECT_EQ(weights("c1"), QList<int>({1, 999}));
@@ -40,8 +43,10 @@ TEST_F(ClaimsUiTest, AWindowOf1000PixelsShowsTwoPanesAnd999One) {
         window.resize(width, 800);
         ClaimsPage* page = openClaims();
         ASSERT_TRUE(waitFor([page, two = two] { return page->twoPanes() == two && page->data(); })) << width;
-        if (two) EXPECT_TRUE(waitFor([page] { return page->statement() && page->statement()->isVisible(); }));
-        else EXPECT_EQ(page->statement(), nullptr);
+        if (two)
+            EXPECT_TRUE(waitFor([page] { return page->statement() && page->statement()->isVisible(); }));
+        else
+            EXPECT_EQ(page->statement(), nullptr);
         nav->pop();
     }
 }
@@ -49,7 +54,8 @@ TEST_F(ClaimsUiTest, AWindowOf1000PixelsShowsTwoPanesAnd999One) {
 TEST_F(ClaimsUiTest, ASelectedCompanyMissingAfterAReloadGivesWayToTheFirst) {
     signIn();
     window.resize(1100, 800);
-    answer("Med/Claims", overview(OJson::array({company("c1", "Alpha", 100, 100, 0), company("c2", "Beta", 50, 0, 50)})));
+    answer("Med/Claims",
+           overview(OJson::array({company("c1", "Alpha", 100, 100, 0), company("c2", "Beta", 50, 0, 50)})));
     ClaimsPage* page = openClaims();
     EXPECT_EQ(page->selected(), "c1");
     tapKey("clmComp-c2");
@@ -59,7 +65,8 @@ TEST_F(ClaimsUiTest, ASelectedCompanyMissingAfterAReloadGivesWayToTheFirst) {
     EXPECT_EQ(page->selected(), "c2");
     EXPECT_EQ(page->loads(), loads + 1);
     EXPECT_EQ(page->statement()->objectName(), QStringLiteral("c2/%1").arg(loads + 1));
-    answer("Med/Claims", overview(OJson::array({company("c3", "Gamma", 10, 10, 0), company("c1", "Alpha", 100, 100, 0)})));
+    answer("Med/Claims",
+           overview(OJson::array({company("c3", "Gamma", 10, 10, 0), company("c1", "Alpha", 100, 100, 0)})));
     testing_support::run(page->load());
     EXPECT_EQ(page->selected(), "c3");
     answer("Med/Claims", overview(OJson::array()));
@@ -72,8 +79,11 @@ TEST_F(ClaimsUiTest, TheDemoAndOfflineShowTheirReasonAndSendNothing) {
     signIn();
     const std::pair<std::function<void()>, QString> cases[] = {
         {[] { AppSession::setDemo(true); }, L::t("demo.noServer")},
-        {[] { AppSession::setDemo(false);
-             AppSession::setOffline(true); }, L::t("ins.online")},
+        {[] {
+             AppSession::setDemo(false);
+             AppSession::setOffline(true);
+         },
+         L::t("ins.online")},
     };
     for (const auto& [set, reason] : cases) {
         set();
@@ -117,7 +127,8 @@ TEST_F(ClaimsUiTest, TheOverviewOfTheStandInsBatchesListsTheOpenOnesInOnePane) {
 
 namespace {
 
-OJson claimsMonth(const char* month, const char* from, const char* to, int bills, double amount, int noApproval) {
+OJson claimsMonth(const char* month, const char* from, const char* to, int bills, double amount,
+                  int noApproval) {
     return OJson{{"month", month}, {"from", from},     {"to", to},
                  {"bills", bills}, {"amount", amount}, {"noApproval", noApproval}};
 }
@@ -163,7 +174,9 @@ TEST_F(ClaimsUiTest, AMonthThatCannotBeReadOrARefusedCreationOnlyAlerts) {
     answerConfirm(true);
     EXPECT_TRUE(answerAlert().contains("Not a date"));
     EXPECT_TRUE(sent("Med/ClaimCreate").isEmpty());
-    server.handle("Med/ClaimCreate", [](const ClinicRequest&) { return ClinicReply::refuse(QStringLiteral("Month is locked")); });
+    server.handle("Med/ClaimCreate", [](const ClinicRequest&) {
+        return ClinicReply::refuse(QStringLiteral("Month is locked"));
+    });
     tapKey("clmCreate-2024-04");
     answerConfirm(true);
     EXPECT_EQ(answerAlert(), "Month is locked");
