@@ -414,7 +414,10 @@ QWidget* ClaimPage::actions() {
             b->setOnPressed([self, action] {
                 if (self) action(self);
             });
-        row->addWidget(b, row->count() == 0 ? 1 : 0);
+        // The first button of a state takes what the others leave.
+        const bool first = row->count() == 0;
+        b->setFullWidth(first);
+        row->addWidget(b, first ? 1 : 0);
         return b;
     };
     const auto acting = [](const char* act, const char* label, const char* question) {
