@@ -14,7 +14,7 @@
 #include "core/text/js.h"
 #include "ui/pages/admin/admin_page.h"
 
-class LazyGrid;
+#include "ui/billing/lazy_grid.h"
 
 class NUV_APP_EXPORT ClaimPage : public AdminPage {
     Q_OBJECT

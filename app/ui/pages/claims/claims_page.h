@@ -11,7 +11,7 @@
 #include "core/text/js.h"
 #include "ui/pages/admin/admin_page.h"
 
-class CompanyStatement;
+#include "ui/pages/claims/company_statement.h"
 
 class NUV_APP_EXPORT ClaimsPage : public AdminPage {
     Q_OBJECT
