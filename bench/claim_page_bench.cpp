@@ -108,15 +108,15 @@ double claimBenchReply() {
     });
 }
 
-// Milliseconds of each frame while the bills scroll by a screenful at a time.
+// Milliseconds of each frame while the bills scroll by one wheel notch (three lines of 40 px) a frame.
 QList<double> claimBenchScroll(Nav& nav, ClaimPage* page) {
     QScrollBar* bar = page->lines()->verticalScrollBar();
     QList<double> frames;
-    const int step = std::max(1, page->lines()->viewport()->height() / 2);
-    for (int i = 0; i < 120 && bar->value() < bar->maximum(); ++i) {
+    constexpr int step = 120;
+    for (int i = 0; i < 200 && bar->value() < bar->maximum(); ++i) {
         QElapsedTimer t;
         t.start();
-        bar->setValue(bar->value() + step * (1 + i % 3));
+        bar->setValue(bar->value() + step);
         QCoreApplication::processEvents();
         nav.repaint();
         frames << double(t.nsecsElapsed()) / 1e6;
