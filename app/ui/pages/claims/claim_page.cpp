@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "core/l10n/l10n.h"
@@ -136,6 +137,8 @@ void ClaimPage::redraw() {
         buttons << csvBtn << printBtn;
     }
     setHeader(new ClinicHeader(title, subtitle, buttons));
+    // The bills stay where the user scrolled them while an action runs and the batch reloads.
+    const int scrolled = lines_ ? lines_->verticalScrollBar()->value() : 0;
     lines_ = nullptr;
     if (error_) {
         auto* text = admin_parts::muted(*error_, 14);
@@ -153,6 +156,17 @@ void ClaimPage::redraw() {
         return;
     }
     setBody(content());
+    if (scrolled > 0 && lines_) {
+        QPointer<LazyGrid> grid = lines_;
+        QMetaObject::invokeMethod(
+            this,
+            [grid, scrolled] {
+                if (!grid) return;
+                grid->verticalScrollBar()->setValue(scrolled);
+                grid->fill();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 QWidget* ClaimPage::content() {

@@ -178,7 +178,7 @@ void ClaimsPage::redraw() {
     row->setSpacing(4);
     QWidget* list = overview(false);
     list->setFixedWidth(kListWidth);
-    row->addWidget(list, 0, Qt::AlignTop);
+    row->addWidget(list);
     if (const std::optional<Js> company = companyOf(selected_)) {
         const QString id = company->s(QStringLiteral("id"));
         // Each reload of the overview renews the statement, which then loads again; any other redraw
