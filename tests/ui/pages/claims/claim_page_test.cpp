@@ -264,6 +264,7 @@ TEST_F(ClaimsUiTest, APaymentWhoseReplyWasLostIsSentAgainUnderItsIdAndRecordedOn
     QDialog* sheet = dialog("clmPay");
     ASSERT_NE(sheet, nullptr);
     typeInto(sheet, "clmPayAmount", "70");
+    picture("claim-pay-sheet");
     tapIn(sheet, "clmPaySave");
     ASSERT_TRUE(waitFor([page] { return page->claim().d("paid") == 70 && !page->busy(); }));
     const auto tries = sent("Med/ClaimPay");
@@ -284,6 +285,7 @@ TEST_F(ClaimsUiTest, TheRejectionSheetTakesZeroUpToWhatTheBillClaims) {
     EXPECT_EQ(sheet->findChild<Field*>("clmRejAmount")->text(), "25");
     EXPECT_EQ(sheet->findChild<BandSeg*>("clmRejChoice")->selected(), 1);
     EXPECT_EQ(sheet->findChild<KitText*>("clmRejHint")->text(), L::t("clm.writeOffHint"));
+    picture("claim-reject-sheet");
     sheet->reject();
     QCoreApplication::processEvents();
 

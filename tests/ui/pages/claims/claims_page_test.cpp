@@ -105,6 +105,17 @@ TEST_F(ClaimsUiTest, ARefusalOrABrokenConnectionTakesThePlaceOfTheContent) {
     EXPECT_EQ(page->error().value_or(""), L::t("ins.online"));
 }
 
+TEST_F(ClaimsUiTest, AUserWithoutTheClaimsRightSeesTheServersRefusalAndNothingChanges) {
+    signIn();
+    const QString id = batchOnServer(false);
+    standIn.reference().withholdClaims("omar");
+    ClaimsPage* page = openClaims();
+    EXPECT_EQ(page->error().value_or(""), testing_support::ClinicReference::noClaimsRight());
+    ClaimPage* batch = openBatch(id);
+    EXPECT_EQ(batch->error().value_or(""), testing_support::ClinicReference::noClaimsRight());
+    EXPECT_EQ(standIn.claims().batches("clinic-a").size(), 1);
+}
+
 TEST_F(ClaimsUiTest, TheOverviewOfTheStandInsBatchesListsTheOpenOnesInOnePane) {
     signIn();
     batchOnServer(true);
