@@ -86,24 +86,17 @@ InsCompanyForm::InsCompanyForm(std::optional<InsCompany> company, QWidget* paren
     setObjectName(QStringLiteral("insCompanyForm"));
     kind_ = c_.shareKind == 1 ? 1 : 0;
     active_ = c_.active;
-    setHeader(new ClinicHeader(isNew_ ? formT("ins.newCompany") : ins_wording::companyLabel(c_)));
-
-    auto* body = new QWidget;
-    cards_ = new QBoxLayout(QBoxLayout::TopToBottom, body);
-    cards_->setContentsMargins(0, 0, 0, 0);
-    cards_->setSpacing(12);
-    cards_->addWidget(termsCard(), 1, Qt::AlignTop);
-    cards_->addWidget(rulesCard(), 1, Qt::AlignTop);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* page = new QWidget;
-    auto* pad = new QVBoxLayout(page);
-    pad->setContentsMargins(16, 12, 16, 16);
-    pad->addWidget(body);
-    pad->addStretch(1);
-    scroll->setWidget(page);
-    setBody(scroll);
+    build({{QStringLiteral("insName"), c_.name},
+           {QStringLiteral("insNameEn"), c_.nameEn},
+           {QStringLiteral("insPhone"), c_.phone},
+           {QStringLiteral("insNote"), c_.note},
+           {QStringLiteral("insPct"),
+            isNew_ ? QStringLiteral("20") : (kind_ == 0 ? format::fmtNum(c_.sharePct) : QString())},
+           {QStringLiteral("insFixed"), kind_ == 1 ? format::fmtNum(c_.shareFixed) : QString()},
+           {QStringLiteral("insShareMax"), formOptText(c_.shareMax)},
+           {QStringLiteral("insCoverMax"), formOptText(c_.coverMax)},
+           {QStringLiteral("insDisc"), c_.discPct > 0 ? format::fmtNum(c_.discPct) : QString()}},
+          {});
 
     save_ = new Btn(formT("med.save"), BtnKind::primary);
     save_->setObjectName(QStringLiteral("insSave"));
@@ -117,13 +110,51 @@ InsCompanyForm::InsCompanyForm(std::optional<InsCompany> company, QWidget* paren
     refresh();
 }
 
+void InsCompanyForm::build(const QHash<QString, QString>& texts, const QHash<long long, RuleEntry>& rules) {
+    setHeader(new ClinicHeader(isNew_ ? formT("ins.newCompany") : ins_wording::companyLabel(c_)));
+    auto* body = new QWidget;
+    cards_ =
+        new QBoxLayout(width() >= kSideBySideFrom ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, body);
+    cards_->setContentsMargins(0, 0, 0, 0);
+    cards_->setSpacing(12);
+    cards_->addWidget(termsCard(texts), 1, Qt::AlignTop);
+    cards_->addWidget(rulesCard(rules), 1, Qt::AlignTop);
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* page = new QWidget;
+    auto* pad = new QVBoxLayout(page);
+    pad->setContentsMargins(16, 12, 16, 16);
+    pad->addWidget(body);
+    pad->addStretch(1);
+    scroll->setWidget(page);
+    setBody(scroll);
+}
+
+void InsCompanyForm::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::LanguageChange && name_) {
+        // Made again in the new language with everything typed so far.
+        QHash<QString, QString> texts;
+        for (Field* f : {name_, nameEn_, phone_, note_, pct_, fixed_, shareMax_, coverMax_, disc_})
+            texts.insert(f->objectName(), f->text());
+        QHash<long long, RuleEntry> rules;
+        for (const InsRuleRow* row : rules_)
+            rules.insert(row->service().id, {row->price(), row->out(), row->appr()});
+        rules_.clear();
+        build(texts, rules);
+        if (save_) save_->setLabel(formT("med.save"));
+        refresh();
+    }
+    AdminPage::changeEvent(e);
+}
+
 void InsCompanyForm::resizeEvent(QResizeEvent* e) {
     AdminPage::resizeEvent(e);
     cards_->setDirection(e->size().width() >= kSideBySideFrom ? QBoxLayout::LeftToRight
                                                               : QBoxLayout::TopToBottom);
 }
 
-QWidget* InsCompanyForm::termsCard() {
+QWidget* InsCompanyForm::termsCard(const QHash<QString, QString>& texts) {
     QPointer<InsCompanyForm> self(this);
     const auto changed = [self](const QString&) {
         if (self) self->refresh();
@@ -132,10 +163,12 @@ QWidget* InsCompanyForm::termsCard() {
     auto* col = new QVBoxLayout(inner);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(12);
-    name_ = formEntry(QStringLiteral("insName"), c_.name, 150, false);
+    name_ = formEntry(QStringLiteral("insName"), texts.value(QStringLiteral("insName")), 150, false);
     col->addWidget(new Labeled(formT("ins.compName"), name_));
-    phone_ = formEntry(QStringLiteral("insPhone"), c_.phone, 40, false, KeyboardKind::phone, true);
-    nameEn_ = formEntry(QStringLiteral("insNameEn"), c_.nameEn, 150, false, std::nullopt, true);
+    phone_ = formEntry(QStringLiteral("insPhone"), texts.value(QStringLiteral("insPhone")), 40, false,
+                       KeyboardKind::phone, true);
+    nameEn_ = formEntry(QStringLiteral("insNameEn"), texts.value(QStringLiteral("insNameEn")), 150, false,
+                        std::nullopt, true);
     auto* pair = new QHBoxLayout;
     pair->setSpacing(10);
     pair->addWidget(new Labeled(formT("ins.phone"), phone_), 1);
@@ -152,9 +185,7 @@ QWidget* InsCompanyForm::termsCard() {
         },
         {QStringLiteral("insKindPct"), QStringLiteral("insKindFixed")}, true);
     shareRow->addWidget(seg);
-    pct_ = formEntry(QStringLiteral("insPct"),
-                     isNew_ ? QStringLiteral("20") : (kind_ == 0 ? format::fmtNum(c_.sharePct) : QString()),
-                     16, true);
+    pct_ = formEntry(QStringLiteral("insPct"), texts.value(QStringLiteral("insPct")), 16, true);
     fixed_ = formEntry(QStringLiteral("insFixed"), kind_ == 1 ? format::fmtNum(c_.shareFixed) : QString(), 16,
                        true);
     const auto withUnit = [](Field* f, const QString& unit) {
@@ -172,8 +203,10 @@ QWidget* InsCompanyForm::termsCard() {
     shareRow->addWidget(fixedBox_, 1);
     col->addLayout(shareRow);
 
-    shareMax_ = formEntry(QStringLiteral("insShareMax"), formOptText(c_.shareMax), 16, true);
-    coverMax_ = formEntry(QStringLiteral("insCoverMax"), formOptText(c_.coverMax), 16, true);
+    shareMax_ =
+        formEntry(QStringLiteral("insShareMax"), texts.value(QStringLiteral("insShareMax")), 16, true);
+    coverMax_ =
+        formEntry(QStringLiteral("insCoverMax"), texts.value(QStringLiteral("insCoverMax")), 16, true);
     for (Field* cap : {shareMax_, coverMax_})
         if (cap->line()) cap->line()->setPlaceholderText(formT("ins.noCap"));
     auto* caps = new QHBoxLayout;
@@ -192,7 +225,7 @@ QWidget* InsCompanyForm::termsCard() {
     discCol->addWidget(new KitText(formT("ins.discountHint"), [] { return T::reg(12, C::muted()); }));
     col->addWidget(new Labeled(formT("ins.discount"), discBox));
 
-    note_ = formEntry(QStringLiteral("insNote"), c_.note, 400, false);
+    note_ = formEntry(QStringLiteral("insNote"), texts.value(QStringLiteral("insNote")), 400, false);
     col->addWidget(new Labeled(formT("ins.note"), note_));
 
     exampleText_ = new KitText({}, [] { return T::reg(13); });
@@ -217,7 +250,7 @@ QWidget* InsCompanyForm::termsCard() {
     return new CoatCard(inner);
 }
 
-QWidget* InsCompanyForm::rulesCard() {
+QWidget* InsCompanyForm::rulesCard(const QHash<long long, RuleEntry>& kept) {
     auto* inner = new QWidget;
     auto* col = new QVBoxLayout(inner);
     col->setContentsMargins(0, 0, 0, 0);
@@ -228,16 +261,22 @@ QWidget* InsCompanyForm::rulesCard() {
     if (services.isEmpty()) col->addWidget(admin_parts::muted(formT("srv.none"), 13));
     QPointer<InsCompanyForm> self(this);
     for (const MedServiceItem& s : services) {
-        std::optional<InsRule> rule;
-        if (s.id > 0)
-            for (const InsRule& r : c_.rules)
-                if (r.srv == s.id) {
-                    rule = r;
-                    break;
-                }
-        auto* row = new InsRuleRow(s, rule, [self] {
+        const auto changed = [self] {
             if (self) self->refresh();
-        });
+        };
+        InsRuleRow* row = nullptr;
+        if (const auto k = kept.constFind(s.id); k != kept.cend()) {
+            row = new InsRuleRow(s, k->price, k->out, k->appr, changed);
+        } else {
+            std::optional<InsRule> rule;
+            if (s.id > 0)
+                for (const InsRule& r : c_.rules)
+                    if (r.srv == s.id) {
+                        rule = r;
+                        break;
+                    }
+            row = InsRuleRow::fromRule(s, rule, changed);
+        }
         rules_.append(row);
         col->addWidget(row);
     }

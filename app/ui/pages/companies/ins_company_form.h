@@ -4,6 +4,7 @@
 // service of the price list; a live example splits the first service as the terms stand. A save
 // sends the whole company to the server and closes the page with true.
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <optional>
@@ -35,10 +36,19 @@ class NUV_APP_EXPORT InsCompanyForm : public AdminPage {
 
   protected:
     void resizeEvent(QResizeEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
   private:
-    QWidget* termsCard();
-    QWidget* rulesCard();
+    // A rule row's entries as typed.
+    struct RuleEntry {
+        QString price;
+        bool out = false;
+        bool appr = false;
+    };
+    // The header and both cards, with the entries' texts by key and the rows' entries by service.
+    void build(const QHash<QString, QString>& texts, const QHash<long long, RuleEntry>& rules);
+    QWidget* termsCard(const QHash<QString, QString>& texts);
+    QWidget* rulesCard(const QHash<long long, RuleEntry>& kept);
     void setKind(int kind);
     void refresh();
     // The first refusal of the entries, in the order they are checked; none when they may go.

@@ -43,15 +43,17 @@ void ruleShow(KitTap* check, bool on) {
 
 }  // namespace
 
-InsRuleRow::InsRuleRow(MedServiceItem service, std::optional<InsRule> rule, std::function<void()> changed,
-                       QWidget* parent)
-    : QWidget(parent), service_(std::move(service)), changed_(std::move(changed)) {
+InsRuleRow* InsRuleRow::fromRule(const MedServiceItem& service, const std::optional<InsRule>& rule,
+                                 std::function<void()> changed) {
+    const QString price = rule && rule->price ? format::fmtNum(*rule->price) : QString();
+    return new InsRuleRow(service, price, rule && rule->out, rule && rule->appr, std::move(changed));
+}
+
+InsRuleRow::InsRuleRow(MedServiceItem service, QString price, bool out, bool appr,
+                       std::function<void()> changed, QWidget* parent)
+    : QWidget(parent), service_(std::move(service)), changed_(std::move(changed)), out_(out), appr_(appr) {
     const QString id = QString::number(service_.id);
     setObjectName(QStringLiteral("insRule-") + id);
-    if (rule) {
-        out_ = rule->out;
-        appr_ = rule->appr;
-    }
     auto* flow = new FlowLayout(this, 12, 6);
     auto* names = new QWidget;
     names->setMinimumWidth(160);
@@ -69,7 +71,7 @@ InsRuleRow::InsRuleRow(MedServiceItem service, std::optional<InsRule> rule, std:
     o.hint = L::t(QStringLiteral("ins.compPrice"));
     o.keyboard = KeyboardKind::decimal;
     o.ltr = true;
-    price_ = new Field(rule && rule->price ? format::fmtNum(*rule->price) : QString(), o);
+    price_ = new Field(price, o);
     price_->setObjectName(QStringLiteral("insRulePrice-") + id);
     price_->setFixedWidth(150);
     connect(price_, &Field::changed, this, [this](const QString&) {

@@ -17,8 +17,11 @@ class NUV_APP_EXPORT InsRuleRow : public QWidget {
     Q_OBJECT
   public:
     // `changed` runs after every change of the price or a flag.
-    InsRuleRow(MedServiceItem service, std::optional<InsRule> rule, std::function<void()> changed,
+    InsRuleRow(MedServiceItem service, QString price, bool out, bool appr, std::function<void()> changed,
                QWidget* parent = nullptr);
+    // The row's first entries from the company's rule of the service, if any.
+    static InsRuleRow* fromRule(const MedServiceItem& service, const std::optional<InsRule>& rule,
+                                std::function<void()> changed);
 
     const MedServiceItem& service() const { return service_; }
     QString price() const;
