@@ -14,6 +14,8 @@
 #include "ui/pages/appointments/appointments_page.h"
 #include "ui/pages/appointments/appt_actions.h"
 #include "ui/pages/cashbox/cash_page.h"
+#include "ui/pages/claims/claims_page.h"
+#include "ui/pages/companies/ins_companies_page.h"
 #include "ui/pages/dues/due_page.h"
 #include "ui/pages/equipment/devices_page.h"
 #include "ui/pages/followups/followups_page.h"
@@ -80,6 +82,8 @@ void provideBuiltIns() {
     provide(services, [](const QVariantMap&) { return new ServicesPage; });
     provide(materials, [](const QVariantMap&) { return new MaterialsPage; });
     provide(cash, [](const QVariantMap&) { return new CashPage; });
+    provide(claims, [](const QVariantMap&) { return new ClaimsPage; });
+    provide(insCompanies, [](const QVariantMap&) { return new InsCompaniesPage; });
     provide(ticket, [](const QVariantMap& args) {
         return new TicketPage(args.value(QStringLiteral("id")).toString());
     });
