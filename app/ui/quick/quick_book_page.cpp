@@ -1,6 +1,8 @@
 #include "ui/quick/quick_book_page.h"
 
+#include <QSet>
 #include <QTimer>
+#include <algorithm>
 
 #include "core/env/clock.h"
 #include "core/l10n/l10n.h"

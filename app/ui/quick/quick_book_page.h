@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QScrollArea>
 #include <optional>
 
 #include "app_export.h"
@@ -18,9 +19,6 @@
 #include "ui/pages/admin/admin_page.h"
 #include "ui/quick/quick_pick.h"
 #include "ui/quick/quick_target.h"
-
-class QScrollArea;
-class QScrollBar;
 
 namespace quick_book_page {
 
