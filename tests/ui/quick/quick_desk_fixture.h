@@ -16,6 +16,7 @@
 class QuickDeskTest : public BookTest {
   protected:
     void SetUp() override {
+        startLang = L::lang();
         BookTest::SetUp();
         WorkHours hours;
         hours.days = QStringLiteral("1111111");
@@ -40,6 +41,9 @@ class QuickDeskTest : public BookTest {
     void TearDown() override {
         BookTest::TearDown();
         Clock::setSource({});
+        // The suites after these find the language as it was.
+        testing_support::run(L::setLang(startLang));
+        QGuiApplication::setLayoutDirection(L::isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
     }
     void clockAt(int hour, int minute) {
         const QDateTime at(QDate::currentDate(), QTime(hour, minute));
@@ -84,4 +88,5 @@ class QuickDeskTest : public BookTest {
     }
 
     QWidget* root = nullptr;
+    QString startLang;
 };
