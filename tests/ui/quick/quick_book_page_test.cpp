@@ -48,6 +48,14 @@ TEST_F(QuickBookTest, TheGridStartsAtTheSlotOfNowWithThePastGreyAndTakenSlotsNam
     auto* three = onTop<QuickBookCell>(QStringLiteral("qkTaken-") + day() + QStringLiteral("-6"));
     ASSERT_TRUE(three);
     EXPECT_EQ(three->name(), "Huda +2");
+    // Its sheet names all three; dismissing it changes nothing.
+    press(three);
+    QDialog* sheet = dialog(QStringLiteral("actionSheet"));
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->windowTitle(),
+              L::f("qk.slotTaken", {QStringLiteral("11:00"), QStringLiteral("Huda Saleh، Omar، Sara")}));
+    sheet->reject();
+    EXPECT_TRUE(testing_support::waitUntil([&] { return nav_->top() == page && !page->booking(); }));
     int takenTomorrow = 0;
     for (QuickBookCell* c : page->findChildren<QuickBookCell*>())
         if (c->objectName().startsWith(QStringLiteral("qkTaken-") + day(1))) ++takenTomorrow;
