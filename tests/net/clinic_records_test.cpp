@@ -2,6 +2,7 @@
 // members the push reads, one rising stamp, a change feed paged by the stamps with its data epoch,
 // bills with invoice numbers, payments idempotent by payment id, and claim batches.
 #include <QCryptographicHash>
+#include <functional>
 #include "clinic_stand_in_fixture.h"
 
 #include "data/records/med_essentials.h"
@@ -327,6 +328,70 @@ TEST_F(StandInClaimsTest, AClaimBatchGoesThroughItsStatusesWithCompanyPaymentsCo
     const Js csv = run(ApiClient::claim(id, true));
     EXPECT_TRUE(csv.s("csv").contains("v1"));
     EXPECT_EQ(run(ApiClient::claims()).o("data").i("waitingClaims"), 1);
+}
+
+TEST_F(StandInClaimsTest, AUserWithoutTheClaimsRightIsRefusedEveryClaimsAndCompanyPathAndNothingChanges) {
+    insuredBill("v1");
+    const QString id = run(ApiClient::claimCreate("c1", QDate(2026, 11, 1), QDate(2026, 11, 30))).s("id");
+    ASSERT_TRUE(run(ApiClient::claimAct(id, "send")).b("ok"));
+    stand.reference().withholdClaims(user.toUpper());
+    const QString refusal = testing_support::ClinicReference::noClaimsRight();
+    const std::pair<const char*, std::function<QCoro::Task<Js>()>> calls[] = {
+        {"claims", [] { return ApiClient::claims(); }},
+        {"claimsCompany", [] { return ApiClient::claimsCompany("c1"); }},
+        {"claim", [id] { return ApiClient::claim(id); }},
+        {"claim as CSV", [id] { return ApiClient::claim(id, true); }},
+        {"claimCreate", [] { return ApiClient::claimCreate("c1", QDate(2026, 11, 1), QDate(2026, 11, 30)); }},
+        {"claimAct", [id] { return ApiClient::claimAct(id, "unsend"); }},
+        {"claimPay", [id] { return ApiClient::claimPay(id, "cp-9", 10, QDate(2026, 12, 1), "", ""); }},
+        {"claimPayRemove", [id] { return ApiClient::claimPayRemove(id, "cp-9"); }},
+        {"claimReject", [id] { return ApiClient::claimReject(id, "v1", 5, true, ""); }},
+        {"insCompanies", [] { return ApiClient::insCompanies(); }},
+        {"insCompanySave",
+         [] {
+             return ApiClient::insCompanySave(OJson{{"id", ""}, {"name", "Other"}});
+         }},
+    };
+    for (const auto& [name, call] : calls) {
+        const Js reply = run(call());
+        EXPECT_FALSE(reply.b("ok")) << name;
+        EXPECT_EQ(reply.message().value_or(""), refusal) << name;
+    }
+    const QList<OJson> batches = stand.claims().batches(clinic);
+    ASSERT_EQ(batches.size(), 1);
+    EXPECT_EQ(batches[0]["status"].get<int>(), 1);
+    EXPECT_TRUE(stand.claims().payments(clinic, id).isEmpty());
+    EXPECT_EQ(batches[0]["rejected"].get<double>(), 0);
+    EXPECT_EQ(stand.reference().essentials()["insCompanies"].size(), 1u);
+}
+
+TEST_F(StandInClaimsTest, BatchesAndCompaniesOfAnotherClinicAreRefusedAsUnknown) {
+    insuredBill("v1");
+    const QString id = run(ApiClient::claimCreate("c1", QDate(2026, 11, 1), QDate(2026, 11, 30))).s("id");
+    const QString own = run(ApiClient::insCompanySave(OJson{{"id", ""}, {"name", "Own"}})).s("id");
+    ASSERT_FALSE(own.isEmpty());
+    stand.addUser(QStringLiteral("other"), QStringLiteral("lina"), QStringLiteral("pw-lina"));
+    ASSERT_TRUE(run(ApiClient::login(QStringLiteral("other"), QStringLiteral("lina"),
+                                     QStringLiteral("pw-lina"), QString()))
+                    .b("ok"));
+    EXPECT_FALSE(run(ApiClient::claim(id)).b("ok"));
+    EXPECT_FALSE(run(ApiClient::claimAct(id, "send")).b("ok"));
+    EXPECT_FALSE(run(ApiClient::claimAct(id, "delete")).b("ok"));
+    EXPECT_FALSE(run(ApiClient::claimCreate(own, QDate(2026, 11, 1), QDate(2026, 11, 30))).b("ok"));
+    EXPECT_FALSE(run(ApiClient::insCompanySave(OJson{{"id", own.toStdString()}, {"name", "Taken"}})).b("ok"));
+    EXPECT_FALSE(run(ApiClient::insCompanySave(OJson{{"id", "c999"}, {"name", "Made up"}})).b("ok"));
+    QStringList listed;
+    for (const Js& c : run(ApiClient::insCompanies()).list("companies")) listed << c.s("id");
+    EXPECT_EQ(listed, QStringList({"c1"}));
+
+    signIn();
+    const QList<OJson> batches = stand.claims().batches(clinic);
+    ASSERT_EQ(batches.size(), 1);
+    EXPECT_EQ(batches[0]["status"].get<int>(), 0);
+    EXPECT_EQ(testing_support::ClinicReference::OJson(stand.reference().company(own))["name"], "Own");
+    QStringList mine;
+    for (const Js& c : run(ApiClient::insCompanies()).list("companies")) mine << c.s("id");
+    EXPECT_EQ(mine, QStringList({"c1", own}));
 }
 
 TEST_F(StandInTest, TheEssentialsAreThoseOfAWorkingClinicAsTheSessionReadsThem) {

@@ -91,7 +91,7 @@ struct ClinicClaims::State {
     ClinicReply create(const ClinicRequest& request) {
         const QString clinic = clinicOf(request);
         const QString compId = field(request, "compId").toLower();
-        if (!reference.company(compId).is_object())
+        if (!reference.company(compId, clinic).is_object())
             return ClinicReply::refuse(QStringLiteral("Unknown company"));
         std::lock_guard guard(lock);
         Clinic& c = clinics[clinic];
@@ -313,15 +313,23 @@ ClinicClaims::ClinicClaims(ClinicServer& server, ClinicBills& bills, const Clini
                            std::function<QString(const QString& userName)> clinicOf)
     : state_(std::make_unique<State>(bills, reference, std::move(clinicOf))) {
     State* s = state_.get();
-    server.handle(QStringLiteral("Med/Claims"), [s](const ClinicRequest& r) { return s->overview(r); });
-    server.handle(QStringLiteral("Med/ClaimsCompany"), [s](const ClinicRequest& r) { return s->company(r); });
-    server.handle(QStringLiteral("Med/Claim"), [s](const ClinicRequest& r) { return s->claim(r); });
-    server.handle(QStringLiteral("Med/ClaimCreate"), [s](const ClinicRequest& r) { return s->create(r); });
-    server.handle(QStringLiteral("Med/ClaimAct"), [s](const ClinicRequest& r) { return s->act(r); });
-    server.handle(QStringLiteral("Med/ClaimPay"), [s](const ClinicRequest& r) { return s->pay(r); });
-    server.handle(QStringLiteral("Med/ClaimPayRemove"),
-                  [s](const ClinicRequest& r) { return s->payRemove(r); });
-    server.handle(QStringLiteral("Med/ClaimReject"), [s](const ClinicRequest& r) { return s->reject(r); });
+    using Answer = ClinicReply (State::*)(const ClinicRequest&);
+    const std::pair<const char*, Answer> paths[] = {
+        {"Med/Claims", &State::overview},
+        {"Med/ClaimsCompany", &State::company},
+        {"Med/Claim", &State::claim},
+        {"Med/ClaimCreate", &State::create},
+        {"Med/ClaimAct", &State::act},
+        {"Med/ClaimPay", &State::pay},
+        {"Med/ClaimPayRemove", &State::payRemove},
+        {"Med/ClaimReject", &State::reject},
+    };
+    for (const auto& [path, answer] : paths)
+        server.handle(QString::fromLatin1(path), [s, answer](const ClinicRequest& r) {
+            // Checked before anything is read or changed: a refused user changes nothing.
+            if (!s->reference.mayClaim(r.user)) return ClinicReply::refuse(ClinicReference::noClaimsRight());
+            return (s->*answer)(r);
+        });
 }
 
 ClinicClaims::~ClinicClaims() = default;

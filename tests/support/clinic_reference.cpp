@@ -1,5 +1,7 @@
 #include "support/clinic_reference.h"
 
+#include <QMap>
+#include <QSet>
 #include <mutex>
 
 #include "support/clinic_json.h"
@@ -63,6 +65,27 @@ struct ClinicReference::State {
     mutable std::mutex lock;
     OJson essentials = sampleEssentials();
     long long nextId = 100;
+    QMap<QString, QString> companyClinic;  // lower-cased id of a saved company -> its clinic
+    QSet<QString> withoutClaims;           // lower-cased user names
+
+    bool mayClaim(const QString& userName) const {
+        std::lock_guard guard(lock);
+        return !withoutClaims.contains(userName.toLower());
+    }
+
+    bool visible(const QString& companyId, const QString& clinic) const {
+        std::lock_guard guard(lock);
+        const auto owner = companyClinic.constFind(companyId.toLower());
+        return owner == companyClinic.cend() || owner->compare(clinic, Qt::CaseInsensitive) == 0;
+    }
+
+    // The clinic's companies: the shared ones and its own, in stored order.
+    OJson companiesOf(const QString& clinic) const {
+        OJson out = OJson::array();
+        for (const OJson& c : listOf("insCompanies"))
+            if (visible(text(c, "id"), clinic)) out.push_back(c);
+        return out;
+    }
 
     OJson listOf(const char* key) const {
         std::lock_guard guard(lock);
@@ -127,13 +150,32 @@ ClinicReference::ClinicReference(ClinicServer& server) : state_(std::make_unique
         hours["slot"] = field(r, "slot").toInt();
         return ClinicReply::ok({{"hours", hours}});
     });
-    server.handle(QStringLiteral("Med/InsCompanies"), [s](const ClinicRequest&) {
-        return ClinicReply::ok({{"companies", s->listOf("insCompanies")}});
+    server.handle(QStringLiteral("Med/InsCompanies"), [s](const ClinicRequest& r) {
+        if (!s->mayClaim(r.user)) return ClinicReply::refuse(noClaimsRight());
+        return ClinicReply::ok({{"companies", s->companiesOf(r.clinic)}});
     });
     server.handle(QStringLiteral("Med/InsCompanySave"), [s](const ClinicRequest& r) {
+        if (!s->mayClaim(r.user)) return ClinicReply::refuse(noClaimsRight());
         const OJson company = r.json();
         if (!company.is_object()) return ClinicReply::refuse(QStringLiteral("Bad company"));
-        return ClinicReply::ok({{"id", s->store("insCompanies", company, false)}});
+        const QString id = text(company, "id");
+        const bool fresh = id.isEmpty() || id == QLatin1String("0");
+        // An id is the server's to give: one it never gave this clinic names no company.
+        if (!fresh && !s->visible(id, r.clinic))
+            return ClinicReply::refuse(QStringLiteral("Unknown company"));
+        if (!fresh) {
+            bool known = false;
+            for (const OJson& c : s->listOf("insCompanies"))
+                known = known || text(c, "id").compare(id, Qt::CaseInsensitive) == 0;
+            if (!known) return ClinicReply::refuse(QStringLiteral("Unknown company"));
+        }
+        const OJson stored = s->store("insCompanies", company, false);
+        if (fresh) {
+            std::lock_guard guard(s->lock);
+            s->companyClinic.insert(QString::fromStdString(stored.get<std::string>()).toLower(),
+                                    r.clinic.toLower());
+        }
+        return ClinicReply::ok({{"id", stored}});
     });
     server.handle(QStringLiteral("Med/Services"), [s](const ClinicRequest&) {
         return ClinicReply::ok({{"services", s->listOf("services")}});
@@ -223,6 +265,23 @@ OJson ClinicReference::company(const QString& id) const {
     for (const OJson& c : state_->listOf("insCompanies"))
         if (text(c, "id").compare(id, Qt::CaseInsensitive) == 0) return c;
     return OJson();
+}
+
+OJson ClinicReference::company(const QString& id, const QString& clinic) const {
+    return state_->visible(id, clinic) ? company(id) : OJson();
+}
+
+void ClinicReference::withholdClaims(const QString& userName) {
+    std::lock_guard guard(state_->lock);
+    state_->withoutClaims.insert(userName.toLower());
+}
+
+bool ClinicReference::mayClaim(const QString& userName) const {
+    return state_->mayClaim(userName);
+}
+
+QString ClinicReference::noClaimsRight() {
+    return QStringLiteral("You have no right to the insurance claims.");
 }
 
 }  // namespace testing_support

@@ -27,6 +27,15 @@ class ClinicReference {
     OJson essentials() const;
     // The insurance company of that id (any letter case) among the essentials'; null when none.
     OJson company(const QString& id) const;
+    // The same, only when the clinic may see it: the sample's companies are every clinic's, a company
+    // saved through "Med/InsCompanySave" only its own clinic's.
+    OJson company(const QString& id, const QString& clinic) const;
+
+    // From now on the user (any letter case) lacks the claims right: the claims paths and the
+    // companies' list and save refuse every request of theirs with noClaimsRight().
+    void withholdClaims(const QString& userName);
+    bool mayClaim(const QString& userName) const;
+    static QString noClaimsRight();
 
   private:
     struct State;

@@ -14,6 +14,8 @@
 #include "ui/pages/appointments/appointments_page.h"
 #include "ui/pages/appointments/appt_actions.h"
 #include "ui/pages/cashbox/cash_page.h"
+#include "ui/pages/claims/claims_page.h"
+#include "ui/pages/companies/ins_companies_page.h"
 #include "ui/pages/dues/due_page.h"
 #include "ui/pages/equipment/devices_page.h"
 #include "ui/pages/followups/followups_page.h"
@@ -37,6 +39,7 @@
 #include "ui/pages/visit/start_visit.h"
 #include "ui/pages/welcome_page.h"
 #include "ui/pics/pic_editor.h"
+#include "ui/quick/quick_flow_action.h"
 
 namespace main_screens {
 
@@ -80,6 +83,8 @@ void provideBuiltIns() {
     provide(services, [](const QVariantMap&) { return new ServicesPage; });
     provide(materials, [](const QVariantMap&) { return new MaterialsPage; });
     provide(cash, [](const QVariantMap&) { return new CashPage; });
+    provide(claims, [](const QVariantMap&) { return new ClaimsPage; });
+    provide(insCompanies, [](const QVariantMap&) { return new InsCompaniesPage; });
     provide(ticket, [](const QVariantMap& args) {
         return new TicketPage(args.value(QStringLiteral("id")).toString());
     });
@@ -113,6 +118,7 @@ void provideBuiltIns() {
         co_return co_await acting;
     });
     provideAction(QStringLiteral("startVisit"), visit_start::startVisit);
+    provideAction(QStringLiteral("quickFlow"), quick_flow_action::run);
     provideAction(QStringLiteral("myPicture"),
                   [](QWidget* context, QVariantMap) { return pic_editor::editMine(context); });
     provideAction(QStringLiteral("share"), [](QWidget* context, QVariantMap args) -> QCoro::Task<bool> {

@@ -848,11 +848,11 @@ TEST_F(MainPageTest, AnAdministratorsMenuFollowsTheTableWithTheScreensThatExist)
     QStringList keys;
     for (const MenuEntry& e : page->menuEntries()) keys << e.key;
     EXPECT_EQ(keys,
-              (QStringList{"qk.toQuick",     "theme.title", "qk.way",        "sw.title",      "fu.title",
-                           "cash.title",     "med.stTitle", "join.menu",     "med.mnApply",   "pic.mine",
-                           "med.mnPrinters", "mat.title",   "users.title",   "dev.title",     "dept.title",
-                           "lab.listTitle",  "srv.title",   "med.mnPending", "med.mnSyncLog", "med.mnNetLog",
-                           "rep.title",      "pin.change",  "acct.signOut"}));
+              (QStringList{"qk.toQuick",    "theme.title",    "qk.way",    "sw.title",      "fu.title",
+                           "cash.title",    "med.stTitle",    "clm.title", "join.menu",     "med.mnApply",
+                           "pic.mine",      "med.mnPrinters", "mat.title", "users.title",   "dev.title",
+                           "dept.title",    "lab.listTitle",  "srv.title", "ins.companies", "med.mnPending",
+                           "med.mnSyncLog", "med.mnNetLog",   "rep.title", "pin.change",    "acct.signOut"}));
     // A registration under review: no switching, no application, no administration.
     AppSession::setPendingReg(true);
     keys.clear();

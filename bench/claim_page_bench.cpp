@@ -1,0 +1,182 @@
+// A claim batch of 5,000 bills: from opening its page to the first full frame (the batch asked of
+// the clinic server stand-in on loopback, the boxes, the bills in view and the action row drawn),
+// against the same batch asked and read alone, in the same run; then the frames of scrolling
+// through the bills, whose 95th percentile must stay under 16 ms.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <stdexcept>
+
+#include "bench_env.h"
+#include "core/l10n/l10n.h"
+#include "data/local/app_session.h"
+#include "data/local/local_store.h"
+#include "data/records/med_essentials.h"
+#include "net/api_client.h"
+#include "net/device_ident.h"
+#include "support/clinic_server.h"
+#include "ui/billing/lazy_grid.h"
+#include "ui/nav/nav.h"
+#include "ui/pages/claims/claim_page.h"
+
+namespace {
+
+using testing_support::ClinicReply;
+using testing_support::ClinicRequest;
+using testing_support::ClinicServer;
+
+constexpr int claimBenchLines = 5000;
+
+OJson claimBenchBatch() {
+    OJson lines = OJson::array();
+    double claimed = 0;
+    for (int i = 0; i < claimBenchLines; ++i) {
+        const double amount = 40 + i % 23 * 7.5;
+        lines.push_back({{"visitId", "v-" + std::to_string(i)},
+                         {"patient", "مريض " + std::to_string(i)},
+                         {"fileNo", 1000 + i},
+                         {"at", "2026-03-" + std::to_string(10 + i % 18)},
+                         {"memberNo", "M-" + std::to_string(70000 + i)},
+                         {"services", "Consultation, Blood count"},
+                         {"gross", amount * 1.25},
+                         {"patientShare", amount * 0.25},
+                         {"claimed", amount},
+                         {"apprNeed", i % 3 == 0},
+                         {"approval", i % 6 == 0 ? "A-" + std::to_string(i) : ""},
+                         {"moved", i % 11 == 0 ? 5.0 : 0.0},
+                         {"writtenOff", 0},
+                         {"note", i % 11 == 0 ? "No approval" : ""}});
+        claimed += amount;
+    }
+    OJson claim = {{"no", 17},
+                   {"status", 1},
+                   {"from", "2026-03-01"},
+                   {"to", "2026-03-31"},
+                   {"bills", claimBenchLines},
+                   {"claimed", claimed},
+                   {"paid", 0},
+                   {"rejected", 0},
+                   {"moved", 0},
+                   {"writtenOff", 0},
+                   {"remaining", claimed},
+                   {"sentAt", "2026-04-02T09:00:00"},
+                   {"closedAt", ""}};
+    return {{"data", {{"claim", claim}, {"lines", lines}, {"pays", OJson::array()}}}};
+}
+
+void claimBenchSession(const ClinicServer& server) {
+    QCoro::waitFor(DeviceIdent::init());
+    QCoro::waitFor(ApiClient::init());
+    QCoro::waitFor(ApiClient::setMode("local"));
+    QCoro::waitFor(ApiClient::setLocalUrl(server.baseUrl()));
+    if (!QCoro::waitFor(ApiClient::login("clinic-a", "omar", "pw", QString())).b("ok"))
+        throw std::runtime_error("sign-in failed");
+    AppSession::setSnapshot(
+        Js(OJson::parse(R"({"ok": true, "user": {"name": "Omar", "userName": "omar"}})")));
+    AppSession::setScope(QStringLiteral("clinic-a:omar"));
+    MedEssentials med;
+    med.ok = true;
+    med.clinic.state = 2;
+    med.serverBuild = 17;
+    AppSession::setMed(med);
+    QCoro::waitFor(LocalStore::useOwner(QStringLiteral("clinic-a:omar")));
+}
+
+ClaimPage* claimBenchOpen(Nav& nav, double* seconds) {
+    QElapsedTimer t;
+    t.start();
+    auto* page = new ClaimPage(QStringLiteral("b17"), QStringLiteral("Sham Insurance"));
+    nav.replaceAll(page);
+    while (!page->data() && !page->error()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (!page->data() || !page->lines() || page->lines()->count() != claimBenchLines)
+        throw std::runtime_error("the batch did not load");
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    benchmark::DoNotOptimize(nav.grab().width());
+    *seconds = double(t.nsecsElapsed()) / 1e9;
+    return page;
+}
+
+double claimBenchReply() {
+    return bench_env::seconds([] {
+        const Js reply = QCoro::waitFor(ApiClient::claim(QStringLiteral("b17")));
+        const QList<Js> lines = reply.o(QStringLiteral("data")).list(QStringLiteral("lines"));
+        if (lines.size() != claimBenchLines) throw std::runtime_error("the batch did not load");
+        benchmark::DoNotOptimize(lines.size());
+    });
+}
+
+// Milliseconds of each frame while the bills scroll by one wheel notch (three lines of 40 px) a frame.
+QList<double> claimBenchScroll(Nav& nav, ClaimPage* page) {
+    QScrollBar* bar = page->lines()->verticalScrollBar();
+    QList<double> frames;
+    constexpr int step = 120;
+    for (int i = 0; i < 200 && bar->value() < bar->maximum(); ++i) {
+        QElapsedTimer t;
+        t.start();
+        bar->setValue(bar->value() + step);
+        QCoreApplication::processEvents();
+        nav.repaint();
+        frames << double(t.nsecsElapsed()) / 1e6;
+    }
+    return frames;
+}
+
+void BM_ClaimPageBatchOf5000Bills(benchmark::State& state) {
+    ClinicServer server;
+    server.addUser("clinic-a", "omar", "pw");
+    const OJson batch = claimBenchBatch();
+    server.handle("Med/Claim", [batch](const ClinicRequest&) { return ClinicReply::ok(batch); });
+    server.start();
+    claimBenchSession(server);
+    Nav nav;
+    nav::setAppNav(&nav);
+    nav.addWidget(new QWidget);
+    nav.resize(720, 900);
+    nav.show();
+    double warm = 0;
+    claimBenchOpen(nav, &warm);  // warms the connection, the store and the fonts
+    claimBenchReply();
+    double page = 0, reply = 0;
+    QList<double> frames;
+    int runs = 0;
+    for (auto _ : state) {
+        double p = 0;
+        ClaimPage* opened = claimBenchOpen(nav, &p);
+        page += p;
+        reply += claimBenchReply();
+        frames += claimBenchScroll(nav, opened);
+        ++runs;
+        state.SetIterationTime(p);
+    }
+    std::sort(frames.begin(), frames.end());
+    const double p95 = frames.isEmpty() ? 0 : frames[qsizetype(0.95 * double(frames.size() - 1))];
+    state.counters["page_ms"] = page / runs * 1e3;
+    state.counters["reply_ms"] = reply / runs * 1e3;
+    state.counters["ratio"] = reply > 0 ? page / reply : 0;
+    state.counters["under_300ms"] = page / runs < 0.300 ? 1 : 0;
+    state.counters["scroll_p95_ms"] = p95;
+    state.counters["scroll_under_16ms"] = p95 < 16 ? 1 : 0;
+    nav::setAppNav(nullptr);
+    server.stop();
+}
+BENCHMARK(BM_ClaimPageBatchOf5000Bills)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("LOCALAPPDATA", (home.path() + "/local").toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+    QApplication app(argc, argv);
+    QCoro::waitFor(L::setLang(QStringLiteral("en")));
+    benchmark::Initialize(&argc, argv);
+    benchmark::AddCustomContext("load_average_at_start", std::to_string(bench_env::loadAverage()));
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    QCoro::waitFor(LocalStore::close());
+    return 0;
+}
