@@ -27,8 +27,11 @@ constexpr int bookBenchTargets = 20;  // 19 doctors and a service department
 constexpr int bookBenchDayAppts = 300;
 constexpr int bookBenchWeekAppts = 2000;
 
+// The 10th of next month: it, the next day and the week after stay within one month and away from
+// its edges, so a day change needs no new counts whatever the date of the run.
 QDate bookBenchDay() {
-    return format::today().date().addDays(14);
+    const QDate today = format::today().date();
+    return QDate(today.year(), today.month(), 1).addMonths(1).addDays(9);
 }
 
 QString bookBenchDoctor(int i) {

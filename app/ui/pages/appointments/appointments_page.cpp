@@ -29,6 +29,7 @@ AppointmentsPage::AppointmentsPage(bool embedded, std::optional<QString> startAc
     // The first frame already shows the cached day and hours when the store has them.
     if (MedStore::DayList cached = MedStore::apptsForDayNow(AppSession::clinicScope(), day_)) {
         appts_ = std::move(cached);
+        apptsDay_ = day_;
         loaded_ = true;
     }
     const MedEssentials& med = AppSession::med();

@@ -14,6 +14,7 @@
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "app_export.h"
 #include "data/records/med_appt.h"
@@ -45,6 +46,9 @@ class NUV_APP_EXPORT AppointmentsPage : public QWidget {
     QDate month() const { return month_; }
     bool embedded() const { return embedded_; }
     bool loaded() const { return loaded_; }
+    // Whether the shown appointments are the chosen day's: false from a day change until its read
+    // arrives, while the previous day stays on screen and no free slot may be booked.
+    bool dayCurrent() const { return loaded_ && apptsDay_ == day_; }
     const QList<MedAppt>& appts() const { return *appts_; }
     const QMap<QString, int>& counts() const { return counts_; }
     const QList<MedAppt>& weekAppts() const { return weekAppts_; }
@@ -100,6 +104,13 @@ class NUV_APP_EXPORT AppointmentsPage : public QWidget {
 
   private:
     void rebuild();
+    // The day's read; then the book, its counts re-read when `recount` or when the day moved out of
+    // the counted dates.
+    QCoro::Task<> loadDay(bool recount);
+    // The dates the counts are read for around the chosen day and the shown month.
+    std::pair<QDate, QDate> countSpan() const;
+    // Once after a day or view change, after the next frame, the grid goes to about now.
+    void scrollSoon();
     void applyScroll();
     void onSync();
     void onPulled(const PullCounts& counts);
@@ -109,6 +120,7 @@ class NUV_APP_EXPORT AppointmentsPage : public QWidget {
     bool started_ = false;
     QDate day_;
     MedStore::DayList appts_;
+    QDate apptsDay_;  // the day `appts_` belongs to
     bool loaded_ = false;
     QString dept_;
     bool showClosed_ = false;
@@ -121,6 +133,7 @@ class NUV_APP_EXPORT AppointmentsPage : public QWidget {
     int view_ = 0;
     std::optional<WorkHours> hours_;
     QMap<QString, int> counts_;
+    std::optional<std::pair<QDate, QDate>> counted_;  // the span `counts_` was read for
     QList<MedAppt> weekAppts_;
     bool weekLoading_ = false;
     QString weekKey_;

@@ -2,6 +2,8 @@
 // and week target, and booking from the page.
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
+#include <utility>
 
 #include "core/l10n/l10n.h"
 #include "core/text/format.h"
@@ -27,21 +29,51 @@ void AppointmentsPage::onPulled(const PullCounts& counts) {
 }
 
 QCoro::Task<> AppointmentsPage::_load() {
+    return loadDay(true);
+}
+
+QCoro::Task<> AppointmentsPage::loadDay(bool recount) {
     QPointer<AppointmentsPage> self(this);
     const int gen = ++gen_;
-    QCoro::Task<MedStore::DayList> reading = MedStore::apptsForDay(AppSession::clinicScope(), day_);
+    const QDate day = day_;
+    QCoro::Task<MedStore::DayList> reading = MedStore::apptsForDay(AppSession::clinicScope(), day);
     MedStore::DayList list = co_await reading;
     if (!self || gen != gen_) co_return;
     // The store hands back the very same list while nothing changed: nothing to rebuild then.
-    if (!loaded_ || list != appts_) {
+    if (!loaded_ || list != appts_ || apptsDay_ != day) {
         appts_ = std::move(list);
+        apptsDay_ = day;
         loaded_ = true;
         ++dayApplied_;
         rebuild();
     }
     if (embedded_) co_return;
+    // Another day of the counted dates needs no new counts: whatever changes the store reloads with
+    // them anyway.
+    const std::pair<QDate, QDate> span = countSpan();
+    const bool counted = counted_ && counted_->first <= span.first && span.second <= counted_->second;
+    if (!recount && counted && hours_ && !weekLoading_) {
+        scrollSoon();
+        co_return;
+    }
     QCoro::Task<> book = _loadBook(true);
     co_await book;
+}
+
+std::pair<QDate, QDate> AppointmentsPage::countSpan() const {
+    const QDate weekStart = book_views::weekStartOf(day_);
+    const QDate monthStart(month_.year(), month_.month(), 1);
+    return {std::min(weekStart, monthStart), std::max(weekStart.addDays(7), monthStart.addMonths(1))};
+}
+
+void AppointmentsPage::scrollSoon() {
+    if (scrolled_) return;
+    scrolled_ = true;
+    QPointer<AppointmentsPage> self(this);
+    // After the next frame, once the new grid has its height.
+    QTimer::singleShot(0, this, [self] {
+        if (self) self->_toNow();
+    });
 }
 
 QCoro::Task<> AppointmentsPage::_loadBook(bool withCounts) {
@@ -56,13 +88,11 @@ QCoro::Task<> AppointmentsPage::_loadBook(bool withCounts) {
         if (!self) co_return;
     }
     const QDate weekStart = book_views::weekStartOf(day_);
-    const QDate monthStart(month_.year(), month_.month(), 1);
-    const QDate nextMonth = monthStart.addMonths(1);
+    const std::pair<QDate, QDate> span = countSpan();
     const std::optional<QuickTarget> target = view_ == 1 ? _weekTarget() : std::nullopt;
     // Counts and week are asked together and applied together.
     QCoro::Task<QMap<QString, int>> counting =
-        withCounts ? MedStore::apptCounts(scope, std::min(weekStart, monthStart),
-                                          std::max(weekStart.addDays(7), nextMonth))
+        withCounts ? MedStore::apptCounts(scope, span.first, span.second)
                    : []() -> QCoro::Task<QMap<QString, int>> { co_return {}; }();
     QCoro::Task<QList<MedAppt>> week =
         target
@@ -74,16 +104,14 @@ QCoro::Task<> AppointmentsPage::_loadBook(bool withCounts) {
     QList<MedAppt> weekAppts = co_await week;
     if (!self || gen != bookGen_) co_return;
     hours_ = hours;
-    if (withCounts) counts_ = std::move(counts);
+    if (withCounts) {
+        counts_ = std::move(counts);
+        counted_ = span;
+    }
     weekAppts_ = std::move(weekAppts);
     weekLoading_ = false;
     rebuild();
-    if (scrolled_) co_return;
-    scrolled_ = true;
-    // After the next frame, once the new grid has its height.
-    QTimer::singleShot(0, this, [self] {
-        if (self) self->_toNow();
-    });
+    scrollSoon();
 }
 
 std::optional<QuickTarget> AppointmentsPage::_weekTarget() const {
@@ -112,11 +140,22 @@ QList<MedAppt> AppointmentsPage::_shown() const {
 }
 
 void AppointmentsPage::_pickDay(QDate day) {
+    const bool otherWeek = book_views::weekStartOf(day) != book_views::weekStartOf(day_);
     day_ = day;
     month_ = QDate(day.year(), day.month(), 1);
-    rebuild();
     scrolled_ = false;
-    start([this] { return _load(); });
+    // The week grid of another week waits for that week's read.
+    if (view_ == 1 && otherWeek) weekLoading_ = true;
+    // A day the store still holds shows at once. Any other leaves the shown day on screen until its
+    // read arrives: a grid of the new day drawn before would offer every slot as free.
+    if (MedStore::DayList cached = MedStore::apptsForDayNow(AppSession::clinicScope(), day)) {
+        appts_ = std::move(cached);
+        apptsDay_ = day;
+        loaded_ = true;
+        ++dayApplied_;
+        rebuild();
+    }
+    start([this] { return loadDay(false); });
 }
 
 void AppointmentsPage::_setView(int view) {
@@ -160,6 +199,8 @@ void AppointmentsPage::_moveMonth(int delta) {
 QCoro::Task<> AppointmentsPage::_free(QDateTime time, QuickTarget target) {
     QPointer<AppointmentsPage> self(this);
     if (!hours_ || !AppSession::med().canBook()) co_return;
+    // Until the shown day's or week's read arrives its free slots are not known to be free.
+    if (!dayCurrent() || (view_ == 1 && weekLoading_)) co_return;
     QCoro::Task<std::optional<MedAppt>> booking =
         book_views::bookAt(this, time, target, hours_->slot,
                            [](QWidget* context, QString title) { return new_appt::pickWho(context, title); });

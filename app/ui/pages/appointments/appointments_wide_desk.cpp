@@ -35,6 +35,7 @@ namespace {
 
 constexpr int kWideArrowBack = 58827;  // the chevrons, never mirrored by the font
 constexpr int kWideArrowForward = 58828;
+constexpr const char* kWideChipsKey = "apChipsKey";
 
 QWidget* wideTargetLead(const QuickTarget& t) {
     if (t.isDept)
@@ -116,7 +117,15 @@ QWidget* wideNavRow(AppointmentsPage& page) {
     return box;
 }
 
-QWidget* wideChipRow(AppointmentsPage& page, const QList<QuickTarget>& targets, const QList<MedAppt>& live) {
+// What the target chips show: they change with the targets, the filters, the view and the language,
+// never with the day.
+QString wideChipsKey(AppointmentsPage& page, const QList<QuickTarget>& targets, const QString& weekKey) {
+    QStringList parts{L::lang(), QString::number(page.view()), page.colFilter(), weekKey};
+    for (const QuickTarget& t : targets) parts << book_views::targetKey(t) << t.label();
+    return parts.join(QChar(0x1F));
+}
+
+QScrollArea* wideChips(AppointmentsPage& page, const QList<QuickTarget>& targets, const QString& weekKey) {
     QPointer<AppointmentsPage> self(&page);
     auto* chips = new QWidget;
     auto* line = new QHBoxLayout(chips);
@@ -131,8 +140,6 @@ QWidget* wideChipRow(AppointmentsPage& page, const QList<QuickTarget>& targets, 
         all->setObjectName(QStringLiteral("apColAll"));
         line->addWidget(all);
     }
-    const std::optional<QuickTarget> week = page._weekTarget();
-    const QString weekKey = week ? book_views::targetKey(*week) : QString();
     for (const QuickTarget& t : targets) {
         const QString key = book_views::targetKey(t);
         const bool on = day ? page.colFilter() == key : weekKey == key;
@@ -148,6 +155,7 @@ QWidget* wideChipRow(AppointmentsPage& page, const QList<QuickTarget>& targets, 
     }
     line->addStretch(1);
     auto* scroller = new QScrollArea;
+    scroller->setObjectName(QStringLiteral("apColChips"));
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setWidgetResizable(true);
     scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -155,12 +163,25 @@ QWidget* wideChipRow(AppointmentsPage& page, const QList<QuickTarget>& targets, 
     scroller->setStyleSheet(QStringLiteral("background: transparent;"));
     scroller->setFixedHeight(chips->sizeHint().height() + 4);
     scroller->setWidget(chips);
+    return scroller;
+}
+
+QWidget* wideChipRow(AppointmentsPage& page, const QList<QuickTarget>& targets, const QList<MedAppt>& live) {
+    const std::optional<QuickTarget> week = page._weekTarget();
+    const QString weekKey = week ? book_views::targetKey(*week) : QString();
+    const QString key = wideChipsKey(page, targets, weekKey);
+    // The previous body's chips, still in the page, move over when they would be built the same.
+    auto* scroller = page.findChild<QScrollArea*>(QStringLiteral("apColChips"));
+    if (!scroller || scroller->property(kWideChipsKey).toString() != key) {
+        scroller = wideChips(page, targets, weekKey);
+        scroller->setProperty(kWideChipsKey, key);
+    }
     auto* box = new QWidget;
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
     row->addWidget(scroller, 1);
-    if (day) row->addWidget(legendOnBand(live));
+    if (page.view() == 0) row->addWidget(legendOnBand(live));
     return box;
 }
 

@@ -266,6 +266,7 @@ QWidget* BookDayGrid::makeBody(double colW, double bodyW, const QDateTime& now) 
     auto* times = new TimeColumn(view, rows, body);
     times->move(x(0, TimeColumn::kWidth), 0);
 
+    const DaySlots daySlotTable = book_views::daySlots(input_.hours, view, input_.day, now);
     for (int i = 0; i < input_.targets.size(); ++i) {
         const QuickTarget target = input_.targets[i];
         ColumnInput in;
@@ -285,6 +286,7 @@ QWidget* BookDayGrid::makeBody(double colW, double bodyW, const QDateTime& now) 
                 if (onFree_) onFree_(start, target);
             };
         in.viewHours = view;
+        in.shared = daySlotTable;
         auto* column = new DayColumn(book_views::columnRows(in), body);
         column->setObjectName(QStringLiteral("bookCol-") + in.key);
         column->setGeometry(x(TimeColumn::kWidth + colW * i, colW), 0, static_cast<int>(colW), height);

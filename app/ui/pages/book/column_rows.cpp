@@ -9,14 +9,22 @@
 
 namespace book_views {
 
-bool slotFree(const WorkHours& clinic, const WorkHours& view, const QDateTime& start, const QDateTime& now) {
-    const int s = start.time().hour() * 60 + start.time().minute();
-    return now < start.addSecs(view.slot * 60) && clinic.works(start.date()) && s >= clinic.from &&
-           s + clinic.slot <= clinic.to;
+DaySlots daySlots(const WorkHours& clinic, const WorkHours& view, const QDate& day, const QDateTime& now) {
+    DaySlots out;
+    out.starts = view.slotsOf(day);
+    const bool works = clinic.works(day);
+    for (const QDateTime& start : out.starts) {
+        const QDateTime end = start.addSecs(view.slot * 60);
+        const int s = start.time().hour() * 60 + start.time().minute();
+        out.ends.append(end);
+        out.bookable.append(now < end && works && s >= clinic.from && s + clinic.slot <= clinic.to);
+    }
+    return out;
 }
 
 QList<BookRow> columnRows(const ColumnInput& in) {
-    const QList<QDateTime> starts = in.viewHours.slotsOf(in.day);
+    const DaySlots table = in.shared ? *in.shared : daySlots(in.hours, in.viewHours, in.day, in.now);
+    const QList<QDateTime>& starts = table.starts;
     const int rowCount = static_cast<int>(starts.size());
     QList<QList<MedAppt>> buckets(rowCount);
     for (const MedAppt& a : in.appts) {
@@ -31,14 +39,14 @@ QList<BookRow> columnRows(const ColumnInput& in) {
         if (buckets[j].isEmpty()) {
             BookRow row;
             const QDateTime start = starts[j];
-            if (in.onFree && slotFree(in.hours, in.viewHours, start, in.now)) {
+            if (in.onFree && table.bookable[j]) {
                 if (in.freeOut) {
                     in.freeOut(j, start);
                 } else {
                     const QString hm = format::hm(start);
                     const QString name = QStringLiteral("free-") + in.key + QLatin1Char('-') + hm;
                     const QString label = in.label + QLatin1Char(' ') + hm;
-                    const QDateTime end = start.addSecs(in.viewHours.slot * 60);
+                    const QDateTime end = table.ends[j];
                     row.make = [name, label, start, end, showTime = in.showTime,
                                 onFree = in.onFree](QWidget* parent) {
                         auto* cell = new FreeCell(

@@ -7,11 +7,21 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <optional>
 
 #include "app_export.h"
 #include "data/records/med_appt.h"
 #include "data/records/work_hours.h"
 #include "ui/pages/book/windowed_column.h"
+
+// One day's slots in the view hours with what the columns of that day share: each slot's start and
+// end and whether it may be booked at the given time. Worked out once for all of a day's columns,
+// since making local times is slow.
+struct NUV_APP_EXPORT DaySlots {
+    QList<QDateTime> starts;
+    QList<QDateTime> ends;
+    QList<bool> bookable;
+};
 
 struct NUV_APP_EXPORT ColumnInput {
     QString key;  // names the free cells: "free-" + key + "-" + HH:MM
@@ -25,11 +35,13 @@ struct NUV_APP_EXPORT ColumnInput {
     std::function<void(const QDateTime& start)> onFree;  // none: no free cell
     WorkHours viewHours;
     std::function<void(int row, const QDateTime& start)> freeOut;
+    std::optional<DaySlots> shared;  // the day's, shared by the caller; none: worked out for this column
 };
 
 namespace book_views {
 NUV_APP_EXPORT QList<BookRow> columnRows(const ColumnInput& in);
-// Whether the slot at that start may be booked at `now`: not ended, and inside the clinic's hours.
-NUV_APP_EXPORT bool slotFree(const WorkHours& clinic, const WorkHours& view, const QDateTime& start,
-                             const QDateTime& now);
+// The slots of `day` in the view hours; a slot may be booked at `now` when it has not ended and lies
+// inside the clinic's hours.
+NUV_APP_EXPORT DaySlots daySlots(const WorkHours& clinic, const WorkHours& view, const QDate& day,
+                                 const QDateTime& now);
 }  // namespace book_views

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -29,6 +30,7 @@
 namespace {
 
 constexpr int kDuePrintGlyph = 59565;  // "print"
+constexpr int kDueRowsAtOnce = 40;     // more than a tall screen holds
 
 QString dueTitle() {
     return L::t(QStringLiteral("due.title"));
@@ -59,17 +61,25 @@ void DuePage::changeEvent(QEvent* e) {
 
 QList<MedDebtor> DuePage::_shown(const std::optional<QList<MedDebtor>>& debtors, const QString& query,
                                  bool oldestFirst) {
+    return _matching(_sorted(debtors, oldestFirst), query);
+}
+
+QList<MedDebtor> DuePage::_sorted(const std::optional<QList<MedDebtor>>& debtors, bool oldestFirst) {
     QList<MedDebtor> sorted;
     if (!debtors) return sorted;
     for (const MedDebtor& d : *debtors) sorted.append(d.copy());
     std::stable_sort(sorted.begin(), sorted.end(), [oldestFirst](const MedDebtor& a, const MedDebtor& b) {
         return (oldestFirst ? MedDebtor::byOldest(a, b) : MedDebtor::byAmount(a, b)) < 0;
     });
+    return sorted;
+}
+
+QList<MedDebtor> DuePage::_matching(const QList<MedDebtor>& rows, const QString& query) {
     const QString q = query.trimmed().toLower();
-    if (q.isEmpty()) return sorted;
+    if (q.isEmpty()) return rows;
     const QString digits = NumTextLite::digits(q);
     QList<MedDebtor> out;
-    for (const MedDebtor& d : sorted) {
+    for (const MedDebtor& d : rows) {
         // The file number matches only as a whole, the phone by any part of its digits.
         const bool hit = d.name.toLower().contains(q) ||
                          (!digits.isEmpty() && (QString::number(d.fileNo) == digits ||
@@ -81,9 +91,8 @@ QList<MedDebtor> DuePage::_shown(const std::optional<QList<MedDebtor>>& debtors,
 
 void DuePage::redrawHeader() {
     QPointer<DuePage> self(this);
-    const QList<MedDebtor> rows = shown();
     QList<QWidget*> actions;
-    if (!rows.isEmpty()) {
+    if (!rows_.isEmpty()) {
         auto* printing = new RoundBtn(kDuePrintGlyph, [self] {
             if (self) Uncaught::spawn(self->print());
         });
@@ -96,6 +105,8 @@ void DuePage::redrawHeader() {
 
 void DuePage::redraw() {
     QPointer<DuePage> self(this);
+    sorted_ = _sorted(debtors_, oldestFirst_);
+    rows_ = _matching(sorted_, query_);
     redrawHeader();
     list_ = nullptr;
     if (!debtors_) {
@@ -134,6 +145,7 @@ void DuePage::redraw() {
         search->setObjectName(QStringLiteral("dueSearch"));
         connect(search, &Field::changed, this, [this](const QString& text) {
             query_ = text;
+            rows_ = _matching(sorted_, query_);
             // Only the header and the list below the field are drawn again: the field keeps its focus.
             redrawHeader();
             redrawList();
@@ -168,6 +180,11 @@ void DuePage::redraw() {
     }
     column->addStretch(1);
     scroll->setWidget(content);
+    // More cards once the list's end comes within a screen; a batch fills more than one.
+    QScrollBar* bar = scroll->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
+        if (built_ < rows_.size() && value >= bar->maximum() - bar->pageStep()) growList();
+    });
     setBody(scroll);
 }
 
@@ -178,14 +195,20 @@ void DuePage::redrawList() {
         delete item->widget();
         delete item;
     }
-    const QList<MedDebtor> rows = shown();
-    if (rows.isEmpty()) {
+    built_ = 0;
+    if (rows_.isEmpty()) {
         auto* none = new KitText(L::t(QStringLiteral("med.noMatch")), [] { return T::muted(); });
         none->setObjectName(QStringLiteral("dueNoMatch"));
         none->setAlignment(Qt::AlignCenter);
         lines->addWidget(none);
     }
-    for (const MedDebtor& d : rows) lines->addWidget(row(d));
+    growList();
+}
+
+void DuePage::growList() {
+    if (!list_) return;
+    const int until = std::min<int>(static_cast<int>(rows_.size()), built_ + kDueRowsAtOnce);
+    for (; built_ < until; ++built_) list_->layout()->addWidget(row(rows_[built_]));
 }
 
 QWidget* DuePage::row(const MedDebtor& d) {
@@ -234,7 +257,7 @@ QCoro::Task<> DuePage::open(QString patientId) {
 }
 
 QCoro::Task<> DuePage::print() {
-    const QList<MedDebtor> rows = shown();
+    const QList<MedDebtor> rows = rows_;
     if (rows.isEmpty()) co_return;
     QCoro::Task<QVariant> printing =
         dialogs::push(this, PrintPage::debtors(rows, !query_.trimmed().isEmpty(), oldestFirst_));

@@ -21,6 +21,10 @@ class NUV_APP_EXPORT DuePage : public AdminPage {
     // The rows to draw: a sorted copy of the debtors, narrowed by the query (empty while none are read).
     static QList<MedDebtor> _shown(const std::optional<QList<MedDebtor>>& debtors, const QString& query,
                                    bool oldestFirst);
+    // A sorted copy of the debtors (empty while none are read).
+    static QList<MedDebtor> _sorted(const std::optional<QList<MedDebtor>>& debtors, bool oldestFirst);
+    // Copies of the rows the query finds, in their order; all of them for an empty query.
+    static QList<MedDebtor> _matching(const QList<MedDebtor>& rows, const QString& query);
     QList<MedDebtor> shown() const { return _shown(debtors_, query_, oldestFirst_); }
     const std::optional<QList<MedDebtor>>& debtors() const { return debtors_; }
     QCoro::Task<> load() { return loading_.load(); }
@@ -32,11 +36,17 @@ class NUV_APP_EXPORT DuePage : public AdminPage {
     void redraw();
     void redrawHeader();
     void redrawList();
+    // Adds the next rows' cards: the list is built a batch at a time, more as it is scrolled near its
+    // end, so that a keystroke over thousands of debtors draws only what can be seen.
+    void growList();
     QWidget* row(const MedDebtor& d);
     QCoro::Task<> open(QString patientId);
     QCoro::Task<> print();
 
     std::optional<QList<MedDebtor>> debtors_;
+    QList<MedDebtor> sorted_;  // the debtors in the chosen order
+    QList<MedDebtor> rows_;    // those the query finds
+    int built_ = 0;            // how many of `rows_` have their card
     QString query_;
     bool oldestFirst_ = false;
     QPointer<QWidget> list_;

@@ -3,14 +3,34 @@
 #include "ui/pages/appointments/appointments_page.h"
 
 #include <gtest/gtest.h>
+#include <QCoro/QCoroFuture>
+#include <QFuture>
+#include <QPromise>
 
 #include "core/env/clock.h"
 #include "core/text/format.h"
+#include "data/db/clinic_db.h"
+#include "data/local/local_store.h"
 #include "sync/pull_counts.h"
 #include "sync/pulled_feed.h"
 #include "ui/pages/appointments/appointments_page_fixture.h"
+#include "ui/pages/book/book_day_grid.h"
 
 namespace {
+
+QCoro::Task<> apptPageWaitIn(ClinicTx& tx, QFuture<void> release) {
+    QCoro::Task<qint64> first = tx.scalarInt(QStringLiteral("SELECT 1"));
+    co_await first;
+    co_await release;
+}
+
+// Holds the store's gate until `release` finishes: every read started meanwhile waits behind it, however
+// long the test takes.
+QCoro::Task<> apptPageHeldGate(QFuture<void> release) {
+    const std::shared_ptr<ClinicDb> db = LocalStore::current();
+    QCoro::Task<> holding = db->transaction([release](ClinicTx& tx) { return apptPageWaitIn(tx, release); });
+    co_await holding;
+}
 
 TEST_F(AppointmentsPageTest, APullReloadsTheDayOnlyWhenItBroughtAppointments) {
     openBook(900);
@@ -47,6 +67,47 @@ TEST_F(AppointmentsPageTest, TwoQuickDayChangesShowOnlyTheSecondDay) {
     // The counts cover the chosen week and the shown month together.
     EXPECT_EQ(book->counts().value(format::ymd(today.addDays(1))), 1);
     EXPECT_EQ(book->counts().value(format::ymd(today.addDays(2))), 1);
+}
+
+TEST_F(AppointmentsPageTest, WhileAnotherDayIsReadTheShownDayStaysAndNoFreeSlotBooks) {
+    clinicHours(8, 18);
+    clinicDoctors({MedDoctorItem("sami", "Dr Sami", "")});
+    const MedPatient p = addPatient(QStringLiteral("Rana"));
+    const QDate today = format::today().date();
+    addAppt(p, 0, QDateTime(today.addDays(2), QTime(10, 0)), std::nullopt, QStringLiteral("sami"));
+    openBook(1200);
+    book->_pickDay(today.addDays(1));
+    settleBook();
+    ASSERT_TRUE(book->dayCurrent());
+
+    QPromise<void> release;
+    release.start();
+    QCoro::Task<> holding = apptPageHeldGate(release.future());
+    book->_pickDay(today.addDays(2));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(book->day(), today.addDays(2));
+    EXPECT_FALSE(book->dayCurrent());
+    auto* grid = on<BookDayGrid>(QStringLiteral("apDayGrid"));
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(grid->input().day, today.addDays(1));
+    // The shown day's 10:00 is free, the chosen day's is not: until the read arrives nothing books.
+    tap(QStringLiteral("free-d:sami-10:00"));
+    EXPECT_FALSE(dialogOpen(QStringLiteral("prompt")));
+
+    release.finish();
+    testing_support::run(std::move(holding));
+    settleBook();
+    EXPECT_FALSE(dialogOpen(QStringLiteral("prompt")));
+    EXPECT_TRUE(book->dayCurrent());
+    grid = on<BookDayGrid>(QStringLiteral("apDayGrid"));
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(grid->input().day, today.addDays(2));
+    EXPECT_FALSE(on(QStringLiteral("free-d:sami-10:00")));
+    tap(QStringLiteral("free-d:sami-11:00"));
+    QDialog* who = dialog(QStringLiteral("prompt"));
+    ASSERT_TRUE(who);
+    answer(who, QStringLiteral("prompt-cancel"));
+    settleBook();
 }
 
 TEST_F(AppointmentsPageTest, AnUnchangedDayIsNotRebuilt) {

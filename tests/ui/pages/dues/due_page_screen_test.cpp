@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "core/text/format.h"
 #include "data/med_store_fixture.h"
@@ -81,4 +83,45 @@ TEST_F(DuePageScreenTest, NoDebtorsShowsOnlyTheSummary) {
     EXPECT_EQ(textOf(&page, "dueTotal"), "0");
     EXPECT_FALSE(page.findChild<QWidget*>("dueSearch"));
     EXPECT_FALSE(page.findChild<QWidget*>("duePrint"));
+}
+
+TEST_F(DuePageScreenTest, ALongListDrawsItsCardsABatchAtATimeWhileTheSearchCoversEveryRow) {
+    for (int i = 1; i <= 100; ++i) owes(QStringLiteral("p%1").arg(i), i, i);
+    DuePage page;
+    page.resize(600, 800);
+    page.show();
+    ASSERT_TRUE(ui_test::inEventLoop([] {}, [&] { return page.debtors().has_value(); }));
+    const auto cards = [&page] {
+        int n = 0;
+        for (QWidget* w : page.findChildren<QWidget*>()) n += w->objectName().startsWith("due-") ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(cards(), 0);
+    EXPECT_LT(cards(), 100);
+    EXPECT_TRUE(page.findChild<QWidget*>("due-p100"));  // the most owed comes first
+    EXPECT_FALSE(page.findChild<QWidget*>("due-p1"));
+    EXPECT_EQ(textOf(&page, "dueTotal"), "5,050");
+
+    auto* search = page.findChild<Field*>("dueSearch");
+    ASSERT_TRUE(search);
+    search->setText("Patient p1");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cards(), 12);  // p1, p10 … p19 and p100
+    EXPECT_TRUE(page.findChild<QWidget*>("due-p1"));
+
+    search->setText("");
+    QCoreApplication::processEvents();
+    QScrollArea* body = nullptr;
+    for (auto* area : page.findChildren<QScrollArea*>())
+        if (area->widget() && area->widget()->isAncestorOf(search)) body = area;
+    ASSERT_TRUE(body);
+    // Scrolled to its end a few times, the list reaches its last card.
+    for (int k = 0; k < 10 && cards() < 100; ++k) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QScrollBar* bar = body->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(cards(), 100);
+    EXPECT_TRUE(page.findChild<QWidget*>("due-p1"));
 }

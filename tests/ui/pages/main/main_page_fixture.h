@@ -136,6 +136,12 @@ class MainPageTest : public SessionTest {
         });
         return found;
     }
+    // Whether a dialog of that key shows now, without waiting for one.
+    static bool dialogOpen(const QString& key) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == key && w->isVisible()) return true;
+        return false;
+    }
     // Taps the dialog's button of that key ("alert-ok", "confirm-yes", "sheet-item-0").
     static void answer(QDialog* dlg, const QString& button) {
         ASSERT_TRUE(dlg);
