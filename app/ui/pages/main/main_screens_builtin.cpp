@@ -40,6 +40,7 @@
 #include "ui/pages/visit/start_visit.h"
 #include "ui/pages/welcome_page.h"
 #include "ui/pics/pic_editor.h"
+#include "ui/quick/clinic_today_page.h"
 #include "ui/quick/result_ready.h"
 
 namespace main_screens {
@@ -84,6 +85,9 @@ void provideBuiltIns() {
     provide(services, [](const QVariantMap&) { return new ServicesPage; });
     provide(materials, [](const QVariantMap&) { return new MaterialsPage; });
     provide(cash, [](const QVariantMap&) { return new CashPage; });
+    provide(clinicToday, [](const QVariantMap& args) {
+        return new ClinicTodayPage(args.value(QStringLiteral("day")).value<ClinicDay>());
+    });
     provide(ticket, [](const QVariantMap& args) {
         return new TicketPage(args.value(QStringLiteral("id")).toString());
     });
