@@ -18,7 +18,7 @@
 #include "ui/pages/appointments/book_chip.h"
 #include "ui/pages/appointments/desk_side_panel.h"
 #include "ui/pages/book/book_day_grid.h"
-#include "ui/quick/done_notice.h"
+#include "ui/parts/toast_bar.h"
 #include "ui/quick/quick_targets.h"
 #include "ui/quick/undo_appt.h"
 
@@ -361,12 +361,13 @@ TEST_F(BookLayoutsTest, AFirstFreeBookingShowsItsNoticeAndItsUndoCancelsIt) {
     ASSERT_TRUE(made);
     EXPECT_EQ(made->Status, 0);
     EXPECT_EQ(made->DoctorUser, "sami");
-    QPointer<DoneNotice> notice = nav_->window()->findChild<DoneNotice*>(QStringLiteral("quickDone"));
+    QPointer<ToastBar> notice = nav_->window()->findChild<ToastBar*>(QStringLiteral("quickDone"));
     ASSERT_TRUE(notice);
     EXPECT_EQ(notice->title(), "Booked");
-    EXPECT_EQ(notice->detail(), format::joinDot({"Rana Haddad", dash::weekdayDayMonth(made->StartAt.date()),
-                                                 format::hm(made->StartAt), "Dr Sami"}));
-    EXPECT_FALSE(notice->timer());  // with Undo it stays until acted on
+    EXPECT_EQ(notice->text(), format::joinDot({"Rana Haddad", dash::weekdayDayMonth(made->StartAt.date()),
+                                               format::hm(made->StartAt), "Dr Sami"}));
+    EXPECT_TRUE(notice->persistent());  // with Undo it stays until acted on
+    EXPECT_FALSE(notice->timer()->isActive());
     shot(QStringLiteral("book-booked"));
     QWidget* undo = notice->findChild<QWidget*>(QStringLiteral("quickUndo"));
     ASSERT_TRUE(undo);
