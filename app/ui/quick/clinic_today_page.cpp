@@ -1,5 +1,6 @@
 #include "ui/quick/clinic_today_page.h"
 
+#include <QEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -20,4 +21,9 @@ ClinicTodayPage::ClinicTodayPage(ClinicDay day, QWidget* parent) : AdminPage(par
     col->addStretch();
     scroll->setWidget(content);
     setBody(scroll);
+}
+
+void ClinicTodayPage::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::LanguageChange) setHeader(new ClinicHeader(L::t(QStringLiteral("ct.title"))));
+    AdminPage::changeEvent(e);
 }

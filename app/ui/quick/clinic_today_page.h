@@ -8,4 +8,7 @@ class NUV_APP_EXPORT ClinicTodayPage : public AdminPage {
     Q_OBJECT
   public:
     explicit ClinicTodayPage(ClinicDay day, QWidget* parent = nullptr);
+
+  protected:
+    void changeEvent(QEvent* e) override;
 };
