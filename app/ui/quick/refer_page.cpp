@@ -255,6 +255,7 @@ QWidget* ReferPage::deptStrip() {
     strip->setFixedHeight(60);
     strip->setWidgetResizable(true);
     strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    strip->viewport()->setAutoFillBackground(false);
     auto* row = new QWidget;
     auto* box = new QHBoxLayout(row);
     box->setContentsMargins(0, 4, 0, 4);
