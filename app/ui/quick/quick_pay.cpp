@@ -102,7 +102,8 @@ QCoro::Task<std::optional<double>> quickPaySheet(QWidget* context, MedPatient pa
         co_await telling;
         co_return std::nullopt;
     }
-    auto* sheet = new BottomSheet(from, QStringLiteral("qkPaySheet"), [] { return C::coat(); }, 0.8);
+    auto* sheet = new BottomSheet(
+        from, QStringLiteral("qkPaySheet"), [] { return C::coat(); }, 0.8);
     auto taken = std::make_shared<std::optional<QuickPayTaken>>();
     sheet->setContent(new QuickPaySheet(std::move(patient), std::move(owed),
                                         [sheet, taken](std::optional<QuickPayTaken> t) {
