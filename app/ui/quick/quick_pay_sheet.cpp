@@ -62,6 +62,8 @@ QuickPaySheet::QuickPaySheet(MedPatient patient, QList<quick_pay::Owe> owed,
     page->setAutoFillBackground(false);
     box_ = new QVBoxLayout(page);
     box_->setContentsMargins(20, 0, 20, 20);
+    // The sheet is taller than a short list: the rows stay together at the top.
+    box_->addStretch();
     scroll->setWidget(page);
     outer->addWidget(scroll);
     redraw();
