@@ -41,6 +41,7 @@
 #include "ui/pages/welcome_page.h"
 #include "ui/pics/pic_editor.h"
 #include "ui/quick/clinic_today_page.h"
+#include "ui/quick/quick_flow_action.h"
 #include "ui/quick/result_ready.h"
 
 namespace main_screens {
@@ -130,6 +131,7 @@ void provideBuiltIns() {
         QCoro::Task<bool> telling = result_ready::tellResultReady(from, *ticket);
         co_return co_await telling;
     });
+    provideAction(QStringLiteral("quickFlow"), quick_flow_action::run);
     provideAction(QStringLiteral("myPicture"),
                   [](QWidget* context, QVariantMap) { return pic_editor::editMine(context); });
     provideAction(QStringLiteral("share"), [](QWidget* context, QVariantMap args) -> QCoro::Task<bool> {

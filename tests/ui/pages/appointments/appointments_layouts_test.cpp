@@ -9,6 +9,7 @@
 #include "core/env/clock.h"
 #include "core/l10n/l10n.h"
 #include "core/text/format.h"
+#include "nuv_ui/cards/coat_card.h"
 #include "nuv_ui/controls/btn.h"
 #include "nuv_ui/controls/field.h"
 #include "nuv_ui/controls/kit_text.h"
@@ -304,6 +305,33 @@ TEST_F(BookLayoutsTest, AFreeRunOfThreeSlotsAsksTheTimeFirstAndFourTargetsShowTw
     sheet->reject();
     settleBook();
     EXPECT_TRUE(!sheet || !sheet->isVisible());
+    EXPECT_EQ(book->busy(), 0);  // dismissed: nothing booked, nothing waits
+}
+
+TEST_F(BookLayoutsTest, SeveralFreeDoctorsAtTheChosenTimeAreOfferedOnTheTargetSheet) {
+    clinicHours(9, 10);
+    clinicDoctors({MedDoctorItem("sami", "Dr Sami", ""), MedDoctorItem("lina", "Dr Lina", ""),
+                   MedDoctorItem("hadi", "Dr Hadi", "")});
+    MedEssentials med = AppSession::med();
+    med.depts.clear();
+    AppSession::setMed(med);
+    const MedPatient p = addPatient(QStringLiteral("Rana"));
+    // Lina is busy at 09:00, so the sheet offers the other two at that time.
+    addAppt(p, 0, QDateTime(format::today().date().addDays(5), QTime(9, 0)), std::nullopt,
+            QStringLiteral("lina"));
+    openBook(900);
+    book->_pickDay(format::today().date().addDays(5));
+    settleBook();
+    tap(QStringLiteral("apFree-09:00"));
+    answer(dialog(QStringLiteral("actionSheet")), QStringLiteral("sheet-item-0"));
+    QPointer<QDialog> sheet = dialog(QStringLiteral("targetSheet"));
+    ASSERT_TRUE(sheet);
+    QStringList offered;
+    for (int i = 0; auto* card = sheet->findChild<CoatCard*>(QStringLiteral("target-%1").arg(i)); ++i)
+        offered << card->options().semanticLabel;
+    EXPECT_EQ(offered, (QStringList{"Dr Sami", "Dr Hadi"}));
+    sheet->reject();
+    settleBook();
     EXPECT_EQ(book->busy(), 0);  // dismissed: nothing booked, nothing waits
 }
 
