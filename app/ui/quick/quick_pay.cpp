@@ -21,9 +21,6 @@
 
 namespace {
 
-// At least one cent is still owed.
-constexpr double kQpOwedFrom = 0.004;
-
 QString qpChargeTexts(const QList<MedCharge>& charges) {
     QStringList texts;
     for (const MedCharge& c : charges)
@@ -70,11 +67,11 @@ QCoro::Task<QList<Owe>> _owed(QString patientId) {
     const QList<MedVisit> visits = co_await readingVisits;
     QList<Owe> out;
     for (const MedVisit& v : visits)
-        if (v.Status != 2 && v.due() > kQpOwedFrom) out << Owe{v, std::nullopt};
+        if (v.Status != 2 && v.due() > kOwedFrom) out << Owe{v, std::nullopt};
     QCoro::Task<QList<MedAppt>> readingTickets = MedStore::ticketsForPatient(patientId);
     const QList<MedAppt> tickets = co_await readingTickets;
     for (const MedAppt& t : tickets)
-        if (send_dept::isReferral(t) && t.Status != 4 && t.Status != 5 && t.due() > kQpOwedFrom)
+        if (send_dept::isReferral(t) && t.Status != 4 && t.Status != 5 && t.due() > kOwedFrom)
             out << Owe{std::nullopt, t};
     std::stable_sort(out.begin(), out.end(), [](const Owe& a, const Owe& b) { return a.time() < b.time(); });
     co_return out;
@@ -84,7 +81,7 @@ QList<double> splitOldestFirst(const QList<double>& dues, double amount) {
     double remaining = InsBill::roundCents(amount);
     QList<double> parts;
     for (const double due : dues) {
-        const double part = remaining > kQpOwedFrom ? InsBill::roundCents(std::min(remaining, due)) : 0.0;
+        const double part = remaining > kOwedFrom ? InsBill::roundCents(std::min(remaining, due)) : 0.0;
         parts << part;
         remaining = InsBill::roundCents(remaining - part);
     }

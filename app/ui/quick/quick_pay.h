@@ -16,6 +16,9 @@
 
 namespace quick_pay {
 
+// A due above this still owes at least a cent.
+constexpr double kOwedFrom = 0.004;
+
 // An active clinic (state 2) and a user with all rights or the billing right.
 NUV_APP_EXPORT bool quickCanPay(const MedEssentials& med);
 

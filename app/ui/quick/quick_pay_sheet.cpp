@@ -247,7 +247,7 @@ QCoro::Task<> QuickPaySheet::_take() {
         QList<quick_pay::Owe> items = owed_;
         for (qsizetype i = 0; i < items.size(); ++i) {
             // A debt that is settled already has no part to take and does not end the walk.
-            if (dues[i] <= 0.004) continue;
+            if (dues[i] <= quick_pay::kOwedFrom) continue;
             if (parts[i] <= 0) break;
             quick_pay::Owe& item = items[i];
             if (!item.billed() && !item.queued()) {
