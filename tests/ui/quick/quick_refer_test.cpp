@@ -1,11 +1,14 @@
 // The quick referral flow from the pick page: a patient without a file is refused there, a filed one
 // goes to the referral page whose saved ticket ends in the confirmation with Undo; the main page's
-// quick action starts the referral and the payment for a given patient.
+// quick action starts the referral and the payment for a given patient; in quick mode sending to a
+// department opens the referral page.
 #include <gtest/gtest.h>
 
 #include "nuv_ui/controls/field.h"
 #include "ui/pages/main/main_screens.h"
+#include "ui/pages/send_dept/send_dept.h"
 #include "ui/quick/quick_desk_fixture.h"
+#include "ui/quick/quick_mode.h"
 #include "ui/quick/quick_pick_page.h"
 #include "ui/quick/quick_refer.h"
 #include "ui/quick/refer_page.h"
@@ -79,4 +82,22 @@ TEST_F(QuickReferTest, TheQuickActionReferAndPayStartForTheGivenPatient) {
     EXPECT_EQ(messageOf(nothing), "Rana Haddad owes nothing.");
     nothing->accept();
     EXPECT_EQ(ui_test::settle(std::move(paying)), std::optional<bool>(true));
+}
+
+TEST_F(QuickReferTest, InQuickModeSendingToADepartmentIsTheReferralPage) {
+    const MedPatient rana = addPatient(QStringLiteral("Rana Haddad"), QStringLiteral("0944"));
+    testing_support::run(QuickMode::set(true));
+    QCoro::Task<std::optional<QList<MedAppt>>> sending = send_dept::sendToDepts(root, rana);
+    ASSERT_TRUE(topPage<ReferPage>());
+    press(onTop(QStringLiteral("refDept-Laboratory")));
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    press(onTop(QStringLiteral("refSend")));
+    const std::optional<std::optional<QList<MedAppt>>> sent = ui_test::settle(std::move(sending));
+    testing_support::run(QuickMode::set(false));
+    ASSERT_TRUE(sent && *sent);
+    ASSERT_EQ((*sent)->size(), 1);
+    EXPECT_EQ((*sent)->first().DeptId, "lab");
+    ASSERT_TRUE(notice());
+    EXPECT_EQ(notice()->title(), "Sent to Laboratory");
 }
