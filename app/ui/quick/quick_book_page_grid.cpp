@@ -155,6 +155,13 @@ QWidget* QuickBookPage::_body() {
         if (self->headArea_) self->headArea_->horizontalScrollBar()->setValue(v);
         self->_buildVisibleColumns();
     });
+    // Laid out (or resized): more of the canvas may show, once the scroll area has placed it anew.
+    connect(
+        gridArea_->horizontalScrollBar(), &QScrollBar::rangeChanged, this,
+        [self] {
+            if (self) self->_buildVisibleColumns();
+        },
+        Qt::QueuedConnection);
     box->addWidget(gridArea_, 1);
     QTimer::singleShot(0, this, [self] {
         if (self) self->_buildVisibleColumns();
@@ -167,16 +174,17 @@ void QuickBookPage::_buildVisibleColumns() {
     if (!gridArea_ || columns_.size() != days_.size()) return;
     QWidget* canvas = gridArea_->widget();
     const int pitch = columnWidth_ + kColumnGap;
-    const int viewW = std::max(gridArea_->viewport()->width(), pitch);
-    // The scroll value counts from the start side; in a mirrored layout columns run from the right.
-    const int from = gridArea_->horizontalScrollBar()->value();
+    // What the viewport shows of the canvas, a column either side included; read from the geometry,
+    // which also holds in a mirrored layout.
+    const QRect shown(canvas->mapFrom(gridArea_->viewport(), QPoint(0, 0)), gridArea_->viewport()->size());
+    const QRect near = shown.adjusted(-pitch, 0, pitch, 0);
     for (int i = 0; i < days_.size(); ++i) {
+        if (columns_[i]) continue;
         const int start = i * pitch;
-        const bool near = start + pitch >= from - pitch && start <= from + viewW + pitch;
-        if (!near || columns_[i]) continue;
+        const int x = layoutDirection() == Qt::RightToLeft ? canvas->width() - start - columnWidth_ : start;
+        if (x + columnWidth_ < near.left() || x > near.right()) continue;
         QWidget* col = _column(days_[i], columnWidth_);
         col->setParent(canvas);
-        const int x = layoutDirection() == Qt::RightToLeft ? canvas->width() - start - columnWidth_ : start;
         col->move(x, 0);
         col->show();
         columns_[i] = col;

@@ -185,3 +185,20 @@ TEST_F(QuickBookTest, TheFirstFreeSlotOfTodayIsTheEarliestAnyDoctorHasFree) {
     off.days = QStringLiteral("0000000");
     EXPECT_FALSE(quick_book_page::firstFreeToday(off, {}));
 }
+
+TEST_F(QuickBookTest, TheArabicGridRunsFromTheRightWithTodayFirst) {
+    page_shots::useLanguage(QStringLiteral("ar"));
+    const MedPatient rana = addPatient(QStringLiteral("رنا حداد"));
+    addAppt(rana, 0, todayAt(11, 0), {}, QStringLiteral("sami"));
+    QuickBookPage* page = openBook(QuickPick{rana, {}, {}});
+    QWidget* today = onTop(QStringLiteral("qkHead-") + day());
+    QWidget* tomorrow = onTop(QStringLiteral("qkHead-") + day(1));
+    ASSERT_TRUE(today && tomorrow);
+    EXPECT_GT(today->mapTo(page, QPoint()).x(), tomorrow->mapTo(page, QPoint()).x());
+    QWidget* todayColumn = onTop(QStringLiteral("qkDay-") + day());
+    ASSERT_TRUE(todayColumn);
+    EXPECT_NEAR(todayColumn->mapTo(page, QPoint()).x(), today->mapTo(page, QPoint()).x(), 2);
+    // A week shows on a wide screen: its seven columns are built.
+    EXPECT_TRUE(onTop(QStringLiteral("qkDay-") + day(6)));
+    page_shots::save(nav_, QStringLiteral("quick-book"));
+}

@@ -16,6 +16,8 @@
 class QuickDeskTest : public BookTest {
   protected:
     void SetUp() override {
+        startLang = L::lang();
+        startDirection = QGuiApplication::layoutDirection();
         BookTest::SetUp();
         WorkHours hours;
         hours.days = QStringLiteral("1111111");
@@ -40,6 +42,9 @@ class QuickDeskTest : public BookTest {
     void TearDown() override {
         BookTest::TearDown();
         Clock::setSource({});
+        // The suites after these find the language and the direction as they were.
+        testing_support::run(L::setLang(startLang));
+        QGuiApplication::setLayoutDirection(startDirection);
     }
     void clockAt(int hour, int minute) {
         const QDateTime at(QDate::currentDate(), QTime(hour, minute));
@@ -84,4 +89,6 @@ class QuickDeskTest : public BookTest {
     }
 
     QWidget* root = nullptr;
+    QString startLang;
+    Qt::LayoutDirection startDirection = Qt::LeftToRight;
 };

@@ -19,11 +19,13 @@ namespace {
 class QuickDone : public ::testing::Test {
   protected:
     QWidget host;
+    QString startLang = L::lang();
     void SetUp() override {
         testing_support::run(L::setLang(QStringLiteral("en")));
         host.resize(800, 600);
         host.show();
     }
+    void TearDown() override { testing_support::run(L::setLang(startLang)); }
     ToastBar* shown() {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const auto bars = host.findChildren<ToastBar*>(QString(), Qt::FindDirectChildrenOnly);

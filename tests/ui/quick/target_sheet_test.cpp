@@ -33,6 +33,7 @@ QList<QuickTarget> sheetTargets() {
 class TargetSheet : public ::testing::Test {
   protected:
     QWidget host;
+    QString startLang = L::lang();
     void SetUp() override {
         testing_support::run(L::setLang(QStringLiteral("en")));
         MedEssentials med;
@@ -40,7 +41,10 @@ class TargetSheet : public ::testing::Test {
         AppSession::setMed(med);
         host.show();
     }
-    void TearDown() override { AppSession::setMed(MedEssentials()); }
+    void TearDown() override {
+        AppSession::setMed(MedEssentials());
+        testing_support::run(L::setLang(startLang));
+    }
     static QDialog* sheet() {
         QDialog* found = nullptr;
         testing_support::waitUntil([&] {
