@@ -4,6 +4,8 @@
 
 #include "data/store/med_store.h"
 #include "ui/quick/quick_flows.h"
+#include "ui/quick/quick_pay_flow.h"
+#include "ui/quick/quick_refer.h"
 
 namespace quick_flow_action {
 
@@ -21,6 +23,8 @@ const QHash<QString, Flow>& flows() {
                  quick_flows::quickWalkIn(context, std::move(patient));
              co_await admitting;
          }},
+        {QStringLiteral("pay"), quick_flows::quickPay},
+        {QStringLiteral("refer"), quick_refer::quickRefer},
     };
     return table;
 }

@@ -16,7 +16,7 @@ namespace quick_flow_action {
 
 using Flow = std::function<QCoro::Task<>(QWidget* context, std::optional<MedPatient> patient)>;
 
-// The flows by name ("book", "walkIn").
+// The flows by name ("book", "walkIn", "pay", "refer").
 NUV_APP_EXPORT const QHash<QString, Flow>& flows();
 // False for an unknown flow and for a patient id that names no stored patient; true once the flow
 // ran, whatever the user chose in it.

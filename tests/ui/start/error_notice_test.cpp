@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "core/env/clock.h"
+#include "core/l10n/l10n.h"
 #include "data/db/sqlite_error.h"
 #include "support/async.h"
 #include "ui/nav/nav.h"
@@ -16,6 +17,8 @@ namespace {
 class ErrorNoticeTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        // The notice's texts are checked in the default language, whatever a suite before left.
+        testing_support::run(L::setLang(QStringLiteral("ar")));
         ErrorNotice::resetForTests();
         now = QDateTime(QDate(2026, 12, 16), QTime(9, 0));
         Clock::setSource([this] { return now; });

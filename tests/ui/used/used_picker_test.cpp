@@ -15,6 +15,7 @@
 #include "nuv_ui/controls/kit_text.h"
 #include "ui/pages/admin/admin_fixture.h"
 #include "ui/parts/equal_grid.h"
+#include "ui/parts/toast_bar.h"
 #include "ui/used/used_edit.h"
 #include "ui/used/used_line.h"
 #include "ui/used/used_picker.h"
@@ -285,6 +286,9 @@ TEST_F(UsedPickerTest, AFortyFirstMaterialIsNotKeptAndTheTilesFollowTheWindowWid
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(stored.size(), UsedItem::maxItems);
     EXPECT_FALSE(used_edit::has(stored, "Saline"));
+    auto* told = window.findChild<ToastBar*>(QStringLiteral("toast"));
+    ASSERT_NE(told, nullptr);
+    EXPECT_EQ(told->text(), "The list is full: at most 40 materials.");
     window.resize(800, 900);
     ASSERT_TRUE(waitFor([this] { return picker->columns() == 4; }));
     EXPECT_EQ(picker->findChild<EqualGrid*>("usedTiles")->perRow(), 4);

@@ -26,6 +26,7 @@
 #include "ui/pages/main/main_banner.h"
 #include "ui/pages/main/main_menu.h"
 #include "ui/pages/main/quick_action.h"
+#include "ui/quick/clinic_day.h"
 
 class QLineEdit;
 class QScrollArea;
@@ -168,6 +169,8 @@ class NUV_APP_EXPORT MainPage : public QWidget {
     QWidget* _firstFreeCard();
     QWidget* _quickPayCard();
     bool _managerView() const;
+    ClinicDay _clinicDay() const;
+    QWidget* _clinicToday();
 
     // ---- main_page_queue.cpp
     QWidget* _quickQueue(bool wide);

@@ -27,15 +27,42 @@
 #include "ui/pages/main/main_screens.h"
 #include "ui/pages/mode/mode_note.h"
 #include "ui/parts/big_square.h"
+#include "ui/quick/clinic_today_view.h"
+#include "ui/quick/quick_pay.h"
 
 namespace {
 
 bool mainQuickCanPay() {
-    const MedEssentials& med = AppSession::med();
-    return med.clinic.state == 2 && med.canBill();
+    return quick_pay::quickCanPay(AppSession::med());
 }
 
 }  // namespace
+
+ClinicDay MainPage::_clinicDay() const {
+    ClinicDay day;
+    day.appts = today_;
+    day.cashShown = _cashOn() && cash_.has_value();
+    if (cash_) {
+        day.cashToday = cash_->todayTotal;
+        day.cashDays = cash_->days;
+        day.cashTrend = cash_->trendPct();
+    }
+    day.owedText = dueText_;
+    day.owingPatients = dueCount_;
+    day.criticalResults = int(std::count_if(unseen_.begin(), unseen_.end(),
+                                            [](const InboxItem& i) { return !i.critical().isEmpty(); }));
+    return day;
+}
+
+QWidget* MainPage::_clinicToday() {
+    const MedEssentials& med = AppSession::med();
+    ClinicTodayView::Actions actions;
+    actions.onWaiting = opener(main_screens::appts);
+    if (_cashOn()) actions.onCash = opener(main_screens::cash);
+    if (med.canBill()) actions.onOwed = opener(main_screens::due);
+    actions.onCritical = opener(main_screens::results);
+    return new ClinicTodayView(_clinicDay(), std::move(actions));
+}
 
 bool MainPage::_managerView() const {
     const MedEssentials& med = AppSession::med();
@@ -120,8 +147,13 @@ QList<QWidget*> MainPage::_quickSquares(bool desk) {
             opener(main_screens::newPatient));
     if (AppSession::isAdmin() && main_rules::seesClinical(med) && !AppSession::pendingReg() &&
         med.clinic.state > 0)
-        add(QStringLiteral("qs-today"), main_icons::today, 9, L::t(QStringLiteral("ct.title")), {},
-            opener(main_screens::clinicToday));
+        if (main_screens::has(main_screens::clinicToday))
+            add(QStringLiteral("qs-today"), main_icons::today, 9, L::t(QStringLiteral("ct.title")), {},
+                [this] {
+                    // The figures as they stand at the tap.
+                    openScreen(main_screens::clinicToday,
+                               {{QStringLiteral("day"), QVariant::fromValue(_clinicDay())}});
+                });
     add(QStringLiteral("qs-more"), main_icons::more, 9, L::t(QStringLiteral("qk.more")),
         L::t(QStringLiteral("qk.moreSub")),
         [this] { start([this]() { return _menu(); }, QStringLiteral("MainPage.Menu")); });
@@ -143,6 +175,7 @@ QWidget* MainPage::_quickBuild() {
                                       [](const InboxItem& i) { return !i.critical().isEmpty(); });
     if (critical) col->addWidget(_inboxStrip());
     if (myNext_) col->addWidget(_nextCard());
+    if (_managerView()) col->addWidget(_clinicToday());
 
     QList<QWidget*> squares = _quickSquares(desk);
     const int columns = main_rules::quickColumns(width(), int(squares.size()));

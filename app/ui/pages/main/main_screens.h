@@ -44,7 +44,7 @@ inline const QString insCompanies = QStringLiteral("insCompanies");
 inline const QString pending = QStringLiteral("pending");
 inline const QString syncLog = QStringLiteral("syncLog");
 inline const QString netLog = QStringLiteral("netLog");
-inline const QString clinicToday = QStringLiteral("clinicToday");
+inline const QString clinicToday = QStringLiteral("clinicToday");  // "day" (ClinicDay)
 
 using Factory = std::function<QWidget*(const QVariantMap& args)>;
 

@@ -1,6 +1,9 @@
 // The screens and actions of the main page that exist in the application: one line each. A screen
 // built later is provided by adding its line here.
+#include <QPointer>
+
 #include "data/local/app_session.h"
+#include "data/store/med_store.h"
 #include "session/pin_lock.h"
 #include "session/sign_in.h"
 #include "ui/nav/nav.h"
@@ -39,7 +42,9 @@
 #include "ui/pages/visit/start_visit.h"
 #include "ui/pages/welcome_page.h"
 #include "ui/pics/pic_editor.h"
+#include "ui/quick/clinic_today_page.h"
 #include "ui/quick/quick_flow_action.h"
+#include "ui/quick/result_ready.h"
 
 namespace main_screens {
 
@@ -85,6 +90,9 @@ void provideBuiltIns() {
     provide(cash, [](const QVariantMap&) { return new CashPage; });
     provide(claims, [](const QVariantMap&) { return new ClaimsPage; });
     provide(insCompanies, [](const QVariantMap&) { return new InsCompaniesPage; });
+    provide(clinicToday, [](const QVariantMap& args) {
+        return new ClinicTodayPage(args.value(QStringLiteral("day")).value<ClinicDay>());
+    });
     provide(ticket, [](const QVariantMap& args) {
         return new TicketPage(args.value(QStringLiteral("id")).toString());
     });
@@ -118,6 +126,15 @@ void provideBuiltIns() {
         co_return co_await acting;
     });
     provideAction(QStringLiteral("startVisit"), visit_start::startVisit);
+    provideAction(QStringLiteral("tellResult"), [](QWidget* context, QVariantMap args) -> QCoro::Task<bool> {
+        QPointer<QWidget> from(context);
+        QCoro::Task<std::optional<MedAppt>> reading =
+            MedStore::getAppt(args.value(QStringLiteral("id")).toString());
+        const std::optional<MedAppt> ticket = co_await reading;
+        if (!ticket || !from) co_return false;
+        QCoro::Task<bool> telling = result_ready::tellResultReady(from, *ticket);
+        co_return co_await telling;
+    });
     provideAction(QStringLiteral("quickFlow"), quick_flow_action::run);
     provideAction(QStringLiteral("myPicture"),
                   [](QWidget* context, QVariantMap) { return pic_editor::editMine(context); });

@@ -12,6 +12,10 @@
 #include "ui/pages/main/appt_rights.h"
 #include "ui/pages/send_dept/send_sheet.h"
 #include "ui/parts/after_save.h"
+#include "ui/parts/toast_bar.h"
+#include "ui/quick/quick_mode.h"
+#include "ui/quick/quick_refer.h"
+#include "ui/quick/refer_page.h"
 
 namespace send_dept {
 
@@ -74,6 +78,15 @@ QCoro::Task<std::optional<QList<MedAppt>>> sendToDepts(QWidget* context, MedPati
             L::t(med.admin ? QStringLiteral("tk.noDeptsAdmin") : QStringLiteral("tk.noDepts")));
         co_await telling;
         co_return std::nullopt;
+    }
+    if (QuickMode::on()) {
+        if (context && context->window()) ToastBar::dismiss(context->window());
+        QCoro::Task<QVariant> referring = dialogs::push(context, new ReferPage(patient));
+        const QVariant made = co_await referring;
+        if (!made.canConvert<MedAppt>() || !self) co_return std::nullopt;
+        const MedAppt referral = made.value<MedAppt>();
+        quick_refer::referDone(self, referral);
+        co_return QList<MedAppt>{referral};
     }
     const QString sender = senderOf(med);
     QCoro::Task<std::optional<SendChoice>> asking = send_sheet::ask(context, patient.Name, sender.isEmpty());

@@ -23,12 +23,12 @@
 #include "sync/catalogues/lab_store.h"
 #include "ui/lab_view/lab_sheet_view.h"
 #include "ui/nav/dialogs.h"
-#include "ui/outside/whats_app.h"
 #include "ui/pages/lab/lab_result_editor.h"
 #include "ui/pages/print/print_page.h"
 #include "ui/pages/send_dept/send_dept_rules.h"
 #include "ui/pages/ticket/ticket_page.h"
 #include "ui/parts/after_save.h"
+#include "ui/quick/result_ready.h"
 #include "ui/used/used_line.h"
 
 namespace {
@@ -249,14 +249,7 @@ QCoro::Task<> TicketPage::printResult(MedResult result) {
 }
 
 QCoro::Task<> TicketPage::tellReady() {
-    if (!appt_ || !patient_) co_return;
-    QPointer<TicketPage> self(this);
-    const MedEssentials& med = AppSession::med();
-    const QString message =
-        L::f(QStringLiteral("wa.resultsMsg"), {patient_->Name, med.deptName(appt_->DeptId), med.clinic.name});
-    QCoro::Task<bool> sending = WhatsApp::send(patient_->Phone, med.clinic.country, message);
-    if (co_await sending || !self) co_return;
-    QCoro::Task<> telling =
-        dialogs::alert(this, L::t(QStringLiteral("wa.results")), L::t(QStringLiteral("wa.cantOpen")));
+    if (!appt_) co_return;
+    QCoro::Task<bool> telling = result_ready::tellResultReady(this, *appt_);
     co_await telling;
 }
