@@ -107,6 +107,11 @@ void SyncService::afterOnlineLogin() {
                                     QStringLiteral("» لن تُرحّل بهذا الدخول"));
                 }
             }
+            // A cycle still running (the account left a moment ago, or a save's background sync)
+            // would turn this one away as busy, and the new session's first pull would wait for the
+            // next timer: it waits its turn instead.
+            QCoro::Task<> idling = waitIdle();
+            co_await idling;
             QCoro::Task<Outcome> syncing = trySync();
             co_await syncing;
         },

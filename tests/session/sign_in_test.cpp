@@ -53,6 +53,18 @@ TEST_F(SignInTest, OnlineStoresSnapshotCredentialAccountAndLoadsTheEssentials) {
     settleAfterLogin();
 }
 
+TEST_F(SignInTest, ASignInWhileAnotherCycleRunsStillPullsOnceThatCycleEnds) {
+    // Another cycle holds the one gate while the sign-in starts its sync.
+    ASSERT_TRUE(SyncService::gate().tryEnter());
+    const SignInResult r = run(SignIn::online(cred("omar", "pw-omar")));
+    ASSERT_EQ(r.outcome, SignInOutcome::ok);
+    testing_support::waitUntil([] { return false; }, 300);
+    EXPECT_EQ(server.count("Med/Changes"), 0);
+    SyncService::gate().exit();
+    settleAfterLogin();
+    EXPECT_EQ(server.count("Med/Changes"), 1);
+}
+
 TEST_F(SignInTest, RefusalsAndFailuresLeaveTheSessionAlone) {
     struct Case {
         const char* name;
