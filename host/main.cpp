@@ -10,6 +10,7 @@
 #include "host_window.h"
 #include "print_origin.h"
 #include "single_instance.h"
+#include "web_gpu.h"
 #include "web_sandbox.h"
 
 int main(int argc, char** argv) {
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
     // The print view's scheme is read by the web engine once, before the application object exists.
     print_origin::registerScheme();
     debug_port_guard::apply(argc, argv);
+    web_gpu::offForPrinting();
     const QString sandboxOff = web_sandbox::offForRoot(::geteuid());
     if (!sandboxOff.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(sandboxOff));
     HostApplication application(argc, argv);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -13,6 +15,7 @@
 #include "print_view_fixture.h"
 #include "single_instance.h"
 #include "support/async.h"
+#include "web_gpu.h"
 #include "web_sandbox.h"
 
 using testing_support::waitUntil;
@@ -81,12 +84,10 @@ TEST(SingleInstance, OnlyOneHolderPerSession) {
 }
 
 // Runs the real program: a second start hands over to the first and ends with 0.
-TEST(HostProgram, SecondStartBringsTheFirstToTheFrontAndExitsWithZero) {
-    const QString program = qEnvironmentVariable("NUV_PROGRAM");
-    ASSERT_FALSE(program.isEmpty());
-    QTemporaryDir home;
+// The program's environment with a home of its own, reporting its first frame.
+QProcessEnvironment hostProgramEnv(const QTemporaryDir& home, const char* platform) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("QT_QPA_PLATFORM", platform);
     env.insert("NUV_REPORT_FIRST_FRAME", "1");
     env.insert("XDG_CONFIG_HOME", home.filePath("config"));
     env.insert("XDG_RUNTIME_DIR", home.filePath("run"));
@@ -98,6 +99,14 @@ TEST(HostProgram, SecondStartBringsTheFirstToTheFrontAndExitsWithZero) {
     QDir().mkpath(home.filePath("run"));
     QFile::setPermissions(home.filePath("run"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return env;
+}
+
+TEST(HostProgram, SecondStartBringsTheFirstToTheFrontAndExitsWithZero) {
+    const QString program = qEnvironmentVariable("NUV_PROGRAM");
+    ASSERT_FALSE(program.isEmpty());
+    QTemporaryDir home;
+    const QProcessEnvironment env = hostProgramEnv(home, "offscreen");
 
     QProcess first;
     first.setProcessEnvironment(env);
@@ -121,6 +130,45 @@ TEST(HostProgram, SecondStartBringsTheFirstToTheFrontAndExitsWithZero) {
     EXPECT_EQ(first.state(), QProcess::Running);
     first.terminate();
     first.waitForFinished(10000);
+}
+
+// On a real display the web engine would load the system's GL driver with the application object;
+// the program reaches its first frame without any of it, and the print suite above runs in the same
+// setting.
+TEST(HostProgram, OnAnXDisplayTheFirstFrameComesWithoutAGlDriver) {
+    const QString program = qEnvironmentVariable("NUV_PROGRAM");
+    ASSERT_FALSE(program.isEmpty());
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs an X display (xvfb-run)";
+    QTemporaryDir home;
+    QProcess p;
+    p.setProcessEnvironment(hostProgramEnv(home, "xcb"));
+    QByteArray err;
+    QObject::connect(&p, &QProcess::readyReadStandardError, [&] { err += p.readAllStandardError(); });
+    p.start(program, {});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    ASSERT_TRUE(waitUntil([&] { return err.contains("first-frame-ms"); }, 30000)) << err.toStdString();
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(p.processId()));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    EXPECT_FALSE(mapped.isEmpty());
+    for (const char* driver : {"libGLX_mesa", "/dri/", "libLLVM", "libEGL_mesa"})
+        EXPECT_FALSE(mapped.contains(driver)) << driver;
+    p.terminate();
+    p.waitForFinished(10000);
+}
+
+TEST(WebGpu, TheEngineIsToldToLeaveTheGpuAloneOnce) {
+    const struct {
+        QByteArray flags, expected;
+    } cases[] = {
+        {"", "--disable-gpu"},
+        {"  ", "--disable-gpu"},
+        {"--no-sandbox", "--no-sandbox --disable-gpu"},
+        {"--disable-gpu --x", "--disable-gpu --x"},
+        {"--x --disable-gpu", "--x --disable-gpu"},
+        {"--disable-gpu-compositing", "--disable-gpu-compositing --disable-gpu"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(web_gpu::withGpuOff(c.flags), c.expected) << c.flags.constData();
 }
 
 // The engine reads its sandbox switch once per process, and this suite's process started it with the

@@ -11,15 +11,15 @@
 #include "print_channel.h"
 #include "print_origin.h"
 #include "support/async.h"
+#include "web_gpu.h"
 
 namespace {
 
 // Before main: the web engine reads its schemes once, before the application object; its software
-// rendering is set here too, so the suite draws the same on every machine.
+// rendering is set here too, as the program sets it, so the suite draws the same on every machine.
 const bool printFixtureEarly = [] {
     print_origin::registerScheme();
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    web_gpu::offForPrinting();
     return true;
 }();
 
