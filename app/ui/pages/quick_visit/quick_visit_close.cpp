@@ -179,10 +179,13 @@ QWidget* QuickVisitPage::closeBlock() {
     closing->setObjectName(QStringLiteral("qvClose"));
     closing->setHeight(56);
     closing->setFullWidth(true);
-    closing->setEnabled(!busy_);
-    closing->setOnPressed([self] {
-        if (self) Uncaught::spawn(self->close());
-    });
+    // A second tap while closing runs would close the visit twice.
+    if (busy_)
+        closing->setOnPressed({});
+    else
+        closing->setOnPressed([self] {
+            if (self) Uncaught::spawn(self->close());
+        });
     parts << closing;
     auto* w = new QWidget;
     w->setObjectName(QStringLiteral("qvCloseBlock"));

@@ -246,10 +246,13 @@ void QuickVisitPage::redraw() {
     QPointer<QuickVisitPage> self(this);
     auto* fullBtn = new Btn(L::t(QStringLiteral("qk.visitFull")), BtnKind::ghost);
     fullBtn->setObjectName(QStringLiteral("qvFull"));
-    fullBtn->setEnabled(ready);
-    fullBtn->setOnPressed([self] {
-        if (self) Uncaught::spawn(self->full());
-    });
+    // Without a visit in place there is nothing to hand over.
+    if (ready)
+        fullBtn->setOnPressed([self] {
+            if (self) Uncaught::spawn(self->full());
+        });
+    else
+        fullBtn->setOnPressed({});
     std::optional<QString> subtitle;
     if (!drawnWide_) subtitle = patient_.Name;
     setHeader(new ClinicHeader(title, subtitle, {fullBtn}));
