@@ -4,8 +4,8 @@
 #include "nuv_ui/theme/text_styles.h"
 #include "ui/billing/ins_wording.h"
 
-QuickChip::QuickChip(QString text, bool selected, std::function<void()> onTap, std::optional<int> icon, Tint tint,
-                     QWidget* parent)
+QuickChip::QuickChip(QString text, bool selected, std::function<void()> onTap, std::optional<int> icon,
+                     Tint tint, QWidget* parent)
     : ChipFace(std::move(text), parent), selected_(selected), icon_(icon), tint_(tint) {
     setOnTap(std::move(onTap));
 }

@@ -14,8 +14,8 @@ class NUV_APP_EXPORT QuickChip : public ChipFace {
   public:
     enum class Tint { accent, payer };
 
-    QuickChip(QString text, bool selected, std::function<void()> onTap, std::optional<int> icon = std::nullopt,
-              Tint tint = Tint::accent, QWidget* parent = nullptr);
+    QuickChip(QString text, bool selected, std::function<void()> onTap,
+              std::optional<int> icon = std::nullopt, Tint tint = Tint::accent, QWidget* parent = nullptr);
 
     bool selected() const { return selected_; }
     ChipLook look() const override;

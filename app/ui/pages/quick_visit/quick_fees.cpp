@@ -14,7 +14,8 @@ QString qfQty(double qty) {
 }
 
 bool qfListed(const QList<MedServiceItem>& services, long long id) {
-    return std::any_of(services.begin(), services.end(), [id](const MedServiceItem& s) { return s.id == id; });
+    return std::any_of(services.begin(), services.end(),
+                       [id](const MedServiceItem& s) { return s.id == id; });
 }
 
 }  // namespace

@@ -22,8 +22,8 @@ struct Squares {
 
 // The most used services (`use`: service id to times charged) in list order among equals; when
 // there are more than the layout holds, one square fewer and the "more" square.
-NUV_APP_EXPORT Squares squaresOf(const QList<MedServiceItem>& services, const QHash<long long, long long>& use,
-                                 bool wide);
+NUV_APP_EXPORT Squares squaresOf(const QList<MedServiceItem>& services,
+                                 const QHash<long long, long long>& use, bool wide);
 
 struct Chip {
     int index = 0;  // into the charges

@@ -17,18 +17,19 @@ constexpr double kQsRadius = 14;
 
 QColor qsMix(const QColor& a, const QColor& b, double t) {
     return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
-                            a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
+                            a.blueF() + (b.blueF() - a.blueF()) * t,
+                            a.alphaF() + (b.alphaF() - a.alphaF()) * t);
 }
 
 }  // namespace
 
-QuickSquare::QuickSquare(QString title, QString subtitle, bool selected, std::function<void()> onTap, bool ltr,
-                         QWidget* parent)
+QuickSquare::QuickSquare(QString title, QString subtitle, bool selected, std::function<void()> onTap,
+                         bool ltr, QWidget* parent)
     : KitTap(parent), selected_(selected) {
     setMinimumHeight(kMinHeight);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::MinimumExpanding);
     auto* box = new QVBoxLayout(this);
-    box->setContentsMargins(10, 10, 10, 10);
+    box->setContentsMargins(6, 8, 6, 8);
     box->setSpacing(2);
     box->addStretch(1);
     auto* row = new QHBoxLayout;
@@ -41,7 +42,8 @@ QuickSquare::QuickSquare(QString title, QString subtitle, bool selected, std::fu
         return s;
     });
     row->addWidget(check_);
-    title_ = new KitText(std::move(title), [this] { return T::semi(14, selected_ ? C::onAccent() : C::ink()); });
+    title_ =
+        new KitText(std::move(title), [this] { return T::semi(13, selected_ ? C::onAccent() : C::ink()); });
     title_->setWrap(true);
     title_->setMaxLines(2);
     title_->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
@@ -88,7 +90,7 @@ void QuickSquare::setSelected(bool selected) {
 
 void QuickSquare::applyLook() {
     check_->setVisible(selected_);
-    title_->setStyle([this] { return T::semi(14, selected_ ? C::onAccent() : C::ink()); });
+    title_->setStyle([this] { return T::semi(13, selected_ ? C::onAccent() : C::ink()); });
     if (subtitle_) {
         subtitle_->setStyle([this] {
             QColor on = C::onAccent();

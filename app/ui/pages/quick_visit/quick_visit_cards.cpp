@@ -29,7 +29,9 @@
 #include "ui/nav/dialogs.h"
 #include "ui/pages/admin/admin_parts.h"
 #include "ui/pages/quick_visit/quick_chip.h"
+#include "ui/pages/quick_visit/quick_dx_card.h"
 #include "ui/pages/quick_visit/quick_fees.h"
+#include "ui/pages/quick_visit/quick_rx_card.h"
 #include "ui/pages/quick_visit/quick_square.h"
 #include "ui/pages/quick_visit/quick_visit_page.h"
 #include "ui/pages/send_dept/send_dept.h"
@@ -95,13 +97,32 @@ QString qvT(const char* key) {
     return L::t(QString::fromLatin1(key));
 }
 
+// A line in the palette's line colour: 1 wide when `upright`, else 1 high.
+QWidget* qvRule(bool upright) {
+    auto* line = new QWidget;
+    if (upright)
+        line->setFixedWidth(1);
+    else
+        line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette pal = line->palette();
+    pal.setColor(QPalette::Window, C::line());
+    line->setPalette(pal);
+    return line;
+}
+
 QString qvFuKey(int days) {
     switch (days) {
-        case 7: return QStringLiteral("qk.fu7");
-        case 14: return QStringLiteral("qk.fu14");
-        case 30: return QStringLiteral("qk.fu30");
-        case 90: return QStringLiteral("qk.fu90");
-        default: return QStringLiteral("qk.fu0");
+        case 7:
+            return QStringLiteral("qk.fu7");
+        case 14:
+            return QStringLiteral("qk.fu14");
+        case 30:
+            return QStringLiteral("qk.fu30");
+        case 90:
+            return QStringLiteral("qk.fu90");
+        default:
+            return QStringLiteral("qk.fu0");
     }
 }
 
@@ -155,7 +176,7 @@ QWidget* QuickVisitPage::body() {
 }
 
 QWidget* QuickVisitPage::cardList() {
-    QList<QWidget*> cards{head(), vitalsCard()};
+    QList<QWidget*> cards{head(), vitalsCard(), dxCard_, rxCard_};
     if (!AppSession::med().services.isEmpty() || !charges_.isEmpty()) cards << feesCard();
     if (!drawnWide_) cards << fuCard();
     return qvColumn(cards, 12);
@@ -193,8 +214,9 @@ QWidget* QuickVisitPage::head() {
     const QString gender = patient_.Gender == 1   ? qvT("med.male")
                            : patient_.Gender == 2 ? qvT("med.female")
                                                   : QString();
-    const QString file =
-        patient_.FileNo >= 1 ? L::f(QStringLiteral("dash.fileNo"), {QString::number(patient_.FileNo)}) : QString();
+    const QString file = patient_.FileNo >= 1
+                             ? L::f(QStringLiteral("dash.fileNo"), {QString::number(patient_.FileNo)})
+                             : QString();
     auto* facts = new KitText(format::joinDot({patient_.ageText(), gender, file}), [] { return T::muted(); });
     facts->setObjectName(QStringLiteral("qvFacts"));
     QList<QWidget*> parts{qvRow({{avatar, 0}, {qvColumn({name, facts}, 2), 1}}, 12)};
@@ -232,7 +254,8 @@ QWidget* QuickVisitPage::vitalField(const QString& key, QString* text, const QSt
     });
     QList<QWidget*> parts{qvLabel(label, icon), f};
     if (previous) {
-        auto* prev = new KitText(L::f(QStringLiteral("fee.prev"), {*previous}), [] { return T::reg(11.5, C::muted()); });
+        auto* prev = new KitText(L::f(QStringLiteral("fee.prev"), {*previous}),
+                                 [] { return T::reg(11.5, C::muted()); });
         prev->setAlignment(Qt::AlignHCenter);
         prev->setObjectName(key + QStringLiteral("Prev"));
         parts << prev;
@@ -265,17 +288,20 @@ QWidget* QuickVisitPage::vitalsCard() {
         pair->setLayoutDirection(Qt::LeftToRight);
         QList<QWidget*> parts{qvLabel(qvT("med.bp"), kQvVitalsGlyph), pair};
         if (prev.bp) {
-            auto* line = new KitText(L::f(QStringLiteral("fee.prev"), {*prev.bp}), [] { return T::reg(11.5, C::muted()); });
+            auto* line = new KitText(L::f(QStringLiteral("fee.prev"), {*prev.bp}),
+                                     [] { return T::reg(11.5, C::muted()); });
             line->setAlignment(Qt::AlignHCenter);
             line->setObjectName(QStringLiteral("qvBpPrev"));
             parts << line;
         }
         bp = qvColumn(parts, 4);
     }
-    QWidget* pulse = vitalField(QStringLiteral("qvPulse"), &vitals_.pulse, qvT("med.pulse"), kQvVitalsGlyph, prev.pulse);
-    QWidget* temp = vitalField(QStringLiteral("qvTemp"), &vitals_.temp, qvT("med.temp"), kQvVitalsGlyph, prev.temp);
-    QWidget* weight =
-        vitalField(QStringLiteral("qvWeight"), &vitals_.weight, qvT("med.weight"), kQvVitalsGlyph, prev.weight);
+    QWidget* pulse =
+        vitalField(QStringLiteral("qvPulse"), &vitals_.pulse, qvT("med.pulse"), kQvVitalsGlyph, prev.pulse);
+    QWidget* temp =
+        vitalField(QStringLiteral("qvTemp"), &vitals_.temp, qvT("med.temp"), kQvVitalsGlyph, prev.temp);
+    QWidget* weight = vitalField(QStringLiteral("qvWeight"), &vitals_.weight, qvT("med.weight"),
+                                 kQvVitalsGlyph, prev.weight);
     QWidget* groups;
     if (drawnWide_)
         groups = qvRow({{bp, 3}, {pulse, 2}, {temp, 2}, {weight, 2}}, 12);
@@ -301,17 +327,18 @@ QWidget* QuickVisitPage::feesCard() {
     QPointer<QuickVisitPage> self(this);
     QList<QWidget*> cells;
     for (const MedServiceItem& s : squares.services) {
-        auto* sq = new QuickSquare(s.label(), format::n0(s.price), quick_fees::has(charges_, s.id), [self, s] {
-            if (!self) return;
-            quick_fees::toggle(self->charges_, s);
-            self->touch();
-        });
+        auto* sq =
+            new QuickSquare(s.label(), format::n0(s.price), quick_fees::has(charges_, s.id), [self, s] {
+                if (!self) return;
+                quick_fees::toggle(self->charges_, s);
+                self->touch();
+            });
         sq->setObjectName(QStringLiteral("qvFee-") + QString::number(s.id));
         cells << sq;
     }
     if (squares.more) {
-        auto* more = new QuickSquare(qvT("fee.title"), L::f(QStringLiteral("qk.moreFees"), {services.size()}), false,
-                                     [self] {
+        auto* more = new QuickSquare(qvT("fee.title"), L::f(QStringLiteral("qk.moreFees"), {services.size()}),
+                                     false, [self] {
                                          if (self) Uncaught::spawn(self->moreFees());
                                      });
         more->setObjectName(QStringLiteral("qvFeeMore"));
@@ -335,8 +362,9 @@ QWidget* QuickVisitPage::feesCard() {
     }
     if (!chips.isEmpty()) parts << qvFlow(chips);
     QWidget* pill = nullptr;
-    if (total() > 0) pill = dash::catPill(qvT("qk.total") + QStringLiteral(" ") + format::n0(total()), 0, std::nullopt,
-                                          QStringLiteral("qvTotal"));
+    if (total() > 0)
+        pill = dash::catPill(qvT("qk.total") + QStringLiteral(" ") + format::n0(total()), 0, std::nullopt,
+                             QStringLiteral("qvTotal"));
     return card(7, kQvFeesGlyph, qvT("med.chTitle"), parts, pill);
 }
 
@@ -436,14 +464,12 @@ QCoro::Task<std::optional<QDateTime>> QuickVisitPage::followUpTime() {
     const MedStore::DayList appts = co_await listing;
     if (!self) co_return std::nullopt;
     const QString doctor = visit_.DoctorUser.isEmpty() ? AppSession::userName() : visit_.DoctorUser;
-    co_return quick_follow_up::slotOn(hours, working, visit_.VisitDate.time(), appts ? *appts : QList<MedAppt>(),
-                                      doctor, AppSession::med());
+    co_return quick_follow_up::slotOn(hours, working, visit_.VisitDate.time(),
+                                      appts ? *appts : QList<MedAppt>(), doctor, AppSession::med());
 }
 
 QWidget* QuickVisitPage::summary() {
-    const auto heading = [](const char* key) {
-        return new KitText(qvT(key), [] { return T::bold(13.5); });
-    };
+    const auto heading = [](const char* key) { return new KitText(qvT(key), [] { return T::bold(13.5); }); };
     const auto mutedLine = [](const QString& text) {
         auto* t = new KitText(text, [] { return T::reg(13, C::muted()); });
         t->setWrap(true);
@@ -463,15 +489,17 @@ QWidget* QuickVisitPage::summary() {
     }
     parts << heading("med.rx");
     if (rxLines_.isEmpty()) parts << mutedLine(QStringLiteral("—"));
-    for (const MedRxLine& line : rxLines_) parts << mutedLine(format::joinDot({line.Drug, line.Strength, line.Dose}));
+    for (int i = 0; rxCard_ && i < rxLines_.size(); ++i)
+        if (QWidget* row = rxCard_->lineRow(i)) parts << row;
     parts << heading("med.chTitle");
     if (charges_.isEmpty()) {
         parts << mutedLine(QStringLiteral("—"));
     } else {
         for (const MedCharge& c : charges_) {
-            auto* amount = new KitText(format::n0(c.Qty) + QStringLiteral(" × ") + format::n0(c.Price) +
-                                           (c.Discount != 0 ? QStringLiteral(" − ") + format::n0(c.Discount) : QString()),
-                                       [] { return T::reg(13, C::muted()); });
+            auto* amount = new KitText(
+                format::n0(c.Qty) + QStringLiteral(" × ") + format::n0(c.Price) +
+                    (c.Discount != 0 ? QStringLiteral(" − ") + format::n0(c.Discount) : QString()),
+                [] { return T::reg(13, C::muted()); });
             amount->setLtr(true);
             parts << qvRow({{mutedLine(c.Text), 1}, {amount, 0}}, 8);
         }
@@ -486,18 +514,20 @@ QWidget* QuickVisitPage::summary() {
 
 QWidget* QuickVisitPage::sidePanel() {
     QPointer<QuickVisitPage> self(this);
-    auto* seg = new BandSeg({qvT("qk.thisVisit"), qvT("hist.title")}, showHistory_ ? 1 : 0,
-                            [self](int i) {
-                                if (!self) return;
-                                self->showHistory_ = i == 1;
-                                self->redrawSoon();
-                            },
-                            {QStringLiteral("qvThisVisit"), QStringLiteral("qvHistory")}, true);
+    auto* seg = new BandSeg(
+        {qvT("qk.thisVisit"), qvT("hist.title")}, showHistory_ ? 1 : 0,
+        [self](int i) {
+            if (!self) return;
+            self->showHistory_ = i == 1;
+            self->redrawSoon();
+        },
+        {QStringLiteral("qvThisVisit"), QStringLiteral("qvHistory")}, true);
     QWidget* content;
     if (showHistory_) {
         const MedPatient patient = patient_;
         content = new PatientHistory(patient_.Id, visit_.Id, [self, patient](const QString& visitId) {
-            if (self) Uncaught::spawn([](QPointer<QuickVisitPage> page, MedPatient p, QString id) -> QCoro::Task<> {
+            if (self)
+                Uncaught::spawn([](QPointer<QuickVisitPage> page, MedPatient p, QString id) -> QCoro::Task<> {
                     if (!page) co_return;
                     auto showing = dialogs::push(page, new VisitPage(std::move(p), id));
                     co_await showing;
@@ -510,16 +540,10 @@ QWidget* QuickVisitPage::sidePanel() {
         col->addStretch(1);
         content = scroll;
     }
-    auto* line = new QWidget;
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette pal = line->palette();
-    pal.setColor(QPalette::Window, C::line());
-    line->setPalette(pal);
+    auto* line = qvRule(false);
     auto* foot = qvColumn({closeBlock()}, 0);
     foot->setContentsMargins(16, 10, 16, 12);
     auto* panel = new QWidget;
-    panel->setObjectName(QStringLiteral("qvSide"));
     panel->setAutoFillBackground(true);
     QPalette panelPal = panel->palette();
     panelPal.setColor(QPalette::Window, C::coat());
@@ -532,7 +556,9 @@ QWidget* QuickVisitPage::sidePanel() {
     box->addWidget(content, 1);
     box->addWidget(line);
     box->addWidget(foot);
-    return panel;
+    QWidget* side = qvRow({{qvRule(true), 0}, {panel, 1}}, 0, {});
+    side->setObjectName(QStringLiteral("qvSide"));
+    return side;
 }
 
 void QuickVisitPage::refreshBar() {

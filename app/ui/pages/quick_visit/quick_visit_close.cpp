@@ -20,11 +20,11 @@
 #include "ui/billing/ins_wording.h"
 #include "ui/billing/payer_panel.h"
 #include "ui/nav/dialogs.h"
-#include "ui/parts/after_save.h"
 #include "ui/pages/print/print_page.h"
 #include "ui/pages/quick_visit/quick_chip.h"
 #include "ui/pages/quick_visit/quick_visit_page.h"
 #include "ui/pages/visit/visit_rules.h"
+#include "ui/parts/after_save.h"
 #include "ui/quick/quick_mode.h"
 #include "ui/quick/quick_pay.h"
 
@@ -78,7 +78,8 @@ bool qcInsurance() {
 }  // namespace
 
 bool QuickVisitPage::canPayHere() const {
-    return quick_pay::quickCanPay(AppSession::med()) && total() > 0 && visit_.BillIid < 1 && !visit_.BillQueued;
+    return quick_pay::quickCanPay(AppSession::med()) && total() > 0 && visit_.BillIid < 1 &&
+           !visit_.BillQueued;
 }
 
 std::optional<InsCover> QuickVisitPage::payCover() const {
@@ -111,23 +112,29 @@ QWidget* QuickVisitPage::payerBlock(const std::optional<InsCover>& cover, const 
         const QString name = company ? ins_wording::companyLabel(*company) : QString();
         const QString share = ins_wording::insShareText(c, company);
         const QString id = c.id;
-        auto* chip = new QuickChip(format::joinDot({name, share}), cover && cover->id == c.id, [self, id] {
-            if (self) Uncaught::spawn(self->choosePayer(id));
-        }, kQcPayerGlyph, QuickChip::Tint::payer);
+        auto* chip = new QuickChip(
+            format::joinDot({name, share}), cover && cover->id == c.id,
+            [self, id] {
+                if (self) Uncaught::spawn(self->choosePayer(id));
+            },
+            kQcPayerGlyph, QuickChip::Tint::payer);
         chip->setObjectName(QStringLiteral("qvPayer-") + c.id);
         chips << chip;
     }
-    auto* cash = new QuickChip(qcT("ins.payCash"), !cover, [self] {
-        if (self) Uncaught::spawn(self->choosePayer(QString()));
-    }, kQcPayerGlyph, QuickChip::Tint::payer);
+    auto* cash = new QuickChip(
+        qcT("ins.payCash"), !cover,
+        [self] {
+            if (self) Uncaught::spawn(self->choosePayer(QString()));
+        },
+        kQcPayerGlyph, QuickChip::Tint::payer);
     cash->setObjectName(QStringLiteral("qvPayerCash"));
     chips << cash;
     QList<QWidget*> parts{qcEqualRow(chips)};
     if (cover && split.insurer > 0) {
         parts << qcEqualRow({qcShareBox(qcT("ins.onComp"), ins_wording::blue(), C::mean(0xFFF3F8FD),
                                         QStringLiteral("qvCompShare"), split.insurer),
-                             qcShareBox(qcT("ins.onPatient"), C::ink(), C::coatShade(), QStringLiteral("qvPatShare"),
-                                        split.patient)});
+                             qcShareBox(qcT("ins.onPatient"), C::ink(), C::coatShade(),
+                                        QStringLiteral("qvPatShare"), split.patient)});
     }
     auto* w = new QWidget;
     auto* box = new QVBoxLayout(w);
@@ -155,22 +162,28 @@ QWidget* QuickVisitPage::closeBlock() {
         parts << payerBlock(cover, split);
     QList<QWidget*> chips;
     if (!rxLines_.isEmpty()) {
-        auto* print = new QuickChip(qcT("med.rxPrint"), printChip_, [self] {
-            if (!self) return;
-            self->printChip_ = !self->printChip_;
-            self->redrawSoon();
-            Uncaught::spawn(QuickMode::setChips(self->printChip_, std::nullopt));
-        }, printChip_ ? kQcTicked : kQcEmpty);
+        auto* print = new QuickChip(
+            qcT("med.rxPrint"), printChip_,
+            [self] {
+                if (!self) return;
+                self->printChip_ = !self->printChip_;
+                self->redrawSoon();
+                Uncaught::spawn(QuickMode::setChips(self->printChip_, std::nullopt));
+            },
+            printChip_ ? kQcTicked : kQcEmpty);
         print->setObjectName(QStringLiteral("qvPrintChip"));
         chips << print;
     }
     if (payHere) {
-        auto* pay = new QuickChip(L::f(QStringLiteral("qk.payChip"), {format::n0(payAmount())}), payChip_, [self] {
-            if (!self) return;
-            self->payChip_ = !self->payChip_;
-            self->redrawSoon();
-            Uncaught::spawn(QuickMode::setChips(std::nullopt, self->payChip_));
-        }, payChip_ ? kQcTicked : kQcEmpty);
+        auto* pay = new QuickChip(
+            L::f(QStringLiteral("qk.payChip"), {format::n0(payAmount())}), payChip_,
+            [self] {
+                if (!self) return;
+                self->payChip_ = !self->payChip_;
+                self->redrawSoon();
+                Uncaught::spawn(QuickMode::setChips(std::nullopt, self->payChip_));
+            },
+            payChip_ ? kQcTicked : kQcEmpty);
         pay->setObjectName(QStringLiteral("qvPayChip"));
         chips << pay;
     }

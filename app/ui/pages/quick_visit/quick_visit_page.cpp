@@ -21,7 +21,9 @@
 #include "ui/nav/dialogs.h"
 #include "ui/nav/nav.h"
 #include "ui/pages/admin/admin_parts.h"
+#include "ui/pages/quick_visit/quick_dx_card.h"
 #include "ui/pages/quick_visit/quick_fees.h"
+#include "ui/pages/quick_visit/quick_rx_card.h"
 #include "ui/parts/after_save.h"
 #include "ui/parts/clinic_header.h"
 #include "ui/quick/quick_mode.h"
@@ -99,8 +101,24 @@ QCoro::Task<> QuickVisitPage::load() {
     rxLines_ = visit_.Rx ? visit_.Rx->Lines : QList<MedRxLine>();
     charges_ = visit_.Charges;
     fu_ = QuickFollowUp::of(visit_);
+    makeCards();
     redraw();
     Uncaught::spawn(loadExtras());
+}
+
+void QuickVisitPage::makeCards() {
+    dxCard_ = new QuickDxCard(visit_, wide(), this);
+    dxCard_->setObjectName(QStringLiteral("qvDxCard"));
+    rxCard_ = new QuickRxCard(patient_, visit_, wide(), this);
+    rxCard_->setObjectName(QStringLiteral("qvRxCard"));
+    connect(dxCard_, &QuickDxCard::edited, this, [this] {
+        dxCard_->writeInto(visit_);
+        touch();
+    });
+    connect(rxCard_, &QuickRxCard::edited, this, [this] {
+        rxLines_ = rxCard_->lines();
+        touch();
+    });
 }
 
 QCoro::Task<> QuickVisitPage::loadExtras() {
@@ -126,6 +144,11 @@ QCoro::Task<> QuickVisitPage::loadExtras() {
         if (dx) myDx_ = *dx;
         lastRx_ = last;
         hours_ = worked;
+        if (dxCard_) dxCard_->setFrequent(myDx_);
+        if (rxCard_) {
+            rxCard_->setFrequent(myDrugs_);
+            rxCard_->setLastRx(lastRx_);
+        }
         const QDate since = QDateTime(QDate::currentDate(), QTime(0, 0)).addSecs(-kQvUseWindow).date();
         auto counting = MedStore::serviceUse(slug, since);
         const QHash<long long, long long> use = co_await counting;
@@ -146,6 +169,8 @@ QCoro::Task<> QuickVisitPage::loadExtras() {
 
 void QuickVisitPage::collect() {
     vitals_.writeInto(visit_);
+    if (dxCard_) dxCard_->writeInto(visit_);
+    if (rxCard_) rxLines_ = rxCard_->lines();
     visit_.Charges = charges_;
     visit_.FollowUp = fu_.day(visit_.VisitDate);
     if (rxLines_.isEmpty()) {
@@ -160,8 +185,8 @@ bool QuickVisitPage::hasContent() const {
     const QuickVitals& v = vitals_;
     for (const QString* typed : {&v.bpSys, &v.bpDia, &v.pulse, &v.temp, &v.weight})
         if (!typed->trimmed().isEmpty()) return true;
-    return !rxLines_.isEmpty() || !charges_.isEmpty() || !visit_.Dx.isEmpty() || !v.complaint.trimmed().isEmpty() ||
-           fu_.day(visit_.VisitDate).has_value();
+    return !rxLines_.isEmpty() || !charges_.isEmpty() || !visit_.Dx.isEmpty() ||
+           !v.complaint.trimmed().isEmpty() || fu_.day(visit_.VisitDate).has_value();
 }
 
 double QuickVisitPage::total() const {
@@ -195,8 +220,8 @@ QCoro::Task<bool> QuickVisitPage::allowPop() {
     dialogs::ConfirmOptions options;
     options.yes = L::t(QStringLiteral("med.vSaveDraft"));
     options.no = L::t(QStringLiteral("qk.discard"));
-    auto asking =
-        dialogs::confirm(this, L::t(QStringLiteral("med.vNew")), L::t(QStringLiteral("qk.leaveAsk")), options);
+    auto asking = dialogs::confirm(this, L::t(QStringLiteral("med.vNew")),
+                                   L::t(QStringLiteral("qk.leaveAsk")), options);
     const bool keep = co_await asking;
     if (!self) co_return false;
     if (keep) {
@@ -241,6 +266,8 @@ void QuickVisitPage::redrawSoon() {
 
 void QuickVisitPage::redraw() {
     drawnWide_ = wide();
+    if (dxCard_) dxCard_->setWide(drawnWide_);
+    if (rxCard_) rxCard_->setWide(drawnWide_);
     const QString title = L::t(visitId_ ? QStringLiteral("med.vTitle") : QStringLiteral("med.vNew"));
     const bool ready = !loading_ && !loadError_;
     QPointer<QuickVisitPage> self(this);

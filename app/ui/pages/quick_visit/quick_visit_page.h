@@ -22,6 +22,8 @@
 #include "ui/pages/quick_visit/quick_vitals.h"
 
 class QScrollArea;
+class QuickDxCard;
+class QuickRxCard;
 struct SplitOut;
 
 class NUV_APP_EXPORT QuickVisitPage : public AdminPage, public PopGuard {
@@ -68,6 +70,8 @@ class NUV_APP_EXPORT QuickVisitPage : public AdminPage, public PopGuard {
 
   private:
     QCoro::Task<> load();
+    // The diagnosis and prescription cards keep what they edit, so they outlive every redraw.
+    void makeCards();
     QCoro::Task<> loadExtras();
     QCoro::Task<> store(int status);
     void redraw();
@@ -136,6 +140,8 @@ class NUV_APP_EXPORT QuickVisitPage : public AdminPage, public PopGuard {
     // again after a failure stores only what changed and books what is still missing.
     std::optional<QByteArray> storedClosed_;
     std::optional<QString> bookedFollowUp_;
+    QPointer<QuickDxCard> dxCard_;
+    QPointer<QuickRxCard> rxCard_;
     QWidget* barHolder_ = nullptr;
     QPointer<QScrollArea> scroll_;
     bool drawnWide_ = false;

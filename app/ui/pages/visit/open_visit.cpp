@@ -37,7 +37,8 @@ QCoro::Task<> openVisit(QWidget* context, MedPatient patient, std::optional<QStr
         if (!self || !handover) co_return;
         visitId = *handover;
     }
-    QCoro::Task<QVariant> showing = dialogs::push(self, new VisitPage(std::move(patient), std::move(visitId)));
+    QCoro::Task<QVariant> showing =
+        dialogs::push(self, new VisitPage(std::move(patient), std::move(visitId)));
     co_await showing;
 }
 

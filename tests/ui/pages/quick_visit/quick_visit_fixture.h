@@ -23,7 +23,8 @@ class QuickVisitUiTest : public VisitChargesUiTest {
     }
     // Opens the visit through the one way every screen opens one, and waits for its screen to load.
     QWidget* openThrough(std::optional<QString> id = std::nullopt) {
-        opening = std::make_unique<QCoro::Task<>>(open_visit::openVisit(nav->widget(0), patient, std::move(id)));
+        opening =
+            std::make_unique<QCoro::Task<>>(open_visit::openVisit(nav->widget(0), patient, std::move(id)));
         waitFor([this] {
             QWidget* top = nav->top();
             if (auto* q = qobject_cast<QuickVisitPage*>(top)) return !q->loading();

@@ -56,10 +56,14 @@ TEST_F(QuickVisitPageTest, AVisitOpensInTheQuickVisitOnlyWhenNewMissingOrADraftF
         essentials(c.who);
         std::optional<QString> id;
         if (c.status == -2) id = MedStore::newId();
-        if (c.status >= 0) id = storeVisit([&](MedVisit& v) {
-                                    v.Status = c.status;
-                                    v.Complaint = "cough";
-                                }, false).Id;
+        if (c.status >= 0)
+            id = storeVisit(
+                     [&](MedVisit& v) {
+                         v.Status = c.status;
+                         v.Complaint = "cough";
+                     },
+                     false)
+                     .Id;
         QWidget* top = openThrough(id);
         ASSERT_TRUE(top);
         EXPECT_EQ(top->objectName(), c.quick ? "quickVisit" : "visitPage");
@@ -80,11 +84,13 @@ TEST_F(QuickVisitPageTest, VitalsAreStoredByTheNumberRulesAndTheUnshownOnesKept)
         v.Complaint = "old";
         v.BpSys = 130;
     });
-    const MedVisit draft = storeVisit([](MedVisit& v) {
-        v.VisitDate = v.CreatedAt = QDateTime::currentDateTime();
-        v.SpO2 = 97;
-        v.HeightCm = 170;
-    }, false);
+    const MedVisit draft = storeVisit(
+        [](MedVisit& v) {
+            v.VisitDate = v.CreatedAt = QDateTime::currentDateTime();
+            v.SpO2 = 97;
+            v.HeightCm = 170;
+        },
+        false);
     QuickVisitPage* page = openQuick(draft.Id);
     EXPECT_EQ(textOf("qvBpPrev"), L::f("fee.prev", {"130/—"}));
     EXPECT_FALSE(find("qvPulsePrev", page) && find("qvPulsePrev", page)->isVisible());
@@ -128,7 +134,8 @@ TEST_F(QuickVisitPageTest, CloseQueuesTheVisitTheFollowUpTheBillAndThePaymentAsC
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         AppSession::setOffline(true);
-        for (const PendingOp& op : run(LocalStore::pending(AppSession::scope()))) run(MedStore::dropPending(op));
+        for (const PendingOp& op : run(LocalStore::pending(AppSession::scope())))
+            run(MedStore::dropPending(op));
         essentials([&](MedEssentials& m) { m.billOnlineOnly = c.onlineOnlyOffline; });
         run(QuickMode::setChips(false, c.pay));
         QuickVisitPage* page = openQuick();
@@ -163,8 +170,8 @@ TEST_F(QuickVisitPageTest, CloseQueuesTheVisitTheFollowUpTheBillAndThePaymentAsC
             ASSERT_TRUE(appt);
             EXPECT_EQ(appt->Kind, "followup");
             EXPECT_EQ(appt->DurationMin, 20) << "the clinic's slot";
-            EXPECT_EQ(appt->StartAt.date(), quick_follow_up::workingDay(*AppSession::med().hours,
-                                                                      QDate::currentDate().addDays(7)));
+            EXPECT_EQ(appt->StartAt.date(),
+                      quick_follow_up::workingDay(*AppSession::med().hours, QDate::currentDate().addDays(7)));
         }
         if (!c.leaves) nav->pop(), left();
         closeDialogs();
@@ -238,8 +245,10 @@ TEST_F(QuickVisitPageTest, FullVisitOpensTheEditorOnANewVisitOrOnTheStoredDraft)
         ASSERT_TRUE(waitFor([full] { return !full->loading(); }));
         EXPECT_EQ(nav->depth(), 2) << "the editor replaced the quick visit";
         EXPECT_EQ(stored(id).has_value(), entered);
-        if (entered) EXPECT_EQ(full->visit().Id, id);
-        else EXPECT_NE(full->visit().Id, id);
+        if (entered)
+            EXPECT_EQ(full->visit().Id, id);
+        else
+            EXPECT_NE(full->visit().Id, id);
         nav->pop();
         ASSERT_TRUE(left());
         run(std::move(*opening));
@@ -280,7 +289,8 @@ TEST_F(QuickVisitPageTest, TheMostUsedServicesAreSquaresAndTheRestBehindAllServi
         int squares;
         bool more;
     };
-    const Case cases[] = {{720, 12, 12, false}, {720, 13, 11, true}, {1200, 18, 18, false}, {1200, 19, 17, true}};
+    const Case cases[] = {
+        {720, 12, 12, false}, {720, 13, 11, true}, {1200, 18, 18, false}, {1200, 19, 17, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(QString("%1 wide, %2 services").arg(c.width).arg(c.services).toStdString());
         essentials([&](MedEssentials& m) { m.services = qvtServices(c.services); });
@@ -333,17 +343,26 @@ TEST_F(QuickVisitPageTest, ACloseTriedAgainAfterAFailedBookingBooksOnceAndStores
     tapKey("qvFu-7");
     ASSERT_TRUE(waitFor([page] { return !page->followUpNote().isEmpty(); }));
     auto db = run(LocalStore::db());
-    run(db->exec("CREATE TRIGGER qvt_refuse BEFORE INSERT ON MedAppt BEGIN SELECT RAISE(ABORT, 'book locked'); END"));
+    run(db->exec(
+        "CREATE TRIGGER qvt_refuse BEFORE INSERT ON MedAppt BEGIN SELECT RAISE(ABORT, 'book locked'); END"));
     tapKey("qvClose");
     EXPECT_TRUE(answerAlert().contains("book locked"));
     EXPECT_EQ(nav->top(), page);
     EXPECT_EQ(stored(id)->Status, 1);
     run(db->exec("DROP TRIGGER qvt_refuse"));
-    const int visitEntries = outbox("visit", id).size();
+    run(db->exec("CREATE TABLE qvt_writes (n INTEGER)"));
+    run(db->exec(
+        "CREATE TRIGGER qvt_count AFTER UPDATE ON MedVisit BEGIN INSERT INTO qvt_writes VALUES (1); END"));
+    run(db->exec(
+        "CREATE TRIGGER qvt_add AFTER INSERT ON MedVisit BEGIN INSERT INTO qvt_writes VALUES (1); END"));
     tapKey("qvClose");
     ASSERT_TRUE(left());
     EXPECT_EQ(outbox("appt").size(), 1) << "the follow-up is booked on the second try";
-    EXPECT_EQ(outbox("visit", id).size(), visitEntries) << "the unchanged closed visit is not stored again";
+    EXPECT_EQ(run(db->scalarInt("SELECT COUNT(*) FROM qvt_writes")), 0)
+        << "the unchanged closed visit is not stored again";
+    run(db->exec("DROP TRIGGER qvt_count"));
+    run(db->exec("DROP TRIGGER qvt_add"));
+    run(db->exec("DROP TABLE qvt_writes"));
 }
 
 TEST_F(QuickVisitPageTest, AVisitThatCannotBeReadShowsTheErrorAndOffersOnlyLeaving) {
@@ -373,17 +392,21 @@ TEST_F(QuickVisitPageTest, AStoredFollowUpPicksItsChipOrShowsItsOwnDate) {
     const Case cases[] = {{7, "qvFu-7"}, {10, "qvFuOwn"}, {0, "qvFuOwn"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.days);
-        const MedVisit draft = storeVisit([&](MedVisit& v) {
-            v.Complaint = "x";
-            v.FollowUp = QDateTime(v.VisitDate.date().addDays(c.days), QTime(0, 0));
-        }, false);
+        const MedVisit draft = storeVisit(
+            [&](MedVisit& v) {
+                v.Complaint = "x";
+                v.FollowUp = QDateTime(v.VisitDate.date().addDays(c.days), QTime(0, 0));
+            },
+            false);
         QuickVisitPage* page = openQuick(draft.Id);
         auto* chip = visible<QuickChip>(c.chip);
         ASSERT_TRUE(chip);
         EXPECT_TRUE(chip->selected());
         // A save keeps the follow-up as it was.
         Uncaught::spawn(page->full());
-        ASSERT_TRUE(waitFor([this] { return qobject_cast<VisitPage*>(nav->top()) != nullptr || nav->top()->objectName() == "home"; }));
+        ASSERT_TRUE(waitFor([this] {
+            return qobject_cast<VisitPage*>(nav->top()) != nullptr || nav->top()->objectName() == "home";
+        }));
         EXPECT_EQ(stored(draft.Id)->FollowUp, draft.FollowUp);
         while (nav->depth() > 1) nav->pop();
     }
