@@ -4,6 +4,7 @@
 // follow-up, the bill and the payment queued, one sync) against the bare store calls and one push of
 // the same four entries, both in the same run.
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <stdexcept>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "data/store/med_store.h"
 #include "nuv_ui/controls/btn.h"
 #include "nuv_ui/controls/field.h"
+#include "nuv_ui/controls/kit_text.h"
 #include "sync/sync_service.h"
 #include "sync_bench_env.h"
 #include "ui/nav/nav.h"
@@ -30,9 +32,20 @@ constexpr int qvBenchPatients = 50000;
 constexpr int qvBenchVisits = 200;
 constexpr int qvBenchCloses = 10;
 
+// Runs the event loop until `done`; a screen that never gets there (an alert on it) ends the run.
 template <typename Done>
-void qvBenchUntil(Done done) {
-    while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+void qvBenchUntil(const char* what, Done done) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!done()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (waited.elapsed() < 30000) continue;
+        QString open;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && qobject_cast<QDialog*>(w))
+                for (KitText* t : w->findChildren<KitText*>()) open += t->text() + QLatin1Char(' ');
+        throw std::runtime_error(std::string("no ") + what + ": " + open.toStdString());
+    }
 }
 
 // Omar signed in online on the stand-in, a doctor at an active clinic with one service, quick mode
@@ -124,11 +137,11 @@ QvBenchOpen qvBenchOpen(Nav& nav, const MedPatient& patient) {
     t.start();
     auto* page = new QuickVisitPage(patient);
     nav.replaceAll(page);
-    qvBenchUntil([page] { return !page->loading(); });
+    qvBenchUntil("load", [page] { return !page->loading(); });
     visit_bench::frame(nav);
     QvBenchOpen out;
     out.usable = double(t.nsecsElapsed()) / 1e9;
-    qvBenchUntil([page] { return page->extrasDone(); });
+    qvBenchUntil("extras", [page] { return page->extrasDone(); });
     visit_bench::frame(nav);
     out.extras = double(t.nsecsElapsed()) / 1e9;
     return out;
@@ -173,25 +186,29 @@ BENCHMARK(BM_QuickVisitOpenToUsable)->UseManualTime()->Iterations(10)->Unit(benc
 
 // Close tapped on a visit with a complaint, one charge of 100 and "In a week", to the screen gone.
 double qvBenchClose(Nav& nav, const MedPatient& patient) {
+    // Pushed over a home page, as every screen opens it: closing pops it.
+    nav.replaceAll(new QWidget);
     auto* page = new QuickVisitPage(patient);
-    nav.replaceAll(page);
-    qvBenchUntil([page] { return !page->loading() && page->extrasDone(); });
+    QCoro::Task<QVariant> shown = nav.push(page);
+    qvBenchUntil("ready", [page] { return !page->loading() && page->extrasDone(); });
     visit_bench::frame(nav);
     page->findChild<Field*>(QStringLiteral("qvComplaint"))->setText(QStringLiteral("Cough"));
     emit page->findChild<Field*>(QStringLiteral("qvComplaint"))->changed(QStringLiteral("Cough"));
     visit_bench::tap(page->findChild<QWidget*>(QStringLiteral("qvFee-1")));
     visit_bench::tap(page->findChild<QWidget*>(QStringLiteral("qvFu-7")));
-    qvBenchUntil([page] { return !page->followUpNote().isEmpty(); });
+    qvBenchUntil("follow-up time", [page] { return !page->followUpNote().isEmpty(); });
     visit_bench::frame(nav);
     QPointer<QuickVisitPage> alive(page);
     Btn* close = nullptr;
-    for (Btn* b : page->findChildren<Btn*>(QStringLiteral("qvClose")))
-        if (b->isVisible()) close = b;
-    if (!close) throw std::runtime_error("no Close button");
+    qvBenchUntil("Close button", [page, &close] {
+        for (Btn* b : page->findChildren<Btn*>(QStringLiteral("qvClose")))
+            if (b->isVisible() && b->isEnabled()) close = b;
+        return close != nullptr;
+    });
     QElapsedTimer t;
     t.start();
     visit_bench::tap(close);
-    qvBenchUntil([&alive, &nav] { return !alive || nav.top() != alive; });
+    qvBenchUntil("close", [&alive, &nav] { return !alive || nav.top() != alive; });
     visit_bench::frame(nav);
     return double(t.nsecsElapsed()) / 1e9;
 }

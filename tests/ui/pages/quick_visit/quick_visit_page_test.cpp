@@ -1,6 +1,11 @@
 // The quick visit on screen against the stand-in: which screen a visit opens in, the vitals as
 // stored, what Close leaves in the outbox, leaving and the full editor, the fees squares, the two
 // layouts, and the failures it must survive (an unreadable visit, a booking that failed).
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include "nuv_ui/controls/pill.h"
+#include "nuv_ui/controls/tag_chip.h"
 #include "ui/pages/quick_visit/quick_chip.h"
 #include "ui/pages/quick_visit/quick_square.h"
 #include "ui/pages/quick_visit/quick_visit_fixture.h"
@@ -410,4 +415,48 @@ TEST_F(QuickVisitPageTest, AStoredFollowUpPicksItsChipOrShowsItsOwnDate) {
         EXPECT_EQ(stored(draft.Id)->FollowUp, draft.FollowUp);
         while (nav->depth() > 1) nav->pop();
     }
+}
+
+TEST_F(QuickVisitPageTest, ThePickerRaisesAChargedServiceAndAddsTheOthersAsChipsWithAFreeLine) {
+    essentials([](MedEssentials& m) { m.services = qvtServices(13); });
+    QuickVisitPage* page = openQuick();
+    tapKey("qvFee-1");
+    ASSERT_TRUE(waitFor([page] { return page->charges().size() == 1; }));
+    tapKey("qvFeeMore");
+    QDialog* picker = dialog("feesPicker");
+    ASSERT_TRUE(picker);
+    tapIn(picker, "feeCard-1");
+    tapIn(picker, "feeCard-1");
+    tapIn(picker, "feeCard-12");
+    tapIn(picker, "chPickAdd");
+    ASSERT_TRUE(waitFor([page] { return page->charges().size() == 2; }));
+    EXPECT_EQ(page->charges()[0].Qty, 3) << "one line for the service, its quantity raised";
+    ASSERT_TRUE(waitFor([this] { return visible<TagChip>("qvCharge-1") != nullptr; }));
+    EXPECT_EQ(visible<TagChip>("qvCharge-1")->text(), "S12 · 120");
+    EXPECT_FALSE(visible<TagChip>("qvCharge-0")) << "the square shows its own charge";
+    ASSERT_TRUE(waitFor([this] { return visible<Pill>("qvTotal") != nullptr; }));
+    EXPECT_EQ(visible<Pill>("qvTotal")->text(), L::t("qk.total") + " 150");
+    // A free line whose price is not given costs 0.
+    tapKey("qvFeeMore");
+    picker = dialog("feesPicker");
+    ASSERT_TRUE(picker);
+    // The free line's square is the grid's last: brought into view first.
+    for (QScrollArea* area : picker->findChildren<QScrollArea*>())
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    ASSERT_TRUE(waitFor([picker] { return picker->findChild<QWidget*>("chPickFree") != nullptr; }));
+    tapIn(picker, "chPickFree");
+    answerPrompt(QStringLiteral(" Dressing "));
+    answerPrompt(std::nullopt);
+    ASSERT_TRUE(waitFor([page] { return page->charges().size() == 3; }));
+    EXPECT_EQ(page->charges()[2].SrvId, 0);
+    EXPECT_EQ(page->charges()[2].Text, "Dressing");
+    EXPECT_EQ(page->charges()[2].Price, 0);
+    // A tap on the raised square removes its whole charge; a chip's tap removes its line.
+    tapKey("qvFee-1");
+    ASSERT_TRUE(waitFor([page] { return page->charges().size() == 2; }));
+    ASSERT_TRUE(waitFor([this] { return visible<TagChip>("qvCharge-1") != nullptr; }));
+    tapKey("qvCharge-1");
+    ASSERT_TRUE(waitFor([page] { return page->charges().size() == 1; }));
+    EXPECT_EQ(page->charges()[0].Text, "S12");
+    EXPECT_TRUE(page->dirty());
 }
