@@ -12,7 +12,7 @@
 #include "data/records/med_visit.h"
 
 class Field;
-class QVBoxLayout;
+class QuickCardFrame;
 
 class NUV_APP_EXPORT QuickDxCard : public QWidget {
     Q_OBJECT
@@ -48,6 +48,8 @@ class NUV_APP_EXPORT QuickDxCard : public QWidget {
     void changeEvent(QEvent* e) override;
 
   private:
+    // The search field, made anew (in the current language) with what was typed kept.
+    void makeQuery();
     QCoro::Task<> search(QString text);
     void pick(const MedDx& dx);
     void toggle(const MedDx& dx);
@@ -61,7 +63,7 @@ class NUV_APP_EXPORT QuickDxCard : public QWidget {
     bool wide_;
     int seq_ = 0;
     Search search_;
+    QuickCardFrame* frame_ = nullptr;
     Field* query_ = nullptr;
-    QVBoxLayout* box_ = nullptr;
     QPointer<QWidget> body_;
 };

@@ -14,9 +14,10 @@
 #include "data/records/med_clinic_parts.h"
 #include "data/records/med_patient.h"
 #include "data/records/med_visit.h"
+#include "ui/pages/visit/visit_rx.h"
 
 class Field;
-class QVBoxLayout;
+class QuickCardFrame;
 
 class NUV_APP_EXPORT QuickRxCard : public QWidget {
     Q_OBJECT
@@ -44,7 +45,8 @@ class NUV_APP_EXPORT QuickRxCard : public QWidget {
     QWidget* lineRow(int index);
 
     // Adds the lines of the last prescription: a drug already prescribed is skipped, each other
-    // one passes the allergy question; an alert when there is no earlier prescription.
+    // one passes the allergy question; an alert when there is no earlier prescription. A repeat
+    // started while one runs does nothing.
     QCoro::Task<> repeat();
 
     const QList<DrugItem>& drugHits() const { return drugHits_; }
@@ -60,14 +62,21 @@ class NUV_APP_EXPORT QuickRxCard : public QWidget {
     void changeEvent(QEvent* e) override;
 
   private:
+    // The search field, made anew (in the current language) with what was typed kept.
+    void makeQuery();
     QCoro::Task<> search(QString text);
     QCoro::Task<> pickDrug(DrugItem item);
     QCoro::Task<> pickMine(MedMaterial material);
     QCoro::Task<> toggleDrug(MedRxLine line);
     QCoro::Task<> editLine(int index);
+    // Appends the line once the allergy question lets it in; `fromSearch` also clears the search.
+    QCoro::Task<> add(visit_rx::Addition adding, QString shownName, bool fromSearch);
     void clearSearch();
+    // The lines changed: redraw and say so.
+    void changed();
     void rebuild();
     QWidget* body();
+    QWidget* repeatPanel();
 
     MedPatient patient_;
     QList<MedRxLine> lines_;
@@ -77,8 +86,9 @@ class NUV_APP_EXPORT QuickRxCard : public QWidget {
     QList<MedMaterial> materialHits_;
     bool wide_;
     int seq_ = 0;
+    bool repeating_ = false;
     Search search_;
+    QuickCardFrame* frame_ = nullptr;
     Field* query_ = nullptr;
-    QVBoxLayout* box_ = nullptr;
     QPointer<QWidget> body_;
 };

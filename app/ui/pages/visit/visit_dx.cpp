@@ -1,6 +1,18 @@
 #include "ui/pages/visit/visit_dx.h"
 
+#include <algorithm>
+
 #include "core/l10n/l10n.h"
+
+namespace {
+
+// A list that lost its primary diagnosis makes its first one primary.
+void dxKeepPrimary(QList<MedDx>& list) {
+    const bool primary = std::any_of(list.begin(), list.end(), [](const MedDx& d) { return d.IsPrimary; });
+    if (!list.isEmpty() && !primary) list.first().IsPrimary = true;
+}
+
+}  // namespace
 
 namespace visit_dx {
 
@@ -16,8 +28,24 @@ bool add(QList<MedDx>& list, const QString& code, const QString& text, bool same
 void remove(QList<MedDx>& list, int index) {
     if (index < 0 || index >= list.size()) return;
     list.removeAt(index);
-    const bool primary = std::any_of(list.begin(), list.end(), [](const MedDx& d) { return d.IsPrimary; });
-    if (!list.isEmpty() && !primary) list.first().IsPrimary = true;
+    dxKeepPrimary(list);
+}
+
+bool same(const MedDx& a, const MedDx& b) {
+    if (!a.Code.isEmpty()) return a.Code == b.Code;
+    return b.Code.isEmpty() && a.Text == b.Text;
+}
+
+bool has(const QList<MedDx>& list, const MedDx& dx) {
+    return std::any_of(list.begin(), list.end(), [&dx](const MedDx& d) { return same(d, dx); });
+}
+
+void toggle(QList<MedDx>& list, const MedDx& dx) {
+    if (list.removeIf([&dx](const MedDx& d) { return same(d, dx); }) > 0) {
+        dxKeepPrimary(list);
+        return;
+    }
+    list.append(MedDx{dx.Code, dx.Text, list.isEmpty()});
 }
 
 void makePrimary(QList<MedDx>& list, int index) {

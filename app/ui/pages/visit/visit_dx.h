@@ -15,6 +15,13 @@ namespace visit_dx {
 NUV_APP_EXPORT bool add(QList<MedDx>& list, const QString& code, const QString& text, bool sameText);
 // Removes the diagnosis at `index`; the first remaining one becomes primary when none is left.
 NUV_APP_EXPORT void remove(QList<MedDx>& list, int index);
+// The same diagnosis: a non-empty code equal to the other's, or no code on either and one text.
+// Exact: letter case and blanks count.
+NUV_APP_EXPORT bool same(const MedDx& a, const MedDx& b);
+NUV_APP_EXPORT bool has(const QList<MedDx>& list, const MedDx& dx);
+// Removes every diagnosis that is the same as `dx` (the first remaining one becomes primary when
+// none is left), or else appends it, primary exactly when the list was empty.
+NUV_APP_EXPORT void toggle(QList<MedDx>& list, const MedDx& dx);
 // The diagnosis at `index` becomes the only primary one.
 NUV_APP_EXPORT void makePrimary(QList<MedDx>& list, int index);
 // The code, two blanks and the text, or the text alone.

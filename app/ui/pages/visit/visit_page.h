@@ -118,8 +118,6 @@ class NUV_APP_EXPORT VisitPage : public AdminPage, public PopGuard {
     QWidget* rxCard(int row);
     QCoro::Task<> addDrug();
     QCoro::Task<> repeatRx();
-    // True when the drug hits none of the patient's allergies or the doctor adds it anyway.
-    QCoro::Task<bool> allergyAllows(QString checkedName, QStringList tags, QString shownName);
 
     // visit_page_devices.cpp
     QWidget* devicesBody();

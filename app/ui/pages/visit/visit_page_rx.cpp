@@ -18,6 +18,8 @@
 #include "nuv_ui/theme/text_styles.h"
 #include "ui/nav/dialogs.h"
 #include "ui/pages/visit/live_pick_page.h"
+#include "ui/pages/visit/rx_allergy_question.h"
+#include "ui/pages/visit/rx_repeat.h"
 #include "ui/pages/visit/visit_page.h"
 #include "ui/pages/visit/visit_rx.h"
 
@@ -134,21 +136,6 @@ QWidget* VisitPage::rxBody() {
     return col;
 }
 
-QCoro::Task<bool> VisitPage::allergyAllows(QString checkedName, QStringList tags, QString shownName) {
-    DrugItem drug(checkedName);
-    drug.g = tags;
-    const QStringList hits = MedRef::allergyHits(drug, patient_.allergies());
-    if (hits.isEmpty()) co_return true;
-    dialogs::ConfirmOptions o;
-    o.yes = L::t(QStringLiteral("med.allergyAdd"));
-    o.no = L::t(QStringLiteral("cancel"));
-    auto asking = dialogs::confirm(
-        this, QStringLiteral("⚠ ") + L::t(QStringLiteral("med.allergyTitle")),
-        L::f(QStringLiteral("med.allergyWarn"), {shownName, hits.join(QStringLiteral("، "))}), o);
-    const bool yes = co_await asking;
-    co_return yes;
-}
-
 QCoro::Task<> VisitPage::addDrug() {
     QPointer<VisitPage> self(this);
     const QList<MedRxLine> frequent = freqDrugs_;
@@ -199,7 +186,7 @@ QCoro::Task<> VisitPage::addDrug() {
         if (adding) shownName = adding->line.Drug;
     }
     if (!adding) co_return;
-    auto guarding = allergyAllows(adding->checkedName, adding->tags, shownName);
+    auto guarding = rx_allergy_question::allows(this, *adding, patient_.allergies(), shownName);
     const bool allowed = co_await guarding;
     if (!self || !allowed) co_return;
     form_.rxRows.append(adding->line);
@@ -218,17 +205,11 @@ QCoro::Task<> VisitPage::repeatRx() {
         co_await telling;
         co_return;
     }
-    auto loading = MedRef::drugs();
-    const QList<DrugItem> catalogue = co_await loading;
-    for (const MedRxLine& line : last->Lines) {
-        if (!self) co_return;
-        const visit_rx::Addition adding = visit_rx::ofLine(line, catalogue);
-        auto guarding = allergyAllows(adding.checkedName, adding.tags, line.Drug);
-        const bool allowed = co_await guarding;
-        if (!self) co_return;
-        if (!allowed) continue;
-        form_.rxRows.append(adding.line);
-        markEdited();
-        redraw();
-    }
+    auto repeating = rx_repeat::linesToAdd(this, last->Lines, patient_.allergies(), form_.rxRows,
+                                           rx_repeat::Present::kept);
+    const QList<MedRxLine> lines = co_await repeating;
+    if (!self || lines.isEmpty()) co_return;
+    form_.rxRows.append(lines);
+    markEdited();
+    redraw();
 }

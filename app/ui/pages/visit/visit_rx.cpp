@@ -1,6 +1,7 @@
 #include "ui/pages/visit/visit_rx.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace visit_rx {
 
@@ -60,11 +61,11 @@ Addition ofLine(const MedRxLine& line, const QList<DrugItem>& catalogue) {
     return a;
 }
 
-QList<MedMaterial> materialsFor(const QList<MedMaterial>& all, const QString& query) {
+QList<MedMaterial> materialsFor(const QList<MedMaterial>& all, const QString& query, int max) {
     const QString q = query.toLower();
     QList<MedMaterial> out;
     for (const MedMaterial& m : all) {
-        if (out.size() == 10) break;
+        if (out.size() >= max) break;
         if (m.name.toLower().contains(q) || m.partsText().toLower().contains(q)) out << m;
     }
     return out;
@@ -76,6 +77,11 @@ QString materialLabel(const MedMaterial& m) {
     label += m.name;
     if (!m.compound) label += QLatin1Char(' ') + m.strength;
     return label.trimmed();
+}
+
+bool hasDrug(const QList<MedRxLine>& lines, const QString& drug, const QString& strength) {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const MedRxLine& l) { return l.Drug == drug && l.Strength == strength; });
 }
 
 QString quickLabel(const MedRxLine& line) {

@@ -28,10 +28,13 @@ NUV_APP_EXPORT Addition ofDrug(const DrugItem& d);
 // A line copied whole (a frequent or an earlier one) with the tags of the catalogue drug of its name.
 NUV_APP_EXPORT Addition ofLine(const MedRxLine& line, const QList<DrugItem>& catalogue);
 
-// The first 10 materials whose name or parts hold the query (letter case ignored), in order.
-NUV_APP_EXPORT QList<MedMaterial> materialsFor(const QList<MedMaterial>& all, const QString& query);
+// The first `max` materials whose name or parts hold the query (letter case ignored), in order.
+NUV_APP_EXPORT QList<MedMaterial> materialsFor(const QList<MedMaterial>& all, const QString& query,
+                                               int max = 10);
 // "★ ", "⚗ " for a compound, the name and (not for a compound) the strength.
 NUV_APP_EXPORT QString materialLabel(const MedMaterial& m);
+// A line of the same drug: Drug and Strength both equal (exact).
+NUV_APP_EXPORT bool hasDrug(const QList<MedRxLine>& lines, const QString& drug, const QString& strength);
 // A frequent line as a quick choice: the drug and its strength.
 NUV_APP_EXPORT QString quickLabel(const MedRxLine& line);
 
