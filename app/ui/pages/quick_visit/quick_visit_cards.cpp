@@ -11,7 +11,6 @@
 #include "core/text/num_text.h"
 #include "data/local/app_session.h"
 #include "data/store/med_store.h"
-#include "nuv_ui/cards/cat_icon.h"
 #include "nuv_ui/cards/coat_card.h"
 #include "nuv_ui/controls/btn.h"
 #include "nuv_ui/controls/field.h"
@@ -28,6 +27,7 @@
 #include "ui/fields/date_names.h"
 #include "ui/nav/dialogs.h"
 #include "ui/pages/admin/admin_parts.h"
+#include "ui/pages/quick_visit/quick_card_frame.h"
 #include "ui/pages/quick_visit/quick_chip.h"
 #include "ui/pages/quick_visit/quick_dx_card.h"
 #include "ui/pages/quick_visit/quick_fees.h"
@@ -184,11 +184,11 @@ QWidget* QuickVisitPage::cardList() {
 
 QWidget* QuickVisitPage::card(int cat, int icon, const QString& title, QList<QWidget*> children,
                               QWidget* trailing) {
-    auto* caption = new KitText(title, [] { return T::bold(15); });
-    QList<QPair<QWidget*, int>> row{{new CatIcon(icon, cat, 32, 10), 0}, {caption, 1}};
-    if (trailing) row.append({trailing, 0});
-    children.prepend(qvRow(row, 10, Qt::AlignVCenter));
-    return new CoatCard(qvColumn(children, 12));
+    auto* frame = new QuickCardFrame(cat, icon, title);
+    for (QWidget* child : children)
+        if (child) frame->content()->addWidget(child);
+    if (trailing) frame->setTrailing(trailing);
+    return frame;
 }
 
 QWidget* QuickVisitPage::chronicChips() {
