@@ -460,3 +460,22 @@ TEST_F(QuickVisitPageTest, ThePickerRaisesAChargedServiceAndAddsTheOthersAsChips
     EXPECT_EQ(page->charges()[0].Text, "S12");
     EXPECT_TRUE(page->dirty());
 }
+
+TEST_F(QuickVisitPageTest, ADiagnosisAloneWithoutAComplaintClosesTheVisit) {
+    AppSession::setOffline(true);
+    widen(1100);
+    QuickVisitPage* page = openQuick();
+    const QString id = page->visit().Id;
+    typeInto(page, "qvDxSearch", "Tired");
+    ASSERT_TRUE(waitFor([this] { return visible<QWidget>("qvDxFree") != nullptr; }));
+    tapKey("qvDxFree");
+    ASSERT_TRUE(waitFor([page] { return page->visit().Dx.size() == 1; }));
+    EXPECT_TRUE(page->dirty());
+    tapKey("qvClose");
+    ASSERT_TRUE(left());
+    const auto kept = stored(id);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->Status, 1);
+    ASSERT_EQ(kept->Dx.size(), 1);
+    EXPECT_EQ(kept->Dx[0].Text, "Tired");
+}
