@@ -13,16 +13,16 @@
 #include "ui/nav/nav.h"
 #include "ui/pages/patient/patient_lists.h"
 #include "ui/pages/patient/patient_page.h"
-#include "ui/pages/visit/visit_page.h"
+#include "ui/pages/visit/open_visit.h"
 #include "ui/parts/fold_group.h"
 
 namespace {
 
-// The visit screen in the place of the closed editor.
+// A new visit in the place of the closed editor, on the screen the working mode gives.
 QCoro::Task<> patientStartVisit(QPointer<Nav> on, MedPatient patient) {
     if (!on) co_return;
-    auto showing = on->push(new VisitPage(std::move(patient)));
-    co_await showing;
+    auto opening = open_visit::openVisit(on, std::move(patient), std::nullopt);
+    co_await opening;
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "ui/pages/quick_visit/quick_square.h"
 
-#include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -29,28 +28,25 @@ QuickSquare::QuickSquare(QString title, QString subtitle, bool selected, std::fu
     setMinimumHeight(kMinHeight);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::MinimumExpanding);
     auto* box = new QVBoxLayout(this);
-    box->setContentsMargins(6, 8, 6, 8);
+    box->setContentsMargins(4, 8, 4, 8);
     box->setSpacing(2);
     box->addStretch(1);
-    auto* row = new QHBoxLayout;
-    row->setSpacing(4);
-    row->addStretch(1);
+    // The check stands over the title, so a narrow square keeps the title's width for its words.
     check_ = new KitText(glyph::text(glyph::kTick), [] {
-        TextStyle s = T::bold(16, C::onAccent());
-        s.family = glyph::font(16).family();
+        TextStyle s = T::bold(14, C::onAccent());
+        s.family = glyph::font(14).family();
         s.fallback.reset();
         return s;
     });
-    row->addWidget(check_);
+    check_->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    box->addWidget(check_);
     title_ =
-        new KitText(std::move(title), [this] { return T::semi(13, selected_ ? C::onAccent() : C::ink()); });
+        new KitText(std::move(title), [this] { return T::semi(12, selected_ ? C::onAccent() : C::ink()); });
     title_->setWrap(true);
     title_->setMaxLines(2);
     title_->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     title_->setLtr(ltr);
-    row->addWidget(title_, 0);
-    row->addStretch(1);
-    box->addLayout(row);
+    box->addWidget(title_);
     if (!subtitle.isEmpty()) {
         subtitle_ = new KitText(std::move(subtitle), [this] {
             QColor on = C::onAccent();
@@ -90,7 +86,7 @@ void QuickSquare::setSelected(bool selected) {
 
 void QuickSquare::applyLook() {
     check_->setVisible(selected_);
-    title_->setStyle([this] { return T::semi(13, selected_ ? C::onAccent() : C::ink()); });
+    title_->setStyle([this] { return T::semi(12, selected_ ? C::onAccent() : C::ink()); });
     if (subtitle_) {
         subtitle_->setStyle([this] {
             QColor on = C::onAccent();

@@ -19,9 +19,9 @@ enum class VisitScreen { quick, full };
 // cancelled one, and everyone out of quick visits, the full editor.
 NUV_APP_EXPORT VisitScreen screenFor(bool quickVisits, bool withId, std::optional<int> storedStatus);
 
-// Opens the visit `visitId` of `patient` (a new visit when none) in the full editor while `context`
-// lives; completes when the editor closes, or at once when `context` is gone. The quick visit's cases
-// of `screenFor` open the full editor too: the one-screen visit is not part of the application yet.
+// Opens the visit `visitId` of `patient` (a new visit when none) while `context` lives, in the screen
+// `screenFor` picks; completes when that screen closes, or at once when `context` is gone. A quick
+// visit handed over to the full editor is followed by the full editor, and completes when it closes.
 NUV_APP_EXPORT QCoro::Task<> openVisit(QWidget* context, MedPatient patient, std::optional<QString> visitId);
 
 }  // namespace open_visit

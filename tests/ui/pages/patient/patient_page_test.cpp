@@ -4,7 +4,9 @@
 #include "core/rules/med_regions.h"
 #include "nuv_ui/theme/c.h"
 #include "ui/pages/patient/patient_fixture.h"
+#include "ui/pages/quick_visit/quick_visit_page.h"
 #include "ui/pages/visit/visit_page.h"
+#include "ui/quick/quick_mode.h"
 
 namespace {
 
@@ -419,4 +421,25 @@ TEST_F(PatientUiTest, AFirstSaveByAUserWhoTreatsOffersAVisitAndYesOpensItInTheEd
         }
         EXPECT_EQ(nav->top()->objectName(), "home");
     }
+}
+
+TEST_F(PatientUiTest, InQuickModeTheVisitOfferedAfterAFirstSaveIsANewQuickVisit) {
+    signIn();
+    QuickMode::_reset();
+    testing_support::run(QuickMode::set(true));
+    PatientPage* page = openEditor();
+    type("ptName", "Huda Saleh");
+    type("ptIdNumber-0", "01012349999");
+    EXPECT_EQ(save(page, true), "");
+    EXPECT_EQ(offered, L::t("med.startVisitAsk"));
+    const auto saved = onlyPatientNamed("Huda Saleh");
+    ASSERT_TRUE(saved);
+    ASSERT_TRUE(waitFor([this] { return qobject_cast<QuickVisitPage*>(nav->top()) != nullptr; }));
+    auto* quick = qobject_cast<QuickVisitPage*>(nav->top());
+    ASSERT_TRUE(waitFor([quick] { return !quick->loading(); }));
+    EXPECT_EQ(quick->visit().PatientId, saved->Id);
+    EXPECT_FALSE(run(MedStore::getVisit(quick->visit().Id))) << "a new visit, not stored yet";
+    nav->pop();
+    QCoreApplication::processEvents();
+    QuickMode::_reset();
 }
