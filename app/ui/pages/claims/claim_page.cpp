@@ -141,18 +141,11 @@ void ClaimPage::redraw() {
     const int scrolled = lines_ ? lines_->verticalScrollBar()->value() : 0;
     lines_ = nullptr;
     if (error_) {
-        auto* text = admin_parts::muted(*error_, 14);
-        text->setObjectName(QStringLiteral("clmPageError"));
-        text->setAlignment(Qt::AlignCenter);
-        setBody(text);
+        setBody(admin_parts::failedText(*error_, QStringLiteral("clmPageError")));
         return;
     }
     if (!data_) {
-        auto* waiting = new QWidget;
-        auto* col = new QVBoxLayout(waiting);
-        col->addWidget(admin_parts::busyBar(QStringLiteral("clmPageLoading")));
-        col->addStretch();
-        setBody(waiting);
+        setBody(admin_parts::waitingBody(QStringLiteral("clmPageLoading")));
         return;
     }
     setBody(content());

@@ -152,11 +152,7 @@ void ClaimsPage::redraw() {
         return;
     }
     if (!data_) {
-        auto* waiting = new QWidget;
-        auto* col = new QVBoxLayout(waiting);
-        col->addWidget(admin_parts::busyBar(QStringLiteral("clmLoading")));
-        col->addStretch();
-        setBody(waiting);
+        setBody(admin_parts::waitingBody(QStringLiteral("clmLoading")));
         return;
     }
     if (data_->list(QStringLiteral("companies")).isEmpty()) {

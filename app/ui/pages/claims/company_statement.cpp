@@ -86,16 +86,9 @@ void CompanyStatement::redraw() {
         shown_->deleteLater();
     }
     if (error_) {
-        auto* text = admin_parts::muted(*error_, 14);
-        text->setObjectName(QStringLiteral("clmStatementError"));
-        text->setAlignment(Qt::AlignCenter);
-        shown_ = text;
+        shown_ = admin_parts::failedText(*error_, QStringLiteral("clmStatementError"));
     } else if (!data_) {
-        auto* waiting = new QWidget;
-        auto* col = new QVBoxLayout(waiting);
-        col->addWidget(admin_parts::busyBar(QStringLiteral("clmStatementLoading")));
-        col->addStretch();
-        shown_ = waiting;
+        shown_ = admin_parts::waitingBody(QStringLiteral("clmStatementLoading"));
     } else {
         QVBoxLayout* col = nullptr;
         QScrollArea* scroll = admin_parts::scrollColumn(&col);

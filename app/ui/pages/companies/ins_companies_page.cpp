@@ -90,18 +90,11 @@ QCoro::Task<> InsCompaniesPage::load() {
 
 void InsCompaniesPage::redraw() {
     if (error_) {
-        auto* text = admin_parts::muted(*error_, 14);
-        text->setObjectName(QStringLiteral("insError"));
-        text->setAlignment(Qt::AlignCenter);
-        setBody(text);
+        setBody(admin_parts::failedText(*error_, QStringLiteral("insError")));
         return;
     }
     if (!companies_) {
-        auto* waiting = new QWidget;
-        auto* col = new QVBoxLayout(waiting);
-        col->addWidget(admin_parts::busyBar(QStringLiteral("insLoading")));
-        col->addStretch();
-        setBody(waiting);
+        setBody(admin_parts::waitingBody(QStringLiteral("insLoading")));
         return;
     }
     auto* body = new QWidget;
