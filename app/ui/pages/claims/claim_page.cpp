@@ -88,24 +88,10 @@ void ClaimPage::changeEvent(QEvent* e) {
 
 QCoro::Task<> ClaimPage::load() {
     QPointer<ClaimPage> self(this);
-    std::optional<Js> reply;
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<Js> asking = ApiClient::claim(id_);
-        reply = co_await asking;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    QCoro::Task<admin_step::Fetched> asking = admin_step::fetch(ApiClient::claim(id_));
+    const admin_step::Fetched fetched = co_await asking;
     if (!self) co_return;
-    if (failure) {
-        error_ = admin_step::failureText(failure, QStringLiteral("ins.online"));
-    } else if (admin_step::accepted(*reply)) {
-        data_ = reply->o(QStringLiteral("data"));
-        error_.reset();
-    } else {
-        data_.reset();
-        error_ = admin_step::refusalText(*reply, QStringLiteral("error"));
-    }
+    fetched.settleData(data_, error_);
     redraw();
 }
 

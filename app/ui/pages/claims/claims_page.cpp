@@ -76,26 +76,13 @@ QCoro::Task<> ClaimsPage::load() {
         redraw();
         co_return;
     }
-    std::optional<Js> reply;
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<Js> asking = ApiClient::claims();
-        reply = co_await asking;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    QCoro::Task<admin_step::Fetched> asking = admin_step::fetch(ApiClient::claims());
+    const admin_step::Fetched fetched = co_await asking;
     if (!self) co_return;
-    if (failure) {
-        error_ = admin_step::failureText(failure, QStringLiteral("ins.online"));
+    fetched.settleData(data_, error_);
+    if (!fetched.reached) {
         redraw();
         co_return;
-    }
-    if (admin_step::accepted(*reply)) {
-        data_ = reply->o(QStringLiteral("data"));
-        error_.reset();
-    } else {
-        data_.reset();
-        error_ = admin_step::refusalText(*reply, QStringLiteral("error"));
     }
     ++loads_;
     const QList<Js> companies = data_ ? data_->list(QStringLiteral("companies")) : QList<Js>();

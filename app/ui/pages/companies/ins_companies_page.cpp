@@ -64,27 +64,18 @@ void InsCompaniesPage::changeEvent(QEvent* e) {
 
 QCoro::Task<> InsCompaniesPage::load() {
     QPointer<InsCompaniesPage> self(this);
-    std::optional<Js> reply;
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<Js> asking = ApiClient::insCompanies();
-        reply = co_await asking;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    QCoro::Task<admin_step::Fetched> asking = admin_step::fetch(ApiClient::insCompanies());
+    const admin_step::Fetched fetched = co_await asking;
     if (!self) co_return;
-    if (failure) {
-        error_ = admin_step::failureText(failure, QStringLiteral("ins.online"));
-    } else if (admin_step::accepted(*reply)) {
+    if (fetched.reply) {
         QList<InsCompany> list;
-        for (const Js& c : reply->list(QStringLiteral("companies")))
+        for (const Js& c : fetched.reply->list(QStringLiteral("companies")))
             list.append(InsCompany::fromJson(c.raw()));
         companies_ = list;
-        error_.reset();
-    } else {
+    } else if (fetched.reached) {
         companies_.reset();
-        error_ = admin_step::refusalText(*reply, QStringLiteral("error"));
     }
+    error_ = fetched.error;
     redraw();
 }
 
