@@ -80,6 +80,21 @@ QWidget* busyBar(const QString& key) {
     return bar;
 }
 
+KitText* failedText(const QString& text, const QString& key) {
+    KitText* shown = muted(text, 14);
+    shown->setObjectName(key);
+    shown->setAlignment(Qt::AlignCenter);
+    return shown;
+}
+
+QWidget* waitingBody(const QString& busyKey) {
+    auto* waiting = new QWidget;
+    auto* col = new QVBoxLayout(waiting);
+    col->addWidget(busyBar(busyKey));
+    col->addStretch();
+    return waiting;
+}
+
 QScrollArea* scrollColumn(QVBoxLayout** column, int spacing) {
     auto* area = new QScrollArea;
     area->setFrameShape(QFrame::NoFrame);

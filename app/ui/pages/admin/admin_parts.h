@@ -26,6 +26,10 @@ NUV_APP_EXPORT ChipFace* choiceChip(const QString& text, bool chosen, const QStr
                                     std::function<void()> onTap);
 // An endless progress bar.
 NUV_APP_EXPORT QWidget* busyBar(const QString& key);
+// The text a page shows in place of what could not be loaded (muted, centred); it carries `key`.
+NUV_APP_EXPORT KitText* failedText(const QString& text, const QString& key);
+// A body that is only a busy bar (carrying `busyKey`) at its top, shown while a page loads.
+NUV_APP_EXPORT QWidget* waitingBody(const QString& busyKey);
 // A scroll area over a column padded as the pages' bodies are; the column's layout is returned.
 NUV_APP_EXPORT QScrollArea* scrollColumn(QVBoxLayout** column, int spacing = 10);
 

@@ -25,6 +25,28 @@ bool accepted(const Js& reply) {
     return reply.b(QStringLiteral("ok"));
 }
 
+void Fetched::settleData(std::optional<Js>& data, std::optional<QString>& shownError) const {
+    if (reply)
+        data = reply->o(QStringLiteral("data"));
+    else if (reached)
+        data.reset();
+    shownError = error;
+}
+
+QCoro::Task<Fetched> fetch(QCoro::Task<Js> asking) {
+    std::optional<Js> reply;
+    std::exception_ptr failure;
+    try {
+        reply = co_await asking;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) co_return Fetched{std::nullopt, failureText(failure, QStringLiteral("ins.online")), false};
+    if (!accepted(*reply))
+        co_return Fetched{std::nullopt, refusalText(*reply, QStringLiteral("error")), true};
+    co_return Fetched{std::move(reply), std::nullopt, true};
+}
+
 QCoro::Task<std::optional<QString>> changeEssentials(std::function<QCoro::Task<Js>()> job,
                                                      std::function<void()> onOk) {
     std::exception_ptr failure;

@@ -20,6 +20,20 @@ NUV_APP_EXPORT QString failureText(std::exception_ptr error, const QString& netK
 NUV_APP_EXPORT QString refusalText(const Js& reply, const QString& fallbackKey);
 // Whether the reply's "ok" is true.
 NUV_APP_EXPORT bool accepted(const Js& reply);
+
+// What one request for a screen's data came back with.
+struct NUV_APP_EXPORT Fetched {
+    std::optional<Js> reply;       // the reply, when the server accepted the request
+    std::optional<QString> error;  // the text the screen shows instead, when it did not
+    bool reached = true;           // false when the exchange failed: what was on show stays valid
+    // Puts the reply's "data" or the text in the screen's two slots; a failed exchange keeps the
+    // data the screen holds, a refusal clears it.
+    void settleData(std::optional<Js>& data, std::optional<QString>& shownError) const;
+};
+// Awaits `asking`, sorting the outcome into an accepted reply, a refusal (the server's message) or a
+// failure (the "ins.online" text for a network failure).
+NUV_APP_EXPORT QCoro::Task<Fetched> fetch(QCoro::Task<Js> asking);
+
 // Sends a change to the clinic's essentials (departments, devices): when the server accepts it,
 // `onOk` runs and the essentials are loaded again. Returns the text to tell when it did not work
 // (the refusal, or the failure with the "mat.online" text for a network failure), else nothing.

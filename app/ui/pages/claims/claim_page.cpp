@@ -88,24 +88,10 @@ void ClaimPage::changeEvent(QEvent* e) {
 
 QCoro::Task<> ClaimPage::load() {
     QPointer<ClaimPage> self(this);
-    std::optional<Js> reply;
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<Js> asking = ApiClient::claim(id_);
-        reply = co_await asking;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    QCoro::Task<admin_step::Fetched> asking = admin_step::fetch(ApiClient::claim(id_));
+    const admin_step::Fetched fetched = co_await asking;
     if (!self) co_return;
-    if (failure) {
-        error_ = admin_step::failureText(failure, QStringLiteral("ins.online"));
-    } else if (admin_step::accepted(*reply)) {
-        data_ = reply->o(QStringLiteral("data"));
-        error_.reset();
-    } else {
-        data_.reset();
-        error_ = admin_step::refusalText(*reply, QStringLiteral("error"));
-    }
+    fetched.settleData(data_, error_);
     redraw();
 }
 
@@ -141,18 +127,11 @@ void ClaimPage::redraw() {
     const int scrolled = lines_ ? lines_->verticalScrollBar()->value() : 0;
     lines_ = nullptr;
     if (error_) {
-        auto* text = admin_parts::muted(*error_, 14);
-        text->setObjectName(QStringLiteral("clmPageError"));
-        text->setAlignment(Qt::AlignCenter);
-        setBody(text);
+        setBody(admin_parts::failedText(*error_, QStringLiteral("clmPageError")));
         return;
     }
     if (!data_) {
-        auto* waiting = new QWidget;
-        auto* col = new QVBoxLayout(waiting);
-        col->addWidget(admin_parts::busyBar(QStringLiteral("clmPageLoading")));
-        col->addStretch();
-        setBody(waiting);
+        setBody(admin_parts::waitingBody(QStringLiteral("clmPageLoading")));
         return;
     }
     setBody(content());

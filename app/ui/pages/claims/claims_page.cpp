@@ -76,26 +76,13 @@ QCoro::Task<> ClaimsPage::load() {
         redraw();
         co_return;
     }
-    std::optional<Js> reply;
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<Js> asking = ApiClient::claims();
-        reply = co_await asking;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    QCoro::Task<admin_step::Fetched> asking = admin_step::fetch(ApiClient::claims());
+    const admin_step::Fetched fetched = co_await asking;
     if (!self) co_return;
-    if (failure) {
-        error_ = admin_step::failureText(failure, QStringLiteral("ins.online"));
+    fetched.settleData(data_, error_);
+    if (!fetched.reached) {
         redraw();
         co_return;
-    }
-    if (admin_step::accepted(*reply)) {
-        data_ = reply->o(QStringLiteral("data"));
-        error_.reset();
-    } else {
-        data_.reset();
-        error_ = admin_step::refusalText(*reply, QStringLiteral("error"));
     }
     ++loads_;
     const QList<Js> companies = data_ ? data_->list(QStringLiteral("companies")) : QList<Js>();
@@ -152,11 +139,7 @@ void ClaimsPage::redraw() {
         return;
     }
     if (!data_) {
-        auto* waiting = new QWidget;
-        auto* col = new QVBoxLayout(waiting);
-        col->addWidget(admin_parts::busyBar(QStringLiteral("clmLoading")));
-        col->addStretch();
-        setBody(waiting);
+        setBody(admin_parts::waitingBody(QStringLiteral("clmLoading")));
         return;
     }
     if (data_->list(QStringLiteral("companies")).isEmpty()) {

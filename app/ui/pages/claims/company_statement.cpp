@@ -59,24 +59,10 @@ void CompanyStatement::changeEvent(QEvent* e) {
 
 QCoro::Task<> CompanyStatement::load() {
     QPointer<CompanyStatement> self(this);
-    std::optional<Js> reply;
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<Js> asking = ApiClient::claimsCompany(id_);
-        reply = co_await asking;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    QCoro::Task<admin_step::Fetched> asking = admin_step::fetch(ApiClient::claimsCompany(id_));
+    const admin_step::Fetched fetched = co_await asking;
     if (!self) co_return;
-    if (failure) {
-        error_ = admin_step::failureText(failure, QStringLiteral("ins.online"));
-    } else if (admin_step::accepted(*reply)) {
-        data_ = reply->o(QStringLiteral("data"));
-        error_.reset();
-    } else {
-        data_.reset();
-        error_ = admin_step::refusalText(*reply, QStringLiteral("error"));
-    }
+    fetched.settleData(data_, error_);
     redraw();
 }
 
@@ -86,16 +72,9 @@ void CompanyStatement::redraw() {
         shown_->deleteLater();
     }
     if (error_) {
-        auto* text = admin_parts::muted(*error_, 14);
-        text->setObjectName(QStringLiteral("clmStatementError"));
-        text->setAlignment(Qt::AlignCenter);
-        shown_ = text;
+        shown_ = admin_parts::failedText(*error_, QStringLiteral("clmStatementError"));
     } else if (!data_) {
-        auto* waiting = new QWidget;
-        auto* col = new QVBoxLayout(waiting);
-        col->addWidget(admin_parts::busyBar(QStringLiteral("clmStatementLoading")));
-        col->addStretch();
-        shown_ = waiting;
+        shown_ = admin_parts::waitingBody(QStringLiteral("clmStatementLoading"));
     } else {
         QVBoxLayout* col = nullptr;
         QScrollArea* scroll = admin_parts::scrollColumn(&col);

@@ -64,44 +64,28 @@ void InsCompaniesPage::changeEvent(QEvent* e) {
 
 QCoro::Task<> InsCompaniesPage::load() {
     QPointer<InsCompaniesPage> self(this);
-    std::optional<Js> reply;
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<Js> asking = ApiClient::insCompanies();
-        reply = co_await asking;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    QCoro::Task<admin_step::Fetched> asking = admin_step::fetch(ApiClient::insCompanies());
+    const admin_step::Fetched fetched = co_await asking;
     if (!self) co_return;
-    if (failure) {
-        error_ = admin_step::failureText(failure, QStringLiteral("ins.online"));
-    } else if (admin_step::accepted(*reply)) {
+    if (fetched.reply) {
         QList<InsCompany> list;
-        for (const Js& c : reply->list(QStringLiteral("companies")))
+        for (const Js& c : fetched.reply->list(QStringLiteral("companies")))
             list.append(InsCompany::fromJson(c.raw()));
         companies_ = list;
-        error_.reset();
-    } else {
+    } else if (fetched.reached) {
         companies_.reset();
-        error_ = admin_step::refusalText(*reply, QStringLiteral("error"));
     }
+    error_ = fetched.error;
     redraw();
 }
 
 void InsCompaniesPage::redraw() {
     if (error_) {
-        auto* text = admin_parts::muted(*error_, 14);
-        text->setObjectName(QStringLiteral("insError"));
-        text->setAlignment(Qt::AlignCenter);
-        setBody(text);
+        setBody(admin_parts::failedText(*error_, QStringLiteral("insError")));
         return;
     }
     if (!companies_) {
-        auto* waiting = new QWidget;
-        auto* col = new QVBoxLayout(waiting);
-        col->addWidget(admin_parts::busyBar(QStringLiteral("insLoading")));
-        col->addStretch();
-        setBody(waiting);
+        setBody(admin_parts::waitingBody(QStringLiteral("insLoading")));
         return;
     }
     auto* body = new QWidget;

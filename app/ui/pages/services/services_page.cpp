@@ -149,11 +149,8 @@ void ServicesPage::redraw() {
     col->setContentsMargins(16, 12, 16, 0);
     col->setSpacing(10);
     if (error_) {
-        auto* text = admin_parts::muted(*error_, 14);
-        text->setObjectName(QStringLiteral("srvError"));
-        text->setAlignment(Qt::AlignCenter);
         col->addStretch();
-        col->addWidget(text);
+        col->addWidget(admin_parts::failedText(*error_, QStringLiteral("srvError")));
         col->addStretch();
     } else if (!services_) {
         col->addWidget(admin_parts::busyBar(QStringLiteral("srvLoading")));

@@ -352,3 +352,40 @@ TEST_F(ClaimsUiTest, ARefusedCsvExportWritesNothing) {
     EXPECT_FALSE(QFile::exists(docs.path() + "/NUV Clinic/NUVClinic-claim-17.csv"));
     EXPECT_TRUE(shownFile.isEmpty());
 }
+
+TEST_F(ClaimsUiTest, AReloadThatFailsKeepsTheBatchAndARefusalClearsIt) {
+    signIn();
+    answer("Med/Claim", clmBatch(1, 80));
+    ClaimPage* page = openBatch("b1");
+    ASSERT_TRUE(page->data());
+    ClinicFault drop{ClinicFault::Kind::Drop};
+    ClinicFault worded{ClinicFault::Kind::Refuse, QStringLiteral("This batch was removed")};
+    worded.times = 1;
+    ClinicFault bare{ClinicFault::Kind::Refuse};
+    bare.withMessage = false;
+    bare.times = 1;
+    const struct {
+        const char* why;
+        std::optional<ClinicFault> fault;
+        std::optional<QString> said;
+        bool keepsBatch;
+    } steps[] = {
+        {"no connection", drop, L::t("ins.online"), true},
+        {"answered again", std::nullopt, std::nullopt, true},
+        {"a refusal with words", worded, QStringLiteral("This batch was removed"), false},
+        {"answered after a refusal", std::nullopt, std::nullopt, true},
+        {"a refusal without words", bare, L::t("error"), false},
+    };
+    for (const auto& s : steps) {
+        server.clearFaults();
+        if (s.fault) server.inject("Med/Claim", *s.fault);
+        testing_support::run(page->load());
+        EXPECT_EQ(page->error(), s.said) << s.why;
+        EXPECT_EQ(page->data().has_value(), s.keepsBatch) << s.why;
+        auto* shown = page->findChild<KitText*>("clmPageError");
+        EXPECT_EQ(shown != nullptr, s.said.has_value()) << s.why;
+        if (shown && s.said) EXPECT_EQ(shown->text(), *s.said) << s.why;
+        if (!s.said) EXPECT_NE(page->findChild<QWidget*>("clmLine-v1"), nullptr) << s.why;
+    }
+    server.clearFaults();
+}
