@@ -14,8 +14,17 @@ const MedField& fieldOf(const QString& tpl, const QString& id) {
 
 class VisitTemplate : public testing::Test {
   protected:
-    void SetUp() override { testing_support::run(L::setLang(QStringLiteral("en"))); }
-    void TearDown() override { testing_support::run(L::setLang(QStringLiteral("ar"))); }
+    // The full texts, whatever an earlier suite left of quick mode's short ones.
+    void SetUp() override {
+        quickBefore = L::quick();
+        L::setQuick(false);
+        testing_support::run(L::setLang(QStringLiteral("en")));
+    }
+    void TearDown() override {
+        testing_support::run(L::setLang(QStringLiteral("ar")));
+        L::setQuick(quickBefore);
+    }
+    bool quickBefore = false;
 };
 
 }  // namespace
