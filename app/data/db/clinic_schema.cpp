@@ -224,7 +224,7 @@ QStringList ClinicSchema::createList() {
                 "VisitId TEXT", "Kind TEXT NOT NULL", "Caption TEXT NOT NULL", "FileName TEXT NOT NULL",
                 "Mime TEXT NOT NULL", "SizeBytes INTEGER NOT NULL", "Sha256 TEXT NOT NULL",
                 "Removed INTEGER NOT NULL", "TakenAt TEXT NOT NULL", "CreatedBy TEXT NOT NULL",
-                "ServerStamp INTEGER NOT NULL", "Dirty INTEGER NOT NULL", "ApptId TEXT"})
+                "ServerStamp INTEGER NOT NULL", "Dirty INTEGER NOT NULL", "ApptId TEXT", "FormId TEXT"})
       << index("IX_MedAttachment_Scope", "MedAttachment", "Scope")
       << index("IX_MedAttachment_PatientId", "MedAttachment", "PatientId")
       << index("IX_MedAttachment_VisitId", "MedAttachment", "VisitId")
@@ -288,6 +288,7 @@ const QList<std::pair<int, QStringList>>& ClinicSchema::steps() {
          {"CREATE TABLE MedSetAside (Scope TEXT NOT NULL, Family TEXT NOT NULL, RowId TEXT NOT NULL, "
           "Reason TEXT NOT NULL, RawJson TEXT NOT NULL, SeenAt TEXT NOT NULL, PRIMARY KEY (Scope, Family, "
           "RowId))"}},
+        {9, {"ALTER TABLE MedAttachment ADD COLUMN FormId TEXT"}},
     };
     return all;
 }
