@@ -224,7 +224,7 @@ QStringList ClinicSchema::createList() {
                 "VisitId TEXT", "Kind TEXT NOT NULL", "Caption TEXT NOT NULL", "FileName TEXT NOT NULL",
                 "Mime TEXT NOT NULL", "SizeBytes INTEGER NOT NULL", "Sha256 TEXT NOT NULL",
                 "Removed INTEGER NOT NULL", "TakenAt TEXT NOT NULL", "CreatedBy TEXT NOT NULL",
-                "ServerStamp INTEGER NOT NULL", "Dirty INTEGER NOT NULL", "ApptId TEXT", "FormId TEXT"})
+                "ServerStamp INTEGER NOT NULL", "Dirty INTEGER NOT NULL", "ApptId TEXT"})
       << index("IX_MedAttachment_Scope", "MedAttachment", "Scope")
       << index("IX_MedAttachment_PatientId", "MedAttachment", "PatientId")
       << index("IX_MedAttachment_VisitId", "MedAttachment", "VisitId")

@@ -416,7 +416,7 @@ TEST(SchemaSteps, TableOfStatements) {
     EXPECT_EQ(ClinicSchema::tableOf("CREATE INDEX IX_B ON MedResult (ApptId)"), "MedResult");
     EXPECT_EQ(ClinicSchema::tableOf("DROP INDEX IF EXISTS IX_MedVisit_Owed"), "");
     EXPECT_EQ(ClinicSchema::tableOf("CREATE TABLE MedResult (Id TEXT)"), "");
-    EXPECT_EQ(ClinicSchema::createList().size(), 26 + 3 + 1 + 24 + 3 + 1);
+    EXPECT_EQ(ClinicSchema::createList().size(), 26 + 3 + 1 + 24 + 3 + 1 + 1);
 }
 
 QString visitInsert(const QString& id) {

@@ -113,7 +113,11 @@ void ConsentSignPage::remakePads() {
     if (!patientSlot_) return;
     const auto replace = [](QVBoxLayout* slot, SignaturePad* pad) {
         while (QLayoutItem* item = slot->takeAt(0)) {
-            if (QWidget* old = item->widget()) old->deleteLater();
+            if (QWidget* old = item->widget()) {
+                // Out of sight at once: the new pad takes its place before the old one is deleted.
+                old->hide();
+                old->deleteLater();
+            }
             delete item;
         }
         slot->addWidget(pad);
