@@ -55,8 +55,8 @@ TEST_F(ConsentSignPdf, ASignedConsentIsFiledAsAPdfWithItsOutboxEntryAndUploaded)
     ConsentSignPage* page = openSign(p, f, QStringLiteral("v9"));
     ASSERT_EQ(page->language(), 1);
     ASSERT_TRUE(signAndSave(page, QStringLiteral("  Tooth extraction  ")));
-    EXPECT_EQ(pushing->isReady() ? run(std::move(*pushing)).toBool() : false, true)
-        << "the page closed with true";
+    ASSERT_TRUE(waitFor([this] { return pushing->isReady(); }));
+    EXPECT_TRUE(run(std::move(*pushing)).toBool()) << "the page closed with true";
 
     const QList<MedAttachment> filed = run(MedStore::attachments(p.Id));
     ASSERT_EQ(filed.size(), 1);
