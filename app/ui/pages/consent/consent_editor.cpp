@@ -118,6 +118,8 @@ void ConsentEditor::build() {
         sideCol->setContentsMargins(0, 0, 0, 0);
         sideCol->addWidget(admin_parts::ink(L::t(QStringLiteral("consent.preview")), 13, 600));
         auto* preview = new ConsentPreview;
+        // A4's proportions at the side's width.
+        preview->setFixedSize(kEditorPreviewWidth, int(kEditorPreviewWidth / ConsentPreview::kSheetRatio));
         preview->showForm(current(), language_);
         sideCol->addWidget(preview);
         sideCol->addStretch();

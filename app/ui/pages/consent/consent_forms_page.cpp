@@ -35,8 +35,8 @@ namespace {
 
 constexpr int kFormsNewGlyph = 57669;      // "add"
 constexpr int kFormsWarnGlyph = 57346;     // "warning"
-constexpr int kFormsInfoGlyph = 58376;     // "info_outline"
-constexpr int kFormsManagerGlyph = 59475;  // "lock"
+constexpr int kFormsInfoGlyph = 59534;     // "info"
+constexpr int kFormsManagerGlyph = 59543;  // "lock"
 constexpr int kFormsEmptyCat = 9;
 
 }  // namespace

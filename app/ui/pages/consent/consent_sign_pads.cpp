@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int kPadsSaveGlyph = 59455;  // "lock"
+constexpr int kPadsSaveGlyph = 59543;  // "lock"
 
 }  // namespace
 

@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr int kSignInfoGlyph = 58376;  // "info_outline"
+constexpr int kSignInfoGlyph = 59534;  // "info"
 
 QWidget* signCard(QWidget* content) {
     CoatCardOptions o;
@@ -69,12 +69,7 @@ ConsentSignPage::ConsentSignPage(MedPatient patient, ConsentForm form, std::opti
       witnessInk_(new SignatureController(this)) {
     setObjectName(QStringLiteral("consentSignPage"));
     language_ = consent_rules::startLanguage(form_, L::isRtl());
-    proc_ = new Field(QString(), [] {
-        FieldOptions o;
-        o.maxLines = 2;
-        o.keyboard = KeyboardKind::multiline;
-        return o;
-    }());
+    proc_ = new Field(QString());
     proc_->setObjectName(QStringLiteral("consentProc"));
     guardianName_ = new Field(QString(), FieldOptions{.hint = L::t(QStringLiteral("consent.guardianName"))});
     guardianName_->setObjectName(QStringLiteral("consentGuardianName"));
@@ -123,12 +118,16 @@ QStringList ConsentSignPage::missing() const {
     return consent_rules::missing(form_, p);
 }
 
-void ConsentSignPage::build() {
+void ConsentSignPage::placeHeader() {
     QStringList facts{patient_.Name};
     if (patient_.BirthDate) facts << MedText::age(patient_.BirthDate->date());
     if (patient_.FileNo > 0)
         facts << L::t(QStringLiteral("consent.fileNo")) + QLatin1Char(' ') + QString::number(patient_.FileNo);
     setHeader(new ClinicHeader(title(), format::joinDot(facts)));
+}
+
+void ConsentSignPage::build() {
+    placeHeader();
 
     auto* area = new QScrollArea;
     area->setObjectName(QStringLiteral("consentScroll"));
@@ -240,6 +239,7 @@ void ConsentSignPage::refreshText() {
 void ConsentSignPage::setLanguage(int language) {
     if (language == language_) return;
     language_ = language;
+    placeHeader();
     refreshText();
 }
 

@@ -60,6 +60,8 @@ class NUV_APP_EXPORT ConsentSignPage : public AdminPage {
   private:
     // consent_sign_page.cpp
     void build();
+    // The consent's title over the patient's name, age and file number.
+    void placeHeader();
     QWidget* procedureCard();
     QWidget* textCard();
     QWidget* guardianCard();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "data/local/app_session.h"
+#include "data/local/local_store.h"
 #include "data/store/med_store.h"
 #include "support/async.h"
 #include "ui/pages/consent/consent_sign_fixture.h"
@@ -100,11 +101,18 @@ TEST_F(ConsentSignTest, AKeptSignatureArrivingAfterTheDoctorStartedDrawingNeverR
     ConsentForms::_reset();
     ASSERT_EQ(run(ConsentForms::saveSignature(pngUri())), std::nullopt);
     const MedPatient p = storedPatient(QStringLiteral("Rana Khalil"));
+    // The store's one worker is kept busy, so the page's read of the kept signature is still on its
+    // way while the doctor draws.
+    QCoro::Task<qint64> holding = LocalStore::current()->scalarInt(
+        QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 2000000) "
+                       "SELECT count(*) FROM n"));
     auto* page = new ConsentSignPage(p, form(), std::nullopt);
+    ASSERT_FALSE(page->keptShown());
     SignatureController* ink = page->doctorInk();
     ink->_down(1, QPointF(10, 10), QSizeF(300, 116));
     ink->_move(1, QPointF(90, 20), QSizeF(300, 116));
     ink->_up(1, [] {});
+    EXPECT_EQ(run(std::move(holding)), 2000000);
     open(page);
     QTest::qWait(300);
     EXPECT_FALSE(page->keptShown());
