@@ -62,6 +62,10 @@ void BM_ConsentSaveHtmlToFiledPdf(benchmark::State& state) {
         t.start();
         const QString html = PrintFont::apply(documents::consentHtml(input, patient));
         const QByteArray pdf = QCoro::waitFor(engine.pdf(html));
+        if (!pdf.startsWith("%PDF")) {
+            state.SkipWithError("the engine made no PDF");
+            return;
+        }
         QCoro::waitFor(MedStore::addAttachment(patient.Id, std::nullopt, QStringLiteral("consent"),
                                                input.title, QStringLiteral("consent-2026-03-01-0905.pdf"),
                                                QStringLiteral("application/pdf"), pdf, std::nullopt,

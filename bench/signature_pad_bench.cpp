@@ -1,5 +1,6 @@
 // A frame of the signing box while a stroke is drawn: one point added and the box drawn, once the box
-// already holds 200 strokes, against the same frame during the first stroke, in the same run.
+// already holds 200 strokes, against the same frame during the first stroke (and, apart, the second:
+// the first drawn over finished ink), in the same run.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -48,7 +49,7 @@ double padBenchMean(const std::vector<double>& v) {
 }
 
 void BM_SignaturePadFrameAfter200Strokes(benchmark::State& state) {
-    std::vector<double> first, late;
+    std::vector<double> first, second, late;
     for (auto _ : state) {
         SignatureController ink;
         SignaturePadOptions o;
@@ -60,13 +61,20 @@ void BM_SignaturePadFrameAfter200Strokes(benchmark::State& state) {
         QImage target(pad.size(), QImage::Format_ARGB32_Premultiplied);
         const std::vector<double> start = padBenchStroke(ink, pad, target, 0);
         first.insert(first.end(), start.begin(), start.end());
-        for (int s = 1; s < 200; ++s) padBenchStroke(ink, pad, target, s);
+        // The second stroke is the first drawn over finished ink: a frame that costs more than it
+        // because of the stroke count would keep growing after it.
+        const std::vector<double> next = padBenchStroke(ink, pad, target, 1);
+        second.insert(second.end(), next.begin(), next.end());
+        for (int s = 2; s < 200; ++s) padBenchStroke(ink, pad, target, s);
         const std::vector<double> after = padBenchStroke(ink, pad, target, 200);
         late.insert(late.end(), after.begin(), after.end());
         state.SetIterationTime(padBenchMean(after) / 1e3);
     }
     state.counters["first_stroke_ms"] = padBenchMean(first);
+    state.counters["second_stroke_ms"] = padBenchMean(second);
     state.counters["after_200_ms"] = padBenchMean(late);
+    state.counters["ratio_to_second"] =
+        padBenchMean(second) > 0 ? padBenchMean(late) / padBenchMean(second) : 0;
     state.counters["p95_after_200_ms"] = padBenchPercentile(late, 0.95);
     state.counters["ratio"] = padBenchMean(first) > 0 ? padBenchMean(late) / padBenchMean(first) : 0;
 }
