@@ -1,20 +1,13 @@
 #include "net/api_client.h"
 
-#include <QCoroNetworkReply>
 #include <QCoroSignal>
 #include <QCoroTimer>
 #include <QElapsedTimer>
-#include <QIODevice>
-#include <QNetworkAccessManager>
-#include <QNetworkCookie>
-#include <QNetworkCookieJar>
 #include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTimer>
 #include <QUrl>
-#include <cstring>
 #include <memory>
 
 #include "core/async/on_worker.h"
@@ -32,6 +25,7 @@
 #include "net/form_encoder.h"
 #include "net/net_state.h"
 #include "net/server_message.h"
+#include "net/wire_call.h"
 
 namespace {
 
@@ -43,7 +37,7 @@ constexpr int maxRetries = 2;
 
 // A failure of the connection or the transfer (socket, TLS, protocol), before the request driver
 // words it as a NetFault. `sent` tells whether the request had left the client; `resent`, how many
-// more times Qt sent it on its own after a connection closed under it.
+// more times the wire sent it on its own after a kept connection closed under it.
 class WireFailure : public std::runtime_error {
   public:
     WireFailure(const QString& text, QNetworkReply::NetworkError code, bool sent, int resent)
@@ -71,63 +65,6 @@ class TooLargeFault : public NetFault {
     TooLargeFault() : NetFault(QStringLiteral("reply too large")) {}
 };
 
-// Cookies are the client's own jar's business; Qt's jar must neither keep nor add any.
-class NoCookies : public QNetworkCookieJar {
-  public:
-    using QNetworkCookieJar::QNetworkCookieJar;
-    QList<QNetworkCookie> cookiesForUrl(const QUrl&) const override { return {}; }
-    bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
-};
-
-// A request body that can be read once only. Qt's HTTP layer silently sends a request again when a
-// connection closes before any reply byte; it cannot do so with a body it is unable to rewind, and
-// reports ContentReSendError instead, leaving the decision to the request driver.
-class OnceBody : public QIODevice {
-  public:
-    explicit OnceBody(QByteArray bytes) : bytes_(std::move(bytes)) { open(QIODevice::ReadOnly); }
-    bool isSequential() const override { return true; }
-    bool reset() override { return false; }
-    qint64 bytesAvailable() const override { return bytes_.size() - at_ + QIODevice::bytesAvailable(); }
-
-  protected:
-    qint64 readData(char* data, qint64 max) override {
-        const qint64 n = std::min<qint64>(max, bytes_.size() - at_);
-        std::memcpy(data, bytes_.constData() + at_, static_cast<size_t>(n));
-        at_ += n;
-        return n;
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-  private:
-    QByteArray bytes_;
-    qint64 at_ = 0;
-};
-
-// A request body Qt's HTTP layer may rewind to send the request again on its own when a connection
-// closes under it; the rewinds are counted, since each such sending reaches the server too.
-class RewoundBody : public QIODevice {
-  public:
-    explicit RewoundBody(QByteArray bytes) : bytes_(std::move(bytes)) { open(QIODevice::ReadOnly); }
-    qint64 size() const override { return bytes_.size(); }
-    bool reset() override {
-        ++rewinds_;
-        return QIODevice::reset();
-    }
-    int rewinds() const { return rewinds_; }
-
-  protected:
-    qint64 readData(char* data, qint64 max) override {
-        const qint64 n = std::max<qint64>(std::min<qint64>(max, bytes_.size() - pos()), 0);
-        std::memcpy(data, bytes_.constData() + pos(), static_cast<size_t>(n));
-        return n;
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-  private:
-    QByteArray bytes_;
-    int rewinds_ = 0;
-};
-
 // One re-login shared by every request that lost the session meanwhile.
 struct HealFlight {
     Notifier ended;
@@ -137,8 +74,6 @@ struct HealFlight {
 
 struct ClientState {
     Prefs* prefs = nullptr;
-    QNetworkAccessManager* http = nullptr;
-    QNetworkAccessManager* onceHttp = nullptr;
     CookieJar jar;
     long long generation = 0;
     std::shared_ptr<HealFlight> healing;
@@ -150,32 +85,9 @@ ClientState& state() {
     return s;
 }
 
-QNetworkAccessManager* newManager() {
-    auto* manager = new QNetworkAccessManager();
-    manager->setCookieJar(new NoCookies(manager));
-    manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    manager->setAutoDeleteReplies(false);
-    return manager;
-}
-
-// The shared client with persistent connections; requests that must not arrive twice go through a
-// second one on a connection of their own, so that a closed connection can only mean this request's.
-QNetworkAccessManager& http(bool once) {
-    ClientState& s = state();
-    QNetworkAccessManager*& manager = once ? s.onceHttp : s.http;
-    if (!manager) manager = newManager();
-    return *manager;
-}
-
 QString stripTrailingSlashes(QString text) {
     while (text.endsWith(u'/')) text.chop(1);
     return text;
-}
-
-// Socket and TLS failures, as opposed to an HTTP status that Qt also reports as an error.
-bool isWireError(QNetworkReply::NetworkError code) {
-    const int c = static_cast<int>(code);
-    return (c >= 1 && c <= 199) || (c >= 301 && c <= 399);
 }
 
 bool isHtml(const QString& body) {
@@ -198,9 +110,9 @@ QString pageTitle(const QString& page) {
 
 // The text of a socket failure, with the address in the "address = …, port = …" form that
 // redaction recognises.
-QString wireText(const QNetworkReply& reply, const QUrl& url) {
+QString wireText(const QString& error, const QUrl& url) {
     const int port = url.port(url.scheme().compare(u"https", Qt::CaseInsensitive) == 0 ? 443 : 80);
-    return reply.errorString() + QStringLiteral(" (address = ") + url.host() + QStringLiteral(", port = ") +
+    return error + QStringLiteral(" (address = ") + url.host() + QStringLiteral(", port = ") +
            QString::number(port) + u')';
 }
 
@@ -291,6 +203,7 @@ QCoro::Task<> ApiClient::setMode(QString mode) {
         co_await storing;
     }
     resetCookies();
+    WireCall::dropKeptConnections();
 }
 
 QCoro::Task<> ApiClient::setLocalUrl(QString address) {
@@ -299,6 +212,7 @@ QCoro::Task<> ApiClient::setLocalUrl(QString address) {
         co_await storing;
     }
     resetCookies();
+    WireCall::dropKeptConnections();
 }
 
 QString ApiClient::cleanUrl(const QString& address) {
@@ -439,7 +353,7 @@ QCoro::Task<Js> ApiClient::_send(QString path, QByteArray contentType, BodyProdu
                                        ? retryable
                                        : !wire.sent && (wire.code == QNetworkReply::ConnectionRefusedError ||
                                                         wire.code == QNetworkReply::HostNotFoundError);
-            // Qt's own resends reached the server as well: each counts as one of the repeats.
+            // The wire's own resends reached the server as well: each counts as one of the repeats.
             retries += wire.resent;
             if (mayRepeat && retries < maxRetries)
                 next = Next::Retry;
@@ -497,35 +411,21 @@ QCoro::Task<Js> ApiClient::_sendOnce(QString path, QByteArray contentType, QByte
     QElapsedTimer clock;
     clock.start();
 
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setRawHeader("content-type", contentType);
-    request.setRawHeader("X-TMed-Device", DeviceIdent::deviceId().toUtf8());
-    request.setRawHeader("X-TMed-Install", DeviceIdent::installId().toUtf8());
-    request.setRawHeader("X-TMed-Client", DeviceIdent::client().toUtf8());
-    request.setRawHeader("accept", "application/json");
-    request.setRawHeader("Cookie", state().jar.header(L::lang()));
-
-    OnceBody* onceBody = nullptr;
-    RewoundBody* rewoundBody = nullptr;
-    if (once) {
-        request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
-        request.setRawHeader("Connection", "close");
-        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
-        onceBody = new OnceBody(body);
-    } else {
-        // Read in place: Qt's own copy of the body would rewind unseen.
-        request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
-        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
-        rewoundBody = new RewoundBody(body);
-    }
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
-        once ? http(true).post(request, onceBody) : http(false).post(request, rewoundBody),
-        [](QNetworkReply* r) { r->deleteLater(); });
-    if (onceBody) onceBody->setParent(reply.get());
-    if (rewoundBody) rewoundBody->setParent(reply.get());
+    WireRequest request;
+    request.url = url;
+    request.headers = {
+        {"content-type", contentType},
+        {"X-TMed-Device", DeviceIdent::deviceId().toUtf8()},
+        {"X-TMed-Install", DeviceIdent::installId().toUtf8()},
+        {"X-TMed-Client", DeviceIdent::client().toUtf8()},
+        {"accept", "application/json"},
+        {"Cookie", state().jar.header(L::lang())},
+    };
+    request.body = std::move(body);
+    request.fresh = once;
+    request.limit = _replyLimit;
+    std::unique_ptr<WireCall, void (*)(WireCall*)> reply(new WireCall(std::move(request)),
+                                                         [](WireCall* r) { r->deleteLater(); });
 
     bool headers = false;
     bool sent = false;
@@ -540,24 +440,15 @@ QCoro::Task<Js> ApiClient::_sendOnce(QString path, QByteArray contentType, QByte
         timedOut = true;
         reply->abort();
     };
-    // Stopped as soon as the body, as announced or as received, runs past the limit: a body that
-    // never ends would otherwise be held until the deadline.
-    bool tooLarge = false;
-    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &deadline,
-                     [&](qint64 received, qint64 total) {
-                         if (tooLarge || (received <= _replyLimit && total <= _replyLimit)) return;
-                         tooLarge = true;
-                         reply->abort();
-                     });
     QObject::connect(&deadline, &QTimer::timeout, reply.get(), expire);
     QObject::connect(&connecting, &QTimer::timeout, reply.get(), expire);
-    QObject::connect(reply.get(), &QNetworkReply::socketStartedConnecting, &connecting,
+    QObject::connect(reply.get(), &WireCall::connecting, &connecting,
                      [&] { connecting.start(connectTimeout); });
-    QObject::connect(reply.get(), &QNetworkReply::requestSent, &connecting, [&] {
+    QObject::connect(reply.get(), &WireCall::requestSent, &connecting, [&] {
         sent = true;
         connecting.stop();
     });
-    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &deadline, [&] {
+    QObject::connect(reply.get(), &WireCall::headersRead, &deadline, [&] {
         if (headers) return;
         headers = true;
         sent = true;
@@ -566,27 +457,27 @@ QCoro::Task<Js> ApiClient::_sendOnce(QString path, QByteArray contentType, QByte
         NetState::set(true);
         // Before the reply is classified: every status may carry cookies.
         const QDateTime now = Clock::now();
-        for (const QByteArray& line : reply->rawHeader("Set-Cookie").split('\n'))
+        for (const QByteArray& line : reply->header("Set-Cookie").split('\n'))
             if (!line.trimmed().isEmpty()) state().jar.take(line.trimmed(), now);
     });
+    reply->start();
     deadline.start(timeout);
     if (!reply->isFinished()) {
-        auto finishing = qCoro(reply.get()).waitForFinished();
+        auto finishing = qCoro(reply.get(), &WireCall::finished);
         co_await finishing;
     }
     deadline.stop();
     connecting.stop();
 
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const int status = headers ? reply->status() : 0;
     entry.status = status;
     if (!headers) entry.ttfbMs = clock.elapsed();
 
     if (status >= 300 && status <= 399) {
-        // The body of a redirect says nothing; its failure is ignored.
-        reply->readAll();
+        // The body of a redirect says nothing.
         NetLog::add(entry, &context);
-        const QUrl target = url.resolved(QUrl::fromEncoded(reply->rawHeader("Location")));
-        if (reply->hasRawHeader("Location") && target.isValid() && !sameOrigin(target, url))
+        const QUrl target = url.resolved(QUrl::fromEncoded(reply->header("Location")));
+        if (reply->hasHeader("Location") && target.isValid() && !sameOrigin(target, url))
             throw MovedFault(QStringLiteral("server moved to ") + outside_text::cut(target.toString()));
         throw SessionLostException();
     }
@@ -600,13 +491,13 @@ QCoro::Task<Js> ApiClient::_sendOnce(QString path, QByteArray contentType, QByte
         std::rethrow_exception(failure);
     };
     if (timedOut) failWith(std::make_exception_ptr(NetFault(QStringLiteral("timeout"))), false);
-    if (tooLarge) failWith(std::make_exception_ptr(TooLargeFault()), false);
-    if (reply->error() != QNetworkReply::NoError && (status == 0 || isWireError(reply->error())))
-        failWith(std::make_exception_ptr(WireFailure(wireText(*reply, url), reply->error(), sent,
-                                                     rewoundBody ? rewoundBody->rewinds() : 0)),
+    if (reply->tooLarge()) failWith(std::make_exception_ptr(TooLargeFault()), false);
+    if (reply->error() != QNetworkReply::NoError)
+        failWith(std::make_exception_ptr(WireFailure(wireText(reply->errorString(), url), reply->error(),
+                                                     sent || reply->sent(), reply->resent())),
                  true);
 
-    const QByteArray bytes = reply->readAll();
+    const QByteArray bytes = reply->body();
     const bool success = status >= 200 && status <= 299;
     ReadBody read;
     if (bytes.size() < decodeAwayFrom) {

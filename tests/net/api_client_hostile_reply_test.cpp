@@ -210,6 +210,9 @@ TEST_F(ApiClientTest, AReplyPastTheLimitIsAbortedAndFailsWithItsOwnText) {
         EXPECT_EQ(Crash::describe(failure), "NET reply too large");
         // Ended by the limit, long before the 60 s deadline that would end it otherwise.
         EXPECT_LT(clock.elapsed(), 20000);
+        // The client read no faster than it kept to its limit: the sender, which never pauses, got
+        // no further than the limit and what the sockets between them buffer.
+        if (bytes < 0) EXPECT_LT(server.streamedBytes(), ApiClient::_replyLimit + 32 * 1024 * 1024);
         // Asking again would bring the same reply.
         EXPECT_EQ(server.count("Med/Changes"), 1);
         const NetLogEntry entry = NetLog::snapshot().back();

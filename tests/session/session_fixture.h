@@ -43,6 +43,10 @@ class SessionTest : public StoreTest {
         server.clearLog();
     }
     void TearDown() override {
+        // A cycle a test started in the background (a save's sync) ends here, while its server still
+        // answers: left running, it would hold the one gate into the next test, whose sign-in's sync
+        // would then be turned away as busy.
+        testing_support::waitUntil([] { return !SyncService::gate().busy(); }, 20000);
         SignIn::setOnSessionEnded({});
         SyncService::setSavedLogin({});
         SyncService::clearMemory();

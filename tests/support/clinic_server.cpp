@@ -145,6 +145,7 @@ struct ClinicServer::State {
     mutable std::mutex lock;
     std::condition_variable stopped;
     bool stopping = false;
+    std::atomic<long long> streamed{0};
     std::map<int, std::shared_ptr<Relay>> relays;  // by the relay's upstream port
     std::map<QString, Handler> handlers;           // by lower-cased path
     std::map<QString, bool> needsSession;
@@ -307,6 +308,10 @@ QList<ClinicRequest> ClinicServer::requests(const QString& path) const {
     for (const ClinicRequest& r : state_->log)
         if (r.path.toLower() == wanted) out.append(r);
     return out;
+}
+
+long long ClinicServer::streamedBytes() const {
+    return state_->streamed.load();
 }
 
 int ClinicServer::count(const QString& path) const {
@@ -524,18 +529,15 @@ void ClinicServer::State::stream(const ClinicFault& fault, httplib::Response& ou
     };
     out.status = 200;
     if (fault.bytes < 0) {
-        // A short pause between chunks: Qt's HTTP thread decodes a chunked body for as long as its socket
-        // holds bytes, so a sender that never pauses keeps it from handing anything on (no progress, no
-        // abort) until the sender falls behind. The pause keeps the test on what the client decides.
-        out.set_chunked_content_provider("application/json; charset=utf-8",
-                                         [head, chunk, stopped](size_t offset, httplib::DataSink& sink) {
-                                             if (stopped()) return false;
-                                             if (offset > 0)
-                                                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                                             return offset == 0 && !head.empty()
-                                                        ? sink.write(head.data(), head.size())
-                                                        : sink.write(chunk->data(), chunk->size());
-                                         });
+        // As fast as the socket takes it: a sender that never pauses.
+        out.set_chunked_content_provider(
+            "application/json; charset=utf-8",
+            [this, head, chunk, stopped](size_t offset, httplib::DataSink& sink) {
+                if (stopped()) return false;
+                streamed.store(static_cast<long long>(offset));
+                return offset == 0 && !head.empty() ? sink.write(head.data(), head.size())
+                                                    : sink.write(chunk->data(), chunk->size());
+            });
         return;
     }
     const auto total = static_cast<size_t>(fault.bytes);

@@ -121,6 +121,8 @@ class ClinicServer {
     QList<ClinicRequest> requests(const QString& path) const;
     int count(const QString& path) const;
     void clearLog();
+    // How far the last body sent without an end had got: the bytes handed to its connection.
+    long long streamedBytes() const;
 
   private:
     struct State;

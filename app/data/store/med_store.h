@@ -44,6 +44,7 @@
 #include "data/records/med_result.h"
 #include "data/records/med_visit.h"
 #include "data/records/used_item.h"
+#include "data/store/book_entry.h"
 #include "data/store/set_aside.h"
 
 class NUV_APP_EXPORT MedStore {
@@ -182,6 +183,22 @@ class NUV_APP_EXPORT MedStore {
 
     // The patient's visits of the clinic that are not cancelled; 0 for an empty patient id.
     static QCoro::Task<int> liveVisitCount(QString scope, QString patientId);
+
+    // ---- Quick front-desk reads (med_store_quick.cpp)
+
+    // The lower-case doctor of the patient's newest visit that is not cancelled or newest
+    // appointment that is not cancelled, whichever is later (the visit on equal times); "" when
+    // neither has a doctor.
+    static QCoro::Task<QString> usualDoctor(QString patientId);
+    // Up to `max` patients of the clinic seen most recently: from its 60 newest appointments that
+    // started by `now` (any status) and its 60 newest visits that are not cancelled, newest first,
+    // each patient once.
+    static QCoro::Task<QList<MedPatient>> recentPatients(QString scope, QDateTime now, int max = 12);
+    // The patient's appointments of the clinic that are done; 0 for an empty patient id.
+    static QCoro::Task<int> doneApptCount(QString scope, QString patientId);
+    // The clinic's appointments that are not cancelled starting in [from, to), in stored order; rows
+    // whose start text is too short to hold a time are left out.
+    static QCoro::Task<QList<BookEntry>> bookRange(QString scope, QDateTime from, QDateTime to);
 
     // ---- Bill pricing and repricing (med_store_pricing.cpp)
 

@@ -1,5 +1,8 @@
 #pragma once
-// A passing notice at the bottom of a window: one line of text that goes away by itself.
+// A notice at the bottom of a window: one line of text that goes away by itself, or a confirmation
+// (a check, a title, a detail line) with an optional Undo. A new notice replaces the one shown.
+#include <functional>
+
 #include "app_export.h"
 #include "nuv_ui/controls/kit_widget.h"
 
@@ -10,18 +13,34 @@ class NUV_APP_EXPORT ToastBar : public KitWidget {
   public:
     // The toolkit's default display time.
     static constexpr int kShowMs = 4000;
+    // A notice with an action offers it this long, and stays afterwards until acted on or replaced.
+    static constexpr int kUndoMs = 7000;
     // Shows the text over the window's bottom edge, replacing a notice already shown there.
     static ToastBar* post(QWidget* window, const QString& text);
+    // Shows the confirmation, replacing a notice already shown; with `onUndo` it carries an Undo
+    // ("quickUndo") that closes it and runs the action.
+    static ToastBar* postDone(QWidget* window, const QString& title, const QString& detail,
+                              std::function<void()> onUndo = {});
+    // Takes away the notice shown in the window, if any.
+    static void dismiss(QWidget* window);
+    // The plain text, or the confirmation's detail.
     QString text() const { return text_; }
+    // Empty for a plain notice.
+    QString title() const { return title_; }
+    // Stopped while a notice with Undo stays until acted on.
     QTimer* timer() const { return timer_; }
+    bool persistent() const { return persistent_; }
 
   protected:
     void paintEvent(QPaintEvent*) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
   private:
-    ToastBar(QWidget* window, QString text);
+    ToastBar(QWidget* window, QString title, QString text);
+    void buildDone(std::function<void()> onUndo);
     void place();
-    QString text_;
+    QString title_, text_;
+    bool done_ = false;
+    bool persistent_ = false;
     QTimer* timer_;
 };

@@ -1,5 +1,6 @@
 #pragma once
 // What a patient pick gives back: a registered patient, or only a typed name and phone.
+#include <QMetaType>
 #include <QString>
 #include <optional>
 
@@ -7,6 +8,6 @@
 
 struct QuickPick {
     std::optional<MedPatient> patient;
-    QString name;
-    QString phone;
+    QString name;   // empty when a file is given, else the typed name, trimmed
+    QString phone;  // empty when a file is given, else the typed phone, normalised
 };

@@ -21,10 +21,16 @@ QCoro::Task<> undoAppt(QString id) {
         co_await saving;
         QCoro::Task<> following = after_save::followUp(QStringLiteral("QuickUndo.Sync"));
         co_await following;
+        quickChanged().raise();
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure) Crash::log(failure, QStringLiteral("QuickUndo"));
+}
+
+ChangeCounter& quickChanged() {
+    static ChangeCounter counter;
+    return counter;
 }
 
 }  // namespace quick_flows

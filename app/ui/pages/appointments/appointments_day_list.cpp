@@ -347,13 +347,10 @@ QCoro::Task<> freePick(AppointmentsPage* page, desk_rules::FreeRun run) {
     if (free.isEmpty()) co_return;
     QuickTarget target = free.first();
     if (free.size() > 1) {
-        QStringList labels;
-        for (const QuickTarget& t : free) labels << t.label();
-        QCoro::Task<std::optional<int>> asking =
-            dialogs::actionSheet(self, L::t(QStringLiteral("qk.pickDoctor")), labels);
-        const std::optional<int> picked = co_await asking;
-        if (!self || !picked || *picked < 0 || *picked >= free.size()) co_return;
-        target = free[*picked];
+        QCoro::Task<std::optional<QuickTarget>> asking = quick_ui::pickTarget(self, free);
+        const std::optional<QuickTarget> picked = co_await asking;
+        if (!self || !picked) co_return;
+        target = *picked;
     }
     QCoro::Task<> booking = self->_free(time, target);
     co_await booking;

@@ -13,7 +13,6 @@
 #include "ui/pages/appointments/desk_rules.h"
 #include "ui/pages/appointments/new_appt.h"
 #include "ui/pages/book/book_views.h"
-#include "ui/quick/done_notice.h"
 #include "ui/quick/quick_targets.h"
 #include "ui/quick/undo_appt.h"
 
@@ -170,19 +169,19 @@ QCoro::Task<> AppointmentsPage::_free(QDateTime time, QuickTarget target) {
     co_await loading;
     if (!made || !self) co_return;
     const QString id = made->Id;
-    DoneNotice::post(this, L::t(QStringLiteral("qk.booked")),
-                     format::joinDot({made->PatientName, dash::weekdayDayMonth(made->StartAt.date()),
-                                      format::hm(made->StartAt), target.label()}),
-                     [self, id] {
-                         if (!self) return;
-                         self->start([self, id]() -> QCoro::Task<> {
-                             QCoro::Task<> undoing = quick_flows::undoAppt(id);
-                             co_await undoing;
-                             if (!self) co_return;
-                             QCoro::Task<> reloading = self->_load();
-                             co_await reloading;
-                         });
-                     });
+    quick_ui::showDone(this, L::t(QStringLiteral("qk.booked")),
+                       format::joinDot({made->PatientName, dash::weekdayDayMonth(made->StartAt.date()),
+                                        format::hm(made->StartAt), target.label()}),
+                       [self, id] {
+                           if (!self) return;
+                           self->start([self, id]() -> QCoro::Task<> {
+                               QCoro::Task<> undoing = quick_flows::undoAppt(id);
+                               co_await undoing;
+                               if (!self) co_return;
+                               QCoro::Task<> reloading = self->_load();
+                               co_await reloading;
+                           });
+                       });
 }
 
 QCoro::Task<> AppointmentsPage::_new(bool walkIn) {

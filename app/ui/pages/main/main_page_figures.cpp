@@ -20,6 +20,7 @@
 #include "ui/pages/main/main_page.h"
 #include "ui/pages/main/main_quick.h"
 #include "ui/pages/main/main_rules.h"
+#include "ui/quick/quick_book_page.h"
 #include "ui/quick/quick_pay.h"
 #include "ui/quick/told_results.h"
 
@@ -36,37 +37,6 @@ bool mainEssentialsFresh(std::chrono::milliseconds fresh) {
     if (SignIn::essentialsFresh(fresh)) return true;
     const auto at = mainEssentialsAt().constFind(AppSession::scope());
     return at != mainEssentialsAt().constEnd() && at->msecsTo(Clock::nowUtc()) < fresh.count();
-}
-
-// The earliest slot of today from now on that is free for the user (a doctor) or for any doctor.
-std::optional<QDateTime> firstFreeSlot(const WorkHours& hours, const QList<MedAppt>& today,
-                                       const MedEssentials& med, const QString& userName) {
-    const QDateTime now = Clock::now();
-    if (!hours.works(now.date())) return std::nullopt;
-    QStringList doctors;
-    if (med.doctor.isDoctor) {
-        doctors << userName.toLower();
-    } else {
-        for (const MedDoctorItem& d : med.doctors) doctors << d.userName.toLower();
-        if (doctors.isEmpty()) doctors << userName.toLower();
-    }
-    for (const QDateTime& slot : hours.slotsOf(now.date())) {
-        if (slot < now) continue;
-        const QDateTime end = slot.addSecs(qint64(hours.slot) * 60);
-        for (const QString& doctor : doctors) {
-            bool taken = false;
-            for (const MedAppt& a : today) {
-                if (a.Status == 5 || appt_rights::isReferral(a, med)) continue;
-                if (a.DoctorUser.toLower() != doctor) continue;
-                if (a.StartAt >= slot && a.StartAt < end) {
-                    taken = true;
-                    break;
-                }
-            }
-            if (!taken) return slot;
-        }
-    }
-    return std::nullopt;
 }
 
 }  // namespace
@@ -134,7 +104,7 @@ QCoro::Task<> MainPage::_loadQuick(QList<MedAppt> today) {
     QCoro::Task<WorkHours> hoursOf = WorkHours::forClinic(med.hours, scope, med.clinic.country);
     const WorkHours hours = co_await hoursOf;
     if (!self) co_return;
-    firstFree_ = firstFreeSlot(hours, today, med, AppSession::userName());
+    firstFree_ = quick_book_page::firstFreeToday(hours, today);
     QCoro::Task<int> counting = MedStore::patientsCreatedSince(scope, format::today());
     const int created = co_await counting;
     if (!self) co_return;

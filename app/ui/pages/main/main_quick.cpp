@@ -1,6 +1,7 @@
 #include "ui/pages/main/main_quick.h"
 
 #include "ui/quick/quick_mode.h"
+#include "ui/quick/undo_appt.h"
 
 namespace main_quick {
 
@@ -9,8 +10,7 @@ Notifier* changed() {
 }
 
 Notifier* flowsChanged() {
-    static Notifier* notifier = new Notifier;
-    return notifier;
+    return &quick_flows::quickChanged();
 }
 
 QCoro::Task<> load() {

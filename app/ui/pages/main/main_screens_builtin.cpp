@@ -37,6 +37,7 @@
 #include "ui/pages/visit/start_visit.h"
 #include "ui/pages/welcome_page.h"
 #include "ui/pics/pic_editor.h"
+#include "ui/quick/quick_flow_action.h"
 
 namespace main_screens {
 
@@ -113,6 +114,7 @@ void provideBuiltIns() {
         co_return co_await acting;
     });
     provideAction(QStringLiteral("startVisit"), visit_start::startVisit);
+    provideAction(QStringLiteral("quickFlow"), quick_flow_action::run);
     provideAction(QStringLiteral("myPicture"),
                   [](QWidget* context, QVariantMap) { return pic_editor::editMine(context); });
     provideAction(QStringLiteral("share"), [](QWidget* context, QVariantMap args) -> QCoro::Task<bool> {

@@ -9,6 +9,7 @@
 #include "core/env/clock.h"
 #include "core/l10n/l10n.h"
 #include "core/text/format.h"
+#include "nuv_ui/cards/coat_card.h"
 #include "nuv_ui/controls/btn.h"
 #include "nuv_ui/controls/field.h"
 #include "nuv_ui/controls/kit_text.h"
@@ -18,7 +19,7 @@
 #include "ui/pages/appointments/book_chip.h"
 #include "ui/pages/appointments/desk_side_panel.h"
 #include "ui/pages/book/book_day_grid.h"
-#include "ui/quick/done_notice.h"
+#include "ui/parts/toast_bar.h"
 #include "ui/quick/quick_targets.h"
 #include "ui/quick/undo_appt.h"
 
@@ -307,6 +308,33 @@ TEST_F(BookLayoutsTest, AFreeRunOfThreeSlotsAsksTheTimeFirstAndFourTargetsShowTw
     EXPECT_EQ(book->busy(), 0);  // dismissed: nothing booked, nothing waits
 }
 
+TEST_F(BookLayoutsTest, SeveralFreeDoctorsAtTheChosenTimeAreOfferedOnTheTargetSheet) {
+    clinicHours(9, 10);
+    clinicDoctors({MedDoctorItem("sami", "Dr Sami", ""), MedDoctorItem("lina", "Dr Lina", ""),
+                   MedDoctorItem("hadi", "Dr Hadi", "")});
+    MedEssentials med = AppSession::med();
+    med.depts.clear();
+    AppSession::setMed(med);
+    const MedPatient p = addPatient(QStringLiteral("Rana"));
+    // Lina is busy at 09:00, so the sheet offers the other two at that time.
+    addAppt(p, 0, QDateTime(format::today().date().addDays(5), QTime(9, 0)), std::nullopt,
+            QStringLiteral("lina"));
+    openBook(900);
+    book->_pickDay(format::today().date().addDays(5));
+    settleBook();
+    tap(QStringLiteral("apFree-09:00"));
+    answer(dialog(QStringLiteral("actionSheet")), QStringLiteral("sheet-item-0"));
+    QPointer<QDialog> sheet = dialog(QStringLiteral("targetSheet"));
+    ASSERT_TRUE(sheet);
+    QStringList offered;
+    for (int i = 0; auto* card = sheet->findChild<CoatCard*>(QStringLiteral("target-%1").arg(i)); ++i)
+        offered << card->options().semanticLabel;
+    EXPECT_EQ(offered, (QStringList{"Dr Sami", "Dr Hadi"}));
+    sheet->reject();
+    settleBook();
+    EXPECT_EQ(book->busy(), 0);  // dismissed: nothing booked, nothing waits
+}
+
 TEST_F(BookLayoutsTest, TheNowMarkerStandsOnTodayOnly) {
     const MedPatient p = addPatient(QStringLiteral("Rana"));
     addAppt(p, 0, todayAt(23, 59));
@@ -361,12 +389,13 @@ TEST_F(BookLayoutsTest, AFirstFreeBookingShowsItsNoticeAndItsUndoCancelsIt) {
     ASSERT_TRUE(made);
     EXPECT_EQ(made->Status, 0);
     EXPECT_EQ(made->DoctorUser, "sami");
-    QPointer<DoneNotice> notice = nav_->window()->findChild<DoneNotice*>(QStringLiteral("quickDone"));
+    QPointer<ToastBar> notice = nav_->window()->findChild<ToastBar*>(QStringLiteral("quickDone"));
     ASSERT_TRUE(notice);
     EXPECT_EQ(notice->title(), "Booked");
-    EXPECT_EQ(notice->detail(), format::joinDot({"Rana Haddad", dash::weekdayDayMonth(made->StartAt.date()),
-                                                 format::hm(made->StartAt), "Dr Sami"}));
-    EXPECT_FALSE(notice->timer());  // with Undo it stays until acted on
+    EXPECT_EQ(notice->text(), format::joinDot({"Rana Haddad", dash::weekdayDayMonth(made->StartAt.date()),
+                                               format::hm(made->StartAt), "Dr Sami"}));
+    EXPECT_TRUE(notice->persistent());  // with Undo it stays until acted on
+    EXPECT_FALSE(notice->timer()->isActive());
     shot(QStringLiteral("book-booked"));
     QWidget* undo = notice->findChild<QWidget*>(QStringLiteral("quickUndo"));
     ASSERT_TRUE(undo);

@@ -346,6 +346,7 @@ TEST_F(PatientDashTest, SevenVisitsShowSixOnTheTimelineAndTheCountSeven) {
 }
 
 TEST_F(PatientDashTest, QuickModeOffersTheTilesTheUserMayUseInRowsOfAtLeastThree) {
+    main_screens::provideBuiltIns();  // the booking tile waits for the quick flows
     storePatient();
     storeVisit(3, [](MedVisit& v) { v.Rx = MedRx(MedStore::newId(), {}, {}, {MedRxLine{"Amoxicillin"}}); });
     run(QuickMode::load());
@@ -355,10 +356,11 @@ TEST_F(PatientDashTest, QuickModeOffersTheTilesTheUserMayUseInRowsOfAtLeastThree
         QString role, access;
         QStringList tiles;
     };
+    // Booking is offered to everyone who may book, now that the quick flows are built in.
     const QList<Case> cases{
-        {"a doctor", "admin", "full", {"qa-visit", "qa-rx", "qa-edit"}},
-        {"department staff", "staff", "full", {"qa-edit"}},
-        {"personal access", "admin", "personal", {"qa-edit"}},
+        {"a doctor", "admin", "full", {"qa-visit", "qa-book", "qa-rx", "qa-edit"}},
+        {"department staff", "staff", "full", {"qa-book", "qa-edit"}},
+        {"personal access", "admin", "personal", {"qa-book", "qa-edit"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -375,10 +377,10 @@ TEST_F(PatientDashTest, QuickModeOffersTheTilesTheUserMayUseInRowsOfAtLeastThree
              grid->findChildren<QWidget*>(QRegularExpression("^qa-"), Qt::FindDirectChildrenOnly))
             shown << w->objectName();
         EXPECT_EQ(shown, c.tiles);
-        // One row of at least three cells: a lone tile takes a third of the width.
-        EXPECT_EQ(grid->perRow(), 3);
+        // One row of at least three cells: fewer tiles take a third of the width each.
+        EXPECT_EQ(grid->perRow(), std::max<int>(3, c.tiles.size()));
         EXPECT_EQ(grid->rows(), 1);
-        if (c.tiles.size() == 3) pictureAll("dash-quick");
+        if (c.tiles.size() == 4) pictureAll("dash-quick");
         nav->pop();
     }
     run(QuickMode::set(false));

@@ -1,0 +1,175 @@
+// The quick booking page with 10 doctors and 3,000 bookings over the 14 days it shows: from the
+// page's making to its first frame with the grid (the range read once, the cells of the chosen
+// doctor, the columns in view), and a switch of the chosen doctor to the repainted grid; each
+// against a bare page (the same header over an empty body) made and painted in the same run.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <algorithm>
+
+#include "bench_env.h"
+
+#include "core/env/clock.h"
+#include "data/local/app_session.h"
+#include "data/local/local_store.h"
+#include "data/store/med_store.h"
+#include "ui/nav/dialogs.h"
+#include "ui/nav/nav.h"
+#include "ui/pages/admin/admin_page.h"
+#include "ui/parts/clinic_header.h"
+#include "ui/quick/quick_book_page.h"
+#include "widget_bench_main.h"
+
+namespace {
+
+constexpr int quickBenchDoctors = 10;
+constexpr int quickBenchBookings = 3000;
+
+void quickBenchClinic() {
+    AppSession::setSnapshot(
+        Js(OJson::parse(R"({"ok": true, "user": {"name": "Omar", "userName": "omar"}})")));
+    AppSession::setScope(QStringLiteral("clinic-a:omar"));
+    AppSession::setOffline(true);
+    MedEssentials med;
+    med.ok = true;
+    med.clinic.state = 2;
+    for (int i = 0; i < quickBenchDoctors; ++i)
+        med.doctors << MedDoctorItem(QStringLiteral("dr%1").arg(i), QStringLiteral("Dr %1").arg(i), QString(),
+                                     QString(), 2);
+    WorkHours hours;
+    hours.days = QStringLiteral("1111111");
+    hours.from = 8 * 60;
+    hours.to = 20 * 60;
+    hours.slot = 20;
+    hours.explicit_ = true;
+    med.hours = hours;
+    AppSession::setMed(med);
+    QCoro::waitFor(LocalStore::useOwner(QStringLiteral("clinic-a:omar")));
+    const QDateTime start(QDate::currentDate(), QTime(8, 0));
+    for (int i = 0; i < quickBenchBookings; ++i) {
+        MedAppt a;
+        a.PatientName = QStringLiteral("Patient %1").arg(i);
+        a.StartAt = start.addDays(i % 14).addSecs(60 * 20 * ((i / 14) % 36));
+        a.DoctorUser = QStringLiteral("dr%1").arg(i % quickBenchDoctors);
+        QCoro::waitFor(MedStore::saveAppt(a));
+    }
+}
+
+double quickBenchPercentile(std::vector<double> values, double at) {
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(at * double(values.size())))];
+}
+
+void quickBenchPaint(QWidget* frame) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+    frame->repaint();
+}
+
+class QuickBenchBare : public AdminPage {
+  public:
+    QuickBenchBare() {
+        setHeader(new ClinicHeader(QStringLiteral("Book"), QStringLiteral("Patient")));
+        setBody(new QWidget);
+    }
+};
+
+struct QuickBenchNav {
+    Nav nav;
+    QuickBenchNav() {
+        nav::setAppNav(&nav);
+        nav.replaceAll(new QWidget);
+        nav.resize(1000, 800);
+        nav.show();
+    }
+    ~QuickBenchNav() { nav::setAppNav(nullptr); }
+};
+
+void quickBenchReady() {
+    static bool filled = false;
+    if (!filled) quickBenchClinic();
+    filled = true;
+    // Mid-morning, so that the range starts part-way through today.
+    Clock::setSource([] { return QDateTime(QDate::currentDate(), QTime(10, 35)); });
+}
+
+void BM_QuickBookOpen(benchmark::State& state) {
+    quickBenchReady();
+    QuickBenchNav shown;
+    std::vector<double> page_times, bare_times;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        auto opening = dialogs::push(shown.nav.top(), new QuickBookPage(QuickPick{std::nullopt, "Rana", {}}));
+        auto* page = qobject_cast<QuickBookPage*>(shown.nav.top());
+        while (!page->loaded()) QCoreApplication::processEvents(QEventLoop::AllEvents);
+        quickBenchPaint(&shown.nav);
+        const double p = double(t.nsecsElapsed()) / 1e9;
+        shown.nav.pop();
+        QCoro::waitFor(std::move(opening));
+        QElapsedTimer b;
+        b.start();
+        auto bareOpening = dialogs::push(shown.nav.top(), new QuickBenchBare);
+        quickBenchPaint(&shown.nav);
+        const double bare = double(b.nsecsElapsed()) / 1e9;
+        shown.nav.pop();
+        QCoro::waitFor(std::move(bareOpening));
+        page_times.push_back(p);
+        bare_times.push_back(bare);
+        state.SetIterationTime(p);
+    }
+    const double p50 = quickBenchPercentile(page_times, 0.5), bare50 = quickBenchPercentile(bare_times, 0.5);
+    state.counters["page_p50_ms"] = p50 * 1e3;
+    state.counters["bare_p50_ms"] = bare50 * 1e3;
+    state.counters["ratio"] = bare50 > 0 ? p50 / bare50 : 0;
+    state.counters["p50_under_250ms"] = p50 < 0.250 ? 1 : 0;
+    state.counters["load1"] = bench_env::loadAverage();
+}
+BENCHMARK(BM_QuickBookOpen)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
+
+void BM_QuickBookTargetSwitch(benchmark::State& state) {
+    quickBenchReady();
+    QuickBenchNav shown;
+    auto opening = dialogs::push(shown.nav.top(), new QuickBookPage(QuickPick{std::nullopt, "Rana", {}}));
+    auto* page = qobject_cast<QuickBookPage*>(shown.nav.top());
+    while (!page->loaded()) QCoreApplication::processEvents(QEventLoop::AllEvents);
+    quickBenchPaint(&shown.nav);
+    auto* bare = new QuickBenchBare;
+    std::vector<double> page_times, bare_times;
+    int step = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        page->_choose(++step % quickBenchDoctors);
+        quickBenchPaint(&shown.nav);
+        const double p = double(t.nsecsElapsed()) / 1e9;
+        // The bare page redrawn the same way: its header and body made again and painted.
+        QElapsedTimer b;
+        b.start();
+        bare->setParent(nullptr);
+        delete bare;
+        bare = new QuickBenchBare;
+        bare->resize(shown.nav.size());
+        bare->show();
+        quickBenchPaint(bare);
+        const double q = double(b.nsecsElapsed()) / 1e9;
+        page_times.push_back(p);
+        bare_times.push_back(q);
+        state.SetIterationTime(p);
+    }
+    delete bare;
+    const double p50 = quickBenchPercentile(page_times, 0.5), bare50 = quickBenchPercentile(bare_times, 0.5);
+    state.counters["page_p50_ms"] = p50 * 1e3;
+    state.counters["bare_p50_ms"] = bare50 * 1e3;
+    state.counters["ratio"] = bare50 > 0 ? p50 / bare50 : 0;
+    state.counters["p50_under_50ms"] = p50 < 0.050 ? 1 : 0;
+    state.counters["load1"] = bench_env::loadAverage();
+    shown.nav.pop();
+    QCoro::waitFor(std::move(opening));
+}
+BENCHMARK(BM_QuickBookTargetSwitch)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return bench_env::runWidgets(argc, argv);
+}

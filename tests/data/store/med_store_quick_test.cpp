@@ -1,0 +1,148 @@
+// The quick desk's reads: the usual doctor, the patients seen most recently and the booking range.
+#include <gtest/gtest.h>
+
+#include "core/text/format.h"
+#include "data/med_store_fixture.h"
+
+using testing_support::run;
+
+namespace {
+
+class MedStoreQuick : public MedStoreTest {
+  protected:
+    static QString at(int day, int hour, int minute = 0) {
+        return format::iso(QDateTime(QDate(2026, 3, day), QTime(hour, minute)));
+    }
+    void visit(const QString& id, const QString& patient, const QString& when, int status,
+               const QString& doctor, const QString& scopeOf = slug) {
+        insertRow(*db, "MedVisit",
+                  {{"Id", id},
+                   {"Scope", scopeOf},
+                   {"PatientId", patient},
+                   {"DoctorUser", doctor},
+                   {"VisitDate", when},
+                   {"CreatedAt", when},
+                   {"UpdatedAt", when},
+                   {"TemplateJson", "{}"},
+                   {"DxJson", "[]"},
+                   {"ChargesJson", "[]"},
+                   {"Status", status}});
+    }
+    void appt(const QString& id, const QVariant& patient, const QString& when, int status,
+              const QString& doctor, const QString& scopeOf = slug, const QString& dept = {}) {
+        insertRow(*db, "MedAppt",
+                  {{"Id", id},
+                   {"Scope", scopeOf},
+                   {"PatientId", patient},
+                   {"PatientName", QStringLiteral("Name of ") + id},
+                   {"DoctorUser", doctor},
+                   {"DeptId", dept},
+                   {"StartAt", when},
+                   {"Status", status}});
+    }
+    QString patient(const QString& name) {
+        MedPatient p;
+        p.Id = MedStore::newId();
+        p.Name = name;
+        run(MedStore::save(p));
+        return p.Id;
+    }
+    static QStringList names(const QList<MedPatient>& list) {
+        QStringList out;
+        for (const MedPatient& p : list) out << p.Name;
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST_F(MedStoreQuick, TheUsualDoctorIsTheNewestLiveVisitOrAppointmentWithADoctor) {
+    visit("v1", "later-visit", at(2, 9), 1, "Sami");
+    appt("a1", "later-visit", at(1, 9), 3, "huda");
+
+    visit("v2", "later-appt", at(1, 9), 1, "sami");
+    appt("a2", "later-appt", at(3, 9), 0, "Huda");
+
+    visit("v3", "tie", at(4, 10), 0, "sami");
+    appt("a3", "tie", at(4, 10), 0, "huda");
+
+    visit("v4", "cancelled", at(5, 9), 2, "sami");  // a cancelled visit
+    appt("a4", "cancelled", at(6, 9), 5, "huda");   // a cancelled appointment
+    appt("a5", "cancelled", at(1, 9), 4, "nour");   // an older no-show still counts
+
+    visit("v6", "no-doctor", at(7, 9), 1, "");
+    appt("a6", "no-doctor", at(7, 9), 1, "");
+
+    visit("v7", "only-cancelled", at(7, 9), 2, "sami");
+    appt("a7", "only-cancelled", at(7, 9), 5, "huda");
+    struct Case {
+        const char* patient;
+        const char* usual;
+    };
+    const Case cases[] = {
+        {"later-visit", "sami"}, {"later-appt", "huda"}, {"tie", "sami"}, {"cancelled", "nour"},
+        {"no-doctor", ""},       {"only-cancelled", ""}, {"nobody", ""},  {"", ""},
+        {"tie' OR '1'='1", ""}};
+    for (const Case& c : cases) EXPECT_EQ(run(MedStore::usualDoctor(c.patient)), c.usual) << c.patient;
+}
+
+TEST_F(MedStoreQuick, RecentPatientsAreTheLatestSeenOncePlacedByTheirNewestSighting) {
+    const QString rana = patient("Rana"), sami = patient("Sami"), huda = patient("Huda"),
+                  future = patient("Future"), gone = patient("Cancelled visit"),
+                  other = patient("Other clinic");
+    visit("v1", rana, at(1, 9), 1, "");
+    visit("v2", rana, at(9, 9), 1, "");  // Rana's newest: placed first
+    appt("a1", sami, at(8, 9), 5, "");   // a cancelled appointment counts
+    visit("v3", huda, at(7, 9), 0, "");
+    appt("a2", huda, at(2, 9), 3, "");
+    appt("a3", future, at(28, 9), 0, "");  // after now
+    visit("v4", gone, at(9, 10), 2, "");   // a cancelled visit does not count
+    visit("v5", other, at(9, 11), 1, "", "clinic-b");
+    appt("a4", QVariant(), at(9, 12), 1, "");  // a walk-in by name only
+    const QDateTime now(QDate(2026, 3, 20), QTime(12, 0));
+    EXPECT_EQ(names(run(MedStore::recentPatients(slug, now))), (QStringList{"Rana", "Sami", "Huda"}));
+    EXPECT_EQ(names(run(MedStore::recentPatients(slug, now, 2))), (QStringList{"Rana", "Sami"}));
+    // Appointments count up to the minute of now (Sami's at 09:00 on the 8th is still to come);
+    // visits by their date whatever it is.
+    EXPECT_EQ(names(run(MedStore::recentPatients(slug, QDateTime(QDate(2026, 3, 8), QTime(8, 59))))),
+              (QStringList{"Rana", "Huda"}));
+}
+
+TEST_F(MedStoreQuick, ThirteenPatientsSeenListOnlyTheTwelveNewest) {
+    QStringList expected;
+    for (int i = 0; i < 13; ++i) {
+        const QString id = patient(QStringLiteral("P%1").arg(i));
+        visit(QStringLiteral("v%1").arg(i), id, at(1 + i, 9), 1, "");
+        if (i > 0) expected.prepend(QStringLiteral("P%1").arg(i));
+    }
+    EXPECT_EQ(names(run(MedStore::recentPatients(slug, QDateTime(QDate(2026, 4, 1), QTime(0, 0))))),
+              expected);
+}
+
+TEST_F(MedStoreQuick, DoneAppointmentsCountOnlyThePatientsFinishedOnesOfTheClinic) {
+    appt("d1", "p1", at(1, 9), 3, "");
+    appt("d2", "p1", at(2, 9), 1, "");
+    appt("d3", "p1", at(3, 9), 3, "", "clinic-b");
+    EXPECT_EQ(run(MedStore::doneApptCount(slug, "p1")), 1);
+    EXPECT_EQ(run(MedStore::doneApptCount(slug, "")), 0);
+    EXPECT_EQ(run(MedStore::doneApptCount(slug, "p1' OR '1'='1")), 0);
+}
+
+TEST_F(MedStoreQuick, TheBookingRangeHoldsTheLiveAppointmentsFromTheStartToTheEnd) {
+    appt("r1", "p1", at(10, 10, 20), 0, "sami");
+    appt("r2", QVariant(), at(10, 10, 19), 0, "sami");  // before the start
+    appt("r3", "p1", at(24, 0), 0, "sami");             // the end itself is out
+    appt("r4", "p1", at(12, 9, 40), 5, "sami");         // cancelled
+    appt("r5", QVariant(), at(23, 23, 59), 4, "", slug, "lab");
+    appt("r6", "p1", at(12, 9, 40), 0, "sami", "clinic-b");
+    const QList<BookEntry> got = run(MedStore::bookRange(slug, QDateTime(QDate(2026, 3, 10), QTime(10, 20)),
+                                                         QDateTime(QDate(2026, 3, 24), QTime(0, 0))));
+    QStringList seen;
+    for (const BookEntry& e : got)
+        seen << QStringLiteral("%1 %2 %3 %4 %5")
+                    .arg(e.Id, e.day)
+                    .arg(e.minute)
+                    .arg(e.PatientId.value_or("-"), e.DeptId);
+    seen.sort();
+    EXPECT_EQ(seen, (QStringList{"r1 2026-03-10 620 p1 ", "r5 2026-03-23 1439 - lab"}));
+}
