@@ -1,6 +1,8 @@
 #pragma once
 // The doctor a consent is signed in front of: named by the caller, else the signed-in doctor, else
-// the clinic's only doctor; with the licence and name the consent prints.
+// the patient's usual doctor, else the clinic's only doctor; with the licence and name the consent
+// prints.
+#include <QCoro/QCoroTask>
 #include <QString>
 
 #include "app_export.h"
@@ -12,6 +14,7 @@ struct NUV_APP_EXPORT ConsentDoctor {
 
     // The signed-in user is this doctor (and is a doctor).
     bool isMe() const;
-    // Resolves `doctorUser` (trimmed, any case) by the rules above from the session's essentials.
-    static ConsentDoctor resolve(const QString& doctorUser);
+    // Resolves `doctorUser` (trimmed, any case) by the rules above from the session's essentials and
+    // the patient's records. Store failures reach the caller. UI thread.
+    static QCoro::Task<ConsentDoctor> resolve(QString doctorUser, QString patientId);
 };

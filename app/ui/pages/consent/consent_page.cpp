@@ -19,7 +19,7 @@
 #include "ui/pages/consent/consent_rules.h"
 #include "ui/pages/consent/consent_sign_page.h"
 #include "ui/parts/after_save.h"
-#include "ui/quick/done_notice.h"
+#include "ui/quick/quick_targets.h"
 
 namespace {
 
@@ -105,7 +105,7 @@ QCoro::Task<bool> addPaperFile(QWidget* context, MedPatient patient, std::option
         co_await telling;
         co_return false;
     }
-    if (guard) DoneNotice::post(guard, L::t(QStringLiteral("consent.savedDone")), patient.Name);
+    if (guard) quick_ui::showDone(guard, L::t(QStringLiteral("consent.savedDone")), patient.Name);
     co_return true;
 }
 

@@ -90,7 +90,6 @@ ConsentSignPage::ConsentSignPage(MedPatient patient, ConsentForm form, std::opti
         remakePads();
         refreshBar();
     });
-    doctor_ = ConsentDoctor::resolve(doctorUser_);
     setFooter(bottomBar());
     build();
     Uncaught::spawn(init());
@@ -272,10 +271,19 @@ void ConsentSignPage::changeEvent(QEvent* e) {
 
 QCoro::Task<> ConsentSignPage::init() {
     QPointer<ConsentSignPage> self(this);
-    if (!doctor_ || doctor_->user != AppSession::userName().toLower()) co_return;
-    QCoro::Task<QString> reading = ConsentForms::signature();
-    const QString kept = co_await reading;
+    QCoro::Task<ConsentDoctor> resolving = ConsentDoctor::resolve(doctorUser_, patient_.Id);
+    const ConsentDoctor doctor = co_await resolving;
+    QString kept;
+    if (doctor.user == AppSession::userName().toLower()) {
+        QCoro::Task<QString> reading = ConsentForms::signature();
+        kept = co_await reading;
+    }
     if (!self) co_return;
+    doctor_ = doctor;
+    // The doctor's name fills the text and the doctor's box.
+    refreshText();
+    remakePads();
+    refreshBar();
     // A drawing already begun is the doctor's signature for this consent: the kept one never
     // replaces it.
     if (!doctorInk_->isEmpty() || !doctorInk_->strokes().isEmpty()) co_return;

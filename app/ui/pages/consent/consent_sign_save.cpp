@@ -16,7 +16,7 @@
 #include "ui/pages/consent/consent_sign_page.h"
 #include "ui/pages/print/print_page.h"
 #include "ui/parts/after_save.h"
-#include "ui/quick/done_notice.h"
+#include "ui/quick/quick_targets.h"
 #include "ui/signature/signature_controller.h"
 
 QCoro::Task<> ConsentSignPage::save() {
@@ -86,8 +86,8 @@ QCoro::Task<> ConsentSignPage::fileConsent() {
         co_await printing;
         if (!self) co_return;
     }
-    DoneNotice::post(this, L::t(QStringLiteral("consent.savedDone")),
-                     format::joinDot({patient_.Name, shownTitle}));
+    quick_ui::showDone(this, L::t(QStringLiteral("consent.savedDone")),
+                       format::joinDot({patient_.Name, shownTitle}));
     if (auto* nav = qobject_cast<Nav*>(parentWidget()); nav && nav->top() == this) nav->pop(true);
 }
 

@@ -42,6 +42,8 @@ class ConsentSignTest : public PatientUiTest {
     ConsentSignPage* openSign(const MedPatient& p, const ConsentForm& f, std::optional<QString> visitId = {},
                               QString doctorUser = {}) {
         auto* page = open(new ConsentSignPage(p, f, std::move(visitId), std::move(doctorUser)));
+        // The consent's doctor is resolved after the page opens.
+        EXPECT_TRUE(waitFor([page] { return page->doctor().has_value(); }));
         QCoreApplication::processEvents();
         return page;
     }

@@ -170,6 +170,22 @@ TEST_F(ConsentSignTest, ADoctorNamedByTheCallerIsLookedUpAndAnUnknownOneStillSig
     EXPECT_TRUE(page->missing().contains("Doctor's signature"));
 }
 
+TEST_F(ConsentSignTest, WhoIsNoDoctorSignsInFrontOfThePatientsUsualDoctor) {
+    signIn([](OJson& e) { e["doctor"]["isDoctor"] = false; });
+    const MedPatient p = storedPatient(QStringLiteral("Rana Khalil"));
+    MedVisit v;
+    v.Id = QStringLiteral("v-usual");
+    v.PatientId = p.Id;
+    v.DoctorUser = QStringLiteral("Sami");
+    v.VisitDate = QDateTime(QDate(2026, 2, 1), QTime(10, 0));
+    run(MedStore::saveVisit(v));
+    ConsentSignPage* page = openSign(p, form());
+    EXPECT_EQ(page->doctor()->user, "sami");
+    EXPECT_EQ(page->doctor()->name, "Dr. Sami Haddad");
+    EXPECT_EQ(page->doctor()->license, "L-1001");
+    EXPECT_FALSE(shown(QStringLiteral("consentKeepMine"))) << "only the doctor keeps a signature";
+}
+
 // Without the host's print view no PDF can be made: the failure is shown and nothing is filed.
 TEST_F(ConsentSignTest, AFailedSaveIsToldAndKeepsEverythingEntered) {
     signIn();

@@ -14,7 +14,6 @@
 #include "sync/sync_service.h"
 #include "ui/pages/consent/consent_sign_fixture.h"
 #include "ui/parts/toast_bar.h"
-#include "ui/quick/done_notice.h"
 
 namespace {
 
@@ -83,10 +82,10 @@ TEST_F(ConsentSignPdf, ASignedConsentIsFiledAsAPdfWithItsOutboxEntryAndUploaded)
     ASSERT_TRUE(
         keptImage.loadFromData(SignatureController::pngOfDataUri(kept).value_or(QByteArray()), "PNG"));
     EXPECT_LE(keptImage.width(), 420);
-    auto* done = window.findChild<DoneNotice*>();
+    auto* done = window.findChild<ToastBar*>(QStringLiteral("toast"));
     ASSERT_TRUE(done);
     EXPECT_EQ(done->title(), L::t(QStringLiteral("consent.savedDone")));
-    EXPECT_EQ(done->detail(), "Rana Khalil · " + QString(110, u'T'));
+    EXPECT_EQ(done->text(), "Rana Khalil · " + QString(110, u'T'));
 }
 
 TEST_F(ConsentSignPdf, OfflineTheConsentIsFiledWithoutASyncOrAKeptDrawing) {
