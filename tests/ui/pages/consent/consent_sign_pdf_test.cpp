@@ -54,6 +54,11 @@ TEST_F(ConsentSignPdf, ASignedConsentIsFiledAsAPdfWithItsOutboxEntryAndUploaded)
     ConsentSignPage* page = openSign(p, f, QStringLiteral("v9"));
     ASSERT_EQ(page->language(), 1);
     ASSERT_TRUE(signAndSave(page, QStringLiteral("  Tooth extraction  ")));
+    // The confirmation shows for 4 s: it is read as soon as the page has closed.
+    auto* done = window.findChild<ToastBar*>(QStringLiteral("quickDone"));
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->title(), L::t(QStringLiteral("consent.savedDone")));
+    EXPECT_EQ(done->text(), "Rana Khalil · " + QString(110, u'T'));
     ASSERT_TRUE(waitFor([this] { return pushing->isReady(); }));
     EXPECT_TRUE(run(std::move(*pushing)).toBool()) << "the page closed with true";
 
@@ -82,10 +87,6 @@ TEST_F(ConsentSignPdf, ASignedConsentIsFiledAsAPdfWithItsOutboxEntryAndUploaded)
     ASSERT_TRUE(
         keptImage.loadFromData(SignatureController::pngOfDataUri(kept).value_or(QByteArray()), "PNG"));
     EXPECT_LE(keptImage.width(), 420);
-    auto* done = window.findChild<ToastBar*>(QStringLiteral("toast"));
-    ASSERT_TRUE(done);
-    EXPECT_EQ(done->title(), L::t(QStringLiteral("consent.savedDone")));
-    EXPECT_EQ(done->text(), "Rana Khalil · " + QString(110, u'T'));
 }
 
 TEST_F(ConsentSignPdf, OfflineTheConsentIsFiledWithoutASyncOrAKeptDrawing) {
