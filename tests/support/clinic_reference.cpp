@@ -130,11 +130,21 @@ ClinicReference::ClinicReference(ClinicServer& server) : state_(std::make_unique
     server.handle(QStringLiteral("Med/Users"), [](const ClinicRequest&) {
         return ClinicReply::ok({{"users", sampleUsers()}});
     });
-    server.handle(QStringLiteral("Med/ConsentSave"), [](const ClinicRequest& r) {
-        const OJson form = r.json();
-        OJson forms = OJson::array();
-        if (form.is_object() && !form.value("remove", false)) forms.push_back(form);
-        return ClinicReply::ok({{"forms", forms}});
+    server.handle(QStringLiteral("Med/ConsentSave"), [s](const ClinicRequest& r) {
+        // The clinic's whole list comes back, as the server keeps it: the form replaces the one of its
+        // id (or joins the list), a removal drops it.
+        OJson form = r.json();
+        if (!form.is_object() || !form.contains("id")) return ClinicReply::refuse("no form");
+        const bool remove = form.value("remove", false);
+        form.erase("remove");
+        std::lock_guard guard(s->lock);
+        OJson kept = OJson::array();
+        if (s->essentials.contains("consentForms") && s->essentials["consentForms"].is_array())
+            for (const OJson& f : s->essentials["consentForms"])
+                if (f.value("id", std::string()) != form["id"].get<std::string>()) kept.push_back(f);
+        if (!remove) kept.push_back(form);
+        s->essentials["consentForms"] = kept;
+        return ClinicReply::ok({{"forms", kept}});
     });
     server.handle(QStringLiteral("Med/SignatureSave"), [s](const ClinicRequest& r) {
         // Kept for the next essentials, as the server keeps it for the doctor.

@@ -288,6 +288,7 @@ const QList<std::pair<int, QStringList>>& ClinicSchema::steps() {
          {"CREATE TABLE MedSetAside (Scope TEXT NOT NULL, Family TEXT NOT NULL, RowId TEXT NOT NULL, "
           "Reason TEXT NOT NULL, RawJson TEXT NOT NULL, SeenAt TEXT NOT NULL, PRIMARY KEY (Scope, Family, "
           "RowId))"}},
+        {9, {"ALTER TABLE MedAttachment ADD COLUMN FormId TEXT"}},
     };
     return all;
 }

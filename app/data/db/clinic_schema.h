@@ -23,7 +23,7 @@ class NUV_APP_EXPORT SchemaTooNewError : public std::runtime_error {
 
 class NUV_APP_EXPORT ClinicSchema {
   public:
-    static constexpr int version = 8;
+    static constexpr int version = 9;
 
     // Brings a freshly keyed connection to the current schema: creation (for a new file) or each
     // upgrade step, each in one transaction together with the version it reaches; then the
@@ -33,7 +33,7 @@ class NUV_APP_EXPORT ClinicSchema {
     static void heal(SqliteConn& conn);
 
     static QStringList createList();
-    // (version, statements) for versions 2 to 8, in order.
+    // (version, statements) for versions 2 to 9, in order.
     static const QList<std::pair<int, QStringList>>& steps();
     // Applies one upgrade statement unless what it makes exists already (or its table does not).
     static void applyStep(SqliteConn& conn, const QString& statement);

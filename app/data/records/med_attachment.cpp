@@ -21,6 +21,7 @@ const column_table::ColumnTable<MedAttachment>& attachmentColumnTable() {
         {QStringLiteral("Removed"), &A::Removed},
         {QStringLiteral("TakenAt"), &A::TakenAt},
         {QStringLiteral("CreatedBy"), &A::CreatedBy},
+        {QStringLiteral("FormId"), &A::FormId},
         {QStringLiteral("ServerStamp"), &A::ServerStamp},
         {QStringLiteral("Dirty"), &A::Dirty},
     };

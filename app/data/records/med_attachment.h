@@ -25,6 +25,8 @@ class NUV_APP_EXPORT MedAttachment {
     bool Removed = false;
     QDateTime TakenAt = recordEpoch();
     QString CreatedBy;
+    // The consent form a signed consent was made from; none for every other attachment.
+    std::optional<QString> FormId;
     long long ServerStamp = 0;
     bool Dirty = false;
 

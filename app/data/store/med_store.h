@@ -237,11 +237,13 @@ class NUV_APP_EXPORT MedStore {
     // Throws std::invalid_argument("empty result") for a sheet with neither values nor note.
     static QCoro::Task<MedResult> addResult(MedAppt ticket, QString text, std::optional<LabSheet> sheet,
                                             QList<UsedItem> used);
-    // The ticket id is kept only when no visit id is given.
+    // The ticket id is kept only when no visit id is given; `formId` names the consent form a signed
+    // consent was made from.
     static QCoro::Task<MedAttachment> addAttachment(QString patientId, std::optional<QString> visitId,
                                                     QString kind, QString caption, QString fileName,
                                                     QString mime, QByteArray bytes,
-                                                    std::optional<QString> apptId = {});
+                                                    std::optional<QString> apptId = {},
+                                                    std::optional<QString> formId = {});
     static QCoro::Task<> markAttachmentRemoved(QString id);
     static QCoro::Task<QList<MedAttachment>> attachments(QString patientId,
                                                          std::optional<QString> apptId = {},
@@ -256,6 +258,10 @@ class NUV_APP_EXPORT MedStore {
 
     // ---- Signed consents (med_store_consents.cpp)
 
-    // Template title → number of live consent attachments of the clinic signed under it.
+    // Template title → number of live consent attachments of the clinic signed under it that name no
+    // form (paper consents, and those of devices that kept no form id).
     static QCoro::Task<QHash<QString, int>> consentUses(QString slug);
+    // Form id → number of live consent attachments of the clinic made from that form, whatever the
+    // language their caption is in.
+    static QCoro::Task<QHash<QString, int>> consentFormUses(QString slug);
 };

@@ -36,6 +36,7 @@ OJson attachmentPayload(const MedAttachment& a) {
     o["PatientId"] = jsontext::str(a.PatientId);
     o["VisitId"] = jsontext::strOrNull(a.VisitId);
     if (a.ApptId) o["ApptId"] = jsontext::str(*a.ApptId);
+    if (a.FormId) o["FormId"] = jsontext::str(*a.FormId);
     o["Kind"] = jsontext::str(a.Kind);
     o["Caption"] = jsontext::str(a.Caption);
     o["FileName"] = jsontext::str(a.FileName);
@@ -122,7 +123,8 @@ QCoro::Task<MedResult> MedStore::addResult(MedAppt ticket, QString text, std::op
 QCoro::Task<MedAttachment> MedStore::addAttachment(QString patientId, std::optional<QString> visitId,
                                                    QString kind, QString caption, QString fileName,
                                                    QString mime, QByteArray bytes,
-                                                   std::optional<QString> apptId) {
+                                                   std::optional<QString> apptId,
+                                                   std::optional<QString> formId) {
     MedAttachment a;
     a.Id = newId();
     a.Scope = AppSession::clinicScope();
@@ -138,6 +140,7 @@ QCoro::Task<MedAttachment> MedStore::addAttachment(QString patientId, std::optio
     a.Sha256 = FileVault::sha256Hex(bytes);
     a.TakenAt = Clock::now();
     a.CreatedBy = AppSession::userName();
+    a.FormId = idOrNone(formId);
     a.Dirty = true;
 
     // The bytes first: a row must never point at a file the vault does not hold.

@@ -45,7 +45,16 @@ QString lbl(const QString& key) {
 }
 
 bool isPngDataUrl(const QString& url) {
-    return url.startsWith(QLatin1String("data:image/png;base64,"));
+    static const QLatin1String prefix("data:image/png;base64,");
+    if (!url.startsWith(prefix) || url.size() == prefix.size()) return false;
+    // Only Base64 after the prefix: a picture is always carried inside the document, never fetched.
+    for (qsizetype i = prefix.size(); i < url.size(); ++i) {
+        const QChar c = url.at(i);
+        const bool base64 = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
+                            (c >= u'0' && c <= u'9') || c == u'+' || c == u'/' || c == u'=';
+        if (!base64) return false;
+    }
+    return true;
 }
 
 }  // namespace documents

@@ -168,7 +168,8 @@ const std::vector<Col>& columns() {
                               {"", "CreatedBy", "TEXT", true, nullptr, 1},
                               {"", "ServerStamp", "INTEGER", true, nullptr, 1},
                               {"", "Dirty", "INTEGER", true, nullptr, 1},
-                              {"", "ApptId", "TEXT", false, nullptr, 3}});
+                              {"", "ApptId", "TEXT", false, nullptr, 3},
+                              {"", "FormId", "TEXT", false, nullptr, 9}});
         add("MedResult", {{"", "Id", "TEXT", true, nullptr, 3},
                           {"", "Scope", "TEXT", true, nullptr, 3},
                           {"", "ApptId", "TEXT", true, nullptr, 3},
@@ -305,7 +306,7 @@ TEST_F(SchemaTest, NewDatabaseHasTheWholeSchemaAndIsEncrypted) {
     auto db = run(ClinicDb::open(path, key()));
     run(db->close());
     SqliteConn c(path, key());
-    EXPECT_EQ(userVersion(c), 8);
+    EXPECT_EQ(userVersion(c), 9);
     EXPECT_EQ(columnsIn(c), expectedColumns());
     EXPECT_EQ(indexesIn(c), expectedIndexes());
     EXPECT_EQ(indexesIn(c).size(), 23u);
@@ -338,7 +339,7 @@ TEST_F(SchemaTest, VersionOneUpgradesToTheSameSchema) {
     EXPECT_EQ(run(db->scalarInt("SELECT count(*) FROM KvRow")), 1);
     run(db->close());
     SqliteConn c(path, key());
-    EXPECT_EQ(userVersion(c), 8);
+    EXPECT_EQ(userVersion(c), 9);
     EXPECT_EQ(columnsIn(c), expectedColumns());
     EXPECT_EQ(indexesIn(c), expectedIndexes());
     // Added columns come last in an upgraded table.
@@ -386,7 +387,7 @@ TEST_F(SchemaTest, NewerFileIsRefusedAndLeftUntouched) {
     {
         SqliteConn c(path, key());
         c.exec("CREATE TABLE Future (x)");
-        c.exec("PRAGMA user_version = 9");
+        c.exec("PRAGMA user_version = 10");
     }
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -415,7 +416,7 @@ TEST(SchemaSteps, TableOfStatements) {
     EXPECT_EQ(ClinicSchema::tableOf("CREATE INDEX IX_B ON MedResult (ApptId)"), "MedResult");
     EXPECT_EQ(ClinicSchema::tableOf("DROP INDEX IF EXISTS IX_MedVisit_Owed"), "");
     EXPECT_EQ(ClinicSchema::tableOf("CREATE TABLE MedResult (Id TEXT)"), "");
-    EXPECT_EQ(ClinicSchema::createList().size(), 26 + 3 + 1 + 24 + 3 + 1);
+    EXPECT_EQ(ClinicSchema::createList().size(), 26 + 3 + 1 + 24 + 3 + 1 + 1);
 }
 
 QString visitInsert(const QString& id) {

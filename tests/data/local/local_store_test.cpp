@@ -5,6 +5,7 @@
 
 #include "core/env/app_paths.h"
 #include "core/env/clock.h"
+#include "data/db/clinic_schema.h"
 #include "data/db/sqlite_conn.h"
 #include "data/store_fixture.h"
 
@@ -144,7 +145,7 @@ TEST_F(StoreTest, WrongKeyFileIsSetAsideAndReplaced) {
         << aside->toStdString();
     EXPECT_TRUE(aside->contains(".unreadable-" + Clock::now().toString("yyyyMMdd") + "-"));
     EXPECT_TRUE(QFile::exists(*aside));
-    EXPECT_EQ(run(db->scalarInt("PRAGMA user_version")), 8);
+    EXPECT_EQ(run(db->scalarInt("PRAGMA user_version")), ClinicSchema::version);
     EXPECT_EQ(run(db->scalarInt("SELECT count(*) FROM sqlite_master WHERE name = 'Old'")), 0);
 }
 

@@ -74,7 +74,8 @@ QVariantMap attachmentRow() {
 
 TEST(MedAttachment, DefaultsAndRoundTrip) {
     const OrderedRow fresh = MedAttachment().toRow();
-    EXPECT_EQ(fresh.size(), 16);
+    EXPECT_EQ(fresh.size(), 17);
+    EXPECT_TRUE(fresh.value("FormId").isNull());
     EXPECT_EQ(fresh.value("Kind").toString(), "photo");
     EXPECT_EQ(fresh.value("Mime").toString(), "image/jpeg");
     EXPECT_TRUE(fresh.value("VisitId").isNull());

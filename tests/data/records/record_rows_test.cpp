@@ -157,6 +157,7 @@ QVariantMap attachmentSample() {
             {"Removed", 1},
             {"TakenAt", "2026-03-02T08:00:00"},
             {"CreatedBy", "tech"},
+            {"FormId", "s1"},
             {"ServerStamp", qlonglong(4)},
             {"Dirty", 1}};
 }
@@ -322,6 +323,8 @@ const RowCase kRowCases[] = {
     {kAttachment, "a ticket id that is a number", {{"ApptId", 3}}, "column ApptId is not text"},
     {kAttachment, "no removal mark", {{"Removed", kGone}}, nullptr, {{"Removed", 0}}},
     {kAttachment, "no kind", {{"Kind", kNull}}, "column Kind is missing"},
+    {kAttachment, "made from no consent form", {{"FormId", kGone}}, nullptr, {{"FormId", QVariant()}}},
+    {kAttachment, "a form id that is a number", {{"FormId", 2}}, "column FormId is not text"},
 };
 
 TEST(RecordRows, DefaultedColumnsReadTheirDefaultAndBadColumnsFailWithTheirText) {

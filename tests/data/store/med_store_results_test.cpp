@@ -287,6 +287,20 @@ TEST_F(ResultsStoreTest, AttachmentKeepsBytesInTheVaultAndQueuesItsEntry) {
                   R"("FileName":"form.pdf","Mime":"application/pdf","TakenAt":"2026-03-05T10:00:00"})");
 }
 
+TEST_F(ResultsStoreTest, SignedConsentKeepsItsFormInTheRowAndThePayload) {
+    const MedAttachment a = run(MedStore::addAttachment("p1", std::nullopt, "consent", "Consent · extraction",
+                                                        "consent.pdf", "application/pdf", QByteArray("%PDF-"),
+                                                        std::nullopt, QStringLiteral("s2")));
+    EXPECT_EQ(a.FormId, std::optional<QString>("s2"));
+    EXPECT_EQ(MedAttachment::fromRow(rows("SELECT * FROM MedAttachment").first()).FormId,
+              std::optional<QString>("s2"));
+    EXPECT_EQ(outbox().at(0).payloadJson,
+              R"({"Id":")" + a.Id +
+                  R"(","PatientId":"p1","VisitId":null,"FormId":"s2","Kind":"consent",)"
+                  R"("Caption":"Consent · extraction","FileName":"consent.pdf","Mime":"application/pdf",)"
+                  R"("TakenAt":"2026-03-05T10:00:00"})");
+}
+
 TEST_F(ResultsStoreTest, TicketAttachmentSendsNullVisitAndFileNameAsDescription) {
     const MedAttachment a =
         run(MedStore::addAttachment("p1", std::nullopt, "photo", "", "wound.jpg", "image/jpeg",

@@ -267,6 +267,52 @@ TEST_F(Documents, TheConsentsSignatureGridAndBoxes) {
     EXPECT_EQ(documents::consentHtml(in, MedPatient()).count(QStringLiteral("<b>ID number</b>\u2014")), 1);
 }
 
+// Everything the signers typed or the form holds reaches the sheet as text, never as markup, and a
+// signature is drawn only from PNG data the document carries.
+TEST_F(Documents, TheConsentEncodesEveryValueAndDrawsOnlyCarriedPngs) {
+    const QString evil = QStringLiteral("<img src=x onerror=alert(1)>&\"'");
+    documents::ConsentInput in;
+    in.language = 1;
+    in.title = evil;
+    in.text = evil;
+    in.patientName = evil;
+    in.guardianName = evil;
+    in.guardianRelation = evil;
+    in.procedure = evil;
+    in.doctorName = evil;
+    in.doctorLicense = evil;
+    in.witnessName = evil;
+    in.deviceName = evil;
+    MedPatient patient;
+    patient.Name = evil;
+    MedPatientIdent ident;
+    ident.Number = evil;
+    patient.Idents << ident;
+    struct Case {
+        const char* name;
+        QString signature;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"carried PNG", QStringLiteral("data:image/png;base64,iVBORw0KGgo="), true},
+        {"remote picture", QStringLiteral("https://example.invalid/sig.png"), false},
+        {"another type", QStringLiteral("data:image/svg+xml;base64,PHN2Zz4="), false},
+        {"markup after the prefix", QStringLiteral("data:image/png;base64,AA\"><script>x()</script>"), false},
+        {"prefix alone", QStringLiteral("data:image/png;base64,"), false},
+    };
+    for (const Case& c : cases) {
+        in.patientSignature = c.signature;
+        in.doctorSignature = c.signature;
+        in.witnessSignature = c.signature;
+        const QString html = documents::consentHtml(in, patient);
+        EXPECT_FALSE(html.contains(QStringLiteral("<img src=x"))) << c.name;
+        EXPECT_FALSE(html.contains(QStringLiteral("<script>"))) << c.name;
+        EXPECT_TRUE(html.contains(QStringLiteral("&lt;img src=x onerror=alert(1)&gt;&amp;&quot;&#39;")))
+            << c.name;
+        EXPECT_EQ(html.count(QStringLiteral("<img alt=\"\" src=")), c.drawn ? 3 : 0) << c.name;
+    }
+}
+
 TEST_F(Documents, TheTestReceiptIsEightyMillimetresOnlyForFiveHundredSeventySixDots) {
     useLang("en");
     struct Case {

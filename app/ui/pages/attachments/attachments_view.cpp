@@ -6,6 +6,7 @@
 #include "core/l10n/l10n.h"
 #include "core/log/uncaught.h"
 #include "core/text/format.h"
+#include "data/store/med_store.h"
 #include "nuv_ui/cards/cat_icon.h"
 #include "nuv_ui/cards/coat_card.h"
 #include "nuv_ui/controls/btn.h"
@@ -17,6 +18,7 @@
 #include "ui/pages/attachments/attachment_kinds.h"
 #include "ui/pages/attachments/attachment_page.h"
 #include "ui/pages/attachments/attachments_controller.h"
+#include "ui/pages/consent/consent_page.h"
 
 AttachmentsView::AttachmentsView(AttachmentsController* controller, bool canAdd,
                                  std::optional<bool> canRemove, QWidget* parent)
@@ -38,6 +40,13 @@ AttachmentsView::AttachmentsView(AttachmentsController* controller, bool canAdd,
         };
         addButton("attCamera", "med.attCamera", true);
         addButton("attFile", "med.attFile", false);
+        // A consent belongs to the patient or a visit, never to a ticket.
+        if (!controller_->apptId()) {
+            auto* consent = new Btn(L::t(QStringLiteral("consent.take")), BtnKind::plain);
+            consent->setObjectName(QStringLiteral("attConsent"));
+            consent->setOnPressed([this] { Uncaught::spawn(takeConsent()); });
+            flow->addWidget(consent);
+        }
         box->addWidget(buttons);
     }
     list_ = new QVBoxLayout;
@@ -107,6 +116,20 @@ QCoro::Task<> AttachmentsView::open(MedAttachment attachment) {
         dialogs::push(this, new AttachmentPage(attachment, canRemove_.value_or(canAdd_)));
     co_await showing;
     if (!self || !controller_) co_return;
+    QCoro::Task<> loading = controller_->load();
+    co_await loading;
+}
+
+QCoro::Task<> AttachmentsView::takeConsent() {
+    QPointer<AttachmentsView> self(this);
+    if (!controller_) co_return;
+    const std::optional<QString> visitId = controller_->visitId();
+    QCoro::Task<std::optional<MedPatient>> reading = MedStore::get(controller_->patientId());
+    const std::optional<MedPatient> patient = co_await reading;
+    if (!patient || !self) co_return;
+    QCoro::Task<bool> taking = consent_page::takeConsent(this, *patient, QString(), visitId);
+    const bool filed = co_await taking;
+    if (!filed || !self || !controller_) co_return;
     QCoro::Task<> loading = controller_->load();
     co_await loading;
 }

@@ -28,6 +28,7 @@ class NUV_APP_EXPORT AttachmentsView : public QWidget {
     void redraw();
     QWidget* card(const MedAttachment& attachment);
     QCoro::Task<> open(MedAttachment attachment);
+    QCoro::Task<> takeConsent();
 
     QPointer<AttachmentsController> controller_;
     bool canAdd_;

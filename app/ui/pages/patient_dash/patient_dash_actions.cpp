@@ -13,6 +13,7 @@
 #include "ui/outside/whats_app.h"
 #include "ui/pages/appointments/appointments_page.h"
 #include "ui/pages/appointments/call_in.h"
+#include "ui/pages/consent/consent_page.h"
 #include "ui/pages/main/main_screens.h"
 #include "ui/pages/patient/patient_page.h"
 #include "ui/pages/patient_dash/dash_rules.h"
@@ -107,6 +108,15 @@ QCoro::Task<> PatientDashPage::send(MedPatient patient) {
     auto sending = send_dept::sendToDepts(this, std::move(patient));
     co_await sending;
     if (!self) co_return;
+    auto reading = reload();
+    co_await reading;
+}
+
+QCoro::Task<> PatientDashPage::consent(MedPatient patient) {
+    QPointer<PatientDashPage> self(this);
+    auto taking = consent_page::takeConsent(this, std::move(patient));
+    const bool filed = co_await taking;
+    if (!filed || !self) co_return;
     auto reading = reload();
     co_await reading;
 }

@@ -18,6 +18,7 @@
 #include "nuv_ui/controls/btn.h"
 #include "nuv_ui/controls/fade_in_once.h"
 #include "nuv_ui/controls/kit_text.h"
+#include "nuv_ui/controls/round_btn.h"
 #include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/on_deep.h"
 #include "nuv_ui/theme/text_styles.h"
@@ -29,8 +30,9 @@
 
 namespace {
 
-constexpr int kDashEditGlyph = 58313;  // "edit"
-constexpr int kDashFileGlyph = 59507;  // "description"
+constexpr int kDashEditGlyph = 58313;     // "edit"
+constexpr int kDashConsentGlyph = 57685;  // "gesture"
+constexpr int kDashFileGlyph = 59507;     // "description"
 
 QWidget* dashColumn(const QList<QWidget*>& items, int spacing) {
     auto* w = new QWidget;
@@ -172,6 +174,15 @@ QWidget* PatientDashPage::bar() {
     QList<QWidget*> actions;
     if (summary_) {
         const bool canCards = AppSession::med().canCards();
+        if (canCards && !staff()) {
+            QPointer<PatientDashPage> self(this);
+            auto* consent = new RoundBtn(kDashConsentGlyph, [self] {
+                if (self && self->summary_) Uncaught::spawn(self->consent(self->summary_->patient));
+            });
+            consent->setObjectName(QStringLiteral("dashConsent"));
+            consent->setTip(L::t(QStringLiteral("consent.take")));
+            actions << consent;
+        }
         auto* edit = new Btn(L::t(canCards ? QStringLiteral("dash.edit") : QStringLiteral("dash.fullFile")),
                              BtnKind::ghost);
         edit->setObjectName(QStringLiteral("dashEdit"));

@@ -89,6 +89,8 @@ class NUV_APP_EXPORT PatientDashPage : public QWidget {
     QCoro::Task<> newVisit();
     QCoro::Task<> arrived(MedAppt appt);
     QCoro::Task<> send(MedPatient patient);
+    // Takes a consent; the page reads its summary again only when one was filed.
+    QCoro::Task<> consent(MedPatient patient);
     QCoro::Task<> whatsApp(QString phone);
     void pay();
     void book();

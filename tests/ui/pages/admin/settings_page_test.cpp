@@ -17,6 +17,7 @@
 #include "ui/nav/pop_guard.h"
 #include "ui/pages/admin/admin_fixture.h"
 #include "ui/pages/admin/settings/settings_page.h"
+#include "ui/pages/consent/consent_forms_page.h"
 #include "ui/pages/consent/my_signature_page.h"
 #include "ui/quick/quick_mode.h"
 #include "ui/theme/theme_choice.h"
@@ -384,4 +385,20 @@ TEST_F(SettingsPageTest, DoctorsGetALinkToTheirOwnSignature) {
     EXPECT_EQ(find<KitText>("setMySignature-subtitle")->text(), L::t("consent.mySignatureHint"));
     tapKey("setMySignature");
     EXPECT_TRUE(waitFor([this] { return qobject_cast<MySignaturePage*>(nav->top()) != nullptr; }));
+}
+
+TEST_F(SettingsPageTest, TheAdministratorGetsALinkToTheConsentFormsBeforeTheOwnSignature) {
+    signIn();
+    ASSERT_TRUE(AppSession::isAdmin());
+    openSettings();
+    QWidget* forms = find("setConsent");
+    ASSERT_TRUE(forms);
+    EXPECT_EQ(find<KitText>("setConsent-title")->text(), L::t("consent.title"));
+    EXPECT_EQ(find<KitText>("setConsent-subtitle")->text(), L::t("consent.sub"));
+    QWidget* mine = find("setMySignature");
+    ASSERT_TRUE(mine);
+    EXPECT_EQ(forms->parentWidget()->layout()->indexOf(forms) + 1,
+              mine->parentWidget()->layout()->indexOf(mine));
+    tapKey("setConsent");
+    EXPECT_TRUE(waitFor([this] { return qobject_cast<ConsentFormsPage*>(nav->top()) != nullptr; }));
 }

@@ -14,6 +14,7 @@
 #include "nuv_ui/theme/nuv_theme.h"
 #include "ui/nav/dialogs.h"
 #include "ui/pages/admin/settings/settings_page.h"
+#include "ui/pages/consent/consent_forms_page.h"
 #include "ui/pages/consent/my_signature_page.h"
 #include "ui/pages/mode/theme_page.h"
 #include "ui/parts/back_icon.h"
@@ -23,6 +24,7 @@ namespace {
 
 constexpr int kSettingsPaletteGlyph = 58378;    // "palette"
 constexpr int kSettingsSignatureGlyph = 57685;  // "gesture"
+constexpr int kSettingsConsentGlyph = 59507;    // "description"
 
 // Opens the page over the settings and forgets it: the settings keep their state while it is shown.
 void pushOverSettings(SettingsPage* from, QWidget* next) {
@@ -85,6 +87,16 @@ QWidget* SettingsPage::themeLink() {
         key);
     themeSubtitle_ = card->findChild<KitText*>(key + QStringLiteral("-subtitle"));
     return card;
+}
+
+QWidget* SettingsPage::consentFormsLink() {
+    QPointer<SettingsPage> self(this);
+    return link(
+        kSettingsConsentGlyph, 2, L::t(QStringLiteral("consent.title")), L::t(QStringLiteral("consent.sub")),
+        [self] {
+            if (self) pushOverSettings(self, new ConsentFormsPage);
+        },
+        QStringLiteral("setConsent"));
 }
 
 QWidget* SettingsPage::mySignatureLink() {

@@ -264,6 +264,7 @@ QWidget* SettingsPage::column() {
             QStringLiteral("letterhead"), L::t(QStringLiteral("lh.title")),
             [self] { return self->letterheadBody(); }, false,
             [] { return std::optional<QString>(letterheadSummary()); }, 59507, 5));
+    if (AppSession::isAdmin()) col->addWidget(consentFormsLink());
     if (mySignatureHere()) col->addWidget(mySignatureLink());
     if (busy_) col->addWidget(admin_parts::busyBar(QStringLiteral("settingsBusy")));
     col->addStretch();

@@ -87,6 +87,7 @@ class NUV_APP_EXPORT SettingsPage : public AdminPage, public PopGuard {
     QWidget* link(int icon, int colourIndex, const QString& title, const QString& subtitle,
                   std::function<void()> onTap, const QString& key);
     QWidget* themeLink();
+    QWidget* consentFormsLink();
     QWidget* mySignatureLink();
     // Changes state from a control's handler: the page is drawn again after the handler returns.
     void edit(std::function<void()> change, bool hours = false);
