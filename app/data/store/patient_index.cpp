@@ -155,14 +155,19 @@ PatientIndex::PatientIndex(QList<Entry> entries) {
         order_.push_back(int(_findAll.size()));
         _findAll.push_back(std::move(e));
     }
-    // The lookups, the bit sets and the name order each write members of their own: the lookups
-    // are filled beside the other two.
-    std::thread listing([this] {
-        for (size_t slot = 0; slot < _findAll.size(); ++slot) list(int(slot));
-    });
+    _byIdent.reserve(qsizetype(n));
+    // The three lookups, the bit sets and the name order each write members of their own: each lookup
+    // is filled on a thread of its own beside the other two, as filling them one after the other
+    // took longer than marking and sorting together.
+    std::vector<std::thread> listing;
+    for (void (PatientIndex::*lister)(int) :
+         {&PatientIndex::listId, &PatientIndex::listFileNo, &PatientIndex::listIdents})
+        listing.emplace_back([this, lister] {
+            for (size_t slot = 0; slot < _findAll.size(); ++slot) (this->*lister)(int(slot));
+        });
     markAll();
     sortByName(order_);
-    listing.join();
+    for (std::thread& t : listing) t.join();
     rankAll();
 }
 
@@ -292,14 +297,25 @@ int PatientIndex::place(Entry entry) {
 }
 
 void PatientIndex::list(int slot) {
-    const Entry& e = _findAll[size_t(slot)];
-    _byFileNo[e.fileNo].append(slot);
-    for (const QString& number : e.identNumbers) {
+    listId(slot);
+    listFileNo(slot);
+    listIdents(slot);
+}
+
+void PatientIndex::listId(int slot) {
+    slotOf_.insert(_findAll[size_t(slot)].id, slot);
+}
+
+void PatientIndex::listFileNo(int slot) {
+    _byFileNo[_findAll[size_t(slot)].fileNo].append(slot);
+}
+
+void PatientIndex::listIdents(int slot) {
+    for (const QString& number : _findAll[size_t(slot)].identNumbers) {
         QList<int>& holders = _byIdent[number];
         // A patient with two documents of one number is listed once.
         if (holders.isEmpty() || holders.last() != slot) holders.append(slot);
     }
-    slotOf_.insert(e.id, slot);
 }
 
 void PatientIndex::drop(int slot) {

@@ -97,6 +97,9 @@ class NUV_APP_EXPORT PatientIndex {
     int place(Entry entry);
     // The slot in the lookups by id, file number and identity number.
     void list(int slot);
+    void listId(int slot);
+    void listFileNo(int slot);
+    void listIdents(int slot);
     // Sets the bits and lists the runs of every slot, on several threads for a large clinic.
     void markAll();
     // Puts the slots (in name order) into the name order.
