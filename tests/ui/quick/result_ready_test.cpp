@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 
 #include "core/env/clock.h"
+#include "core/text/format.h"
 #include "data/local/local_store.h"
 #include "ui/outside/whats_app.h"
 #include "ui/pages/ticket/ticket_fixture.h"
