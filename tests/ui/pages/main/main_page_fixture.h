@@ -4,10 +4,12 @@
 // them, and the page shown inside the application's navigator at a chosen width.
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDialog>
 #include <QDir>
 #include <QGuiApplication>
 #include <QTest>
+#include <QTime>
 #include <QWidget>
 
 #include "core/env/clock.h"
@@ -26,6 +28,12 @@ class MainPageTest : public SessionTest {
   protected:
     void SetUp() override {
         SessionTest::SetUp();
+        // The day's figures are built from appointments up to two hours back and twenty minutes
+        // ahead: near midnight they would fall on another day. The clock runs on, moved back into
+        // the evening (back, so that nothing the server dated looks expired).
+        const QTime time = QTime::currentTime();
+        const qint64 back = time < QTime(3, 0) ? 4 * 3600 : time >= QTime(23, 30) ? 2 * 3600 : 0;
+        if (back > 0) Clock::setSource([back] { return QDateTime::currentDateTime().addSecs(-back); });
         main_screens::clear();
         testing_support::run(L::setLang(QStringLiteral("en")));
         QGuiApplication::setLayoutDirection(Qt::LeftToRight);

@@ -292,11 +292,11 @@ TEST_F(MainPageTest, TodaysFiguresAreRightForTheDay) {
 TEST_F(MainPageTest, CashTotalsComeFromTheServerAndAreAskedAtMostOncePerMinute) {
     standIn.server().handle("Med/CashDays", [](const testing_support::ClinicRequest&) {
         OJson days = OJson::array();
-        days.push_back({{"day", format::ymd(QDate::currentDate().addDays(-1)).toStdString()},
+        days.push_back({{"day", format::ymd(Clock::now().date().addDays(-1)).toStdString()},
                         {"total", 100},
                         {"count", 2}});
         days.push_back(
-            {{"day", format::ymd(QDate::currentDate()).toStdString()}, {"total", 1250}, {"count", 3}});
+            {{"day", format::ymd(Clock::now().date()).toStdString()}, {"total", 1250}, {"count", 3}});
         return testing_support::ClinicReply::ok({{"days", days}});
     });
     provideStub(main_screens::cash);
