@@ -70,6 +70,7 @@ class NUV_APP_EXPORT LocalStore {
 
   private:
     static void setCurrent(std::shared_ptr<ClinicDb> db);
+    static QString fileFor(bool demo, const QString& owner);
     static QCoro::Task<std::shared_ptr<ClinicDb>> open();
     static QCoro::Task<> takeFromShared(QString dataDir, QString ownerPath, QString key, QString owner);
     static QCoro::Task<QString> key();
