@@ -26,6 +26,10 @@ struct LocalStoreState {
     std::shared_ptr<ClinicDb> current;
     std::optional<DbFuture> opening;
     quint64 openingId = 0;
+    // Closings in progress, and the promise they all keep until the last one ends: an opening
+    // waits for it, so none starts while the database it would replace is still being closed.
+    int closings = 0;
+    std::shared_ptr<QPromise<void>> closed;
     std::optional<QString> setAsideFile;
 };
 
@@ -87,8 +91,12 @@ QString LocalStore::ownerFile(const QString& ownerKey) {
 }
 
 QString LocalStore::file() {
-    if (st().demo) return QStringLiteral("clinic-demo.db");
-    if (!st().owner.isEmpty()) return ownerFile(st().owner);
+    return fileFor(st().demo, st().owner);
+}
+
+QString LocalStore::fileFor(bool demo, const QString& owner) {
+    if (demo) return QStringLiteral("clinic-demo.db");
+    if (!owner.isEmpty()) return ownerFile(owner);
     return QStringLiteral("clinic.db");
 }
 
@@ -99,6 +107,12 @@ QCoro::Task<QString> LocalStore::key() {
 }
 
 QCoro::Task<std::shared_ptr<ClinicDb>> LocalStore::db() {
+    // A reader arriving while an account switch closes the old database would otherwise open the
+    // old file again, and it would stay current for the new account.
+    while (st().closings > 0) {
+        QFuture<void> closed = st().closed->future();
+        co_await closed;
+    }
     if (st().current) co_return std::shared_ptr<ClinicDb>(st().current);  // a copy: QCoro moves from lvalues
     // Held here, not read back from the state: an opening that fails before its first suspension has
     // already finished, and forgotten itself, by the time the call below returns.
@@ -139,7 +153,8 @@ QCoro::Task<std::shared_ptr<ClinicDb>> LocalStore::open() {
     QCoro::Task<QString> gettingKey = key();
     const QString k = co_await gettingKey;
     const QString dir = AppPaths::dataNow();
-    QString path = QDir(dir).filePath(file());
+    // The state it began with, even when a switch comes while the key is read.
+    QString path = QDir(dir).filePath(fileFor(demo, owner));
     const QString shared = QDir(dir).filePath(QStringLiteral("clinic.db"));
     if (!demo && !owner.isEmpty() && !QFileInfo::exists(path) && QFileInfo::exists(shared)) {
         QCoro::Task<Settled<>> taking = settle(takeFromShared(dir, path, k, owner));
@@ -263,31 +278,41 @@ QCoro::Task<> LocalStore::takeFromShared(QString dataDir, QString ownerPath, QSt
 }
 
 QCoro::Task<> LocalStore::close() {
-    if (auto opening = std::exchange(st().opening, std::nullopt)) {
-        try {
-            co_await *opening;
-        } catch (...) {
+    if (st().closings++ == 0) {
+        st().closed = std::make_shared<QPromise<void>>();
+        st().closed->start();
+    }
+    auto closeOpen = []() -> QCoro::Task<> {
+        if (auto opening = std::exchange(st().opening, std::nullopt)) {
+            QCoro::Task<Settled<std::shared_ptr<ClinicDb>>> waiting = settle(std::move(*opening));
+            co_await waiting;
         }
-    }
-    if (auto db = std::exchange(st().current, nullptr)) {
-        QCoro::Task<> closing = db->close();
-        co_await closing;
-    }
+        if (auto db = std::exchange(st().current, nullptr)) {
+            QCoro::Task<> closing = db->close();
+            co_await closing;
+        }
+    };
+    QCoro::Task<Settled<>> closing = settle(closeOpen());
+    const Settled<> closed = co_await closing;
+    if (--st().closings == 0) std::exchange(st().closed, nullptr)->finish();
+    closed.rethrow();
 }
 
+// The new state is in place before the old database closes: whatever opens once the closing ends
+// opens the new file, and a second switch meanwhile is not undone when the first one ends.
 QCoro::Task<> LocalStore::useOwner(QString scope) {
     const QString lower = scope.toLower();
     if (lower == st().owner) co_return;
+    st().owner = lower;
     QCoro::Task<> closing = close();
     co_await closing;
-    st().owner = lower;
 }
 
 QCoro::Task<> LocalStore::useDemo(bool on) {
     if (on == st().demo) co_return;
+    st().demo = on;
     QCoro::Task<> closing = close();
     co_await closing;
-    st().demo = on;
 }
 
 QCoro::Task<> LocalStore::deleteDemo() {

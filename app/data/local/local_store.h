@@ -24,8 +24,10 @@ class NUV_APP_EXPORT LocalStore {
     // The new name of the last file set aside as unreadable, taken (and cleared) by its reader.
     static std::optional<QString> takeSetAsideFile();
 
-    // The open database, opening it first; concurrent callers share one opening.
+    // The open database, opening it first; concurrent callers share one opening. While a closing
+    // (an account switch's, too) is in progress, it waits for that to end first.
     static QCoro::Task<std::shared_ptr<ClinicDb>> db();
+    // Take the new state at once, then close the old database.
     static QCoro::Task<> useOwner(QString scope);
     static QCoro::Task<> useDemo(bool on);
     // Waits for an opening in progress (ignoring its failure), then closes the open database.
@@ -70,6 +72,7 @@ class NUV_APP_EXPORT LocalStore {
 
   private:
     static void setCurrent(std::shared_ptr<ClinicDb> db);
+    static QString fileFor(bool demo, const QString& owner);
     static QCoro::Task<std::shared_ptr<ClinicDb>> open();
     static QCoro::Task<> takeFromShared(QString dataDir, QString ownerPath, QString key, QString owner);
     static QCoro::Task<QString> key();
