@@ -1,5 +1,6 @@
 #include "ui/pages/visit/visit_billing_block.h"
 
+#include <QSizePolicy>
 #include <QVBoxLayout>
 
 #include "core/l10n/l10n.h"
@@ -38,6 +39,11 @@ VisitBillingBlock::VisitBillingBlock(VisitPage* page, QWidget* parent) : QWidget
     state_->setObjectName(QStringLiteral("billState"));
     box_->addWidget(state_);
     busy_ = admin_parts::busyBar(QStringLiteral("billBusy"));
+    // Its place stays while it is hidden: a sync starting or ending then repaints the bar alone
+    // rather than moving everything below it, and the buttons do not jump under the finger.
+    QSizePolicy keepPlace = busy_->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    busy_->setSizePolicy(keepPlace);
     box_->addWidget(busy_);
     refreshState();
     QPointer<VisitBillingBlock> self(this);

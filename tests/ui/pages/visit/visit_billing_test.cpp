@@ -287,6 +287,16 @@ TEST_F(VisitBillingTest, APaymentTakesTheTypedAmountUpToTheDueAndOfflineWaitsToU
 TEST_F(VisitBillingTest, WhileTheSyncIsHeldTheBlockWorksAndTheScreenAnswers) {
     const MedVisit v = chargedVisit({charge(1, "Consultation", 1, 150)});
     VisitPage* page = openCharges(v.Id);
+    // Where the shown button row sits in the block: the busy bar coming and going moves nothing.
+    const auto buttonsAt = [page] {
+        auto* block = page->findChild<QWidget*>(QStringLiteral("billBlock"));
+        for (QWidget* row : page->findChildren<QWidget*>(QStringLiteral("billButtons")))
+            if (block && row->isVisible()) return row->mapTo(block, QPoint()).y();
+        return -1;
+    };
+    reveal(page);
+    const int idleAt = buttonsAt();
+    EXPECT_GT(idleAt, 0);
     server.inject("Med/VisitBill",
                   {ClinicFault::Kind::Delay, "", true, 0, std::chrono::milliseconds(4000), 1});
     tapKey("billIssue");
@@ -294,6 +304,7 @@ TEST_F(VisitBillingTest, WhileTheSyncIsHeldTheBlockWorksAndTheScreenAnswers) {
     ASSERT_TRUE(waitFor([page] { return page->billing()->awaiting(); }));
     reveal(page);
     EXPECT_TRUE(shown("billBusy"));
+    EXPECT_EQ(buttonsAt(), idleAt);
     EXPECT_TRUE(offered("billPay")) << "queued and due";
     EXPECT_FALSE(tappable("billPay")) << "no tap while the sync is awaited";
     EXPECT_EQ(textOf("billState"), "Invoice waiting to upload (issued on sync).");
@@ -312,6 +323,8 @@ TEST_F(VisitBillingTest, WhileTheSyncIsHeldTheBlockWorksAndTheScreenAnswers) {
     EXPECT_FALSE(shown("billBusy"));
     EXPECT_TRUE(textOf("billState").startsWith("Invoice no. ")) << textOf("billState").toStdString();
     EXPECT_TRUE(tappable("billPay"));
+    reveal(page);
+    EXPECT_EQ(buttonsAt(), idleAt);
 }
 
 TEST_F(VisitBillingTest, AnOnlineOnlyClinicOfflineSavesTheVisitBeforeSayingSo) {
