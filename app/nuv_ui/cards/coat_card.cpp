@@ -8,10 +8,14 @@
 
 CoatCard::CoatCard(QWidget* child, CoatCardOptions options, std::function<void()> onTap, QWidget* parent)
     : KitTap(parent), child_(child), o_(std::move(options)) {
-    auto* box = new QVBoxLayout(this);
-    box->setContentsMargins(o_.margin + o_.padding);
-    box->setSpacing(0);
-    if (child_) box->addWidget(child_);
+    // Without a child the card paints its own content and answers its own sizes: an empty layout
+    // would answer them for it.
+    if (child_) {
+        auto* box = new QVBoxLayout(this);
+        box->setContentsMargins(o_.margin + o_.padding);
+        box->setSpacing(0);
+        box->addWidget(child_);
+    }
     if (!o_.semanticLabel.isEmpty()) setAccessibleName(o_.semanticLabel);
     setOnTap(std::move(onTap));
 }

@@ -18,6 +18,7 @@ struct NUV_APP_EXPORT CoatCardOptions {
     QString semanticLabel;
 };
 
+// Without a child, a subclass paints inside `surface()` and gives its own sizes.
 class NUV_APP_EXPORT CoatCard : public KitTap {
     Q_OBJECT
   public:

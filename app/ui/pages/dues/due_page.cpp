@@ -13,7 +13,6 @@
 #include "core/l10n/l10n.h"
 #include "core/log/uncaught.h"
 #include "core/text/format.h"
-#include "core/text/num_text.h"
 #include "nuv_ui/cards/coat_card.h"
 #include "nuv_ui/controls/field.h"
 #include "nuv_ui/controls/kit_text.h"
@@ -23,6 +22,8 @@
 #include "nuv_ui/theme/text_styles.h"
 #include "sync/sync_service.h"
 #include "ui/nav/dialogs.h"
+#include "ui/pages/dues/due_row.h"
+#include "ui/pages/dues/due_search.h"
 #include "ui/pages/main/main_screens.h"
 #include "ui/pages/print/print_page.h"
 #include "ui/parts/clinic_header.h"
@@ -30,7 +31,7 @@
 namespace {
 
 constexpr int kDuePrintGlyph = 59565;  // "print"
-constexpr int kDueRowsAtOnce = 40;     // more than a tall screen holds
+constexpr int kDueRowsAtOnce = 20;     // more than a tall screen holds
 
 QString dueTitle() {
     return L::t(QStringLiteral("due.title"));
@@ -75,18 +76,7 @@ QList<MedDebtor> DuePage::_sorted(const std::optional<QList<MedDebtor>>& debtors
 }
 
 QList<MedDebtor> DuePage::_matching(const QList<MedDebtor>& rows, const QString& query) {
-    const QString q = query.trimmed().toLower();
-    if (q.isEmpty()) return rows;
-    const QString digits = NumTextLite::digits(q);
-    QList<MedDebtor> out;
-    for (const MedDebtor& d : rows) {
-        // The file number matches only as a whole, the phone by any part of its digits.
-        const bool hit = d.name.toLower().contains(q) ||
-                         (!digits.isEmpty() && (QString::number(d.fileNo) == digits ||
-                                                NumTextLite::digits(d.phone).contains(digits)));
-        if (hit) out.append(d.copy());
-    }
-    return out;
+    return DueSearch(rows).matching(query);
 }
 
 void DuePage::redrawHeader() {
@@ -105,8 +95,8 @@ void DuePage::redrawHeader() {
 
 void DuePage::redraw() {
     QPointer<DuePage> self(this);
-    sorted_ = _sorted(debtors_, oldestFirst_);
-    rows_ = _matching(sorted_, query_);
+    search_ = DueSearch(_sorted(debtors_, oldestFirst_));
+    rows_ = search_.matching(query_);
     redrawHeader();
     list_ = nullptr;
     if (!debtors_) {
@@ -145,9 +135,11 @@ void DuePage::redraw() {
         search->setObjectName(QStringLiteral("dueSearch"));
         connect(search, &Field::changed, this, [this](const QString& text) {
             query_ = text;
-            rows_ = _matching(sorted_, query_);
-            // Only the header and the list below the field are drawn again: the field keeps its focus.
-            redrawHeader();
+            const bool printable = !rows_.isEmpty();
+            rows_ = search_.matching(query_);
+            // Only the list below the field is drawn again, and the header when the print action comes
+            // or goes: the field keeps its focus.
+            if (printable != !rows_.isEmpty()) redrawHeader();
             redrawList();
         });
         column->addWidget(search);
@@ -213,29 +205,8 @@ void DuePage::growList() {
 
 QWidget* DuePage::row(const MedDebtor& d) {
     QPointer<DuePage> self(this);
-    auto* box = new QWidget;
-    auto* lines = new QVBoxLayout(box);
-    lines->setContentsMargins(0, 0, 0, 0);
-    auto* top = new QHBoxLayout;
-    auto* name = new KitText(d.name.isEmpty() ? QStringLiteral("—") : d.name, [] { return T::semi(14); });
-    name->setMaxLines(1);
-    top->addWidget(name, 1);
-    const QString amount = format::n0(d.amount);
-    top->addWidget(new KitText(amount, [] { return T::bold(14, C::amber()); }));
-    lines->addLayout(top);
-    const QString file = d.fileNo < 1 ? L::t(QStringLiteral("med.notUploaded"))
-                                      : QStringLiteral("#") + QString::number(d.fileNo);
-    const QString since =
-        d.oldestText.isEmpty() ? QString() : L::f(QStringLiteral("due.since"), {format::ymd(d.oldest())});
-    auto* detail =
-        new KitText(format::joinDot({file, d.phone, L::f(QStringLiteral("due.unpaid"), {d.count}), since}),
-                    [] { return T::muted(); });
-    detail->setMaxLines(2);
-    lines->addWidget(detail);
-    CoatCardOptions options;
-    options.semanticLabel = (d.name.isEmpty() ? QStringLiteral("—") : d.name) + QLatin1Char(' ') + amount;
     const QString id = d.patientId;
-    auto* card = new CoatCard(box, options, [self, id] {
+    auto* card = new DueRow(d, [self, id] {
         if (self) Uncaught::spawn(self->open(id));
     });
     card->setObjectName(QStringLiteral("due-") + id);

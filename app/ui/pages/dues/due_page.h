@@ -11,6 +11,7 @@
 #include "data/records/med_debtor.h"
 #include "ui/pages/admin/admin_page.h"
 #include "ui/pages/dues/due_load.h"
+#include "ui/pages/dues/due_search.h"
 
 class NUV_APP_EXPORT DuePage : public AdminPage {
     Q_OBJECT
@@ -44,9 +45,9 @@ class NUV_APP_EXPORT DuePage : public AdminPage {
     QCoro::Task<> print();
 
     std::optional<QList<MedDebtor>> debtors_;
-    QList<MedDebtor> sorted_;  // the debtors in the chosen order
-    QList<MedDebtor> rows_;    // those the query finds
-    int built_ = 0;            // how many of `rows_` have their card
+    DueSearch search_;       // the debtors in the chosen order
+    QList<MedDebtor> rows_;  // those the query finds
+    int built_ = 0;          // how many of `rows_` have their card
     QString query_;
     bool oldestFirst_ = false;
     QPointer<QWidget> list_;
