@@ -20,6 +20,12 @@ inline double loadAverage() {
     return getloadavg(load, 1) == 1 ? load[0] : -1;
 }
 
+// The value that the share `at` (0 to 1) of the values do not pass.
+inline double percentile(std::vector<double> values, double at) {
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(at * double(values.size())))];
+}
+
 // Keeps every core busy with threads that spin until the object goes, so that a measurement also
 // shows what a busy machine makes of it.
 class Spinners {

@@ -85,11 +85,6 @@ void bookBenchClinic() {
                       [](int) { return bookBenchDoctor(0); });
 }
 
-double bookBenchPercentile(std::vector<double> values, double at) {
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(at * double(values.size())))];
-}
-
 // Until the page's reads have ended, then its frame painted; seconds since `t` started.
 double bookBenchSettled(AppointmentsPage* page, QWidget* frame, const QElapsedTimer& t) {
     while (page->busy() > 0) QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -143,7 +138,8 @@ void BM_BookDayChange(benchmark::State& state) {
     const int applied = shown.page->dayApplied();
     QCoro::waitFor(shown.page->_load());
     state.counters["unchanged_day_rebuilds"] = shown.page->dayApplied() - applied;
-    const double p50 = bookBenchPercentile(page_times, 0.5), read50 = bookBenchPercentile(read_times, 0.5);
+    const double p50 = bench_env::percentile(page_times, 0.5),
+                 read50 = bench_env::percentile(read_times, 0.5);
     state.counters["page_p50_ms"] = p50 * 1e3;
     state.counters["read_p50_ms"] = read50 * 1e3;
     state.counters["ratio"] = read50 > 0 ? p50 / read50 : 0;
@@ -174,7 +170,8 @@ void BM_BookWeekSwitch(benchmark::State& state) {
         shown.page->_setView(0);
         bookBenchSettled(shown.page, &shown.nav, QElapsedTimer());
     }
-    const double p50 = bookBenchPercentile(page_times, 0.5), read50 = bookBenchPercentile(read_times, 0.5);
+    const double p50 = bench_env::percentile(page_times, 0.5),
+                 read50 = bench_env::percentile(read_times, 0.5);
     state.counters["page_p50_ms"] = p50 * 1e3;
     state.counters["read_p50_ms"] = read50 * 1e3;
     state.counters["ratio"] = read50 > 0 ? p50 / read50 : 0;
