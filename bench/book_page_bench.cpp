@@ -138,12 +138,7 @@ void BM_BookDayChange(benchmark::State& state) {
     const int applied = shown.page->dayApplied();
     QCoro::waitFor(shown.page->_load());
     state.counters["unchanged_day_rebuilds"] = shown.page->dayApplied() - applied;
-    const double p50 = bench_env::percentile(page_times, 0.5),
-                 read50 = bench_env::percentile(read_times, 0.5);
-    state.counters["page_p50_ms"] = p50 * 1e3;
-    state.counters["read_p50_ms"] = read50 * 1e3;
-    state.counters["ratio"] = read50 > 0 ? p50 / read50 : 0;
-    state.counters["p50_under_100ms"] = p50 < 0.100 ? 1 : 0;
+    bench_env::noteMedians(state, page_times, "read", read_times, 0.100, "p50_under_100ms");
 }
 
 void BM_BookWeekSwitch(benchmark::State& state) {
@@ -170,12 +165,7 @@ void BM_BookWeekSwitch(benchmark::State& state) {
         shown.page->_setView(0);
         bookBenchSettled(shown.page, &shown.nav, QElapsedTimer());
     }
-    const double p50 = bench_env::percentile(page_times, 0.5),
-                 read50 = bench_env::percentile(read_times, 0.5);
-    state.counters["page_p50_ms"] = p50 * 1e3;
-    state.counters["read_p50_ms"] = read50 * 1e3;
-    state.counters["ratio"] = read50 > 0 ? p50 / read50 : 0;
-    state.counters["p50_under_100ms"] = p50 < 0.100 ? 1 : 0;
+    bench_env::noteMedians(state, page_times, "read", read_times, 0.100, "p50_under_100ms");
 }
 
 }  // namespace

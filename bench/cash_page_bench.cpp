@@ -124,10 +124,7 @@ void BM_CashPageDayOfManyReceipts(benchmark::State& state) {
         ++runs;
         state.SetIterationTime(p);
     }
-    state.counters["page_ms"] = page / runs * 1e3;
-    state.counters["reply_ms"] = reply / runs * 1e3;
-    state.counters["ratio"] = reply > 0 ? page / reply : 0;
-    state.counters["under_200ms"] = page / runs < 0.200 ? 1 : 0;
+    bench_env::noteMeans(state, page, reply, runs, 0.200, "under_200ms");
     nav::setAppNav(nullptr);
     server.stop();
 }

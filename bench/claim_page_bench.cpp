@@ -143,10 +143,7 @@ void BM_ClaimPageBatchOf5000Bills(benchmark::State& state) {
     }
     std::sort(frames.begin(), frames.end());
     const double p95 = frames.isEmpty() ? 0 : frames[qsizetype(0.95 * double(frames.size() - 1))];
-    state.counters["page_ms"] = page / runs * 1e3;
-    state.counters["reply_ms"] = reply / runs * 1e3;
-    state.counters["ratio"] = reply > 0 ? page / reply : 0;
-    state.counters["under_300ms"] = page / runs < 0.300 ? 1 : 0;
+    bench_env::noteMeans(state, page, reply, runs, 0.300, "under_300ms");
     state.counters["scroll_p95_ms"] = p95;
     state.counters["scroll_under_16ms"] = p95 < 16 ? 1 : 0;
     nav::setAppNav(nullptr);

@@ -130,12 +130,7 @@ void BM_LabTestsPageOpen(benchmark::State& state) {
         bare_times.push_back(b);
         state.SetIterationTime(p);
     }
-    const double p50 = bench_env::percentile(page_times, 0.5),
-                 bare50 = bench_env::percentile(bare_times, 0.5);
-    state.counters["page_p50_ms"] = p50 * 1e3;
-    state.counters["bare_p50_ms"] = bare50 * 1e3;
-    state.counters["ratio"] = bare50 > 0 ? p50 / bare50 : 0;
-    state.counters["p50_under_200ms"] = p50 < 0.200 ? 1 : 0;
+    bench_env::noteMedians(state, page_times, "bare", bare_times, 0.200, "p50_under_200ms");
 }
 
 void BM_LabTestsPageKeystroke(benchmark::State& state) {

@@ -105,12 +105,7 @@ void BM_QuickBookOpen(benchmark::State& state) {
         bare_times.push_back(bare);
         state.SetIterationTime(p);
     }
-    const double p50 = bench_env::percentile(page_times, 0.5),
-                 bare50 = bench_env::percentile(bare_times, 0.5);
-    state.counters["page_p50_ms"] = p50 * 1e3;
-    state.counters["bare_p50_ms"] = bare50 * 1e3;
-    state.counters["ratio"] = bare50 > 0 ? p50 / bare50 : 0;
-    state.counters["p50_under_250ms"] = p50 < 0.250 ? 1 : 0;
+    bench_env::noteMedians(state, page_times, "bare", bare_times, 0.250, "p50_under_250ms");
     state.counters["load1"] = bench_env::loadAverage();
 }
 BENCHMARK(BM_QuickBookOpen)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
@@ -146,12 +141,7 @@ void BM_QuickBookTargetSwitch(benchmark::State& state) {
         state.SetIterationTime(p);
     }
     delete bare;
-    const double p50 = bench_env::percentile(page_times, 0.5),
-                 bare50 = bench_env::percentile(bare_times, 0.5);
-    state.counters["page_p50_ms"] = p50 * 1e3;
-    state.counters["bare_p50_ms"] = bare50 * 1e3;
-    state.counters["ratio"] = bare50 > 0 ? p50 / bare50 : 0;
-    state.counters["p50_under_50ms"] = p50 < 0.050 ? 1 : 0;
+    bench_env::noteMedians(state, page_times, "bare", bare_times, 0.050, "p50_under_50ms");
     state.counters["load1"] = bench_env::loadAverage();
     shown.nav.pop();
     QCoro::waitFor(std::move(opening));
