@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "bench_env.h"
+#include "clinic_bench_session.h"
 
 #include "core/text/format.h"
 #include "data/local/app_session.h"
-#include "data/local/local_store.h"
 #include "data/store/med_store.h"
 #include "ui/nav/nav.h"
 #include "ui/pages/appointments/appointments_page.h"
@@ -51,30 +51,21 @@ void bookBenchSave(int n, const QDate& day, const std::function<QString(int)>& d
 
 // The signed-in clinic, offline so nothing asks a server, with two busy days and one busy week.
 void bookBenchClinic() {
-    AppSession::setSnapshot(Js(OJson::parse(R"({"ok": true, "user": {"name": "Omar", "userName": "dr0"}})")));
-    AppSession::setScope(QStringLiteral("clinic-a:dr0"));
-    AppSession::setOffline(true);
-    MedEssentials med;
-    med.ok = true;
-    med.clinic.state = 2;
-    med.doctor.isDoctor = true;
-    for (int i = 0; i < bookBenchTargets - 1; ++i)
-        med.doctors << MedDoctorItem(bookBenchDoctor(i), QStringLiteral("Dr %1").arg(i), QString(), QString(),
-                                     2);
-    MedDeptItem lab;
-    lab.id = QStringLiteral("lab");
-    lab.name = QStringLiteral("Laboratory");
-    lab.kind = 1;
-    med.depts << lab;
-    WorkHours hours;
-    hours.days = QStringLiteral("1111111");
-    hours.from = 8 * 60;
-    hours.to = 20 * 60;
-    hours.slot = 20;
-    hours.explicit_ = true;
-    med.hours = hours;
-    AppSession::setMed(med);
-    QCoro::waitFor(LocalStore::useOwner(QStringLiteral("clinic-a:dr0")));
+    clinic_bench::openClinic(
+        true,
+        [](MedEssentials& med) {
+            med.doctor.isDoctor = true;
+            for (int i = 0; i < bookBenchTargets - 1; ++i)
+                med.doctors << MedDoctorItem(bookBenchDoctor(i), QStringLiteral("Dr %1").arg(i), QString(),
+                                             QString(), 2);
+            MedDeptItem lab;
+            lab.id = QStringLiteral("lab");
+            lab.name = QStringLiteral("Laboratory");
+            lab.kind = 1;
+            med.depts << lab;
+            med.hours = clinic_bench::everyDayHours();
+        },
+        QStringLiteral("dr0"));
     const auto spread = [](int i) { return bookBenchDoctor(i % (bookBenchTargets - 1)); };
     bookBenchSave(bookBenchDayAppts, bookBenchDay(), spread);
     bookBenchSave(bookBenchDayAppts, bookBenchDay().addDays(1), spread);

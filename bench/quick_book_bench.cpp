@@ -29,13 +29,7 @@ void quickBenchClinic() {
         for (int i = 0; i < quickBenchDoctors; ++i)
             med.doctors << MedDoctorItem(QStringLiteral("dr%1").arg(i), QStringLiteral("Dr %1").arg(i),
                                          QString(), QString(), 2);
-        WorkHours hours;
-        hours.days = QStringLiteral("1111111");
-        hours.from = 8 * 60;
-        hours.to = 20 * 60;
-        hours.slot = 20;
-        hours.explicit_ = true;
-        med.hours = hours;
+        med.hours = clinic_bench::everyDayHours();
     });
     const QDateTime start(QDate::currentDate(), QTime(8, 0));
     for (int i = 0; i < quickBenchBookings; ++i) {
