@@ -20,6 +20,33 @@ inline double loadAverage() {
     return getloadavg(load, 1) == 1 ? load[0] : -1;
 }
 
+// The value that the share `at` (0 to 1) of the values do not pass.
+inline double percentile(std::vector<double> values, double at) {
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(at * double(values.size())))];
+}
+
+// Notes the medians of the page's times and of the baseline's (page_p50_ms and <baseline>_p50_ms),
+// their ratio, and under `limitName` whether the page's stays under `limit` seconds.
+inline void noteMedians(benchmark::State& state, const std::vector<double>& page, const std::string& baseline,
+                        const std::vector<double>& base, double limit, const std::string& limitName) {
+    const double p50 = percentile(page, 0.5), base50 = percentile(base, 0.5);
+    state.counters["page_p50_ms"] = p50 * 1e3;
+    state.counters[baseline + "_p50_ms"] = base50 * 1e3;
+    state.counters["ratio"] = base50 > 0 ? p50 / base50 : 0;
+    state.counters[limitName] = p50 < limit ? 1 : 0;
+}
+
+// Notes the mean times of `runs` runs of the page and of the reply it shows (page_ms, reply_ms),
+// their ratio, and under `limitName` whether the page's mean stays under `limit` seconds.
+inline void noteMeans(benchmark::State& state, double page, double reply, int runs, double limit,
+                      const std::string& limitName) {
+    state.counters["page_ms"] = page / runs * 1e3;
+    state.counters["reply_ms"] = reply / runs * 1e3;
+    state.counters["ratio"] = reply > 0 ? page / reply : 0;
+    state.counters[limitName] = page / runs < limit ? 1 : 0;
+}
+
 // Keeps every core busy with threads that spin until the object goes, so that a measurement also
 // shows what a busy machine makes of it.
 class Spinners {

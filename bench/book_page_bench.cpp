@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "bench_env.h"
+#include "clinic_bench_session.h"
 
 #include "core/text/format.h"
 #include "data/local/app_session.h"
-#include "data/local/local_store.h"
 #include "data/store/med_store.h"
 #include "ui/nav/nav.h"
 #include "ui/pages/appointments/appointments_page.h"
@@ -51,30 +51,21 @@ void bookBenchSave(int n, const QDate& day, const std::function<QString(int)>& d
 
 // The signed-in clinic, offline so nothing asks a server, with two busy days and one busy week.
 void bookBenchClinic() {
-    AppSession::setSnapshot(Js(OJson::parse(R"({"ok": true, "user": {"name": "Omar", "userName": "dr0"}})")));
-    AppSession::setScope(QStringLiteral("clinic-a:dr0"));
-    AppSession::setOffline(true);
-    MedEssentials med;
-    med.ok = true;
-    med.clinic.state = 2;
-    med.doctor.isDoctor = true;
-    for (int i = 0; i < bookBenchTargets - 1; ++i)
-        med.doctors << MedDoctorItem(bookBenchDoctor(i), QStringLiteral("Dr %1").arg(i), QString(), QString(),
-                                     2);
-    MedDeptItem lab;
-    lab.id = QStringLiteral("lab");
-    lab.name = QStringLiteral("Laboratory");
-    lab.kind = 1;
-    med.depts << lab;
-    WorkHours hours;
-    hours.days = QStringLiteral("1111111");
-    hours.from = 8 * 60;
-    hours.to = 20 * 60;
-    hours.slot = 20;
-    hours.explicit_ = true;
-    med.hours = hours;
-    AppSession::setMed(med);
-    QCoro::waitFor(LocalStore::useOwner(QStringLiteral("clinic-a:dr0")));
+    clinic_bench::openClinic(
+        true,
+        [](MedEssentials& med) {
+            med.doctor.isDoctor = true;
+            for (int i = 0; i < bookBenchTargets - 1; ++i)
+                med.doctors << MedDoctorItem(bookBenchDoctor(i), QStringLiteral("Dr %1").arg(i), QString(),
+                                             QString(), 2);
+            MedDeptItem lab;
+            lab.id = QStringLiteral("lab");
+            lab.name = QStringLiteral("Laboratory");
+            lab.kind = 1;
+            med.depts << lab;
+            med.hours = clinic_bench::everyDayHours();
+        },
+        QStringLiteral("dr0"));
     const auto spread = [](int i) { return bookBenchDoctor(i % (bookBenchTargets - 1)); };
     bookBenchSave(bookBenchDayAppts, bookBenchDay(), spread);
     bookBenchSave(bookBenchDayAppts, bookBenchDay().addDays(1), spread);
@@ -83,11 +74,6 @@ void bookBenchClinic() {
     for (int d = 0; d < 7; ++d)
         bookBenchSave(bookBenchWeekAppts / 7 + (d < bookBenchWeekAppts % 7 ? 1 : 0), weekStart.addDays(d),
                       [](int) { return bookBenchDoctor(0); });
-}
-
-double bookBenchPercentile(std::vector<double> values, double at) {
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(at * double(values.size())))];
 }
 
 // Until the page's reads have ended, then its frame painted; seconds since `t` started.
@@ -143,11 +129,7 @@ void BM_BookDayChange(benchmark::State& state) {
     const int applied = shown.page->dayApplied();
     QCoro::waitFor(shown.page->_load());
     state.counters["unchanged_day_rebuilds"] = shown.page->dayApplied() - applied;
-    const double p50 = bookBenchPercentile(page_times, 0.5), read50 = bookBenchPercentile(read_times, 0.5);
-    state.counters["page_p50_ms"] = p50 * 1e3;
-    state.counters["read_p50_ms"] = read50 * 1e3;
-    state.counters["ratio"] = read50 > 0 ? p50 / read50 : 0;
-    state.counters["p50_under_100ms"] = p50 < 0.100 ? 1 : 0;
+    bench_env::noteMedians(state, page_times, "read", read_times, 0.100, "p50_under_100ms");
 }
 
 void BM_BookWeekSwitch(benchmark::State& state) {
@@ -174,11 +156,7 @@ void BM_BookWeekSwitch(benchmark::State& state) {
         shown.page->_setView(0);
         bookBenchSettled(shown.page, &shown.nav, QElapsedTimer());
     }
-    const double p50 = bookBenchPercentile(page_times, 0.5), read50 = bookBenchPercentile(read_times, 0.5);
-    state.counters["page_p50_ms"] = p50 * 1e3;
-    state.counters["read_p50_ms"] = read50 * 1e3;
-    state.counters["ratio"] = read50 > 0 ? p50 / read50 : 0;
-    state.counters["p50_under_100ms"] = p50 < 0.100 ? 1 : 0;
+    bench_env::noteMedians(state, page_times, "read", read_times, 0.100, "p50_under_100ms");
 }
 
 }  // namespace

@@ -1,16 +1,13 @@
 // The cash box of a day of 2,000 receipts: from opening the page to its first full frame (the day
 // asked of the clinic server stand-in on loopback, the week and the dues beside it, the cards laid
 // out and drawn), against the same day asked and read into the box alone, in the same run.
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <stdexcept>
 
 #include "bench_env.h"
+#include "clinic_bench_session.h"
 #include "core/l10n/l10n.h"
 #include "core/text/format.h"
-#include "data/local/app_session.h"
-#include "data/local/local_store.h"
 #include "data/records/med_essentials.h"
 #include "net/api_client.h"
 #include "net/device_ident.h"
@@ -18,6 +15,7 @@
 #include "ui/nav/nav.h"
 #include "ui/pages/cashbox/cash_box.h"
 #include "ui/pages/cashbox/cash_page.h"
+#include "widget_bench_main.h"
 
 namespace {
 
@@ -70,16 +68,7 @@ void cashBenchSession(const ClinicServer& server) {
     QCoro::waitFor(ApiClient::setLocalUrl(server.baseUrl()));
     if (!QCoro::waitFor(ApiClient::login("clinic-a", "omar", "pw", QString())).b("ok"))
         throw std::runtime_error("sign-in failed");
-    AppSession::setSnapshot(
-        Js(OJson::parse(R"({"ok": true, "user": {"name": "Omar", "userName": "omar"}})")));
-    AppSession::setScope(QStringLiteral("clinic-a:omar"));
-    AppSession::setOffline(false);
-    MedEssentials med;
-    med.ok = true;
-    med.clinic.state = 2;
-    med.serverBuild = 17;
-    AppSession::setMed(med);
-    QCoro::waitFor(LocalStore::useOwner(QStringLiteral("clinic-a:omar")));
+    clinic_bench::openClinic(false, [](MedEssentials& med) { med.serverBuild = 17; });
 }
 
 double cashBenchPage(Nav& nav) {
@@ -135,10 +124,7 @@ void BM_CashPageDayOfManyReceipts(benchmark::State& state) {
         ++runs;
         state.SetIterationTime(p);
     }
-    state.counters["page_ms"] = page / runs * 1e3;
-    state.counters["reply_ms"] = reply / runs * 1e3;
-    state.counters["ratio"] = reply > 0 ? page / reply : 0;
-    state.counters["under_200ms"] = page / runs < 0.200 ? 1 : 0;
+    bench_env::noteMeans(state, page, reply, runs, 0.200, "under_200ms");
     nav::setAppNav(nullptr);
     server.stop();
 }
@@ -147,16 +133,5 @@ BENCHMARK(BM_CashPageDayOfManyReceipts)->UseManualTime()->Iterations(10)->Unit(b
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("LOCALAPPDATA", (home.path() + "/local").toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-    QApplication app(argc, argv);
-    QCoro::waitFor(L::setLang(QStringLiteral("en")));
-    benchmark::Initialize(&argc, argv);
-    benchmark::AddCustomContext("load_average_at_start", std::to_string(bench_env::loadAverage()));
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    QCoro::waitFor(LocalStore::close());
-    return 0;
+    return bench_env::runWidgets(argc, argv, [] { QCoro::waitFor(L::setLang(QStringLiteral("en"))); });
 }

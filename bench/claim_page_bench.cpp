@@ -2,17 +2,14 @@
 // the clinic server stand-in on loopback, the boxes, the bills in view and the action row drawn),
 // against the same batch asked and read alone, in the same run; then the frames of scrolling
 // through the bills, whose 95th percentile must stay under 16 ms.
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <stdexcept>
 
 #include "bench_env.h"
+#include "clinic_bench_session.h"
 #include "core/l10n/l10n.h"
-#include "data/local/app_session.h"
-#include "data/local/local_store.h"
 #include "data/records/med_essentials.h"
 #include "net/api_client.h"
 #include "net/device_ident.h"
@@ -20,6 +17,7 @@
 #include "ui/billing/lazy_grid.h"
 #include "ui/nav/nav.h"
 #include "ui/pages/claims/claim_page.h"
+#include "widget_bench_main.h"
 
 namespace {
 
@@ -73,15 +71,7 @@ void claimBenchSession(const ClinicServer& server) {
     QCoro::waitFor(ApiClient::setLocalUrl(server.baseUrl()));
     if (!QCoro::waitFor(ApiClient::login("clinic-a", "omar", "pw", QString())).b("ok"))
         throw std::runtime_error("sign-in failed");
-    AppSession::setSnapshot(
-        Js(OJson::parse(R"({"ok": true, "user": {"name": "Omar", "userName": "omar"}})")));
-    AppSession::setScope(QStringLiteral("clinic-a:omar"));
-    MedEssentials med;
-    med.ok = true;
-    med.clinic.state = 2;
-    med.serverBuild = 17;
-    AppSession::setMed(med);
-    QCoro::waitFor(LocalStore::useOwner(QStringLiteral("clinic-a:omar")));
+    clinic_bench::openClinic(false, [](MedEssentials& med) { med.serverBuild = 17; });
 }
 
 ClaimPage* claimBenchOpen(Nav& nav, double* seconds) {
@@ -153,10 +143,7 @@ void BM_ClaimPageBatchOf5000Bills(benchmark::State& state) {
     }
     std::sort(frames.begin(), frames.end());
     const double p95 = frames.isEmpty() ? 0 : frames[qsizetype(0.95 * double(frames.size() - 1))];
-    state.counters["page_ms"] = page / runs * 1e3;
-    state.counters["reply_ms"] = reply / runs * 1e3;
-    state.counters["ratio"] = reply > 0 ? page / reply : 0;
-    state.counters["under_300ms"] = page / runs < 0.300 ? 1 : 0;
+    bench_env::noteMeans(state, page, reply, runs, 0.300, "under_300ms");
     state.counters["scroll_p95_ms"] = p95;
     state.counters["scroll_under_16ms"] = p95 < 16 ? 1 : 0;
     nav::setAppNav(nullptr);
@@ -167,16 +154,5 @@ BENCHMARK(BM_ClaimPageBatchOf5000Bills)->UseManualTime()->Iterations(5)->Unit(be
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("LOCALAPPDATA", (home.path() + "/local").toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-    QApplication app(argc, argv);
-    QCoro::waitFor(L::setLang(QStringLiteral("en")));
-    benchmark::Initialize(&argc, argv);
-    benchmark::AddCustomContext("load_average_at_start", std::to_string(bench_env::loadAverage()));
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    QCoro::waitFor(LocalStore::close());
-    return 0;
+    return bench_env::runWidgets(argc, argv, [] { QCoro::waitFor(L::setLang(QStringLiteral("en"))); });
 }

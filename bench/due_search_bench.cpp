@@ -7,10 +7,9 @@
 #include <vector>
 
 #include "bench_env.h"
+#include "clinic_bench_session.h"
 
 #include "core/text/num_text.h"
-#include "data/local/app_session.h"
-#include "data/local/local_store.h"
 #include "data/store/med_store.h"
 #include "nuv_ui/controls/field.h"
 #include "ui/nav/nav.h"
@@ -24,15 +23,7 @@ constexpr int dueBenchDebtors = 10000;
 
 // Ten thousand patients on the device, each owing for one open visit.
 void dueBenchClinic() {
-    AppSession::setSnapshot(
-        Js(OJson::parse(R"({"ok": true, "user": {"name": "Omar", "userName": "omar"}})")));
-    AppSession::setScope(QStringLiteral("clinic-a:omar"));
-    AppSession::setOffline(true);
-    MedEssentials med;
-    med.ok = true;
-    med.clinic.state = 2;
-    AppSession::setMed(med);
-    QCoro::waitFor(LocalStore::useOwner(QStringLiteral("clinic-a:omar")));
+    clinic_bench::openClinic(true);
     for (int i = 0; i < dueBenchDebtors; ++i) {
         MedPatient p;
         p.Name = QStringLiteral("Patient %1").arg(i);

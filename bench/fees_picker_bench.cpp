@@ -7,11 +7,11 @@
 #include <QGridLayout>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 #include "bench_env.h"
 #include "core/l10n/l10n.h"
 #include "ui/billing/fees_picker.h"
+#include "widget_bench_main.h"
 
 namespace {
 
@@ -102,14 +102,5 @@ BENCHMARK(BM_FeesPickerOpen)->UseManualTime()->Iterations(5)->Unit(benchmark::kM
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-    QApplication app(argc, argv);
-    QCoro::waitFor(L::setLang(QStringLiteral("en")));
-    benchmark::Initialize(&argc, argv);
-    benchmark::AddCustomContext("load_average_at_start", std::to_string(bench_env::loadAverage()));
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench_env::runWidgets(argc, argv, [] { QCoro::waitFor(L::setLang(QStringLiteral("en"))); });
 }

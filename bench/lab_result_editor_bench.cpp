@@ -1,23 +1,23 @@
 // The lab result editor with 60 rows: one keystroke in row 30, from the key to its new flag painted,
 // against the same keystrokes into a bare line edit until it is painted again, in the same run. Every
 // paint of the editor is counted by card, to show that a keystroke redraws only the card typed in.
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollArea>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <functional>
 #include <vector>
 
 #include "bench_env.h"
+#include "bench_keys.h"
+#include "clinic_bench_session.h"
+#include "widget_bench_main.h"
 
 #include "core/l10n/l10n.h"
 #include "core/text/js.h"
-#include "data/local/app_session.h"
 #include "data/records/lab_test.h"
 #include "nuv_ui/controls/field.h"
 #include "ui/lab_view/lab_flag_pill.h"
@@ -95,20 +95,12 @@ LabResultArgs labEditBenchArgs() {
     return a;
 }
 
-double labEditBenchPercentile(std::vector<double> values, double at) {
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(at * double(values.size())))];
-}
-
 // One key into the line, then the frames that follow (queued shows, layouts, paints of what is
 // dirty) until `done` says the change is on the screen.
 double labEditBenchKey(QLineEdit* line, int key, const QString& text, const std::function<bool()>& done) {
     QElapsedTimer t;
     t.start();
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QCoreApplication::sendEvent(line, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QCoreApplication::sendEvent(line, &release);
+    bench_keys::strike(line, key, text);
     for (int round = 0; round < 100 && !done(); ++round) QCoreApplication::sendPostedEvents();
     return double(t.nsecsElapsed()) / 1e9;
 }
@@ -188,8 +180,8 @@ void BM_LabResultEditorKeystroke(benchmark::State& state) {
         }
         state.SetIterationTime(total / double(keys.size()));
     }
-    const double p95 = labEditBenchPercentile(editorTimes, 0.95);
-    const double bareP95 = labEditBenchPercentile(bareTimes, 0.95);
+    const double p95 = bench_env::percentile(editorTimes, 0.95);
+    const double bareP95 = bench_env::percentile(bareTimes, 0.95);
     const double keystrokes = double(editorTimes.size());
     state.counters["editor_p95_ms"] = p95 * 1e3;
     state.counters["bare_p95_ms"] = bareP95 * 1e3;
@@ -206,19 +198,8 @@ BENCHMARK(BM_LabResultEditorKeystroke)->UseManualTime()->Iterations(5)->Unit(ben
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("LOCALAPPDATA", (home.path() + "/local").toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-    QApplication app(argc, argv);
-    AppSession::setSnapshot(
-        Js(OJson::parse(R"({"ok": true, "user": {"name": "Omar", "userName": "omar"}})")));
-    AppSession::setScope(QStringLiteral("clinic-a:omar"));
-    AppSession::setOffline(true);
-    QCoro::waitFor(L::setLang(QStringLiteral("en")));
-    benchmark::Initialize(&argc, argv);
-    benchmark::AddCustomContext("load_average_at_start", std::to_string(bench_env::loadAverage()));
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench_env::runWidgets(argc, argv, [] {
+        clinic_bench::signInAsOmar(true);
+        QCoro::waitFor(L::setLang(QStringLiteral("en")));
+    });
 }

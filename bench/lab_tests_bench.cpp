@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "bench_env.h"
+#include "bench_keys.h"
+#include "clinic_bench_session.h"
 
-#include "data/local/app_session.h"
-#include "data/local/local_store.h"
 #include "nuv_ui/controls/field.h"
 #include "sync/catalogues/lab_store.h"
 #include "ui/nav/nav.h"
@@ -32,15 +32,7 @@ const char* const labBenchGroups[] = {"CBC", "Lipids", "Kidney", "Liver", "Thyro
 
 // The signed-in clinic, offline so nothing asks a server, with the catalogue in its cache.
 void labBenchClinic() {
-    AppSession::setSnapshot(
-        Js(OJson::parse(R"({"ok": true, "user": {"name": "Omar", "userName": "omar"}})")));
-    AppSession::setScope(QStringLiteral("clinic-a:omar"));
-    AppSession::setOffline(true);
-    MedEssentials med;
-    med.ok = true;
-    med.clinic.state = 2;
-    AppSession::setMed(med);
-    QCoro::waitFor(LocalStore::useOwner(QStringLiteral("clinic-a:omar")));
+    clinic_bench::openClinic(true);
     OJson tests = OJson::array();
     for (int i = 0; i < labBenchTests; ++i) {
         const std::string name =
@@ -63,11 +55,6 @@ void labBenchClinic() {
     QCoro::waitFor(LabStore::apply(Js(OJson{{"ok", true}, {"stamp", "bench"}, {"tests", tests}})));
 }
 
-double labBenchPercentile(std::vector<double> values, double at) {
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(at * double(values.size())))];
-}
-
 // From making the widget to its first frame painted.
 double labBenchOpen(const std::function<QWidget*()>& make) {
     QElapsedTimer t;
@@ -87,10 +74,7 @@ double labBenchOpen(const std::function<QWidget*()>& make) {
 double labBenchKey(QLineEdit* field, QWidget* list, QChar key) {
     QElapsedTimer t;
     t.start();
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(key));
-    QCoreApplication::sendEvent(field, &press);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(key));
-    QCoreApplication::sendEvent(field, &release);
+    bench_keys::strike(field, Qt::Key_unknown, QString(key));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     list->repaint();
     return double(t.nsecsElapsed()) / 1e9;
@@ -146,11 +130,7 @@ void BM_LabTestsPageOpen(benchmark::State& state) {
         bare_times.push_back(b);
         state.SetIterationTime(p);
     }
-    const double p50 = labBenchPercentile(page_times, 0.5), bare50 = labBenchPercentile(bare_times, 0.5);
-    state.counters["page_p50_ms"] = p50 * 1e3;
-    state.counters["bare_p50_ms"] = bare50 * 1e3;
-    state.counters["ratio"] = bare50 > 0 ? p50 / bare50 : 0;
-    state.counters["p50_under_200ms"] = p50 < 0.200 ? 1 : 0;
+    bench_env::noteMedians(state, page_times, "bare", bare_times, 0.200, "p50_under_200ms");
 }
 
 void BM_LabTestsPageKeystroke(benchmark::State& state) {
@@ -177,7 +157,8 @@ void BM_LabTestsPageKeystroke(benchmark::State& state) {
         for (double v : p) total += v;
         state.SetIterationTime(total / double(p.size()));
     }
-    const double p95 = labBenchPercentile(page_times, 0.95), bareP95 = labBenchPercentile(bare_times, 0.95);
+    const double p95 = bench_env::percentile(page_times, 0.95),
+                 bareP95 = bench_env::percentile(bare_times, 0.95);
     state.counters["page_p95_ms"] = p95 * 1e3;
     state.counters["bare_p95_ms"] = bareP95 * 1e3;
     state.counters["ratio"] = bareP95 > 0 ? p95 / bareP95 : 0;

@@ -14,9 +14,11 @@
 #include <random>
 
 #include "bench_env.h"
+#include "bench_keys.h"
+#include "clinic_bench_session.h"
+#include "patient_rows.h"
 
 #include "core/env/app_paths.h"
-#include "data/local/app_session.h"
 #include "data/local/local_store.h"
 #include "data/store/med_store.h"
 #include "ui/nav/nav.h"
@@ -36,15 +38,7 @@ const char* const mainBenchFamily[] = {"Haddad", "Najjar",  "Shami", "Halabi", "
 
 // The signed-in clinic with its patients, filled once; offline, so nothing asks a server.
 void mainBenchClinic() {
-    AppSession::setSnapshot(
-        Js(OJson::parse(R"({"ok": true, "user": {"name": "Omar", "userName": "omar"}})")));
-    AppSession::setScope(QStringLiteral("clinic-a:omar"));
-    AppSession::setOffline(true);
-    MedEssentials med;
-    med.ok = true;
-    med.clinic.state = 2;
-    AppSession::setMed(med);
-    QCoro::waitFor(LocalStore::useOwner(QStringLiteral("clinic-a:omar")));
+    clinic_bench::openClinic(true);
     const std::shared_ptr<ClinicDb> db = QCoro::waitFor(LocalStore::db());
     std::mt19937 rng(20261217u);
     QList<SqlStep> steps;
@@ -53,14 +47,7 @@ void mainBenchClinic() {
                              QString::fromLatin1(mainBenchFirst[rng() % std::size(mainBenchFirst)]) + u' ' +
                              QString::fromLatin1(mainBenchFamily[rng() % std::size(mainBenchFamily)]);
         const QString phone = QStringLiteral("09%1").arg(rng() % 100000000u, 8, 10, QChar(u'0'));
-        steps.append({QStringLiteral(
-                          "INSERT INTO MedPatient (Id, Scope, FileNo, Name, NameEn, FatherName, MotherName, "
-                          "Gender, Phone, Phone2, Country, City, Region, Address, BloodType, "
-                          "GuardianRelation, IsDeceased, Notes, RegistryState, CreatedAt, UpdatedAt, "
-                          "ServerStamp, Dirty, SafetyJson) VALUES (?, 'clinic-a', ?, ?, ?, '', '', 1, ?, "
-                          "'', 'SY', '', '', '', '', '', 0, '', 0, '2026-01-01T09:00:00', "
-                          "'2026-01-01T09:00:00', 0, 0, '[]')"),
-                      QVariantList{QStringLiteral("p%1").arg(i), i + 1, name, name, phone}});
+        steps.append(patient_rows::named(i, name, phone));
     }
     QCoro::waitFor(db->runBatch(steps));
 }
@@ -70,36 +57,6 @@ const QStringList mainBenchWords{QStringLiteral("mohammad"),    QStringLiteral("
                                  QStringLiteral("0912"),        QStringLiteral("layla"),
                                  QStringLiteral("omar ali"),    QStringLiteral("0933"),
                                  QStringLiteral("khaled issa"), QStringLiteral("12345")};
-
-double mainBenchPercentile(std::vector<double> values, double at) {
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(at * double(values.size())))];
-}
-
-// One keystroke into the field, until its effects on the widgets are laid out.
-double mainBenchKey(QLineEdit* field, QChar key) {
-    QElapsedTimer t;
-    t.start();
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(key));
-    QCoreApplication::sendEvent(field, &press);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(key));
-    QCoreApplication::sendEvent(field, &release);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    return double(t.nsecsElapsed()) / 1e9;
-}
-
-std::vector<double> mainBenchType(QLineEdit* field, const std::function<void()>& between) {
-    std::vector<double> times;
-    for (const QString& word : mainBenchWords) {
-        field->clear();
-        between();
-        for (const QChar c : word) {
-            times.push_back(mainBenchKey(field, c));
-            between();
-        }
-    }
-    return times;
-}
 
 void BM_MainPageKeystroke(benchmark::State& state) {
     static bool filled = false;
@@ -123,25 +80,14 @@ void BM_MainPageKeystroke(benchmark::State& state) {
     idle();
     auto* field = page->findChild<QLineEdit*>(QStringLiteral("patientSearch"));
     // The index is loaded after the first list load; the first word warms it.
-    mainBenchType(field, idle);
+    bench_keys::typeWords(field, mainBenchWords, idle);
 
     std::optional<bench_env::Spinners> busy;
     if (state.range(0) != 0) busy.emplace();
-    QLineEdit bare;
-    bare.show();
-    std::vector<double> page_times, bare_times;
-    for (auto _ : state) {
-        const std::vector<double> p = mainBenchType(field, idle);
-        const std::vector<double> b = mainBenchType(&bare, [] { QCoreApplication::processEvents(); });
-        page_times.insert(page_times.end(), p.begin(), p.end());
-        bare_times.insert(bare_times.end(), b.begin(), b.end());
-        double total = 0;
-        for (double v : p) total += v;
-        state.SetIterationTime(total / double(p.size()));
-    }
-    const double p95 = mainBenchPercentile(page_times, 0.95);
-    const double bareP95 = mainBenchPercentile(bare_times, 0.95);
-    state.counters["page_p50_ms"] = mainBenchPercentile(page_times, 0.5) * 1e3;
+    const auto [page_times, bare_times] = bench_keys::typeRounds(state, field, mainBenchWords, idle);
+    const double p95 = bench_env::percentile(page_times, 0.95);
+    const double bareP95 = bench_env::percentile(bare_times, 0.95);
+    state.counters["page_p50_ms"] = bench_env::percentile(page_times, 0.5) * 1e3;
     state.counters["page_p95_ms"] = p95 * 1e3;
     state.counters["bare_p95_ms"] = bareP95 * 1e3;
     state.counters["p95_ratio_to_bare_field"] = bareP95 > 0 ? p95 / bareP95 : 0;

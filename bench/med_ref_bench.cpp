@@ -13,11 +13,6 @@
 
 namespace {
 
-double percentile(std::vector<double> values, double at) {
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(at * double(values.size())))];
-}
-
 QByteArray shipped(const char* name) {
     QFile f(AppAssets::file(QStringLiteral("ref/") + QString::fromLatin1(name)));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -90,9 +85,9 @@ void BM_IcdKeystrokes(benchmark::State& state) {
     for (const double t : plain) sumPlain += t;
     state.counters["entries"] = double(all.size());
     state.counters["keys"] = double(ours.size());
-    state.counters["p50_ms"] = percentile(ours, 0.50) * 1e3;
-    state.counters["p95_ms"] = percentile(ours, 0.95) * 1e3;
-    state.counters["scan_p95_ms"] = percentile(plain, 0.95) * 1e3;
+    state.counters["p50_ms"] = bench_env::percentile(ours, 0.50) * 1e3;
+    state.counters["p95_ms"] = bench_env::percentile(ours, 0.95) * 1e3;
+    state.counters["scan_p95_ms"] = bench_env::percentile(plain, 0.95) * 1e3;
     state.counters["ratio"] = sumOurs / sumPlain;
 }
 BENCHMARK(BM_IcdKeystrokes)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -5,8 +5,9 @@
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 
-#include "data/local/app_session.h"
+#include "clinic_bench_session.h"
 #include "data/local/local_store.h"
+#include "data/records/med_essentials.h"
 #include "data/store/med_store.h"
 
 namespace patient_bench {
@@ -17,16 +18,7 @@ inline constexpr int attachments = 100;
 
 // The patient's id; call once per process.
 inline QString fill() {
-    AppSession::setSnapshot(
-        Js(OJson::parse(R"({"ok": true, "user": {"name": "Omar", "userName": "omar"}})")));
-    AppSession::setScope(QStringLiteral("clinic-a:omar"));
-    AppSession::setOffline(true);
-    MedEssentials med;
-    med.ok = true;
-    med.clinic.state = 2;
-    med.canTreat = true;
-    AppSession::setMed(med);
-    QCoro::waitFor(LocalStore::useOwner(QStringLiteral("clinic-a:omar")));
+    clinic_bench::openClinic(true, [](MedEssentials& med) { med.canTreat = true; });
     MedPatient p;
     p.Name = QStringLiteral("Rana Khalil");
     MedPatientIdent d;

@@ -7,10 +7,10 @@
 #include <algorithm>
 
 #include "bench_env.h"
+#include "clinic_bench_session.h"
 
 #include "core/env/clock.h"
-#include "data/local/app_session.h"
-#include "data/local/local_store.h"
+#include "data/records/med_essentials.h"
 #include "data/store/med_store.h"
 #include "ui/nav/dialogs.h"
 #include "ui/nav/nav.h"
@@ -25,25 +25,12 @@ constexpr int quickBenchDoctors = 10;
 constexpr int quickBenchBookings = 3000;
 
 void quickBenchClinic() {
-    AppSession::setSnapshot(
-        Js(OJson::parse(R"({"ok": true, "user": {"name": "Omar", "userName": "omar"}})")));
-    AppSession::setScope(QStringLiteral("clinic-a:omar"));
-    AppSession::setOffline(true);
-    MedEssentials med;
-    med.ok = true;
-    med.clinic.state = 2;
-    for (int i = 0; i < quickBenchDoctors; ++i)
-        med.doctors << MedDoctorItem(QStringLiteral("dr%1").arg(i), QStringLiteral("Dr %1").arg(i), QString(),
-                                     QString(), 2);
-    WorkHours hours;
-    hours.days = QStringLiteral("1111111");
-    hours.from = 8 * 60;
-    hours.to = 20 * 60;
-    hours.slot = 20;
-    hours.explicit_ = true;
-    med.hours = hours;
-    AppSession::setMed(med);
-    QCoro::waitFor(LocalStore::useOwner(QStringLiteral("clinic-a:omar")));
+    clinic_bench::openClinic(true, [](MedEssentials& med) {
+        for (int i = 0; i < quickBenchDoctors; ++i)
+            med.doctors << MedDoctorItem(QStringLiteral("dr%1").arg(i), QStringLiteral("Dr %1").arg(i),
+                                         QString(), QString(), 2);
+        med.hours = clinic_bench::everyDayHours();
+    });
     const QDateTime start(QDate::currentDate(), QTime(8, 0));
     for (int i = 0; i < quickBenchBookings; ++i) {
         MedAppt a;
@@ -52,11 +39,6 @@ void quickBenchClinic() {
         a.DoctorUser = QStringLiteral("dr%1").arg(i % quickBenchDoctors);
         QCoro::waitFor(MedStore::saveAppt(a));
     }
-}
-
-double quickBenchPercentile(std::vector<double> values, double at) {
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(at * double(values.size())))];
 }
 
 void quickBenchPaint(QWidget* frame) {
@@ -117,11 +99,7 @@ void BM_QuickBookOpen(benchmark::State& state) {
         bare_times.push_back(bare);
         state.SetIterationTime(p);
     }
-    const double p50 = quickBenchPercentile(page_times, 0.5), bare50 = quickBenchPercentile(bare_times, 0.5);
-    state.counters["page_p50_ms"] = p50 * 1e3;
-    state.counters["bare_p50_ms"] = bare50 * 1e3;
-    state.counters["ratio"] = bare50 > 0 ? p50 / bare50 : 0;
-    state.counters["p50_under_250ms"] = p50 < 0.250 ? 1 : 0;
+    bench_env::noteMedians(state, page_times, "bare", bare_times, 0.250, "p50_under_250ms");
     state.counters["load1"] = bench_env::loadAverage();
 }
 BENCHMARK(BM_QuickBookOpen)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
@@ -157,11 +135,7 @@ void BM_QuickBookTargetSwitch(benchmark::State& state) {
         state.SetIterationTime(p);
     }
     delete bare;
-    const double p50 = quickBenchPercentile(page_times, 0.5), bare50 = quickBenchPercentile(bare_times, 0.5);
-    state.counters["page_p50_ms"] = p50 * 1e3;
-    state.counters["bare_p50_ms"] = bare50 * 1e3;
-    state.counters["ratio"] = bare50 > 0 ? p50 / bare50 : 0;
-    state.counters["p50_under_50ms"] = p50 < 0.050 ? 1 : 0;
+    bench_env::noteMedians(state, page_times, "bare", bare_times, 0.050, "p50_under_50ms");
     state.counters["load1"] = bench_env::loadAverage();
     shown.nav.pop();
     QCoro::waitFor(std::move(opening));

@@ -9,6 +9,9 @@
 #include <random>
 
 #include "bench_env.h"
+#include "bench_keys.h"
+#include "clinic_bench_session.h"
+#include "patient_rows.h"
 
 #include "data/local/app_session.h"
 #include "data/local/local_store.h"
@@ -29,15 +32,7 @@ const char* const pickBenchFamily[] = {"Haddad", "Najjar", "Shami", "Halabi", "O
 
 // The signed-in clinic with its patients; offline, so nothing asks a server.
 void pickBenchClinic() {
-    AppSession::setSnapshot(
-        Js(OJson::parse(R"({"ok": true, "user": {"name": "Omar", "userName": "omar"}})")));
-    AppSession::setScope(QStringLiteral("clinic-a:omar"));
-    AppSession::setOffline(true);
-    MedEssentials med;
-    med.ok = true;
-    med.clinic.state = 2;
-    AppSession::setMed(med);
-    QCoro::waitFor(LocalStore::useOwner(QStringLiteral("clinic-a:omar")));
+    clinic_bench::openClinic(true);
     const std::shared_ptr<ClinicDb> db = QCoro::waitFor(LocalStore::db());
     std::mt19937 rng(20261217u);
     QList<SqlStep> steps;
@@ -45,14 +40,7 @@ void pickBenchClinic() {
         const QString name = QString::fromLatin1(pickBenchFirst[rng() % std::size(pickBenchFirst)]) + u' ' +
                              QString::fromLatin1(pickBenchFamily[rng() % std::size(pickBenchFamily)]);
         const QString phone = QStringLiteral("09%1").arg(rng() % 100000000u, 8, 10, QChar(u'0'));
-        steps.append({QStringLiteral(
-                          "INSERT INTO MedPatient (Id, Scope, FileNo, Name, NameEn, FatherName, MotherName, "
-                          "Gender, Phone, Phone2, Country, City, Region, Address, BloodType, "
-                          "GuardianRelation, IsDeceased, Notes, RegistryState, CreatedAt, UpdatedAt, "
-                          "ServerStamp, Dirty, SafetyJson) VALUES (?, 'clinic-a', ?, ?, ?, '', '', 1, ?, "
-                          "'', 'SY', '', '', '', '', '', 0, '', 0, '2026-01-01T09:00:00', "
-                          "'2026-01-01T09:00:00', 0, 0, '[]')"),
-                      QVariantList{QStringLiteral("p%1").arg(i), i + 1, name, name, phone}});
+        steps.append(patient_rows::named(i, name, phone));
     }
     QCoro::waitFor(db->runBatch(steps));
 }
@@ -60,35 +48,6 @@ void pickBenchClinic() {
 const QStringList pickBenchWords{QStringLiteral("rana haddad"), QStringLiteral("0912"),
                                  QStringLiteral("omar"),        QStringLiteral("sara issa"),
                                  QStringLiteral("0933"),        QStringLiteral("khaled")};
-
-double pickBenchPercentile(std::vector<double> values, double at) {
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(at * double(values.size())))];
-}
-
-double pickBenchKey(QLineEdit* field, QChar key) {
-    QElapsedTimer t;
-    t.start();
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(key));
-    QCoreApplication::sendEvent(field, &press);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(key));
-    QCoreApplication::sendEvent(field, &release);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    return double(t.nsecsElapsed()) / 1e9;
-}
-
-std::vector<double> pickBenchType(QLineEdit* field, const std::function<void()>& between) {
-    std::vector<double> times;
-    for (const QString& word : pickBenchWords) {
-        field->clear();
-        between();
-        for (const QChar c : word) {
-            times.push_back(pickBenchKey(field, c));
-            between();
-        }
-    }
-    return times;
-}
 
 void BM_QuickPickKeystroke(benchmark::State& state) {
     static bool filled = false;
@@ -114,21 +73,10 @@ void BM_QuickPickKeystroke(benchmark::State& state) {
     QLineEdit* field = page->findChild<Field*>(QStringLiteral("qkSearch"))->line();
     // The warm-up the page starts loads the index; the first words wait for it.
     QCoro::waitFor(MedStore::warmSearch(AppSession::clinicScope()));
-    pickBenchType(field, idle);
-    QLineEdit bare;
-    bare.show();
-    std::vector<double> page_times, bare_times;
-    for (auto _ : state) {
-        const std::vector<double> p = pickBenchType(field, idle);
-        const std::vector<double> b = pickBenchType(&bare, [] { QCoreApplication::processEvents(); });
-        page_times.insert(page_times.end(), p.begin(), p.end());
-        bare_times.insert(bare_times.end(), b.begin(), b.end());
-        double total = 0;
-        for (double v : p) total += v;
-        state.SetIterationTime(total / double(p.size()));
-    }
-    const double p95 = pickBenchPercentile(page_times, 0.95);
-    const double bareP95 = pickBenchPercentile(bare_times, 0.95);
+    bench_keys::typeWords(field, pickBenchWords, idle);
+    const auto [page_times, bare_times] = bench_keys::typeRounds(state, field, pickBenchWords, idle);
+    const double p95 = bench_env::percentile(page_times, 0.95);
+    const double bareP95 = bench_env::percentile(bare_times, 0.95);
     state.counters["page_p95_ms"] = p95 * 1e3;
     state.counters["bare_p95_ms"] = bareP95 * 1e3;
     state.counters["ratio"] = bareP95 > 0 ? p95 / bareP95 : 0;

@@ -170,11 +170,6 @@ QList<MedPatient> everyone(ClinicDb& db) {
     return out;
 }
 
-double percentile(std::vector<double> values, double at) {
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(at * double(values.size())))];
-}
-
 // A full build: the first load of the clinic on an opening (a load of another clinic comes between),
 // against reading the rows that a build reads and nothing else.
 void BM_FindLoad(benchmark::State& state) {
@@ -192,10 +187,10 @@ void BM_FindLoad(benchmark::State& state) {
         state.SetIterationTime(t);
         builds.push_back(t);
     }
-    state.counters["build_p50_ms"] = percentile(builds, 0.5) * 1e3;
-    state.counters["build_max_ms"] = percentile(builds, 1.0) * 1e3;
-    state.counters["read_p50_ms"] = percentile(reads, 0.5) * 1e3;
-    state.counters["ratio_to_read"] = percentile(builds, 0.5) / percentile(reads, 0.5);
+    state.counters["build_p50_ms"] = bench_env::percentile(builds, 0.5) * 1e3;
+    state.counters["build_max_ms"] = bench_env::percentile(builds, 1.0) * 1e3;
+    state.counters["read_p50_ms"] = bench_env::percentile(reads, 0.5) * 1e3;
+    state.counters["ratio_to_read"] = bench_env::percentile(builds, 0.5) / bench_env::percentile(reads, 0.5);
     state.counters["load1"] = bench_env::loadAverage();
 }
 BENCHMARK(BM_FindLoad)
@@ -231,10 +226,10 @@ void BM_FindLoadAfterChange(benchmark::State& state) {
         state.SetIterationTime(t);
         updates.push_back(t);
     }
-    state.counters["update_p50_ms"] = percentile(updates, 0.5) * 1e3;
-    state.counters["update_p95_ms"] = percentile(updates, 0.95) * 1e3;
+    state.counters["update_p50_ms"] = bench_env::percentile(updates, 0.5) * 1e3;
+    state.counters["update_p95_ms"] = bench_env::percentile(updates, 0.95) * 1e3;
     state.counters["build_ms"] = build * 1e3;
-    state.counters["ratio_to_build"] = percentile(updates, 0.5) / build;
+    state.counters["ratio_to_build"] = bench_env::percentile(updates, 0.5) / build;
     state.counters["load1"] = bench_env::loadAverage();
 }
 BENCHMARK(BM_FindLoadAfterChange)
@@ -298,10 +293,10 @@ void BM_FilterKeystrokes(benchmark::State& state) {
     for (const double t : ours) sumOurs += t;
     for (const double t : plain) sumPlain += t;
     state.counters["keys"] = double(ours.size());
-    state.counters["p50_ms"] = percentile(ours, 0.50) * 1e3;
-    state.counters["p95_ms"] = percentile(ours, 0.95) * 1e3;
-    state.counters["scan_p95_ms"] = percentile(plain, 0.95) * 1e3;
-    state.counters["scan_p95_ratio"] = percentile(ours, 0.95) / percentile(plain, 0.95);
+    state.counters["p50_ms"] = bench_env::percentile(ours, 0.50) * 1e3;
+    state.counters["p95_ms"] = bench_env::percentile(ours, 0.95) * 1e3;
+    state.counters["scan_p95_ms"] = bench_env::percentile(plain, 0.95) * 1e3;
+    state.counters["scan_p95_ratio"] = bench_env::percentile(ours, 0.95) / bench_env::percentile(plain, 0.95);
     state.counters["ratio"] = sumOurs / sumPlain;
     state.counters["load1"] = bench_env::loadAverage();
 }

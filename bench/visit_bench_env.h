@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "bench_keys.h"
 #include "ui/nav/nav.h"
 #include "widget_bench_main.h"
 
@@ -46,10 +47,7 @@ inline double key(QLineEdit* line, int i) {
     const QString text = erase ? QString() : QStringLiteral("5");
     QElapsedTimer t;
     t.start();
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QCoreApplication::sendEvent(line, &press);
-    QCoreApplication::sendEvent(line, &release);
+    bench_keys::strike(line, key, text);
     QCoreApplication::processEvents();
     return double(t.nsecsElapsed()) / 1e9;
 }

@@ -8,11 +8,11 @@
 #include <QVBoxLayout>
 #include <vector>
 
+#include "clinic_bench_session.h"
 #include "visit_bench_env.h"
 
 #include "core/l10n/l10n.h"
-#include "data/local/app_session.h"
-#include "data/local/local_store.h"
+#include "data/records/med_essentials.h"
 #include "data/store/med_store.h"
 #include "nuv_ui/controls/field.h"
 #include "ui/nav/nav.h"
@@ -35,16 +35,7 @@ struct VisitBenchData {
 };
 
 VisitBenchData visitBenchFill() {
-    AppSession::setSnapshot(
-        Js(OJson::parse(R"({"ok": true, "user": {"name": "Omar", "userName": "omar"}})")));
-    AppSession::setScope(QStringLiteral("clinic-a:omar"));
-    AppSession::setOffline(true);
-    MedEssentials med;
-    med.ok = true;
-    med.clinic.state = 2;
-    med.canTreat = true;
-    AppSession::setMed(med);
-    QCoro::waitFor(LocalStore::useOwner(QStringLiteral("clinic-a:omar")));
+    clinic_bench::openClinic(true, [](MedEssentials& med) { med.canTreat = true; });
     VisitBenchData data;
     data.patient.Name = QStringLiteral("Rana Khalil");
     data.patient.BirthDate = QDateTime(QDate(1990, 5, 1), QTime(0, 0));

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCoro/QCoroTask>
 #include <QTemporaryDir>
+#include <functional>
 #include <string>
 
 #include "bench_env.h"
@@ -13,12 +14,14 @@
 
 namespace bench_env {
 
-inline int runWidgets(int argc, char** argv) {
+// `prepare` runs once the application is made, before the first benchmark.
+inline int runWidgets(int argc, char** argv, const std::function<void()>& prepare = {}) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
     qputenv("LOCALAPPDATA", (home.path() + "/local").toUtf8());
     qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
     QApplication app(argc, argv);
+    if (prepare) prepare();
     benchmark::Initialize(&argc, argv);
     benchmark::AddCustomContext("load_average_at_start", std::to_string(loadAverage()));
     benchmark::RunSpecifiedBenchmarks();

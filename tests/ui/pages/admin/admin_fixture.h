@@ -174,17 +174,27 @@ class AdminUiTest : public SessionTest {
     // left, the others left to right), and an open dialog as <name>-dialog.png.
     void picture(const QString& name) {
         const QString area = QStringLiteral("admin");
-        // An open dialog is a window of its own, drawn in the language it was opened in.
+        pictureDialogs(area, name);
+        pictureLanguages(area, name, pictureLangs, 30);
+    }
+    // Saves each open dialog, a window of its own drawn in the language it was opened in, as
+    // pictures/<area>/<name>-dialog.png.
+    static void pictureDialogs(const QString& area, const QString& name) {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible())
                 EXPECT_FALSE(
                     pictures::save(d->grab().toImage(), area, name, QStringLiteral("dialog")).isEmpty());
-        for (const char* lang : pictureLangs) {
+    }
+    // Saves the window as pictures/<area>/<name>-<lang>.png in each of `langs` (Arabic right to left,
+    // the others left to right), each given `settleMs` to draw itself, and goes back to English.
+    void pictureLanguages(const QString& area, const QString& name, const QList<const char*>& langs,
+                          int settleMs) {
+        for (const char* lang : langs) {
             testing_support::run(L::setLang(QString::fromLatin1(lang)));
             window.setLayoutDirection(QString::fromLatin1(lang) == QLatin1String("ar") ? Qt::RightToLeft
                                                                                        : Qt::LeftToRight);
             relabel();
-            QTest::qWait(30);
+            QTest::qWait(settleMs);
             EXPECT_FALSE(
                 pictures::save(window.grab().toImage(), area, name, QString::fromLatin1(lang)).isEmpty())
                 << name.toStdString();

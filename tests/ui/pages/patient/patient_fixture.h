@@ -1,26 +1,23 @@
 #pragma once
 // The patient file editor against the clinic server stand-in: Omar signed in, the editor pushed
 // on the navigator, helpers that type, choose, save and read the stored record and its outbox.
-#include <QApplication>
 #include <QComboBox>
-#include <QDialog>
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include "data/local/app_session.h"
 #include "data/local/local_store.h"
 #include "data/store/med_store.h"
 #include "nuv_ui/controls/picker.h"
-#include "sync/sync_service.h"
-#include "ui/pages/admin/admin_fixture.h"
+#include "ui/pages/patient/clinic_patient_fixture.h"
 #include "ui/pages/patient/patient_page.h"
 #include "ui/parts/fold_card.h"
 
-class PatientUiTest : public AdminUiTest {
+class PatientUiTest : public ClinicPatientUiTest {
   protected:
     void TearDown() override {
         closeDialogs();
-        testing_support::run(SyncService::waitIdle());
-        AdminUiTest::TearDown();
+        ClinicPatientUiTest::TearDown();
     }
 
     PatientPage* openEditor(std::optional<QString> id = std::nullopt, std::optional<QString> focus = {}) {
@@ -73,16 +70,7 @@ class PatientUiTest : public AdminUiTest {
         auto* card = nav->top()->findChild<FoldCard*>(QStringLiteral("foldCard-") + key);
         return card && card->isOpen();
     }
-    QStringList cardOrder() {
-        QStringList keys;
-        auto* page = nav->top();
-        QList<FoldCard*> cards = page->findChildren<FoldCard*>();
-        std::sort(cards.begin(), cards.end(), [page](FoldCard* a, FoldCard* b) {
-            return a->mapTo(page, QPoint()).y() < b->mapTo(page, QPoint()).y();
-        });
-        for (FoldCard* c : cards) keys << c->objectName().mid(QStringLiteral("foldCard-").size());
-        return keys;
-    }
+    QStringList cardOrder() { return cardKeys(nav->top()); }
     long long patientCount() {
         auto db = testing_support::run(LocalStore::db());
         return testing_support::run(db->scalarInt(QStringLiteral("SELECT COUNT(*) FROM MedPatient")));
@@ -113,25 +101,8 @@ class PatientUiTest : public AdminUiTest {
     // Keeps pictures/patient/<name>-<lang>.png in Arabic, English and French, and an open dialog,
     // a window of its own, as <name>-dialog.png in the language it was opened in.
     void pictureAll(const QString& name) {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible())
-                EXPECT_FALSE(pictures::save(d->grab().toImage(), QStringLiteral("patient"), name,
-                                            QStringLiteral("dialog"))
-                                 .isEmpty());
-        for (const char* lang : {"en", "ar", "fr"}) {
-            testing_support::run(L::setLang(QString::fromLatin1(lang)));
-            window.setLayoutDirection(QString::fromLatin1(lang) == QLatin1String("ar") ? Qt::RightToLeft
-                                                                                       : Qt::LeftToRight);
-            relabel();
-            QTest::qWait(40);
-            EXPECT_FALSE(pictures::save(window.grab().toImage(), QStringLiteral("patient"), name,
-                                        QString::fromLatin1(lang))
-                             .isEmpty())
-                << name.toStdString();
-        }
-        testing_support::run(L::setLang(QStringLiteral("en")));
-        window.setLayoutDirection(Qt::LeftToRight);
-        relabel();
+        pictureDialogs(QStringLiteral("patient"), name);
+        pictureEveryLang(QStringLiteral("patient"), name, 40);
     }
 
     QString offered;  // the question after the last save, if one was asked

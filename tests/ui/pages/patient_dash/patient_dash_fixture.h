@@ -6,45 +6,21 @@
 #include <QTest>
 
 #include "core/text/format.h"
-#include "data/local/app_session.h"
 #include "data/local/local_store.h"
 #include "data/store/med_store.h"
 #include "nuv_ui/controls/kit_text.h"
-#include "support/pictures.h"
-#include "sync/sync_service.h"
-#include "ui/pages/admin/admin_fixture.h"
+#include "ui/pages/patient/clinic_patient_fixture.h"
 #include "ui/pages/patient_dash/patient_dash_page.h"
 
-class PatientDashTest : public AdminUiTest {
+class PatientDashTest : public ClinicPatientUiTest {
   protected:
-    template <class T>
-    static T run(QCoro::Task<T>&& task) {
-        return testing_support::run(std::move(task));
-    }
-    static void run(QCoro::Task<>&& task) { testing_support::run(std::move(task)); }
-
     void SetUp() override {
-        AdminUiTest::SetUp();
-        signIn(withRoles);
-        patient.Id = MedStore::newId();
-        patient.Name = QStringLiteral("Rana Khalil");
-        patient.Gender = 2;
+        ClinicPatientUiTest::SetUp();
+        signInForPatient(withRoles);
         patient.FileNo = 41;
         patient.Phone = QStringLiteral("0933 123 456");
         patient.BloodType = QStringLiteral("A+");
-        patient.BirthDate = QDateTime(QDate(1990, 5, 1), QTime(0, 0));
         clearLog();
-    }
-    void TearDown() override {
-        run(SyncService::waitIdle());
-        AdminUiTest::TearDown();
-    }
-
-    // The essentials of this session changed in memory, as a new sign-in would give them.
-    static void essentials(const std::function<void(MedEssentials&)>& change) {
-        MedEssentials m = AppSession::med();
-        change(m);
-        AppSession::setMed(m);
     }
     void storePatient() { run(MedStore::save(patient)); }
 
@@ -119,22 +95,5 @@ class PatientDashTest : public AdminUiTest {
         QCoreApplication::processEvents();
     }
     // Keeps pictures/patient_dash/<name>-<lang>.png in Arabic, English and French.
-    void pictureAll(const QString& name) {
-        for (const char* lang : {"en", "ar", "fr"}) {
-            testing_support::run(L::setLang(QString::fromLatin1(lang)));
-            window.setLayoutDirection(QString::fromLatin1(lang) == QLatin1String("ar") ? Qt::RightToLeft
-                                                                                       : Qt::LeftToRight);
-            relabel();
-            QTest::qWait(40);
-            EXPECT_FALSE(pictures::save(window.grab().toImage(), QStringLiteral("patient_dash"), name,
-                                        QString::fromLatin1(lang))
-                             .isEmpty())
-                << name.toStdString();
-        }
-        testing_support::run(L::setLang(QStringLiteral("en")));
-        window.setLayoutDirection(Qt::LeftToRight);
-        relabel();
-    }
-
-    MedPatient patient;
+    void pictureAll(const QString& name) { pictureEveryLang(QStringLiteral("patient_dash"), name, 40); }
 };

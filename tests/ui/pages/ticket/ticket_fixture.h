@@ -15,27 +15,17 @@
 #include "support/clinic_bills.h"
 #include "support/clinic_records.h"
 #include "sync/sync_service.h"
-#include "ui/pages/admin/admin_fixture.h"
 #include "ui/pages/main/main_screens.h"
+#include "ui/pages/patient/clinic_patient_fixture.h"
 #include "ui/pages/ticket/ticket_page.h"
 #include "ui/quick/quick_mode.h"
 
-class TicketUiTest : public AdminUiTest {
+class TicketUiTest : public ClinicPatientUiTest {
   protected:
-    template <class T>
-    static T run(QCoro::Task<T>&& task) {
-        return testing_support::run(std::move(task));
-    }
-    static void run(QCoro::Task<>&& task) { testing_support::run(std::move(task)); }
-
     void SetUp() override {
-        AdminUiTest::SetUp();
-        signIn();
-        patient.Id = MedStore::newId();
-        patient.Name = QStringLiteral("Rana Khalil");
-        patient.Gender = 2;
+        ClinicPatientUiTest::SetUp();
+        signInForPatient();
         patient.Phone = QStringLiteral("0944 123 456");
-        patient.BirthDate = QDateTime(QDate(1990, 5, 1), QTime(0, 0));
         run(MedStore::save(patient));
         settleSync();
         clearLog();
@@ -44,8 +34,7 @@ class TicketUiTest : public AdminUiTest {
         closeDialogs();
         if (QuickMode::on()) run(QuickMode::set(false));
         AppSession::setOffline(false);
-        run(SyncService::waitIdle());
-        AdminUiTest::TearDown();
+        ClinicPatientUiTest::TearDown();
     }
     // Every queued entry on the server and the outbox empty.
     void settleSync() {
@@ -57,11 +46,6 @@ class TicketUiTest : public AdminUiTest {
                 return SyncService::pendingCount() == 0;
             },
             15000));
-    }
-    static void essentials(const std::function<void(MedEssentials&)>& change) {
-        MedEssentials m = AppSession::med();
-        change(m);
-        AppSession::setMed(m);
     }
     // A ticket of the patient (none: a walk-in without a file) to `dept`, today, stored on this device.
     MedAppt addTicket(int status, const QString& dept = QStringLiteral("lab"), QList<MedCharge> charges = {},
@@ -112,10 +96,6 @@ class TicketUiTest : public AdminUiTest {
         auto* w = nav->top() ? nav->top()->findChild<QWidget*>(key) : nullptr;
         return w != nullptr;
     }
-    QString textOf(const QString& key) {
-        auto* t = find<KitText>(key);
-        return t ? t->text() : QStringLiteral("<none>");
-    }
     // Answers the open prompt with `text`; returns its message and initial text.
     std::pair<QString, QString> answerPrompt(const QString& text) {
         QDialog* d = dialog(QStringLiteral("prompt"));
@@ -130,22 +110,7 @@ class TicketUiTest : public AdminUiTest {
     }
     // Saves the window as pictures/ticket/<name>-<lang>.png in English, Arabic and French.
     void shots(const QString& name) {
-        for (const char* lang : {"en", "ar", "fr"}) {
-            run(L::setLang(QString::fromLatin1(lang)));
-            window.setLayoutDirection(QString::fromLatin1(lang) == QLatin1String("ar") ? Qt::RightToLeft
-                                                                                       : Qt::LeftToRight);
-            relabel();
-            QTest::qWait(60);
-            EXPECT_FALSE(pictures::save(window.grab().toImage(), QStringLiteral("ticket"), name,
-                                        QString::fromLatin1(lang))
-                             .isEmpty())
-                << name.toStdString();
-        }
-        run(L::setLang(QStringLiteral("en")));
-        window.setLayoutDirection(Qt::LeftToRight);
-        relabel();
+        pictureEveryLang(QStringLiteral("ticket"), name, 60);
         QTest::qWait(20);
     }
-
-    MedPatient patient;
 };

@@ -4,43 +4,19 @@
 // the store and the stand-in's rows, and keep pictures of the screen in the three languages.
 #include <QScrollArea>
 
-#include "data/local/app_session.h"
 #include "data/store/med_store.h"
 #include "support/clinic_records.h"
 #include "sync/sync_service.h"
-#include "ui/pages/admin/admin_fixture.h"
+#include "ui/pages/patient/clinic_patient_fixture.h"
 #include "ui/pages/visit/visit_page.h"
-#include "ui/parts/fold_card.h"
 
-class VisitUiTest : public AdminUiTest {
+class VisitUiTest : public ClinicPatientUiTest {
   protected:
-    template <class T>
-    static T run(QCoro::Task<T>&& task) {
-        return testing_support::run(std::move(task));
-    }
-    static void run(QCoro::Task<>&& task) { testing_support::run(std::move(task)); }
-
     void SetUp() override {
-        AdminUiTest::SetUp();
-        signIn();
-        patient.Id = MedStore::newId();
-        patient.Name = QStringLiteral("Rana Khalil");
-        patient.Gender = 2;
-        patient.BirthDate = QDateTime(QDate(1990, 5, 1), QTime(0, 0));
+        ClinicPatientUiTest::SetUp();
+        signInForPatient();
         run(MedStore::save(patient));
         clearLog();
-    }
-    // A sync a save started in the background ends before the session does.
-    void TearDown() override {
-        run(SyncService::waitIdle());
-        AdminUiTest::TearDown();
-    }
-
-    // The essentials of this session changed in memory, as a new sign-in would give them.
-    static void essentials(const std::function<void(MedEssentials&)>& change) {
-        MedEssentials m = AppSession::med();
-        change(m);
-        AppSession::setMed(m);
     }
 
     // A visit of the patient stored on this device, changed by `edit` first, and unless `synced` is
@@ -67,20 +43,6 @@ class VisitUiTest : public AdminUiTest {
         return page;
     }
 
-    // The keys of the page's folding cards, top to bottom.
-    static QStringList cardKeys(QWidget* page) {
-        QList<FoldCard*> cards = page->findChildren<FoldCard*>();
-        std::sort(cards.begin(), cards.end(), [page](FoldCard* a, FoldCard* b) {
-            return a->mapTo(page, QPoint()).y() < b->mapTo(page, QPoint()).y();
-        });
-        QStringList keys;
-        for (FoldCard* c : cards) keys << c->objectName().mid(QStringLiteral("foldCard-").size());
-        return keys;
-    }
-    QString textOf(const QString& key) {
-        auto* t = find<KitText>(key);
-        return t ? t->text() : QStringLiteral("<none>");
-    }
     bool shown(const QString& key) {
         auto* w = nav->top() ? nav->top()->findChild<QWidget*>(key) : nullptr;
         return w && w->isVisible();
@@ -116,22 +78,7 @@ class VisitUiTest : public AdminUiTest {
 
     // Saves the window as pictures/visit/<name>-<lang>.png in English, Arabic and French.
     void shots(const QString& name) {
-        for (const char* lang : {"en", "ar", "fr"}) {
-            testing_support::run(L::setLang(QString::fromLatin1(lang)));
-            window.setLayoutDirection(QString::fromLatin1(lang) == QLatin1String("ar") ? Qt::RightToLeft
-                                                                                       : Qt::LeftToRight);
-            relabel();
-            QTest::qWait(40);
-            EXPECT_FALSE(pictures::save(window.grab().toImage(), QStringLiteral("visit"), name,
-                                        QString::fromLatin1(lang))
-                             .isEmpty())
-                << name.toStdString();
-        }
-        testing_support::run(L::setLang(QStringLiteral("en")));
-        window.setLayoutDirection(Qt::LeftToRight);
-        relabel();
+        pictureEveryLang(QStringLiteral("visit"), name, 40);
         QTest::qWait(20);
     }
-
-    MedPatient patient;
 };
