@@ -42,31 +42,52 @@ int codePointOrder(char16_t u) {
     return u;
 }
 
-int compareNames(const QString& a, const QString& b) {
-    const qsizetype n = std::min(a.size(), b.size());
-    const QChar* pa = a.constData();
-    const QChar* pb = b.constData();
+int compareUnits(const QChar* pa, qsizetype na, const QChar* pb, qsizetype nb) {
+    const qsizetype n = std::min(na, nb);
     for (qsizetype i = 0; i < n; ++i) {
         if (pa[i] == pb[i]) continue;
         return codePointOrder(pa[i].unicode()) < codePointOrder(pb[i].unicode()) ? -1 : 1;
     }
-    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+    return na < nb ? -1 : na > nb ? 1 : 0;
 }
 
-// The first twelve code units of a name in the table's order, packed so that comparing two keys
-// compares those units (a missing unit counting lowest); names that tie on them are compared whole.
-struct NamePrefix {
-    quint64 key[3] = {0, 0, 0};
+int compareNames(const QString& a, const QString& b) {
+    return compareUnits(a.constData(), a.size(), b.constData(), b.size());
+}
+
+// A slot's place in the name order as the sort sees it: the first twelve code units of its name in
+// the table's order, packed so that comparing two keys compares those units (a missing unit counting
+// lowest), then the rest of the name and the row number, all carried in the key so that a tie on the
+// first units reads no entry.
+constexpr qsizetype namePrefixUnits = 12;
+
+struct NameKey {
+    quint64 prefix[3] = {0, 0, 0};
+    const QChar* name = nullptr;
+    long long rowNo = 0;
+    int size = 0;
     int slot = 0;
 };
 
-NamePrefix namePrefixOf(const QString& name, int slot) {
-    NamePrefix out;
+NameKey nameKeyOf(const QString& name, long long rowNo, int slot) {
+    NameKey out;
+    out.name = name.constData();
+    out.size = int(name.size());
+    out.rowNo = rowNo;
     out.slot = slot;
-    const qsizetype n = std::min<qsizetype>(name.size(), 12);
+    const qsizetype n = std::min(name.size(), namePrefixUnits);
     for (qsizetype i = 0; i < n; ++i)
-        out.key[i / 4] |= quint64(codePointOrder(name[i].unicode())) << (48 - 16 * (i % 4));
+        out.prefix[i / 4] |= quint64(codePointOrder(name[i].unicode())) << (48 - 16 * (i % 4));
     return out;
+}
+
+bool nameKeyBefore(const NameKey& a, const NameKey& b) {
+    for (int k = 0; k < 3; ++k)
+        if (a.prefix[k] != b.prefix[k]) return a.prefix[k] < b.prefix[k];
+    // Equal keys mean equal units up to the shorter name or the twelfth unit, whichever comes first.
+    const qsizetype from = std::min<qsizetype>({namePrefixUnits, a.size, b.size});
+    const int byName = compareUnits(a.name + from, a.size - from, b.name + from, b.size - from);
+    return byName != 0 ? byName < 0 : a.rowNo < b.rowNo;
 }
 
 // A large clinic's index is built by this many threads at once; a small one by the caller alone.
@@ -148,11 +169,12 @@ PatientIndex::PatientIndex(QList<Entry> entries) {
     const size_t n = size_t(entries.size());
     grow((n + 31) / 32);
     _findAll.reserve(n);
-    order_.reserve(n);
+    std::vector<int> ordered;
+    ordered.reserve(n);
     slotOf_.reserve(qsizetype(n));
     _byFileNo.reserve(qsizetype(n));
     for (Entry& e : entries) {
-        order_.push_back(int(_findAll.size()));
+        ordered.push_back(int(_findAll.size()));
         _findAll.push_back(std::move(e));
     }
     _byIdent.reserve(qsizetype(n));
@@ -166,9 +188,9 @@ PatientIndex::PatientIndex(QList<Entry> entries) {
             for (size_t slot = 0; slot < _findAll.size(); ++slot) (this->*lister)(int(slot));
         });
     markAll();
-    sortByName(order_);
+    sortByName(ordered);
+    order_.assign(ordered);
     for (std::thread& t : listing) t.join();
-    rankAll();
 }
 
 void PatientIndex::markAll() {
@@ -227,24 +249,23 @@ void PatientIndex::markAll() {
 void PatientIndex::sortByName(std::vector<int>& ordered) const {
     // Sorting small keys side by side, rather than reaching into every entry at each comparison,
     // keeps a large clinic's sort in the processor's cache.
-    std::vector<NamePrefix> keys;
+    std::vector<NameKey> keys;
     keys.reserve(ordered.size());
-    for (const int slot : ordered) keys.push_back(namePrefixOf(_findAll[size_t(slot)].storedName, slot));
-    const auto byName = [this](const NamePrefix& a, const NamePrefix& b) {
-        for (int k = 0; k < 3; ++k)
-            if (a.key[k] != b.key[k]) return a.key[k] < b.key[k];
-        return before(a.slot, b.slot);
-    };
+    for (const int slot : ordered) {
+        const Entry& e = _findAll[size_t(slot)];
+        keys.push_back(nameKeyOf(e.storedName, e.rowNo, slot));
+    }
     // A large clinic is sorted in shares at once, and the shares merged.
     const size_t shares = keys.size() >= indexSharesFrom ? indexBuildShares : 1;
     std::vector<size_t> bounds;
     for (size_t p = 0; p <= shares; ++p) bounds.push_back(keys.size() * p / shares);
-    indexInShares(
-        shares, [&](size_t p) { std::sort(keys.begin() + bounds[p], keys.begin() + bounds[p + 1], byName); });
+    indexInShares(shares, [&](size_t p) {
+        std::sort(keys.begin() + bounds[p], keys.begin() + bounds[p + 1], nameKeyBefore);
+    });
     for (size_t width = 1; width < shares; width *= 2)
         for (size_t p = 0; p + width < shares; p += 2 * width)
             std::inplace_merge(keys.begin() + bounds[p], keys.begin() + bounds[p + width],
-                               keys.begin() + bounds[std::min(shares, p + 2 * width)], byName);
+                               keys.begin() + bounds[std::min(shares, p + 2 * width)], nameKeyBefore);
     for (size_t i = 0; i < keys.size(); ++i) ordered[i] = keys[i].slot;
 }
 
@@ -320,12 +341,12 @@ void PatientIndex::listIdents(int slot) {
 
 void PatientIndex::drop(int slot) {
     const Entry& e = _findAll[size_t(slot)];
-    rank_[size_t(slot)] = -1;
+    order_.erase(slot);
     markUnits(_nameBits, e.name, slot, words_, false);
     markUnits(_nameBits, e.nameEn, slot, words_, false);
     markUnits(_phoneBits, e.phone, slot, words_, false);
     // A list cleaned now keeps the slots that are in the name order and hold the run.
-    const auto live = [this](int s) { return size_t(s) < rank_.size() && rank_[size_t(s)] >= 0; };
+    const auto live = [this](int s) { return order_.holds(s); };
     const auto holdsName = [this, live](int s, QStringView run) {
         return live(s) &&
                (_findAll[size_t(s)].name.contains(run) || _findAll[size_t(s)].nameEn.contains(run));
@@ -357,45 +378,19 @@ void PatientIndex::update(const QStringList& ids, QList<Entry> entries) {
         gone.insert(entries[i].id);
         last.insert(entries[i].id, i);
     }
-    bool any = false;
     for (const QString& id : std::as_const(gone)) {
         const auto at = slotOf_.constFind(id);
-        if (at == slotOf_.cend()) continue;
-        drop(*at);
-        any = true;
+        if (at != slotOf_.cend()) drop(*at);
     }
-    if (any) std::erase_if(order_, [this](int slot) { return rank_[size_t(slot)] < 0; });
 
     std::vector<int> added;
     added.reserve(size_t(last.size()));
     for (qsizetype i = 0; i < entries.size(); ++i)
         if (last.value(entries[i].id) == i) added.push_back(place(std::move(entries[i])));
+    // In name order, so that the places found for the new slots reach no further than needed.
     sortByName(added);
-    insertInOrder(added);
-    rankAll();
-}
-
-void PatientIndex::insertInOrder(const std::vector<int>& added) {
-    if (added.empty()) return;
-    // Each new slot finds its place by a binary search: the names compared grow with the changes,
-    // not with the clinic, and the rest of the order is only copied.
     const auto byName = [this](int a, int b) { return before(a, b); };
-    std::vector<int> merged;
-    merged.reserve(order_.size() + added.size());
-    auto from = order_.cbegin();
-    for (const int slot : added) {
-        const auto at = std::upper_bound(from, order_.cend(), slot, byName);
-        merged.insert(merged.end(), from, at);
-        merged.push_back(slot);
-        from = at;
-    }
-    merged.insert(merged.end(), from, order_.cend());
-    order_ = std::move(merged);
-}
-
-void PatientIndex::rankAll() {
-    rank_.assign(_findAll.size(), -1);
-    for (size_t i = 0; i < order_.size(); ++i) rank_[size_t(order_[i])] = int(i);
+    for (const int slot : added) order_.insert(slot, byName);
 }
 
 PatientIndex::Bits PatientIndex::_having(const QHash<char16_t, Bits>& bits, const QString& text) const {
@@ -442,7 +437,7 @@ bool PatientIndex::_matches(int slot, const QString& f, const QString& fd, const
 
 QList<MedPatient> PatientIndex::filter(const QString& text, int max) const {
     QList<MedPatient> out;
-    if (max <= 0 || order_.empty()) return out;
+    if (max <= 0 || order_.size() == 0) return out;
     const QString id = MedIdRules::normalize(text);
     const QString f = _fold(text);
     const QString fd = _fold(id);
@@ -472,19 +467,19 @@ QList<MedPatient> PatientIndex::filter(const QString& text, int max) const {
             for (quint32 left = candidates[w]; left != 0; left &= left - 1) {
                 const size_t slot = w * 32 + size_t(std::countr_zero(left));
                 // Bits stand also for free slots and for room beyond the last slot.
-                if (slot >= rank_.size() || rank_[slot] < 0) continue;
+                if (!order_.holds(int(slot))) continue;
                 if (tried(int(slot))) found.push_back(int(slot));
             }
-        const auto byRank = [this](int a, int b) { return rank_[size_t(a)] < rank_[size_t(b)]; };
+        const auto byRank = [this](int a, int b) { return order_.earlier(a, b); };
         const size_t kept = std::min(found.size(), size_t(max));
         std::partial_sort(found.begin(), found.begin() + qsizetype(kept), found.end(), byRank);
         found.resize(kept);
     } else {
-        for (const int slot : order_) {
-            if (!has(candidates, slot) || !tried(slot)) continue;
+        order_.forEach([&](int slot) {
+            if (!has(candidates, slot) || !tried(slot)) return true;
             found.push_back(slot);
-            if (found.size() >= size_t(max)) break;
-        }
+            return found.size() < size_t(max);
+        });
     }
     out.reserve(qsizetype(found.size()));
     for (const int slot : found) out.append(_findAll[size_t(slot)].patient().copy());

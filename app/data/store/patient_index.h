@@ -19,6 +19,7 @@
 #include "app_export.h"
 #include "data/records/med_patient.h"
 #include "data/store/gram_lists.h"
+#include "data/store/name_order.h"
 
 class NUV_APP_EXPORT PatientIndex {
   public:
@@ -82,8 +83,8 @@ class NUV_APP_EXPORT PatientIndex {
     qsizetype size() const { return qsizetype(order_.size()); }
 
     // The patients of the ids as they are now: each id is dropped, then the entries (the ones of those
-    // ids still in the clinic) are put in their places. Work grows with the changes; the name order
-    // is copied once, never compared again beyond the places of the new entries.
+    // ids still in the clinic) are put in their places. Work grows with the changes: the name order
+    // takes each new entry where a binary search finds its place and moves none but its neighbours.
     void update(const QStringList& ids, QList<Entry> entries);
 
   private:
@@ -102,10 +103,6 @@ class NUV_APP_EXPORT PatientIndex {
     void listIdents(int slot);
     // Sets the bits and lists the runs of every slot, on several threads for a large clinic.
     void markAll();
-    // Puts the slots (in name order) into the name order.
-    void insertInOrder(const std::vector<int>& added);
-    // The position of every slot in the name order (-1 for a free slot).
-    void rankAll();
     void drop(int slot);
     void grow(size_t words);
     Bits _having(const QHash<char16_t, Bits>& bits, const QString& text) const;
@@ -120,8 +117,7 @@ class NUV_APP_EXPORT PatientIndex {
     std::vector<Entry> _findAll;
     std::vector<int> free_;
     // The slots in name order: the positions of the index.
-    std::vector<int> order_;
-    std::vector<int> rank_;
+    NameOrder order_;
     QHash<QString, int> slotOf_;
     QHash<char16_t, Bits> _nameBits;
     QHash<char16_t, Bits> _phoneBits;
