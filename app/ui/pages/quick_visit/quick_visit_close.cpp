@@ -149,7 +149,15 @@ QCoro::Task<> QuickVisitPage::choosePayer(QString coverId) {
     visit_.Charges = charges_;
     auto choosing = MedStore::setPayer(visit_, coverId, patient_);
     co_await choosing;
-    if (self) redrawSoon();
+    if (!self) co_return;
+    // The store changes only a stored row, and a new visit is stored on Close: until then the choice
+    // is kept here (the block is offered only while the visit is unbilled and not queued).
+    if (!visit_.PayManual || visit_.PayCover != coverId) {
+        visit_.PayCover = coverId;
+        visit_.PayManual = true;
+        visit_.PayEst = MedStore::payEstOf(charges_, patient_.coverById(coverId));
+    }
+    redrawSoon();
 }
 
 QWidget* QuickVisitPage::closeBlock() {

@@ -17,10 +17,12 @@
 #include "data/store/med_store.h"
 #include "nuv_ui/cards/bottom_bar.h"
 #include "nuv_ui/controls/btn.h"
+#include "nuv_ui/controls/round_btn.h"
 #include "sync/sync_service.h"
 #include "ui/nav/dialogs.h"
 #include "ui/nav/nav.h"
 #include "ui/pages/admin/admin_parts.h"
+#include "ui/pages/consent/consent_page.h"
 #include "ui/pages/quick_visit/quick_dx_card.h"
 #include "ui/pages/quick_visit/quick_fees.h"
 #include "ui/pages/quick_visit/quick_rx_card.h"
@@ -31,6 +33,7 @@
 namespace {
 
 const char* const kQvHandover = "qvFull";
+constexpr int kQvConsentGlyph = 57685;  // "gesture"
 // Seconds of service use counted back from today's midnight.
 constexpr qint64 kQvUseWindow = 7776000;
 
@@ -208,6 +211,12 @@ void QuickVisitPage::touch() {
     redrawSoon();
 }
 
+QCoro::Task<> QuickVisitPage::takeConsent() {
+    if (loading_) co_return;
+    QCoro::Task<bool> taking = consent_page::takeConsent(this, patient_, AppSession::userName());
+    co_await taking;
+}
+
 void QuickVisitPage::leaveWith(const QVariant& result) {
     dirty_ = false;
     if (auto* nav = qobject_cast<Nav*>(parentWidget()); nav && nav->top() == this) nav->pop(result);
@@ -280,9 +289,18 @@ void QuickVisitPage::redraw() {
         });
     else
         fullBtn->setOnPressed({});
+    // The patient is known before the visit is read, so only the read itself holds consent back.
+    auto* consentBtn = new RoundBtn(kQvConsentGlyph);
+    if (!loading_)
+        consentBtn->setOnTap([self] {
+            if (self) Uncaught::spawn(self->takeConsent());
+        });
+    consentBtn->setEnabled(!loading_);
+    consentBtn->setObjectName(QStringLiteral("qvConsent"));
+    consentBtn->setTip(L::t(QStringLiteral("consent.take")));
     std::optional<QString> subtitle;
     if (!drawnWide_) subtitle = patient_.Name;
-    setHeader(new ClinicHeader(title, subtitle, {fullBtn}));
+    setHeader(new ClinicHeader(title, subtitle, {consentBtn, fullBtn}));
     const int kept = scroll_ ? scroll_->verticalScrollBar()->value() : 0;
     if (loading_) {
         auto* wait = new QWidget;

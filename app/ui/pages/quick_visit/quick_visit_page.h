@@ -63,6 +63,8 @@ class NUV_APP_EXPORT QuickVisitPage : public AdminPage, public PopGuard {
     QCoro::Task<bool> allowPop() override;
     QCoro::Task<> close();
     QCoro::Task<> full();
+    // The consent chooser for the patient, signed in front of the signed-in user.
+    QCoro::Task<> takeConsent();
 
   protected:
     void resizeEvent(QResizeEvent* e) override;

@@ -1,16 +1,25 @@
 // The quick visit on screen against the stand-in: which screen a visit opens in, the vitals as
-// stored, what Close leaves in the outbox, leaving and the full editor, the fees squares, the two
-// layouts, and the failures it must survive (an unreadable visit, a booking that failed).
+// stored, what Close leaves in the outbox, leaving and the full editor, the earlier record, taking a
+// consent, the extras that come after the screen is usable, the fees squares, the two layouts, and
+// the failures it must survive (an unreadable visit, a booking that failed).
 #include <QScrollArea>
 #include <QScrollBar>
 
 #include "nuv_ui/controls/pill.h"
+#include "nuv_ui/controls/round_btn.h"
 #include "nuv_ui/controls/tag_chip.h"
+#include "ui/pages/consent/consent_sign_page.h"
 #include "ui/pages/quick_visit/quick_chip.h"
 #include "ui/pages/quick_visit/quick_square.h"
 #include "ui/pages/quick_visit/quick_visit_fixture.h"
 
 namespace {
+
+// Keeps the store's one worker busy for a while: the reads queued behind it are still on their way
+// while the test acts on the screen.
+const char* const kQvtHold =
+    "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 3000000) SELECT count(*) FROM "
+    "n";
 
 QList<MedServiceItem> qvtServices(int n) {
     QList<MedServiceItem> out;
@@ -478,4 +487,101 @@ TEST_F(QuickVisitPageTest, ADiagnosisAloneWithoutAComplaintClosesTheVisit) {
     EXPECT_EQ(kept->Status, 1);
     ASSERT_EQ(kept->Dx.size(), 1);
     EXPECT_EQ(kept->Dx[0].Text, "Tired");
+}
+
+TEST_F(QuickVisitPageTest, TheConsentButtonWaitsForTheVisitThenTakesAConsentBeforeTheSignedInDoctor) {
+    AppSession::setOffline(true);
+    const MedVisit draft = storeVisit([](MedVisit& v) { v.Complaint = "rash"; }, false);
+    QCoro::Task<qint64> holding = LocalStore::current()->scalarInt(QString::fromLatin1(kQvtHold));
+    auto* page = open(new QuickVisitPage(patient, draft.Id));
+    ASSERT_TRUE(page->loading());
+    auto* consent = visible<RoundBtn>("qvConsent");
+    ASSERT_TRUE(consent);
+    EXPECT_FALSE(consent->isEnabled()) << "not while the visit is read";
+    EXPECT_FALSE(visible<Btn>("qvFull")->isEnabled());
+    EXPECT_EQ(consent->toolTip(), L::t("consent.take"));
+    EXPECT_EQ(run(std::move(holding)), 3000000);
+    ASSERT_TRUE(waitFor([page] { return !page->loading(); }));
+    ASSERT_TRUE(waitFor([this] {
+        auto* b = visible<RoundBtn>("qvConsent");
+        return b && b->isEnabled();
+    }));
+    EXPECT_FALSE(dialogOpen("consentSheet")) << "a tap while loading took nothing";
+    tapKey("qvConsent");
+    QDialog* sheet = dialog("consentSheet");
+    ASSERT_TRUE(sheet);
+    tapIn(sheet, "consentForm-s1");
+    ASSERT_TRUE(waitFor([this] { return qobject_cast<ConsentSignPage*>(nav->top()) != nullptr; }));
+    auto* signing = qobject_cast<ConsentSignPage*>(nav->top());
+    ASSERT_TRUE(waitFor([signing] { return signing->doctor().has_value(); }));
+    EXPECT_EQ(signing->doctor()->user, AppSession::userName().toLower());
+    EXPECT_TRUE(signing->filledText().contains(patient.Name)) << signing->filledText().toStdString();
+    nav->pop();
+    ASSERT_TRUE(waitFor([this, page] { return nav->top() == page; }));
+    EXPECT_FALSE(page->dirty()) << "a consent is no edit of the visit";
+    nav->pop();
+    ASSERT_TRUE(left());
+}
+
+TEST_F(QuickVisitPageTest, TheScreenIsUsableBeforeItsExtrasAndKeepsWhatWasEnteredWhenTheyCome) {
+    AppSession::setOffline(true);
+    storeVisit(
+        [](MedVisit& v) {
+            v.Status = 1;
+            v.Complaint = "old";
+            v.BpSys = 130;
+            v.BpDia = 85;
+        },
+        false);
+    QCoro::Task<qint64> holding = LocalStore::current()->scalarInt(QString::fromLatin1(kQvtHold));
+    auto* page = open(new QuickVisitPage(patient));
+    ASSERT_TRUE(waitFor([page] { return !page->loading(); }));
+    ASSERT_FALSE(page->extrasDone());
+    EXPECT_FALSE(visible<QWidget>("qvBpPrev")) << "the last measured vitals are not read yet";
+    typeInto(page, "qvComplaint", "headache");
+    tapKey("qvFee-1");
+    EXPECT_FALSE(page->extrasDone()) << "entered while the extras were on their way";
+    EXPECT_EQ(run(std::move(holding)), 3000000);
+    ASSERT_TRUE(waitFor([page] { return page->extrasDone(); }));
+    EXPECT_EQ(textOf("qvBpPrev"), L::f("fee.prev", {"130/85"}));
+    ASSERT_TRUE(field("qvComplaint"));
+    EXPECT_EQ(field("qvComplaint")->text(), "headache");
+    ASSERT_EQ(page->charges().size(), 1);
+    EXPECT_EQ(page->charges()[0].SrvId, 1);
+    EXPECT_TRUE(page->dirty());
+    const QString id = page->visit().Id;
+    tapKey("qvClose");
+    ASSERT_TRUE(left());
+    const auto kept = stored(id);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->Complaint, "headache");
+    EXPECT_EQ(kept->Charges.size(), 1);
+}
+
+TEST_F(QuickVisitPageTest, AnEarlierVisitOfTheRecordOpensInTheFullEditorOverTheQuickVisit) {
+    AppSession::setOffline(true);
+    const MedVisit old = storeVisit(
+        [](MedVisit& v) {
+            v.Status = 1;
+            v.Complaint = "migraine";
+        },
+        false);
+    widen(1100);
+    QuickVisitPage* page = openQuick();
+    tapKey("qvHistory");
+    const QString key = "hist-" + old.Id;
+    ASSERT_TRUE(waitFor([this, key] { return visible<QWidget>(key) != nullptr; }));
+    tapKey(key);
+    ASSERT_TRUE(waitFor([this] { return qobject_cast<VisitPage*>(nav->top()) != nullptr; }));
+    auto* full = qobject_cast<VisitPage*>(nav->top());
+    ASSERT_TRUE(waitFor([full] { return !full->loading(); }));
+    EXPECT_EQ(full->visit().Id, old.Id);
+    EXPECT_EQ(full->visit().Complaint, "migraine");
+    EXPECT_EQ(nav->depth(), 3) << "over the quick visit, which stays";
+    nav->pop();
+    ASSERT_TRUE(waitFor([this, page] { return nav->top() == page; }));
+    EXPECT_TRUE(waitFor([this, key] { return visible<QWidget>(key) != nullptr; }))
+        << "the earlier record is still the side panel's";
+    nav->pop();
+    ASSERT_TRUE(left());
 }
