@@ -183,8 +183,10 @@ void ClinicServer::start(int port) {
     if (s.running) return;
     s.stopping = false;
     // The public port first: when it cannot be had, nothing has started yet.
-    if (::pipe(s.wake) != 0) throw std::runtime_error("clinic server: pipe");
-    s.listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    // Close-on-exec everywhere: a program the tests start meanwhile (the private print scheduler)
+    // would otherwise hold a copy of a connection, which then never closes when the relay ends it.
+    if (::pipe2(s.wake, O_CLOEXEC) != 0) throw std::runtime_error("clinic server: pipe");
+    s.listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const int on = 1;
     ::setsockopt(s.listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     sockaddr_in address{};
@@ -566,11 +568,11 @@ void ClinicServer::State::accept() {
         if (::poll(fds, 2, -1) < 0) continue;
         if (fds[1].revents) return;
         if (!(fds[0].revents & POLLIN)) continue;
-        const int client = ::accept(listener, nullptr, nullptr);
+        const int client = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0) continue;
         auto relay = std::make_shared<Relay>();
         relay->client = client;
-        relay->upstream = ::socket(AF_INET, SOCK_STREAM, 0);
+        relay->upstream = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         const int on = 1;
         ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         ::setsockopt(relay->upstream, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
