@@ -187,7 +187,8 @@ void SignaturePad::resizeEvent(QResizeEvent*) {
 
 void SignaturePad::changeEvent(QEvent* e) {
     // The corners keep their side and, after a new language, their new widths; the caption's side,
-    // font and colour are in the paper.
+    // font and colour are in the paper. A parent's font or palette can arrive before the surface.
+    if (!surface_) return KitWidget::changeEvent(e);
     switch (e->type()) {
         case QEvent::LayoutDirectionChange:
         case QEvent::LanguageChange:

@@ -59,7 +59,7 @@ class NUV_APP_EXPORT SignaturePad : public KitWidget {
 
     QPointer<SignatureController> controller_;
     SignaturePadOptions options_;
-    SignatureInk* surface_;
+    SignatureInk* surface_ = nullptr;
     QWidget* clear_;
     QWidget* full_ = nullptr;
     std::optional<QByteArray> shownBytes_;
