@@ -137,6 +137,14 @@ void Field::setText(const QString& text) {
         area_->setPlainText(text);
 }
 
+void Field::setHint(const QString& hint) {
+    o_.hint = hint;
+    if (line_)
+        line_->setPlaceholderText(hint);
+    else
+        area_->setPlaceholderText(hint);
+}
+
 void Field::applyStyle() {
     const FieldLook look = FieldLook::current();
     const TextStyle st = T::reg(o_.fontSize);

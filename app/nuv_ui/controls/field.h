@@ -31,6 +31,8 @@ class NUV_APP_EXPORT Field : public KitWidget {
 
     QString text() const;
     void setText(const QString& text);
+    // The text shown while the field is empty, e.g. again after a change of language.
+    void setHint(const QString& hint);
     const FieldOptions& options() const { return o_; }
     // A multi-line field's least height in lines.
     void setMinLines(std::optional<int> lines);

@@ -7,6 +7,7 @@
 #include <QPointingDevice>
 #include <QTabletEvent>
 #include <QTouchEvent>
+#include <algorithm>
 #include <optional>
 
 #include "ui/signature/signature_controller.h"
@@ -21,8 +22,9 @@ qint64 inkPointerId(const QPointerEvent* e, const QEventPoint& point) {
 
 }  // namespace
 
-SignatureInk::SignatureInk(SignatureController* controller, std::function<void()> changed, QWidget* parent)
-    : QWidget(parent), controller_(controller), changed_(std::move(changed)) {
+SignatureInk::SignatureInk(SignatureController* controller, std::function<void()> changed,
+                           std::function<void(QPainter&)> backdrop, QWidget* parent)
+    : QWidget(parent), controller_(controller), changed_(std::move(changed)), backdrop_(std::move(backdrop)) {
     setAttribute(Qt::WA_AcceptTouchEvents);
     setAttribute(Qt::WA_TabletTracking);
     setCursor(Qt::CrossCursor);
@@ -90,38 +92,67 @@ void SignatureInk::takePoint(QPointerEvent* e, const QEventPoint& point) {
     }
 }
 
+void SignatureInk::redraw() {
+    cacheKey_.reset();
+    update();
+}
+
+qsizetype SignatureInk::finishedCount() const {
+    return controller_ ? std::min<qsizetype>(controller_->_bakedCount(), controller_->strokes().size()) : 0;
+}
+
+QPointF SignatureInk::scale() const {
+    const QSizeF space = controller_ ? controller_->space() : QSizeF();
+    if (space.isEmpty()) return QPointF(1, 1);
+    return QPointF(width() / space.width(), height() / space.height());
+}
+
 void SignatureInk::updateTail() {
     if (!controller_ || controller_->strokes().isEmpty()) return update();
     const SignatureStroke& last = controller_->strokes().last();
-    const QSizeF space = controller_->space();
-    const double sx = space.isNull() ? 1 : width() / space.width();
-    const double sy = space.isNull() ? 1 : height() / space.height();
+    const QPointF s = scale();
     // The last curve runs from the midpoint before the previous point to the new point.
     QRectF tail;
     for (qsizetype i = std::max<qsizetype>(0, last.size() - 3); i < last.size(); ++i)
-        tail |= QRectF(last[i].x() * sx, last[i].y() * sy, 0, 0);
+        tail |= QRectF(last[i].x() * s.x(), last[i].y() * s.y(), 0, 0);
     const double pad = SignatureController::kScreenWidth + 2;
     update(tail.normalized().adjusted(-pad, -pad, pad, pad).toAlignedRect());
 }
 
-void SignatureInk::paintEvent(QPaintEvent*) {
-    if (!controller_) return;
-    QPainter p(this);
-    const QSizeF canvas(size());
-    const QSizeF space = controller_->space();
-    const double sx = space.isNull() ? 1 : canvas.width() / space.width();
-    const double sy = space.isNull() ? 1 : canvas.height() / space.height();
-    const QList<SignatureStroke>& strokes = controller_->strokes();
-    const QColor ink = QColor::fromRgba(SignatureController::kInk);
+void SignatureInk::refreshCache() {
+    const qsizetype finished = finishedCount();
+    const CacheKey key{size(), devicePixelRatioF(), controller_ ? controller_->_baked().cacheKey() : 0,
+                       finished};
+    if (cacheKey_ == key) return;
+    cacheKey_ = key;
+    cache_ = QPixmap(size() * key.ratio);
+    cache_.setDevicePixelRatio(key.ratio);
+    cache_.fill(Qt::transparent);
+    QPainter p(&cache_);
+    if (backdrop_) backdrop_(p);
+    if (finished == 0) return;
     const QImage& baked = controller_->_baked();
-    // The finished strokes as one picture, so a frame costs the same after many strokes.
-    if (!baked.isNull() && controller_->_bakedSize() == canvas &&
-        strokes.size() >= controller_->_bakedCount()) {
+    if (!baked.isNull() && controller_->_bakedSize() == QSizeF(size())) {
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(QRectF(QPointF(0, 0), canvas), baked);
-        SignatureController::_paintStrokes(p, strokes.mid(controller_->_bakedCount()), ink,
-                                           SignatureController::kScreenWidth, sx, sy);
+        p.drawImage(QRectF(rect()), baked);
         return;
     }
-    SignatureController::_paintStrokes(p, strokes, ink, SignatureController::kScreenWidth, sx, sy);
+    // At another size the strokes are drawn again rather than the raster stretched.
+    const QPointF s = scale();
+    SignatureController::_paintStrokes(p, controller_->strokes().mid(0, finished),
+                                       QColor::fromRgba(SignatureController::kInk),
+                                       SignatureController::kScreenWidth, s.x(), s.y());
+}
+
+void SignatureInk::paintEvent(QPaintEvent*) {
+    refreshCache();
+    QPainter p(this);
+    p.drawPixmap(0, 0, cache_);
+    if (!controller_) return;
+    const qsizetype finished = finishedCount();
+    const QList<SignatureStroke>& strokes = controller_->strokes();
+    if (strokes.size() <= finished) return;
+    const QPointF s = scale();
+    SignatureController::_paintStrokes(p, strokes.mid(finished), QColor::fromRgba(SignatureController::kInk),
+                                       SignatureController::kScreenWidth, s.x(), s.y());
 }

@@ -94,7 +94,8 @@ SignaturePad::SignaturePad(SignatureController* controller, SignaturePadOptions 
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     }
 
-    surface_ = new SignatureInk(controller, options_.onChanged, this);
+    surface_ = new SignatureInk(
+        controller, options_.onChanged, [this](QPainter& p) { paintPaper(p); }, this);
     surface_->setObjectName(options_.key);
 
     auto* clear = new PadCorner(kClearGlyph, QStringLiteral("consent.clear"), this);
@@ -121,7 +122,8 @@ void SignaturePad::showController() {
         shownBytes_ = bytes;
         shown_ = bytes ? image_bytes::decode(*bytes) : QImage();
     }
-    update();
+    // The caption and a shown image are part of the paper under the ink.
+    surface_->redraw();
 }
 
 void SignaturePad::openFull() {
@@ -149,8 +151,8 @@ QRectF SignaturePad::imageRect(QSizeF imageSize) const {
                   fitted.height());
 }
 
-void SignaturePad::paintEvent(QPaintEvent*) {
-    QPainter p(this);
+void SignaturePad::paintPaper(QPainter& p) const {
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
     // The same light paper in every palette, so ink always reads as ink.
     p.setPen(QPen(QColor::fromRgba(kBoxBorder), 1.5));
@@ -175,6 +177,7 @@ void SignaturePad::paintEvent(QPaintEvent*) {
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.drawImage(imageRect(shown_.size()), shown_);
     }
+    p.restore();
 }
 
 void SignaturePad::resizeEvent(QResizeEvent*) {
@@ -183,10 +186,28 @@ void SignaturePad::resizeEvent(QResizeEvent*) {
 }
 
 void SignaturePad::changeEvent(QEvent* e) {
-    // The corners keep their side and, after a new language, their new widths.
-    if (e->type() == QEvent::LayoutDirectionChange || e->type() == QEvent::LanguageChange)
-        QMetaObject::invokeMethod(this, &SignaturePad::placeCorners, Qt::QueuedConnection);
+    // The corners keep their side and, after a new language, their new widths; the caption's side,
+    // font and colour are in the paper. A parent's font or palette can arrive before the surface.
+    if (!surface_) return KitWidget::changeEvent(e);
+    switch (e->type()) {
+        case QEvent::LayoutDirectionChange:
+        case QEvent::LanguageChange:
+            QMetaObject::invokeMethod(this, &SignaturePad::placeCorners, Qt::QueuedConnection);
+            surface_->redraw();
+            break;
+        case QEvent::FontChange:
+        case QEvent::PaletteChange:
+            surface_->redraw();
+            break;
+        default:
+            break;
+    }
     KitWidget::changeEvent(e);
+}
+
+void SignaturePad::restyle() {
+    surface_->redraw();
+    KitWidget::restyle();
 }
 
 void SignaturePad::placeCorners() {

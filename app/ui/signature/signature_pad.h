@@ -13,7 +13,9 @@
 #include "app_export.h"
 #include "nuv_ui/controls/kit_widget.h"
 
+class QPainter;
 class SignatureController;
+class SignatureInk;
 
 struct NUV_APP_EXPORT SignaturePadOptions {
     QString hint;                            // under the line: the signer's name or role
@@ -44,18 +46,20 @@ class NUV_APP_EXPORT SignaturePad : public KitWidget {
     QRectF imageRect(QSizeF imageSize) const;
 
   protected:
-    void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
     void changeEvent(QEvent* e) override;
+    void restyle() override;
 
   private:
+    // The box, its line, the caption and a shown image: what the drawing surface keeps under the ink.
+    void paintPaper(QPainter& p) const;
     void showController();
     void placeCorners();
     void openFull();
 
     QPointer<SignatureController> controller_;
     SignaturePadOptions options_;
-    QWidget* surface_;
+    SignatureInk* surface_ = nullptr;
     QWidget* clear_;
     QWidget* full_ = nullptr;
     std::optional<QByteArray> shownBytes_;

@@ -207,7 +207,7 @@ TEST_F(SignaturePadTest, ClearEmptiesTheBoxAndTellsEvenWhenNothingWasDrawn) {
     EXPECT_EQ(told, 3);
     EXPECT_TRUE(ink.strokes().isEmpty());
     EXPECT_EQ(ink.space(), QSizeF(0, 0));
-    EXPECT_FALSE(inked(pad, {250, 90}));
+    EXPECT_FALSE(inked(pad, {110, 90})) << "nothing stays where the short stroke was at 600";
 
     window.setLayoutDirection(Qt::RightToLeft);
     QCoreApplication::processEvents();
@@ -260,6 +260,33 @@ TEST_F(SignaturePadTest, InkDrawnSmallKeepsItsPlaceOnTheFullPageAndComesBackOnDo
     EXPECT_EQ(ink.strokes()[1].first(), QPointF(550, 100.0 * 150 / 700));
     EXPECT_TRUE(inked(pad, {550, 75}));
     EXPECT_TRUE(inked(pad, {300, 75}));
+}
+
+// The finished ink is kept as one picture with the paper: a new width, a clear and a new caption
+// each make it again.
+TEST_F(SignaturePadTest, TheFinishedInkFollowsANewWidthAClearAndANewCaption) {
+    SignaturePad* pad = openPad();
+    QWidget* surface = surfaceOf(pad, QStringLiteral("sigPad"));
+    stroke(surface, {{60, 60}, {300, 60}, {540, 60}});
+    stroke(surface, {{100, 90}, {120, 92}});
+    ASSERT_TRUE(inked(pad, {500, 60}));
+
+    pad->setFixedWidth(300);
+    testing_support::waitUntil([surface] { return surface->width() == 300; });
+    EXPECT_TRUE(inked(pad, {250, 60})) << "the line at 500 of 600 is at 250 of 300";
+    EXPECT_TRUE(inked(pad, {55, 91}));
+    EXPECT_FALSE(inked(pad, {110, 90})) << "nothing stays where the short stroke was at 600";
+
+    ink.clear();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(inked(pad, {250, 60}));
+    EXPECT_FALSE(inked(pad, {55, 91}));
+
+    ink.showImage(samplePng(0xFF204080));
+    QCoreApplication::processEvents();
+    const QRectF at = pad->imageRect(QSizeF(200, 60));
+    const QImage shot = pad->grab().toImage();
+    EXPECT_EQ(shot.pixel(at.center().toPoint() * shot.devicePixelRatio()), 0xFF204080u);
 }
 
 TEST_F(SignaturePadTest, LeavingTheFullPageWithoutDoneKeepsThePadAsItWas) {

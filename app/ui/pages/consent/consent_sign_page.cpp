@@ -71,12 +71,13 @@ ConsentSignPage::ConsentSignPage(MedPatient patient, ConsentForm form, std::opti
     language_ = consent_rules::startLanguage(form_, L::isRtl());
     proc_ = new Field(QString());
     proc_->setObjectName(QStringLiteral("consentProc"));
-    guardianName_ = new Field(QString(), FieldOptions{.hint = L::t(QStringLiteral("consent.guardianName"))});
+    guardianName_ = new Field(QString());
     guardianName_->setObjectName(QStringLiteral("consentGuardianName"));
-    guardianRel_ = new Field(QString(), FieldOptions{.hint = L::t(QStringLiteral("consent.guardianRel"))});
+    guardianRel_ = new Field(QString());
     guardianRel_->setObjectName(QStringLiteral("consentGuardianRel"));
-    witnessName_ = new Field(QString(), FieldOptions{.hint = L::t(QStringLiteral("consent.witnessName"))});
+    witnessName_ = new Field(QString());
     witnessName_->setObjectName(QStringLiteral("consentWitnessName"));
+    hintFields();
     // The signers read the final wording: the text follows every keystroke that fills it.
     connect(proc_, &Field::changed, this, [this] {
         refreshText();
@@ -260,10 +261,17 @@ void ConsentSignPage::resizeEvent(QResizeEvent* e) {
     placeColumns();
 }
 
+void ConsentSignPage::hintFields() {
+    guardianName_->setHint(L::t(QStringLiteral("consent.guardianName")));
+    guardianRel_->setHint(L::t(QStringLiteral("consent.guardianRel")));
+    witnessName_->setHint(L::t(QStringLiteral("consent.witnessName")));
+}
+
 void ConsentSignPage::changeEvent(QEvent* e) {
     if (e->type() == QEvent::LanguageChange && columns_) {
         // The ink and the typed texts live outside the widgets, so the page is built again around them.
         for (Field* f : {proc_, guardianName_, guardianRel_, witnessName_}) f->setParent(nullptr);
+        hintFields();
         build();
     }
     AdminPage::changeEvent(e);

@@ -68,6 +68,8 @@ class NUV_APP_EXPORT ConsentSignPage : public AdminPage {
     void refreshText();
     void setLanguage(int language);
     void setGuardian(bool on);
+    // The typed fields' hints in the interface's language; the fields outlive a rebuild.
+    void hintFields();
     void placeColumns();
     QCoro::Task<> init();
     ConsentFill::Values values(const QDateTime& at) const;

@@ -48,8 +48,12 @@ class ConsentSignTest : public PatientUiTest {
         return page;
     }
     // A mouse stroke across the pad's surface, `length` long.
+    // A stroke on the shown pad: a pad the page has just replaced is still around until deleted, out
+    // of sight and never laid out, and ink drawn there lies outside its small space.
     void draw(const QString& key, double length, int y = 60) {
-        QWidget* surface = find(key);
+        SignaturePad* pad = padOf(key);
+        ASSERT_TRUE(pad) << key.toStdString();
+        QWidget* surface = pad->findChild<QWidget*>(key);
         ASSERT_TRUE(surface) << key.toStdString();
         QTest::mousePress(surface, Qt::LeftButton, {}, QPoint(40, y));
         QTest::mouseMove(surface, QPoint(40 + int(length / 2), y));
@@ -63,6 +67,14 @@ class ConsentSignTest : public PatientUiTest {
         for (SignaturePad* pad : nav->top()->findChildren<SignaturePad*>())
             if (pad->options().key == key && pad->isVisible()) return pad;
         return nullptr;
+    }
+    // Whether the shown pad with that key has ink at `at` of its drawing surface.
+    bool inkAt(const QString& key, QPoint at) {
+        SignaturePad* pad = padOf(key);
+        if (!pad) return false;
+        const QImage image = pad->grab().toImage();
+        const QRgb px = image.pixel(at * image.devicePixelRatio());
+        return qRed(px) < 100 && qGreen(px) < 100 && qBlue(px) < 130;
     }
     QString captionOf(const QString& key) {
         SignaturePad* pad = padOf(key);

@@ -3,9 +3,13 @@
 // is offered, and a failed save that keeps everything entered.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+#include <utility>
+
 #include "data/local/app_session.h"
 #include "data/local/local_store.h"
 #include "data/store/med_store.h"
+#include "nuv_ui/controls/field.h"
 #include "support/async.h"
 #include "ui/pages/consent/consent_sign_fixture.h"
 
@@ -202,6 +206,35 @@ TEST_F(ConsentSignTest, AFailedSaveIsToldAndKeepsEverythingEntered) {
     EXPECT_TRUE(saveEnabled());
     EXPECT_FALSE(page->patientInk()->isEmpty());
     EXPECT_TRUE(run(MedStore::attachments(p.Id)).isEmpty());
+}
+
+// A new language builds the page again around the signers' ink: what was drawn is still seen, and
+// the typed fields' hints read in the new language.
+TEST_F(ConsentSignTest, ANewLanguageKeepsTheInkInSightAndRelabelsTheFields) {
+    signIn();
+    window.resize(1100, 900);
+    const MedPatient p = storedPatient(QStringLiteral("Rana Khalil"));
+    ConsentSignPage* page = openSign(p, form(true, true, true));
+    tick(QStringLiteral("consentGuardian"));
+    draw(QStringLiteral("consentPadPatient"), 120, 70);
+    ASSERT_TRUE(padOf(QStringLiteral("consentPadPatient")));
+    ASSERT_TRUE(inkAt(QStringLiteral("consentPadPatient"), QPoint(100, 70)));
+    for (const char* lang : {"fr", "ar", "en"}) {
+        SCOPED_TRACE(lang);
+        run(L::setLang(QString::fromLatin1(lang)));
+        relabel();
+        QTest::qWait(30);
+        EXPECT_TRUE(inkAt(QStringLiteral("consentPadPatient"), QPoint(100, 70)));
+        EXPECT_FALSE(inkAt(QStringLiteral("consentPadPatient"), QPoint(100, 30)));
+        for (const auto& [key, text] : {std::pair{"consentWitnessName", "consent.witnessName"},
+                                        std::pair{"consentGuardianName", "consent.guardianName"},
+                                        std::pair{"consentGuardianRel", "consent.guardianRel"}}) {
+            auto* field = page->findChild<Field*>(QString::fromLatin1(key));
+            ASSERT_TRUE(field) << key;
+            EXPECT_EQ(field->line()->placeholderText(), L::t(QString::fromLatin1(text))) << key;
+        }
+    }
+    EXPECT_EQ(L::t(QStringLiteral("consent.witnessName")), "Witness's name");
 }
 
 TEST_F(ConsentSignTest, TheSigningPageInThreeLanguages) {
