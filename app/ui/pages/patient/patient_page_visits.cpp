@@ -2,6 +2,7 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "core/l10n/l10n.h"
 #include "core/log/uncaught.h"
@@ -21,6 +22,7 @@
 #include "ui/pages/patient/patient_dues.h"
 #include "ui/pages/patient/patient_page.h"
 #include "ui/pages/send_dept/send_dept.h"
+#include "ui/pages/visit/open_visit.h"
 #include "ui/parts/hint_text.h"
 
 namespace {
@@ -37,15 +39,16 @@ QWidget* patientListOf(const QList<QWidget*>& parts) {
     return box;
 }
 
-// A row of two lines in an outlined box.
-QWidget* patientEntry(const QString& key, KitText* first, QList<KitText*> more) {
+// A row of two lines in an outlined box; with `onTap` the whole box takes taps.
+QWidget* patientEntry(const QString& key, KitText* first, QList<KitText*> more,
+                      std::function<void()> onTap = {}) {
     auto* inner = new QWidget;
     auto* col = new QVBoxLayout(inner);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(2);
     col->addWidget(first);
     for (KitText* t : more) col->addWidget(t);
-    auto* box = new EdgeBox(inner, QMargins(12, 10, 12, 10));
+    auto* box = new EdgeBox(inner, QMargins(12, 10, 12, 10), std::nullopt, std::nullopt, std::move(onTap));
     box->setObjectName(key);
     return box;
 }
@@ -70,9 +73,17 @@ QWidget* PatientPage::visitsBody() {
     if (patient_.Id.isEmpty()) return admin_parts::muted(L::t(QStringLiteral("med.visitsSaveFirst")), 13);
     const MedEssentials& med = AppSession::med();
     QList<QWidget*> parts;
-    // Starting a visit from here comes with the visit screens.
-    if (!med.canTreat)
+    QPointer<PatientPage> self(this);
+    if (med.canTreat) {
+        auto* start = new Btn(QStringLiteral("+ ") + L::t(QStringLiteral("med.vNew")), BtnKind::primary);
+        start->setObjectName(QStringLiteral("newVisit"));
+        start->setOnPressed([self] {
+            if (self) Uncaught::spawn(self->openVisit(std::nullopt));
+        });
+        parts << start;
+    } else {
         parts << new HintText(QStringLiteral("med.visitsNoTreat"), [] { return T::reg(12.5, C::muted()); });
+    }
     const double due = patient_dues::total(visits_, tickets_);
     if (due > 0)
         parts << patientLine(
@@ -98,9 +109,21 @@ QWidget* PatientPage::visitsBody() {
             if (!cancelled && v.due() > 0) facts << patientDueText(v.due());
         }
         parts << patientEntry(QStringLiteral("patientVisit-") + v.Id, first,
-                              {patientLine(format::joinDot(facts), [] { return T::reg(12.5, C::muted()); })});
+                              {patientLine(format::joinDot(facts), [] { return T::reg(12.5, C::muted()); })},
+                              [self, id = v.Id] {
+                                  if (self) Uncaught::spawn(self->openVisit(id));
+                              });
     }
     return patientListOf(parts);
+}
+
+QCoro::Task<> PatientPage::openVisit(std::optional<QString> visitId) {
+    QPointer<PatientPage> self(this);
+    auto opening = open_visit::openVisit(this, patient_, std::move(visitId));
+    co_await opening;
+    if (!self) co_return;
+    auto reloading = loadVisits();
+    co_await reloading;
 }
 
 QWidget* PatientPage::ticketsBody() {

@@ -331,6 +331,75 @@ TEST_F(PatientUiTest, TheVisitsCardListsEveryVisitAndTheBalanceInCents) {
     EXPECT_EQ(badge->accessibleName(), "1");
 }
 
+TEST_F(PatientUiTest, ATappedVisitOpensOnThatVisitAndTheCardReadsItAgainOnceItCloses) {
+    signIn();
+    const MedPatient rana = storedPatient("Rana Khalil", {{"SY", 1, "01012345678"}});
+    QList<MedVisit> stored;
+    for (const QString& complaint : {QStringLiteral("cough"), QStringLiteral("fever")}) {
+        MedVisit v;
+        v.PatientId = rana.Id;
+        v.Status = 1;
+        v.Complaint = complaint;
+        v.DoctorName = "Omar Haddad";
+        testing_support::run(MedStore::saveVisit(v));
+        stored << v;
+    }
+    PatientPage* editor = openEditor(rana.Id);
+    ASSERT_TRUE(cardOpen("visits"));
+    const MedVisit& tapped = stored[1];
+    tapKey("patientVisit-" + tapped.Id);
+    VisitPage* visit = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (visit = qobject_cast<VisitPage*>(nav->top())) != nullptr; }));
+    ASSERT_TRUE(waitFor([visit] { return !visit->loading(); }));
+    EXPECT_EQ(visit->visit().Id, tapped.Id);
+    EXPECT_EQ(visit->visit().Complaint, "fever");
+    // Cancelled while its screen is open: the row says so once the editor is back on top.
+    MedVisit cancelled = *testing_support::run(MedStore::getVisit(tapped.Id));
+    cancelled.Status = 2;
+    testing_support::run(MedStore::saveVisit(cancelled));
+    nav->pop();
+    ASSERT_TRUE(waitFor([&] { return nav->top() == editor; }));
+    const auto rowHead = [this](const QString& id) -> QString {
+        QWidget* row = find("patientVisit-" + id);
+        if (!row) return {};
+        const QList<KitText*> lines = row->findChildren<KitText*>();
+        return lines.isEmpty() ? QString() : lines.first()->text();
+    };
+    EXPECT_TRUE(waitFor([&] { return rowHead(tapped.Id).contains(L::t("med.vCancelled")); }))
+        << rowHead(tapped.Id).toStdString();
+    EXPECT_TRUE(rowHead(stored[0].Id).contains(L::t("med.vClosed")));
+}
+
+TEST_F(PatientUiTest, OnlyAUserWhoTreatsGetsTheNewVisitButtonAndItOpensAFreshVisit) {
+    signIn();
+    const MedPatient rana = storedPatient("Rana Khalil", {{"SY", 1, "01012345678"}});
+    for (bool treats : {false, true}) {
+        SCOPED_TRACE(treats);
+        AppSession::setMed([&] {
+            MedEssentials m = AppSession::med();
+            m.canTreat = treats;
+            return m;
+        }());
+        PatientPage* editor = openEditor(rana.Id);
+        ASSERT_TRUE(cardOpen("visits"));
+        EXPECT_EQ(find("newVisit") != nullptr, treats);
+        if (!treats) {
+            nav->pop();
+            continue;
+        }
+        tapKey("newVisit");
+        VisitPage* visit = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (visit = qobject_cast<VisitPage*>(nav->top())) != nullptr; }));
+        ASSERT_TRUE(waitFor([visit] { return !visit->loading(); }));
+        EXPECT_EQ(visit->visit().PatientId, rana.Id);
+        EXPECT_EQ(visit->visit().Status, 0);
+        EXPECT_TRUE(testing_support::run(MedStore::visitsForPatient(rana.Id)).isEmpty())
+            << "nothing stored yet";
+        nav->pop();
+        ASSERT_TRUE(waitFor([&] { return nav->top() == editor; }));
+    }
+}
+
 TEST_F(PatientUiTest, TheLabCardShowsEachTestsNewestValueWithItsFlagAndTrend) {
     signIn();
     const MedPatient rana = storedPatient("Rana Khalil", {{"SY", 1, "01012345678"}});
