@@ -2,7 +2,6 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QVBoxLayout>
-#include <functional>
 
 #include "core/l10n/l10n.h"
 #include "core/log/uncaught.h"
@@ -21,6 +20,7 @@
 #include "ui/pages/patient/patient_device_uses.h"
 #include "ui/pages/patient/patient_dues.h"
 #include "ui/pages/patient/patient_page.h"
+#include "ui/pages/patient/patient_visit_row.h"
 #include "ui/pages/send_dept/send_dept.h"
 #include "ui/pages/visit/open_visit.h"
 #include "ui/parts/hint_text.h"
@@ -39,16 +39,15 @@ QWidget* patientListOf(const QList<QWidget*>& parts) {
     return box;
 }
 
-// A row of two lines in an outlined box; with `onTap` the whole box takes taps.
-QWidget* patientEntry(const QString& key, KitText* first, QList<KitText*> more,
-                      std::function<void()> onTap = {}) {
+// A row of two lines in an outlined box.
+QWidget* patientEntry(const QString& key, KitText* first, QList<KitText*> more) {
     auto* inner = new QWidget;
     auto* col = new QVBoxLayout(inner);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(2);
     col->addWidget(first);
     for (KitText* t : more) col->addWidget(t);
-    auto* box = new EdgeBox(inner, QMargins(12, 10, 12, 10), std::nullopt, std::nullopt, std::move(onTap));
+    auto* box = new EdgeBox(inner, QMargins(12, 10, 12, 10));
     box->setObjectName(key);
     return box;
 }
@@ -94,10 +93,6 @@ QWidget* PatientPage::visitsBody() {
         QStringList head{format::ymdHm(v.VisitDate), v.statusText()};
         if (v.Dirty) head << L::t(QStringLiteral("med.notUploaded"));
         const bool cancelled = v.Status == 2;
-        auto* first = patientLine(format::joinDot(head), [cancelled] {
-            if (!cancelled) return T::semi(13.5, C::ink());
-            return T::semi(13.5, QColor::fromRgba(NuvTheme::current().dark ? 0xFFF07A70 : 0xFFD8434E));
-        });
         QStringList facts;
         if (med.medical()) {
             facts << v.dxText() << v.DoctorName;
@@ -108,11 +103,18 @@ QWidget* PatientPage::visitsBody() {
             facts << v.DoctorName;
             if (!cancelled && v.due() > 0) facts << patientDueText(v.due());
         }
-        parts << patientEntry(QStringLiteral("patientVisit-") + v.Id, first,
-                              {patientLine(format::joinDot(facts), [] { return T::reg(12.5, C::muted()); })},
-                              [self, id = v.Id] {
-                                  if (self) Uncaught::spawn(self->openVisit(id));
-                              });
+        auto* row = new PatientVisitRow(
+            format::joinDot(head),
+            [cancelled] {
+                if (!cancelled) return T::semi(13.5, C::ink());
+                return T::semi(13.5, QColor::fromRgba(NuvTheme::current().dark ? 0xFFF07A70 : 0xFFD8434E));
+            },
+            format::joinDot(facts), [] { return T::reg(12.5, C::muted()); },
+            [self, id = v.Id] {
+                if (self) Uncaught::spawn(self->openVisit(id));
+            });
+        row->setObjectName(QStringLiteral("patientVisit-") + v.Id);
+        parts << row;
     }
     return patientListOf(parts);
 }

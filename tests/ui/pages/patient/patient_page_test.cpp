@@ -4,6 +4,7 @@
 #include "core/rules/med_regions.h"
 #include "nuv_ui/theme/c.h"
 #include "ui/pages/patient/patient_fixture.h"
+#include "ui/pages/patient/patient_visit_row.h"
 #include "ui/pages/visit/visit_page.h"
 
 namespace {
@@ -359,15 +360,17 @@ TEST_F(PatientUiTest, ATappedVisitOpensOnThatVisitAndTheCardReadsItAgainOnceItCl
     testing_support::run(MedStore::saveVisit(cancelled));
     nav->pop();
     ASSERT_TRUE(waitFor([&] { return nav->top() == editor; }));
-    const auto rowHead = [this](const QString& id) -> QString {
-        QWidget* row = find("patientVisit-" + id);
-        if (!row) return {};
-        const QList<KitText*> lines = row->findChildren<KitText*>();
-        return lines.isEmpty() ? QString() : lines.first()->text();
-    };
-    EXPECT_TRUE(waitFor([&] { return rowHead(tapped.Id).contains(L::t("med.vCancelled")); }))
-        << rowHead(tapped.Id).toStdString();
-    EXPECT_TRUE(rowHead(stored[0].Id).contains(L::t("med.vClosed")));
+    const auto row = [this](const QString& id) { return find<PatientVisitRow>("patientVisit-" + id); };
+    EXPECT_TRUE(
+        waitFor([&] { return row(tapped.Id) && row(tapped.Id)->head().contains(L::t("med.vCancelled")); }));
+    ASSERT_NE(row(tapped.Id), nullptr);
+    EXPECT_EQ(row(tapped.Id)->headStyle().color, QColor::fromRgba(0xFFD8434E)) << "a cancelled visit in red";
+    ASSERT_NE(row(stored[0].Id), nullptr);
+    EXPECT_TRUE(row(stored[0].Id)->head().contains(L::t("med.vClosed")));
+    EXPECT_EQ(row(stored[0].Id)->headStyle().color, C::ink());
+    EXPECT_EQ(row(stored[0].Id)->facts(), "Omar Haddad");
+    showCard("visits");
+    pictureAll("visits-card");
 }
 
 TEST_F(PatientUiTest, OnlyAUserWhoTreatsGetsTheNewVisitButtonAndItOpensAFreshVisit) {
