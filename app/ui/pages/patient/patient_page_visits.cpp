@@ -20,7 +20,9 @@
 #include "ui/pages/patient/patient_device_uses.h"
 #include "ui/pages/patient/patient_dues.h"
 #include "ui/pages/patient/patient_page.h"
+#include "ui/pages/patient/patient_visit_row.h"
 #include "ui/pages/send_dept/send_dept.h"
+#include "ui/pages/visit/open_visit.h"
 #include "ui/parts/hint_text.h"
 
 namespace {
@@ -70,9 +72,17 @@ QWidget* PatientPage::visitsBody() {
     if (patient_.Id.isEmpty()) return admin_parts::muted(L::t(QStringLiteral("med.visitsSaveFirst")), 13);
     const MedEssentials& med = AppSession::med();
     QList<QWidget*> parts;
-    // Starting a visit from here comes with the visit screens.
-    if (!med.canTreat)
+    QPointer<PatientPage> self(this);
+    if (med.canTreat) {
+        auto* start = new Btn(QStringLiteral("+ ") + L::t(QStringLiteral("med.vNew")), BtnKind::primary);
+        start->setObjectName(QStringLiteral("newVisit"));
+        start->setOnPressed([self] {
+            if (self) Uncaught::spawn(self->openVisit(std::nullopt));
+        });
+        parts << start;
+    } else {
         parts << new HintText(QStringLiteral("med.visitsNoTreat"), [] { return T::reg(12.5, C::muted()); });
+    }
     const double due = patient_dues::total(visits_, tickets_);
     if (due > 0)
         parts << patientLine(
@@ -83,10 +93,6 @@ QWidget* PatientPage::visitsBody() {
         QStringList head{format::ymdHm(v.VisitDate), v.statusText()};
         if (v.Dirty) head << L::t(QStringLiteral("med.notUploaded"));
         const bool cancelled = v.Status == 2;
-        auto* first = patientLine(format::joinDot(head), [cancelled] {
-            if (!cancelled) return T::semi(13.5, C::ink());
-            return T::semi(13.5, QColor::fromRgba(NuvTheme::current().dark ? 0xFFF07A70 : 0xFFD8434E));
-        });
         QStringList facts;
         if (med.medical()) {
             facts << v.dxText() << v.DoctorName;
@@ -97,10 +103,29 @@ QWidget* PatientPage::visitsBody() {
             facts << v.DoctorName;
             if (!cancelled && v.due() > 0) facts << patientDueText(v.due());
         }
-        parts << patientEntry(QStringLiteral("patientVisit-") + v.Id, first,
-                              {patientLine(format::joinDot(facts), [] { return T::reg(12.5, C::muted()); })});
+        auto* row = new PatientVisitRow(
+            format::joinDot(head),
+            [cancelled] {
+                if (!cancelled) return T::semi(13.5, C::ink());
+                return T::semi(13.5, QColor::fromRgba(NuvTheme::current().dark ? 0xFFF07A70 : 0xFFD8434E));
+            },
+            format::joinDot(facts), [] { return T::reg(12.5, C::muted()); },
+            [self, id = v.Id] {
+                if (self) Uncaught::spawn(self->openVisit(id));
+            });
+        row->setObjectName(QStringLiteral("patientVisit-") + v.Id);
+        parts << row;
     }
     return patientListOf(parts);
+}
+
+QCoro::Task<> PatientPage::openVisit(std::optional<QString> visitId) {
+    QPointer<PatientPage> self(this);
+    auto opening = open_visit::openVisit(this, patient_, std::move(visitId));
+    co_await opening;
+    if (!self) co_return;
+    auto reloading = loadVisits();
+    co_await reloading;
 }
 
 QWidget* PatientPage::ticketsBody() {

@@ -4,6 +4,7 @@
 #include "core/rules/med_regions.h"
 #include "nuv_ui/theme/c.h"
 #include "ui/pages/patient/patient_fixture.h"
+#include "ui/pages/patient/patient_visit_row.h"
 #include "ui/pages/quick_visit/quick_visit_page.h"
 #include "ui/pages/visit/visit_page.h"
 #include "ui/quick/quick_mode.h"
@@ -331,6 +332,77 @@ TEST_F(PatientUiTest, TheVisitsCardListsEveryVisitAndTheBalanceInCents) {
     auto* badge = card->findChild<QWidget*>("fold-badge");
     ASSERT_NE(badge, nullptr);
     EXPECT_EQ(badge->accessibleName(), "1");
+}
+
+TEST_F(PatientUiTest, ATappedVisitOpensOnThatVisitAndTheCardReadsItAgainOnceItCloses) {
+    signIn();
+    const MedPatient rana = storedPatient("Rana Khalil", {{"SY", 1, "01012345678"}});
+    QList<MedVisit> stored;
+    for (const QString& complaint : {QStringLiteral("cough"), QStringLiteral("fever")}) {
+        MedVisit v;
+        v.PatientId = rana.Id;
+        v.Status = 1;
+        v.Complaint = complaint;
+        v.DoctorName = "Omar Haddad";
+        testing_support::run(MedStore::saveVisit(v));
+        stored << v;
+    }
+    PatientPage* editor = openEditor(rana.Id);
+    ASSERT_TRUE(cardOpen("visits"));
+    const MedVisit& tapped = stored[1];
+    tapKey("patientVisit-" + tapped.Id);
+    VisitPage* visit = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (visit = qobject_cast<VisitPage*>(nav->top())) != nullptr; }));
+    ASSERT_TRUE(waitFor([visit] { return !visit->loading(); }));
+    EXPECT_EQ(visit->visit().Id, tapped.Id);
+    EXPECT_EQ(visit->visit().Complaint, "fever");
+    // Cancelled while its screen is open: the row says so once the editor is back on top.
+    MedVisit cancelled = *testing_support::run(MedStore::getVisit(tapped.Id));
+    cancelled.Status = 2;
+    testing_support::run(MedStore::saveVisit(cancelled));
+    nav->pop();
+    ASSERT_TRUE(waitFor([&] { return nav->top() == editor; }));
+    const auto row = [this](const QString& id) { return find<PatientVisitRow>("patientVisit-" + id); };
+    EXPECT_TRUE(
+        waitFor([&] { return row(tapped.Id) && row(tapped.Id)->head().contains(L::t("med.vCancelled")); }));
+    ASSERT_NE(row(tapped.Id), nullptr);
+    EXPECT_EQ(row(tapped.Id)->headStyle().color, QColor::fromRgba(0xFFD8434E)) << "a cancelled visit in red";
+    ASSERT_NE(row(stored[0].Id), nullptr);
+    EXPECT_TRUE(row(stored[0].Id)->head().contains(L::t("med.vClosed")));
+    EXPECT_EQ(row(stored[0].Id)->headStyle().color, C::ink());
+    EXPECT_EQ(row(stored[0].Id)->facts(), "Omar Haddad");
+    showCard("visits");
+    pictureAll("visits-card");
+}
+
+TEST_F(PatientUiTest, OnlyAUserWhoTreatsGetsTheNewVisitButtonAndItOpensAFreshVisit) {
+    signIn();
+    const MedPatient rana = storedPatient("Rana Khalil", {{"SY", 1, "01012345678"}});
+    for (bool treats : {false, true}) {
+        SCOPED_TRACE(treats);
+        AppSession::setMed([&] {
+            MedEssentials m = AppSession::med();
+            m.canTreat = treats;
+            return m;
+        }());
+        PatientPage* editor = openEditor(rana.Id);
+        ASSERT_TRUE(cardOpen("visits"));
+        EXPECT_EQ(find("newVisit") != nullptr, treats);
+        if (!treats) {
+            nav->pop();
+            continue;
+        }
+        tapKey("newVisit");
+        VisitPage* visit = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (visit = qobject_cast<VisitPage*>(nav->top())) != nullptr; }));
+        ASSERT_TRUE(waitFor([visit] { return !visit->loading(); }));
+        EXPECT_EQ(visit->visit().PatientId, rana.Id);
+        EXPECT_EQ(visit->visit().Status, 0);
+        EXPECT_TRUE(testing_support::run(MedStore::visitsForPatient(rana.Id)).isEmpty())
+            << "nothing stored yet";
+        nav->pop();
+        ASSERT_TRUE(waitFor([&] { return nav->top() == editor; }));
+    }
 }
 
 TEST_F(PatientUiTest, TheLabCardShowsEachTestsNewestValueWithItsFlagAndTrend) {
