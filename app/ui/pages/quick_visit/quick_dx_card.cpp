@@ -52,15 +52,11 @@ QuickDxCard::QuickDxCard(const MedVisit& visit, bool wide, QWidget* parent)
 }
 
 void QuickDxCard::makeQuery() {
-    const QString typed = query_ ? query_->text() : QString();
-    delete query_;
-    query_ = quick_search::field(L::t(QStringLiteral("qk.dxSearch")), QStringLiteral("qvDxSearch"));
-    query_->setText(typed);
     QPointer<QuickDxCard> self(this);
-    connect(query_, &Field::changed, this, [self](const QString& text) {
-        if (self) Uncaught::spawn(self->search(text));
-    });
-    frame_->content()->insertWidget(0, query_);
+    query_ = quick_search::remade(query_, L::t(QStringLiteral("qk.dxSearch")), QStringLiteral("qvDxSearch"),
+                                  frame_->content(), this, [self](const QString& text) {
+                                      if (self) Uncaught::spawn(self->search(text));
+                                  });
 }
 
 void QuickDxCard::writeInto(MedVisit& visit) const {

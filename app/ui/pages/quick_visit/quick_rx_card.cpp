@@ -61,15 +61,12 @@ QuickRxCard::QuickRxCard(MedPatient patient, const MedVisit& visit, bool wide, Q
 }
 
 void QuickRxCard::makeQuery() {
-    const QString typed = query_ ? query_->text() : QString();
-    delete query_;
-    query_ = quick_search::field(L::t(QStringLiteral("qk.drugSearch")), QStringLiteral("qvDrugSearch"));
-    query_->setText(typed);
     QPointer<QuickRxCard> self(this);
-    connect(query_, &Field::changed, this, [self](const QString& text) {
-        if (self) Uncaught::spawn(self->search(text));
-    });
-    frame_->content()->insertWidget(0, query_);
+    query_ =
+        quick_search::remade(query_, L::t(QStringLiteral("qk.drugSearch")), QStringLiteral("qvDrugSearch"),
+                             frame_->content(), this, [self](const QString& text) {
+                                 if (self) Uncaught::spawn(self->search(text));
+                             });
 }
 
 void QuickRxCard::writeInto(MedVisit& visit) const {

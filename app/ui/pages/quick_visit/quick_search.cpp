@@ -1,5 +1,7 @@
 #include "ui/pages/quick_visit/quick_search.h"
 
+#include <QVBoxLayout>
+
 #include "nuv_ui/cards/coat_card.h"
 #include "nuv_ui/controls/field.h"
 #include "nuv_ui/controls/kit_text.h"
@@ -14,6 +16,17 @@ Field* field(const QString& hint, const QString& key) {
     auto* f = new Field(QString(), o);
     f->setObjectName(key);
     return f;
+}
+
+Field* remade(Field* old, const QString& hint, const QString& key, QVBoxLayout* into, QObject* context,
+              std::function<void(const QString&)> onChanged) {
+    const QString typed = old ? old->text() : QString();
+    delete old;
+    Field* made = field(hint, key);
+    made->setText(typed);
+    QObject::connect(made, &Field::changed, context, std::move(onChanged));
+    into->insertWidget(0, made);
+    return made;
 }
 
 QWidget* hitRow(const QString& text, std::function<void()> onTap, bool accent, const QString& key) {
