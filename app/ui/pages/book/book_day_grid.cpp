@@ -17,6 +17,7 @@
 #include "ui/fields/date_names.h"
 #include "ui/pages/book/book_views.h"
 #include "ui/pages/book/column_rows.h"
+#include "ui/pages/book/free_layer.h"
 #include "ui/pages/book/grid_back.h"
 #include "ui/pages/book/head_text.h"
 #include "ui/pages/book/now_line.h"
@@ -27,12 +28,17 @@ namespace {
 constexpr int kDayOffIcon = 58900;
 constexpr int kDayHeadHeight = 56;
 
-// A column of fixed-height rows with its start-side border line.
+// A column of fixed-height rows with its start-side border line; its free cells are one layer.
 class DayColumn : public QWidget {
   public:
-    DayColumn(const QList<BookRow>& rows, QWidget* parent) : QWidget(parent) {
+    DayColumn(const ColumnBuild& built, QWidget* parent) : QWidget(parent) {
+        if (!built.free.cells.isEmpty()) {
+            free_ = new FreeLayer(this);
+            free_->setObjectName(QStringLiteral("bookFree-") + built.free.key);
+            free_->setPainter(built.free);
+        }
         int y = 0;
-        for (const BookRow& row : rows) {
+        for (const BookRow& row : built.rows) {
             if (row.make) {
                 QWidget* w = row.make(this);
                 placed_.append({w, y, row.height});
@@ -43,6 +49,7 @@ class DayColumn : public QWidget {
 
   protected:
     void resizeEvent(QResizeEvent*) override {
+        if (free_) free_->setGeometry(rect());
         for (const Placed& p : placed_) p.w->setGeometry(0, p.y, width(), p.h);
     }
     void paintEvent(QPaintEvent*) override {
@@ -58,6 +65,7 @@ class DayColumn : public QWidget {
         int h;
     };
     QList<Placed> placed_;
+    FreeLayer* free_ = nullptr;
 };
 
 // A bottom border under the heads.
@@ -287,7 +295,7 @@ QWidget* BookDayGrid::makeBody(double colW, double bodyW, const QDateTime& now) 
             };
         in.viewHours = view;
         in.shared = daySlotTable;
-        auto* column = new DayColumn(book_views::columnRows(in), body);
+        auto* column = new DayColumn(book_views::buildColumn(in), body);
         column->setObjectName(QStringLiteral("bookCol-") + in.key);
         column->setGeometry(x(TimeColumn::kWidth + colW * i, colW), 0, static_cast<int>(colW), height);
     }

@@ -76,7 +76,7 @@ class WeekHead : public KitTap {
     QString caption_;
 };
 
-// One day's stack: the background, the free layer and the windowed rows, with a start-side line.
+// One day's stack: the background, the windowed rows and the free layer, with a start-side line.
 class WeekColumn : public QWidget {
   public:
     using QWidget::QWidget;
@@ -276,14 +276,11 @@ QWidget* BookWeekGrid::makeBody(const QList<QList<MedAppt>>& perDay, const QDate
     QScrollBar* bar = vertical_->verticalScrollBar();
     for (int i = 0; i < n; ++i) {
         const QDate day = shownDays_[i];
-        const QString label = weekDayLabelOf(day);
-        FreePainter free;
-        free.dayLabel = label;
         const QuickTarget target = input_.target;
         ColumnInput in;
         in.key = format::ymd(day);
         in.day = day;
-        in.label = label;
+        in.label = weekDayLabelOf(day);
         in.showTime = false;
         in.hours = input_.hours;
         in.appts = perDay[i];
@@ -296,27 +293,23 @@ QWidget* BookWeekGrid::makeBody(const QList<QList<MedAppt>>& perDay, const QDate
                 if (onFree_) onFree_(start, target);
             };
         in.viewHours = view;
-        in.freeOut = [&free](int row, const QDateTime& start) { free.cells.insert(row, start); };
-        const QList<BookRow> built = book_views::columnRows(in);
+        const ColumnBuild built = book_views::buildColumn(in);
 
         auto* column = new WeekColumn(body);
         column->setObjectName(QStringLiteral("wkCol-") + in.key);
         auto* back = new GridBack(column);
         back->setPainter({rows, input_.hours, view, day, now});
-        if (!free.cells.isEmpty()) {
-            const int slotSecs = view.slot * 60;
-            free.onTap = [this, target, slotSecs](const QDateTime& start) {
-                // A slot that ended since the grid was drawn books nothing.
-                if (Clock::now() < start.addSecs(slotSecs) && onFree_) onFree_(start, target);
-            };
-            auto* layer = new FreeLayer(column);
-            layer->setObjectName(QStringLiteral("wkFree-") + in.key);
-            layer->setPainter(free);
-        }
         const int wait = i < visible_ ? 0 : i - visible_ + 1;
-        auto* windowed = new WindowedColumn(built, height, viewport, bar, wait, column);
+        auto* windowed = new WindowedColumn(built.rows, height, viewport, bar, wait, column);
         windowed->setObjectName(QStringLiteral("wkRows-") + in.key);
         columns_ << windowed;
+        // Above the windowed rows, which span the whole column: the layer's mask keeps only the
+        // free rows, so a tap there reaches it and any other tap the block beneath.
+        if (!built.free.cells.isEmpty()) {
+            auto* layer = new FreeLayer(column);
+            layer->setObjectName(QStringLiteral("wkFree-") + in.key);
+            layer->setPainter(built.free);
+        }
         column->setGeometry(x(TimeColumn::kWidth + columnWidth_ * i, columnWidth_), 0,
                             static_cast<int>(columnWidth_), height);
     }

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 
-#include "core/text/format.h"
+#include "core/env/clock.h"
 #include "ui/pages/book/book_block.h"
 #include "ui/pages/book/book_views.h"
-#include "ui/pages/book/free_cell.h"
 
 namespace book_views {
 
@@ -16,7 +15,6 @@ DaySlots daySlots(const WorkHours& clinic, const WorkHours& view, const QDate& d
     for (const QDateTime& start : out.starts) {
         const QDateTime end = start.addSecs(view.slot * 60);
         const int s = start.time().hour() * 60 + start.time().minute();
-        out.ends.append(end);
         out.bookable.append(now < end && works && s >= clinic.from && s + clinic.slot <= clinic.to);
     }
     return out;
@@ -37,26 +35,8 @@ QList<BookRow> columnRows(const ColumnInput& in) {
     int j = 0;
     while (j < rowCount) {
         if (buckets[j].isEmpty()) {
-            BookRow row;
-            const QDateTime start = starts[j];
-            if (in.onFree && table.bookable[j]) {
-                if (in.freeOut) {
-                    in.freeOut(j, start);
-                } else {
-                    const QString hm = format::hm(start);
-                    const QString name = QStringLiteral("free-") + in.key + QLatin1Char('-') + hm;
-                    const QString label = in.label + QLatin1Char(' ') + hm;
-                    const QDateTime end = table.ends[j];
-                    row.make = [name, label, start, end, showTime = in.showTime,
-                                onFree = in.onFree](QWidget* parent) {
-                        auto* cell = new FreeCell(
-                            start, end, label, showTime, [onFree](const QDateTime& s) { onFree(s); }, parent);
-                        cell->setObjectName(name);
-                        return cell;
-                    };
-                }
-            }
-            rows.append(row);
+            if (in.onFree && in.freeOut && table.bookable[j]) in.freeOut(j, starts[j]);
+            rows.append(BookRow{});
             ++j;
             continue;
         }
@@ -81,6 +61,24 @@ QList<BookRow> columnRows(const ColumnInput& in) {
         j += span;
     }
     return rows;
+}
+
+ColumnBuild buildColumn(const ColumnInput& in) {
+    ColumnBuild out;
+    ColumnInput reporting = in;
+    FreePainter& free = out.free;
+    reporting.freeOut = [&free](int row, const QDateTime& start) { free.cells.insert(row, start); };
+    out.rows = columnRows(reporting);
+    free.label = in.label;
+    free.key = in.key;
+    free.showTime = in.showTime;
+    if (in.onFree) {
+        const int slotSecs = in.viewHours.slot * 60;
+        free.onTap = [onFree = in.onFree, slotSecs](const QDateTime& start) {
+            if (Clock::now() < start.addSecs(slotSecs)) onFree(start);
+        };
+    }
+    return out;
 }
 
 }  // namespace book_views

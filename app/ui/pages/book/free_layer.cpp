@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
 
@@ -29,9 +30,9 @@ void FreeLayer::tapRow(int row) {
     painter_.onTap(painter_.cells.value(row));
 }
 
-void FreeLayer::paintEvent(QPaintEvent*) {
+void FreeLayer::paintEvent(QPaintEvent* e) {
     QPainter p(this);
-    painter_.paint(p, size());
+    painter_.paint(p, e->rect(), width(), layoutDirection());
 }
 
 void FreeLayer::mousePressEvent(QMouseEvent* e) {

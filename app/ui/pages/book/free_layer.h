@@ -1,6 +1,7 @@
 #pragma once
-// The widget that shows a column's FreePainter: it takes taps only on free rows (the rest reach the
-// widgets below it) and gives assistive tools one button per free cell.
+// The widget that shows a column's FreePainter, in the day grid and the week grid alike: it takes
+// taps only on free rows (the rest reach the widgets below it) and gives assistive tools one button
+// per free cell.
 #include <QWidget>
 
 #include "app_export.h"

@@ -15,6 +15,7 @@
 #include "sync/pulled_feed.h"
 #include "ui/pages/appointments/appointments_page_fixture.h"
 #include "ui/pages/book/book_day_grid.h"
+#include "ui/pages/book/free_cells.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ TEST_F(AppointmentsPageTest, WhileAnotherDayIsReadTheShownDayStaysAndNoFreeSlotB
     ASSERT_TRUE(grid);
     EXPECT_EQ(grid->input().day, today.addDays(1));
     // The shown day's 10:00 is free, the chosen day's is not: until the read arrives nothing books.
-    tap(QStringLiteral("free-d:sami-10:00"));
+    free_cells::tap(book, QStringLiteral("free-d:sami-10:00"));
     EXPECT_FALSE(dialogOpen(QStringLiteral("prompt")));
 
     release.finish();
@@ -102,8 +103,8 @@ TEST_F(AppointmentsPageTest, WhileAnotherDayIsReadTheShownDayStaysAndNoFreeSlotB
     grid = on<BookDayGrid>(QStringLiteral("apDayGrid"));
     ASSERT_TRUE(grid);
     EXPECT_EQ(grid->input().day, today.addDays(2));
-    EXPECT_FALSE(on(QStringLiteral("free-d:sami-10:00")));
-    tap(QStringLiteral("free-d:sami-11:00"));
+    EXPECT_FALSE(free_cells::find(book, QStringLiteral("free-d:sami-10:00")));
+    free_cells::tap(book, QStringLiteral("free-d:sami-11:00"));
     QDialog* who = dialog(QStringLiteral("prompt"));
     ASSERT_TRUE(who);
     answer(who, QStringLiteral("prompt-cancel"));

@@ -9,7 +9,7 @@
 #include "ui/pages/book/book_block.h"
 #include "ui/pages/book/book_grid_fixture.h"
 #include "ui/pages/book/book_views.h"
-#include "ui/pages/book/free_cell.h"
+#include "ui/pages/book/free_cells.h"
 #include "ui/pages/book/time_column.h"
 
 namespace {
@@ -34,6 +34,7 @@ class BookDayGridTest : public BookGridTest {
     W* find(const QString& name) {
         return grid.findChild<W*>(name);
     }
+    std::optional<free_cells::Cell> freeCell(const QString& name) { return free_cells::find(&grid, name); }
 
     BookDayGrid grid;
     QStringList tapped;
@@ -79,48 +80,55 @@ TEST_F(BookDayGridTest, BlocksSpanTheSlotsTheyOverlapAndGatherTheOthers) {
     EXPECT_EQ(longOne->badge(), "+1");
     EXPECT_FALSE(find<BookBlock>("bk-inside"));
     EXPECT_FALSE(find<BookBlock>("bk-gone"));
-    EXPECT_FALSE(find<FreeCell>("free-d:omar-14:20"));  // taken by the 40-minute one
-    EXPECT_TRUE(find<FreeCell>("free-d:omar-15:00"));   // the cancelled one frees its slot
+    EXPECT_FALSE(freeCell("free-d:omar-14:20"));  // taken by the 40-minute one
+    EXPECT_TRUE(freeCell("free-d:omar-15:00"));   // the cancelled one frees its slot
     EXPECT_EQ(find<BookBlock>("bk-a1")->firstLine(), "12:00 Patient a1");
     EXPECT_EQ(find<BookBlock>("bk-a1")->secondLine(), "Examination");
 
     QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
     QCoreApplication::sendEvent(longOne, &space);
     EXPECT_EQ(tapped, QStringList({"long:2"}));
+    // The free cells' layer lies under the column's blocks: a click on a block reaches the block.
+    const QPoint onFirst = first->mapTo(&grid, first->rect().center());
+    EXPECT_EQ(grid.childAt(onFirst), first);
     keep(&grid, "day-blocks");
 }
 
 TEST_F(BookDayGridTest, FreeCellsAreOfferedOnlyWhileTheirSlotLastsAndWithTheBookRight) {
     show({doctor(), lab()}, {});
-    EXPECT_FALSE(find<FreeCell>("free-d:omar-10:40"));  // ended at 11:00
-    auto* current = find<FreeCell>("free-d:omar-11:00");
+    EXPECT_FALSE(freeCell("free-d:omar-10:40"));  // ended at 11:00
+    const std::optional<free_cells::Cell> current = freeCell("free-d:omar-11:00");
     ASSERT_TRUE(current);  // in progress until 11:20
-    EXPECT_EQ(current->accessibleName(), "Book with Dr omar 11:00");
-    EXPECT_EQ(find<FreeCell>("free-s:lab-16:40")->accessibleName(), "Book with Laboratory 16:40");
-    EXPECT_FALSE(find<FreeCell>("free-d:omar-17:00"));
-    current->setFocus();
-    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
-    QCoreApplication::sendEvent(current, &space);
+    EXPECT_EQ(current->label, "Book with Dr omar 11:00");
+    EXPECT_EQ(current->rect, QRect(4, 6 * 44 + 2, 318 - 8, 40));  // two columns of (700 - 64) ÷ 2
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(current->layer)->childCount(),
+              current->layer->painter().cells.size());
+    EXPECT_EQ(freeCell("free-s:lab-16:40")->label, "Book with Laboratory 16:40");
+    EXPECT_FALSE(freeCell("free-d:omar-17:00"));
+    free_cells::tap(&grid, "free-d:omar-11:00");
     EXPECT_EQ(freed, QStringList({"11:00@d:omar"}));
+    // A tap on a row without a free cell books nothing.
+    const QPoint ended = current->layer->mapTo(&grid, QPoint(100, 5 * 44 + 22));
+    QTest::mouseClick(grid.childAt(ended), Qt::LeftButton, {}, grid.childAt(ended)->mapFrom(&grid, ended));
+    EXPECT_EQ(freed.size(), 1);
 
     // The grid was drawn before the slot ended: a late tap books nothing.
     setNow(QDateTime(kSunday, QTime(11, 20)));
-    QCoreApplication::sendEvent(current, &space);
+    free_cells::tap(&grid, "free-d:omar-11:00");
     EXPECT_EQ(freed.size(), 1);
 
     show({doctor(), lab()}, {}, false);
-    EXPECT_TRUE(grid.findChildren<FreeCell*>().isEmpty());
+    EXPECT_EQ(free_cells::count(&grid), 0);
     EXPECT_EQ(BookDayGrid::headCaption(grid.input(), doctor(), now_), "0 appointments · first free 11:20");
 }
 
 TEST_F(BookDayGridTest, TheGridFollowsTheClockEachMinute) {
     setNow(QDateTime(kSunday, QTime(11, 19, 59, 800)));
     show({doctor()}, {});
-    ASSERT_TRUE(find<FreeCell>("free-d:omar-11:00"));
+    ASSERT_TRUE(freeCell("free-d:omar-11:00"));
     setNow(QDateTime(kSunday, QTime(11, 20, 0, 100)));
-    EXPECT_TRUE(
-        ui_test::inEventLoop([] {}, [this] { return find<FreeCell>("free-d:omar-11:00") == nullptr; }));
-    EXPECT_TRUE(find<FreeCell>("free-d:omar-11:20"));
+    EXPECT_TRUE(ui_test::inEventLoop([] {}, [this] { return !freeCell("free-d:omar-11:00"); }));
+    EXPECT_TRUE(freeCell("free-d:omar-11:20"));
 }
 
 TEST_F(BookDayGridTest, HeadsCountLiveAppointmentsAndNameTheFirstFreeSlot) {
@@ -145,7 +153,7 @@ TEST_F(BookDayGridTest, AClosedDayWithoutLiveAppointmentsIsADayOff) {
     show({doctor()}, {appt("y", on(saturday, 10, 0))}, true, saturday);
     EXPECT_FALSE(grid.dayOff());
     EXPECT_TRUE(find<BookBlock>("bk-y"));
-    EXPECT_TRUE(grid.findChildren<FreeCell*>().isEmpty());
+    EXPECT_EQ(free_cells::count(&grid), 0);
 }
 
 TEST_F(BookDayGridTest, InArabicTheTimeColumnStandsOnTheRightAndReadsLeftToRight) {

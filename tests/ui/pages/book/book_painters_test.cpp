@@ -25,7 +25,7 @@ QDateTime bookPaintAt(int hour, int minute) {
 FreePainter bookFreeRows(const QList<int>& rows, QList<QDateTime>* taps = nullptr) {
     FreePainter p;
     for (int r : rows) p.cells.insert(r, bookPaintAt(9, 0).addSecs(r * 20 * 60));
-    p.dayLabel = QStringLiteral("Saturday 7");
+    p.label = QStringLiteral("Saturday 7");
     if (taps) p.onTap = [taps](const QDateTime& t) { taps->append(t); };
     return p;
 }
@@ -73,7 +73,7 @@ TEST(BookPainters, FreeCellsHitOnlyOnTheirRows) {
 TEST(BookPainters, FreeCellsRepaintOnlyWhenTheirCellsChange) {
     const FreePainter a = bookFreeRows({0, 2});
     FreePainter sameCells = bookFreeRows({0, 2});
-    sameCells.dayLabel = "Sunday 8";
+    sameCells.label = "Sunday 8";
     FreePainter otherStart = bookFreeRows({0, 2});
     otherStart.cells[2] = bookPaintAt(12, 0);
     const FreePainter fewer = bookFreeRows({0});
@@ -131,7 +131,7 @@ TEST(BookPainters, EveryFreeCellIsOneAccessibleButton) {
     layer->setPainter(bookFreeRows({0, 1, 3}, &taps));
     EXPECT_EQ(node->childCount(), 3);
     FreePainter relabelled = bookFreeRows({0, 1, 3}, &taps);
-    relabelled.dayLabel = "Sunday 8";
+    relabelled.label = "Sunday 8";
     layer->setPainter(relabelled);
     EXPECT_EQ(node->child(0)->text(QAccessible::Name), QChar(0x200E) + QString("Sunday 8 09:00"));
 

@@ -8,6 +8,7 @@
 #include "ui/pages/book/book_block.h"
 #include "ui/pages/book/book_grid_fixture.h"
 #include "ui/pages/book/book_views.h"
+#include "ui/pages/book/free_cells.h"
 #include "ui/pages/book/free_layer.h"
 
 namespace {
@@ -112,6 +113,9 @@ TEST_F(BookWeekGridTest, HeadsAndFreeRowsReportTheirDayAndSlot) {
     EXPECT_FALSE(monday->painter().cells.contains(0));  // the 09:00 appointment's row
     monday->tapRow(1);
     EXPECT_EQ(freed, QStringList({"2026-03-09 09:20"}));
+    // A click on a free cell reaches the layer over the column's windowed rows.
+    free_cells::tap(&grid, "free-2026-03-09-09:40");
+    EXPECT_EQ(freed, QStringList({"2026-03-09 09:20", "2026-03-09 09:40"}));
     EXPECT_EQ(monday->painter().labelOf(1), "Monday 9 09:20");
 
     show("1111110", {}, false);
