@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSet>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -123,27 +124,38 @@ double BookDayGrid::columnWidthFor(double gridWidth, int targets) {
 
 std::optional<QDateTime> BookDayGrid::firstFree(const BookDayInput& input, const QuickTarget& target,
                                                 const QDateTime& now) {
+    return firstFreeOf(dayGridApptsOf(input, target), input, input.hours.slotsOf(input.day), now);
+}
+
+QString BookDayGrid::headCaption(const BookDayInput& input, const QuickTarget& target, const QDateTime& now) {
+    return captionOf(dayGridApptsOf(input, target), input, target, input.hours.slotsOf(input.day), now);
+}
+
+std::optional<QDateTime> BookDayGrid::firstFreeOf(const QList<MedAppt>& mine, const BookDayInput& input,
+                                                  const QList<QDateTime>& clinicStarts,
+                                                  const QDateTime& now) {
     // Every slot a live appointment overlaps is taken, not only its first.
     QSet<int> taken;
-    for (const MedAppt& a : dayGridApptsOf(input, target)) {
+    for (const MedAppt& a : mine) {
         if (a.Status == 5 || a.StartAt.date() != input.day) continue;
         const book_views::SlotSpan span = book_views::slotSpan(a, input.hours);
         for (int i = span.first; i < span.first + span.count; ++i) taken.insert(i);
     }
-    const QList<QDateTime> starts = input.hours.slotsOf(input.day);
-    for (int i = 0; i < starts.size(); ++i) {
+    for (int i = 0; i < clinicStarts.size(); ++i) {
         // A slot that ends now has ended: it is never offered.
-        if (starts[i].addSecs(input.hours.slot * 60) <= now) continue;
-        if (!taken.contains(i)) return starts[i];
+        if (clinicStarts[i].addSecs(input.hours.slot * 60) <= now) continue;
+        if (!taken.contains(i)) return clinicStarts[i];
     }
     return std::nullopt;
 }
 
-QString BookDayGrid::headCaption(const BookDayInput& input, const QuickTarget& target, const QDateTime& now) {
+QString BookDayGrid::captionOf(const QList<MedAppt>& mine, const BookDayInput& input,
+                               const QuickTarget& target, const QList<QDateTime>& clinicStarts,
+                               const QDateTime& now) {
     int live = 0;
-    for (const MedAppt& a : dayGridApptsOf(input, target)) live += a.Status != 5 ? 1 : 0;
+    for (const MedAppt& a : mine) live += a.Status != 5 ? 1 : 0;
     QStringList parts{L::n(QStringLiteral("book.appts"), live)};
-    if (const auto first = firstFree(input, target, now))
+    if (const auto first = firstFreeOf(mine, input, clinicStarts, now))
         parts << L::f(QStringLiteral("book.firstFree"), {format::hm(*first)});
     else if (target.isDept)
         parts << L::t(QStringLiteral("book.dept"));
@@ -209,12 +221,15 @@ void BookDayGrid::rebuild() {
     auto* sheetLayout = new QVBoxLayout(sheet);
     sheetLayout->setContentsMargins(0, 0, 0, 0);
     sheetLayout->setSpacing(0);
-    sheetLayout->addWidget(makeHeader(columnWidth_, now));
+    // Each target's appointments, picked once for its head and its column.
+    QList<QList<MedAppt>> perTarget;
+    for (const QuickTarget& t : input_.targets) perTarget << dayGridApptsOf(input_, t);
+    sheetLayout->addWidget(makeHeader(columnWidth_, perTarget, now));
     auto* vertical = new QScrollArea;
     vertical->setObjectName(QStringLiteral("bookDayRows"));
     vertical->setFrameShape(QFrame::NoFrame);
     vertical->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    vertical->setWidget(makeBody(columnWidth_, sheetW, now));
+    vertical->setWidget(makeBody(columnWidth_, sheetW, perTarget, now));
     sheetLayout->addWidget(vertical, 1);
     outer->setWidget(sheet);
     layout()->addWidget(outer);
@@ -223,14 +238,16 @@ void BookDayGrid::rebuild() {
     vertical->verticalScrollBar()->setValue(keptScroll_);
 }
 
-QWidget* BookDayGrid::makeHeader(double colW, const QDateTime& now) {
+QWidget* BookDayGrid::makeHeader(double colW, const QList<QList<MedAppt>>& perTarget, const QDateTime& now) {
+    const QList<QDateTime> clinicStarts = input_.hours.slotsOf(input_.day);
     auto* row = new DayHeadRow;
     row->setFixedHeight(kDayHeadHeight);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 1);
     layout->setSpacing(0);
     layout->addSpacing(TimeColumn::kWidth);
-    for (const QuickTarget& t : input_.targets) {
+    for (int i = 0; i < input_.targets.size(); ++i) {
+        const QuickTarget& t = input_.targets[i];
         auto* head = new QWidget;
         head->setObjectName(QStringLiteral("bookHead-") + book_views::targetKey(t));
         head->setFixedWidth(static_cast<int>(colW));
@@ -239,16 +256,18 @@ QWidget* BookDayGrid::makeHeader(double colW, const QDateTime& now) {
         h->setSpacing(8);
         // The seed keeps a target's colour through renames.
         h->addWidget(new InitialsAvatar(t.label(), book_views::targetKey(t), 34));
-        h->addWidget(new HeadText(t.label(), headCaption(input_, t, now)), 1);
+        h->addWidget(new HeadText(t.label(), captionOf(perTarget[i], input_, t, clinicStarts, now)), 1);
         layout->addWidget(head);
     }
     layout->addStretch(1);
     return row;
 }
 
-QWidget* BookDayGrid::makeBody(double colW, double bodyW, const QDateTime& now) {
+QWidget* BookDayGrid::makeBody(double colW, double bodyW, const QList<QList<MedAppt>>& perTarget,
+                               const QDateTime& now) {
     const WorkHours view = book_views::bookViewHours(input_.hours, input_.appts);
-    const int rows = static_cast<int>(view.slotsOf(input_.day).size());
+    const DaySlots daySlotTable = book_views::daySlots(input_.hours, view, input_.day, now);
+    const int rows = static_cast<int>(daySlotTable.starts.size());
     const int height = rows * book_views::kRowHeight;
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const int bodyWidth = static_cast<int>(std::ceil(bodyW));
@@ -274,7 +293,6 @@ QWidget* BookDayGrid::makeBody(double colW, double bodyW, const QDateTime& now) 
     auto* times = new TimeColumn(view, rows, body);
     times->move(x(0, TimeColumn::kWidth), 0);
 
-    const DaySlots daySlotTable = book_views::daySlots(input_.hours, view, input_.day, now);
     for (int i = 0; i < input_.targets.size(); ++i) {
         const QuickTarget target = input_.targets[i];
         ColumnInput in;
@@ -284,7 +302,7 @@ QWidget* BookDayGrid::makeBody(double colW, double bodyW, const QDateTime& now) 
                         {target.isDept ? AppSession::med().deptName(target.deptId) : target.displayName});
         in.showTime = true;
         in.hours = input_.hours;
-        in.appts = dayGridApptsOf(input_, target);
+        in.appts = perTarget[i];
         in.now = now;
         in.onTap = [this](const MedAppt& first, const QList<MedAppt>& group) {
             if (onTap_) onTap_(first, group);

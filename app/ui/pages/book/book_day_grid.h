@@ -67,10 +67,17 @@ class NUV_APP_EXPORT BookDayGrid : public QWidget {
     void changeEvent(QEvent* e) override;
 
   private:
+    // The same, from the target's own appointments and the clinic's slot starts of the day, which
+    // the grid works out once for all its heads.
+    static std::optional<QDateTime> firstFreeOf(const QList<MedAppt>& mine, const BookDayInput& input,
+                                                const QList<QDateTime>& clinicStarts, const QDateTime& now);
+    static QString captionOf(const QList<MedAppt>& mine, const BookDayInput& input, const QuickTarget& target,
+                             const QList<QDateTime>& clinicStarts, const QDateTime& now);
     void rebuild();
     void armMinute();
-    QWidget* makeHeader(double colW, const QDateTime& now);
-    QWidget* makeBody(double colW, double bodyW, const QDateTime& now);
+    QWidget* makeHeader(double colW, const QList<QList<MedAppt>>& perTarget, const QDateTime& now);
+    QWidget* makeBody(double colW, double bodyW, const QList<QList<MedAppt>>& perTarget,
+                      const QDateTime& now);
 
     BookDayInput input_;
     TapHandler onTap_;

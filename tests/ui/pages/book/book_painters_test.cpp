@@ -164,6 +164,33 @@ TEST(BookPainters, DashedOutlinesAreKeptForAtMost32Sizes) {
     EXPECT_GE(DashPainter::_kept(), 1);
 }
 
+TEST(BookPainters, AKeptOutlineLooksAsTheDashesFilledInPlace) {
+    // Under a plain offset the kept picture is copied; under a scale the dashes are filled. A
+    // picture kept at two pixels a point must match the dashes filled at twice the size.
+    const auto drawn = [](qreal ratio, qreal scale) {
+        QImage image(QSize(130, 60) * 2, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        p.scale(scale, scale);
+        p.translate(6, 8);
+        DashPainter::paintAt(p, {112, 40});
+        return image;
+    };
+    const QImage copied = drawn(2, 1);
+    const QImage filled = drawn(1, 2);
+    int inked = 0;
+    int apart = 0;
+    for (int y = 0; y < copied.height(); ++y)
+        for (int x = 0; x < copied.width(); ++x) {
+            const int a = copied.pixelColor(x, y).red();
+            inked += a < 250 ? 1 : 0;
+            apart = std::max(apart, std::abs(a - filled.pixelColor(x, y).red()));
+        }
+    EXPECT_GT(inked, 200);
+    EXPECT_LE(apart, 8);
+}
+
 TEST(BookPainters, TheBackgroundHatchesClosedRowsAndShadesThePast) {
     GridPainter g;
     g.rows = 6;
