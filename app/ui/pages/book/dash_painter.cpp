@@ -71,7 +71,7 @@ void DashPainter::paintAt(QPainter& p, const QSizeF& size) {
     }
     const QColor color = C::tone(0xFFD6E2DF);
     // A picture copied under a scale or a turn would blur: the dashes are filled there instead.
-    if (p.transform().type() > QTransform::TxTranslate || !p.device()) {
+    if (!p.device() || p.transform().type() > QTransform::TxTranslate) {
         p.save();
         p.setRenderHint(QPainter::Antialiasing);
         p.fillPath(it->dashes, color);
