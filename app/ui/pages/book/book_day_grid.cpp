@@ -283,15 +283,16 @@ QWidget* BookDayGrid::makeBody(double colW, double bodyW, const QList<QList<MedA
                       bodyWidth - TimeColumn::kWidth, height);
     back->setPainter({rows, input_.hours, view, input_.day, now});
 
+    auto* times = new TimeColumn(view, rows, body);
+    times->move(x(0, TimeColumn::kWidth), 0);
+
+    // Above the time column, so the badge hides the hour label it falls on.
     const int m = dayGridMinuteOf(now);
     if (now.date() == input_.day && view.from <= m && m <= view.to) {
         auto* line = new NowLine(static_cast<double>(m - view.from) / view.slot * book_views::kRowHeight, 0,
                                  std::nullopt, now, body);
         line->setGeometry(0, 0, bodyWidth, height);
     }
-
-    auto* times = new TimeColumn(view, rows, body);
-    times->move(x(0, TimeColumn::kWidth), 0);
 
     for (int i = 0; i < input_.targets.size(); ++i) {
         const QuickTarget target = input_.targets[i];

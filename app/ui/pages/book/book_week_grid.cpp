@@ -263,6 +263,9 @@ QWidget* BookWeekGrid::makeBody(const QList<QList<MedAppt>>& perDay, const QDate
         return static_cast<int>(rtl ? bodyWidth - start - w : start);
     };
 
+    auto* times = new TimeColumn(view, rows, body);
+    times->move(x(0, TimeColumn::kWidth), 0);
+    // Above the time column, so the badge hides the hour label it falls on.
     const int todayIndex = static_cast<int>(shownDays_.indexOf(now.date()));
     const int m = now.time().hour() * 60 + now.time().minute();
     if (todayIndex >= 0 && view.from <= m && m <= view.to) {
@@ -270,8 +273,6 @@ QWidget* BookWeekGrid::makeBody(const QList<QList<MedAppt>>& perDay, const QDate
                                  todayIndex * columnWidth_ + TimeColumn::kWidth, columnWidth_, now, body);
         line->setGeometry(0, 0, bodyWidth, height);
     }
-    auto* times = new TimeColumn(view, rows, body);
-    times->move(x(0, TimeColumn::kWidth), 0);
 
     QScrollBar* bar = vertical_->verticalScrollBar();
     for (int i = 0; i < n; ++i) {

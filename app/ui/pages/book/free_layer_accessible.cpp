@@ -68,18 +68,21 @@ class FreeLayerAccessible : public QAccessibleWidget {
     }
     QAccessibleInterface* child(int index) const override {
         refresh();
-        return index >= 0 && index < static_cast<int>(cells_.size()) ? cells_[index] : nullptr;
+        return index >= 0 && index < static_cast<int>(cells_.size())
+                   ? QAccessible::accessibleInterface(cells_[index])
+                   : nullptr;
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
         refresh();
         for (size_t i = 0; i < cells_.size(); ++i)
-            if (cells_[i] == child) return static_cast<int>(i);
+            if (QAccessible::accessibleInterface(cells_[i]) == child) return static_cast<int>(i);
         return -1;
     }
     QAccessibleInterface* childAt(int x, int y) const override {
         refresh();
-        for (QAccessibleInterface* c : cells_)
-            if (c->rect().contains(x, y)) return c;
+        for (QAccessible::Id id : cells_)
+            if (QAccessibleInterface* c = QAccessible::accessibleInterface(id); c && c->rect().contains(x, y))
+                return c;
         return nullptr;
     }
 
@@ -94,19 +97,19 @@ class FreeLayerAccessible : public QAccessibleWidget {
         epoch_ = l->accessibilityEpoch();
         auto* self = const_cast<FreeLayerAccessible*>(this);
         for (auto it = l->painter().cells.begin(); it != l->painter().cells.end(); ++it) {
-            auto* cell = new FreeCellAccessible(l, self, it.key());
-            QAccessible::registerAccessibleInterface(cell);
-            cells_.push_back(cell);
+            cells_.push_back(
+                QAccessible::registerAccessibleInterface(new FreeCellAccessible(l, self, it.key())));
         }
     }
+    // By id, not by pointer: as the application ends, the cache deletes every interface in its
+    // own order, so a cell may be gone before the layer's interface; an unknown id is a no-op.
     void drop() const {
-        for (QAccessibleInterface* c : cells_)
-            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(c));
+        for (QAccessible::Id id : cells_) QAccessible::deleteAccessibleInterface(id);
         cells_.clear();
         epoch_ = -1;
     }
 
-    mutable std::vector<QAccessibleInterface*> cells_;
+    mutable std::vector<QAccessible::Id> cells_;
     mutable int epoch_ = -1;
 };
 

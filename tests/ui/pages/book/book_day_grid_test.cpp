@@ -131,6 +131,12 @@ TEST_F(BookDayGridTest, TheGridFollowsTheClockEachMinute) {
     EXPECT_TRUE(freeCell("free-d:omar-11:20"));
 }
 
+TEST_F(BookDayGridTest, TheNowBadgeCoversTheHourLabelItFallsOn) {
+    setNow(QDateTime(kSunday, QTime(11, 0)));
+    show({doctor()}, {});
+    EXPECT_TRUE(nowLineAboveTimeColumn(&grid));
+}
+
 TEST_F(BookDayGridTest, HeadsCountLiveAppointmentsAndNameTheFirstFreeSlot) {
     const QList<MedAppt> appts{appt("a", on(kSunday, 11, 0), 40), appt("b", on(kSunday, 11, 40)),
                                appt("c", on(kSunday, 12, 0), 20, 5)};

@@ -9,6 +9,7 @@
 #include "core/env/clock.h"
 #include "data/local/app_session.h"
 #include "support/pictures.h"
+#include "ui/pages/book/time_column.h"
 #include "ui/pages/page_shots.h"
 #include "ui/quick/quick_target.h"
 
@@ -68,6 +69,15 @@ class BookGridTest : public ::testing::Test {
     static void keep(QWidget* w, const QString& name) {
         settle(w);
         EXPECT_FALSE(pictures::save(w->grab().toImage(), QStringLiteral("book"), name, L::lang()).isEmpty());
+    }
+
+    // The now line's badge sits in the time column; drawn under it, an hour label shows through.
+    static bool nowLineAboveTimeColumn(QWidget* grid) {
+        QWidget* line = grid->findChild<QWidget*>(QStringLiteral("bookNow"));
+        QWidget* times = grid->findChild<TimeColumn*>();
+        if (!line || !times || line->parentWidget() != times->parentWidget()) return false;
+        const QObjectList& stack = line->parentWidget()->children();
+        return stack.indexOf(line) > stack.indexOf(times);
     }
 
     QDateTime now_;

@@ -39,6 +39,12 @@ class BookWeekGridTest : public BookGridTest {
 
 }  // namespace
 
+TEST_F(BookWeekGridTest, TheNowBadgeCoversTheHourLabelItFallsOn) {
+    setNow(QDateTime(kSunday, QTime(11, 0)));
+    show("1111110", {});
+    EXPECT_TRUE(nowLineAboveTimeColumn(&grid));
+}
+
 TEST_F(BookWeekGridTest, SevenDaysScrollSidewaysAndTheLastStartsAFrameLate) {
     grid.resize(700, 520);
     grid.setInput({kWeek, hours("1111111"), doctor(), {}, true});
