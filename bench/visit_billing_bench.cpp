@@ -1,6 +1,7 @@
 // The visit editor's charges card and bill against the clinic server stand-in on loopback.
 // A payment taken through the Pay button, from the amount's OK to the state line showing what the
-// server has, against the bare queuePay and trySync of the same payment in the same run; and a
+// server has, against the bare queuePay and trySync of the same payment in the same run (the tap and
+// the prompt's opening are timed apart, as tap_to_line); and a
 // keystroke in a price field of a 100-row charges card to the total line that follows it, p95,
 // against a bare line edit.
 #include <QApplication>
@@ -94,6 +95,27 @@ W* billBenchShown(QWidget* root, const QString& key) {
     return nullptr;
 }
 
+// The frame a window system asks for next: the layouts due and the repaints of what changed since the
+// last one, not a redraw of everything.
+void billBenchPaintPending() {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+}
+
+// The text a line had when it was last painted: what the screen shows of it.
+class BillBenchPainted : public QObject {
+  public:
+    QString text;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::Paint)
+            if (auto* line = qobject_cast<KitText*>(watched)) text = line->text();
+        return QObject::eventFilter(watched, e);
+    }
+};
+
 QDialog* billBenchDialog(const QString& key) {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == key && w->isVisible()) return qobject_cast<QDialog*>(w);
@@ -121,6 +143,11 @@ void BM_TakePaymentToStateLine(benchmark::State& state) {
     Nav nav;
     billBenchNav(nav);
     VisitPage* page = billBenchOpen(nav, patient, visit.Id);
+    // The state line and the Pay button under it in view, as for a user who taps there.
+    if (auto* scroll = page->findChild<QScrollArea*>(); scroll)
+        if (KitText* line = billBenchShown<KitText>(page, QStringLiteral("billState")))
+            scroll->ensureWidgetVisible(line, 0, 200);
+    visit_bench::frame(nav);
     std::vector<double> ours, bare, bareQueue, fromTap, beforeSync;
     bool lineRight = true;
     for (auto _ : state) {
@@ -135,6 +162,11 @@ void BM_TakePaymentToStateLine(benchmark::State& state) {
                 [&asking] { return (asking = billBenchDialog(QStringLiteral("prompt"))) != nullptr; });
             asking->findChild<Field*>(QStringLiteral("prompt-field"))->setText(QStringLiteral("1"));
             auto* ok = asking->findChild<QWidget*>(QStringLiteral("prompt-ok"));
+            // The prompt and its veil are on screen before a finger can reach OK.
+            billBenchPaintPending();
+            BillBenchPainted linePainted;
+            KitText* lineBefore = billBenchShown<KitText>(page, QStringLiteral("billState"));
+            if (lineBefore) lineBefore->installEventFilter(&linePainted);
             QElapsedTimer t;
             t.start();
             visit_bench::tap(ok);
@@ -145,14 +177,16 @@ void BM_TakePaymentToStateLine(benchmark::State& state) {
                 if (toSync == 0 && page->billing()->awaiting()) toSync = double(t.nsecsElapsed()) / 1e9;
                 return sawAction && !page->billing()->acting();
             });
-            visit_bench::frame(nav);
+            billBenchPaintPending();
             ours.push_back(double(t.nsecsElapsed()) / 1e9);
             fromTap.push_back(double(tapped.nsecsElapsed()) / 1e9);
             beforeSync.push_back(toSync);
             const std::optional<MedVisit> now = sync_bench::finish(MedStore::getVisit(visit.Id));
             auto* line = billBenchShown<KitText>(page, QStringLiteral("billState"));
-            lineRight = lineRight && now && now->PendingPaid == 0 && line &&
-                        line->text() == visit_bill_rules::stateLine(*now);
+            // The line's new text reached the screen inside the timed span.
+            lineRight = lineRight && now && now->PendingPaid == 0 && line && line == lineBefore &&
+                        line->text() == visit_bill_rules::stateLine(*now) && linePainted.text == line->text();
+            if (lineBefore) lineBefore->removeEventFilter(&linePainted);
 
             MedVisit paying = *sync_bench::finish(MedStore::getVisit(visit.Id));
             const double queueing =

@@ -2,8 +2,11 @@
 // The in-memory record follows the store: it changes only once the change is committed, and only
 // where a row did change, so a screen never shows a payment or payer that was not kept.
 #include <QMetaType>
+#include <memory>
 
 #include "core/text/format.h"
+#include "data/db/clinic_db.h"
+#include "data/db/sqlite_conn.h"
 #include "data/local/app_session.h"
 #include "data/local/local_store.h"
 #include "data/records/json_text.h"
@@ -115,19 +118,19 @@ QCoro::Task<> queuePayOf(Bill& bill, double amount) {
     payload["Note"] = "";
     const PendingOp op = PendingOp::make(AppSession::scope(), QStringLiteral("pay"), payId,
                                          jsontext::dump(payload), descr(format::ymd(dateOf(bill)), amount));
-    qint64 changed = 0;
-    QCoro::Task<> paying = db->transaction([&](ClinicTx& tx) -> QCoro::Task<> {
-        QCoro::Task<qint64> adding =
-            changedRows(tx,
-                        QStringLiteral("UPDATE ") + table +
-                            QStringLiteral(" SET PendingPaid = COALESCE(PendingPaid, 0) + ? WHERE Id = ?"),
-                        {amount, id});
-        changed = co_await adding;
-        QCoro::Task<> queueing = LocalStore::enqueue(tx, op);
-        co_await queueing;
+    const QString adding = QStringLiteral("UPDATE ") + table +
+                           QStringLiteral(" SET PendingPaid = COALESCE(PendingPaid, 0) + ? WHERE Id = ?");
+    const QList<SqlStep> queueing = LocalStore::enqueueSteps(op);
+    // One job of the worker: a payment is taken while its screen repaints, and no statement of it
+    // waits for the screen's thread between the row and the outbox entry.
+    auto changed = std::make_shared<qint64>(0);
+    QCoro::Task<> paying = db->wholeTransaction([adding, amount, id, queueing, changed](SqliteConn& c) {
+        c.exec(adding, {amount, id});
+        *changed = c.changes();
+        for (const auto& [sql, args] : queueing) c.exec(sql, args.value_or(QVariantList{}));
     });
     co_await paying;
-    if (changed > 0) bill.PendingPaid = InsBill::roundCents(bill.PendingPaid + amount);
+    if (*changed > 0) bill.PendingPaid = InsBill::roundCents(bill.PendingPaid + amount);
 }
 
 template <class Bill>

@@ -94,33 +94,49 @@ void VisitBillingBlock::refreshState() {
     const QList<visit_bill_rules::BillButton> shown =
         visit_bill_rules::buttons(v, quick_pay::quickCanPay(AppSession::med()), AppSession::demo());
     const bool held = page_->billing_->acting();
-    if (drawn_ && drawn_->first == shown && drawn_->second == held && (buttons_ || shown.isEmpty())) return;
-    drawn_.emplace(shown, held);
-    // The old buttons may hold the tap that got here: they go once it is handled.
-    if (buttons_) {
-        buttons_->hide();
-        buttons_->deleteLater();
+    if (!drawn_ || drawn_->first != shown || (!buttons_ && !shown.isEmpty())) {
+        // The old buttons may hold the tap that got here: they go once it is handled.
+        if (buttons_) {
+            buttons_->hide();
+            buttons_->deleteLater();
+        }
+        actions_.clear();
+        buttons_ = buttons(shown);
+        if (buttons_) box_->addWidget(buttons_);
+    } else if (drawn_->second == held) {
+        return;
     }
-    buttons_ = buttons(shown, held);
-    if (buttons_) box_->addWidget(buttons_);
+    drawn_.emplace(shown, held);
+    holdButtons(held);
 }
 
-QWidget* VisitBillingBlock::buttons(const QList<visit_bill_rules::BillButton>& shown, bool held) {
+void VisitBillingBlock::holdButtons(bool held) {
+    // The same buttons only change their look: nothing below them moves, and the block is not laid
+    // out again when an action starts or ends.
+    QPointer<VisitBilling> billing(page_->billing_);
+    for (const auto& [b, action] : std::as_const(actions_)) {
+        if (!b) continue;
+        if (held)
+            b->setOnPressed({});
+        else
+            b->setOnPressed([billing, action] {
+                if (billing && !billing->acting()) Uncaught::spawn((billing->*action)());
+            });
+    }
+}
+
+QWidget* VisitBillingBlock::buttons(const QList<visit_bill_rules::BillButton>& shown) {
     using visit_bill_rules::BillButton;
     if (shown.isEmpty()) return nullptr;
     auto* row = new QWidget;
     row->setObjectName(QStringLiteral("billButtons"));
     auto* flow = new FlowLayout(row, 8, 8);
-    QPointer<VisitBilling> billing(page_->billing_);
     const auto button = [&](const QString& key, const char* label, BtnKind kind, int icon,
-                            QCoro::Task<> (VisitBilling::*action)()) {
+                            BillAction action) {
         auto* b = new Btn(L::t(QString::fromLatin1(label)), kind);
         b->setObjectName(key);
         b->setIcon(icon);
-        if (!held)
-            b->setOnPressed([billing, action] {
-                if (billing && !billing->acting()) Uncaught::spawn((billing->*action)());
-            });
+        actions_.append({b, action});
         flow->addWidget(b);
     };
     for (BillButton which : shown) {

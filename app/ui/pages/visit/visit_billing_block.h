@@ -2,6 +2,7 @@
 // VisitBillingBlock: the lower part of the visit editor's charges card: the payer panel, the invoice
 // state line and the buttons that issue the invoice, take a payment and print the invoice, over the
 // editor's VisitBilling. While a sync is awaited it shows it works and its buttons take no taps.
+#include <QCoro/QCoroTask>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -10,11 +11,13 @@
 
 #include "app_export.h"
 #include "data/records/med_charge.h"
+#include "nuv_ui/controls/btn.h"
 #include "ui/pages/visit/visit_bill_rules.h"
 
 class KitText;
 class PayerPanel;
 class QVBoxLayout;
+class VisitBilling;
 class VisitPage;
 struct PayerPanelArgs;
 
@@ -30,7 +33,11 @@ class NUV_APP_EXPORT VisitBillingBlock : public QWidget {
     PayerPanelArgs panelArgs();
     // The state line, the working bar and the buttons as the visit and its billing stand now.
     void refreshState();
-    QWidget* buttons(const QList<visit_bill_rules::BillButton>& shown, bool held);
+    using BillAction = QCoro::Task<> (VisitBilling::*)();
+    // The row of the shown buttons, taking no taps until holdButtons(false).
+    QWidget* buttons(const QList<visit_bill_rules::BillButton>& shown);
+    // The buttons take no taps (and look so) while an action runs.
+    void holdButtons(bool held);
 
     VisitPage* page_;
     QList<MedCharge> screen_;  // the rows as charge lines, as the payer panel splits them
@@ -39,6 +46,7 @@ class NUV_APP_EXPORT VisitBillingBlock : public QWidget {
     QWidget* busy_;
     QVBoxLayout* box_;
     QPointer<QWidget> buttons_;
+    QList<std::pair<QPointer<Btn>, BillAction>> actions_;
     // What the buttons were made for: they are made again only when that changes, as each new row
     // lays the whole column out again.
     std::optional<std::pair<QList<visit_bill_rules::BillButton>, bool>> drawn_;

@@ -218,6 +218,7 @@ TEST_F(VisitBillingTest, OnlineTheInvoiceNumberAndThePaymentShowOnceTheSyncEnds)
     EXPECT_TRUE(offered("billPrint"));
     EXPECT_TRUE(outbox("bill").isEmpty());
     chargesShots("billed");
+    Btn* const payButton = visible<Btn>("billPay");
     tapKey("billPay");
     QDialog* asking = dialog("prompt");
     ASSERT_TRUE(asking);
@@ -226,6 +227,8 @@ TEST_F(VisitBillingTest, OnlineTheInvoiceNumberAndThePaymentShowOnceTheSyncEnds)
     answerPrompt("40");
     waitDone(page);
     EXPECT_EQ(textOf("billState"), "Invoice no. " + no + " · Amount 100 · Paid 40 · Due 60");
+    EXPECT_EQ(visible<Btn>("billPay"), payButton) << "the buttons are kept, not made again, while still due";
+    EXPECT_TRUE(tappable("billPay"));
     EXPECT_EQ(standIn.bills().payments("clinic-a").size(), 1);
     tapKey("billPay");
     answerPrompt("60");
