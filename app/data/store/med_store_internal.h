@@ -37,6 +37,9 @@ QCoro::Task<> _readPay(InsBill& record, QString id, QString table);
 QString _moneyKeyHead(const QString& scope);
 // Inside the caller's transaction: re-estimates the payer of the open bills matching the condition.
 QCoro::Task<> _reprice(ClinicTx& tx, QString condition, QVariantList args);
+// The read of the table's ("MedVisit" or "MedAppt") open bills matching the condition that a
+// re-estimate prices.
+QString _openBillsSql(const QString& table, const QString& condition);
 // The same for the rows whose column is one of the ids, 400 ids per pass.
 QCoro::Task<> _repriceIn(ClinicTx& tx, QString column, QStringList ids);
 double _chargesTotal(const QString& chargesJson);

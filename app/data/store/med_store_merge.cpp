@@ -4,9 +4,11 @@
 #include <QSet>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 #include "core/async/settled.h"
 #include "core/log/crash.h"
+#include "data/db/sql_text.h"
 #include "data/local/local_store.h"
 #include "data/records/json_text.h"
 #include "data/store/med_store.h"
@@ -268,6 +270,12 @@ struct PatientWrite {
     std::optional<SetAsideRow> aside;  // instead of the rest, for a row that cannot be read
 };
 
+// Texts in the engine's encoding, made where the page converts: the worker then only binds them.
+QVariantList engineValues(QVariantList values) {
+    for (QVariant& v : values) v = SqlText::of(v);
+    return values;
+}
+
 // Every patient row has the same columns, so one statement text serves the whole page.
 const QString& patientUpsertSql() {
     static const QString sql =
@@ -374,7 +382,7 @@ PatientWrite patientWrite(const OJson& row, const QString& slug) {
     values[dirtyAt] = QVariant(qlonglong(0));
     values[safetyAt] = MedPatient::safetyJsonOf(lists.safety);
     values[coversAt] = InsCover::jsonOf(lists.covers);
-    return PatientWrite{id, std::move(values), std::move(lists.idents)};
+    return PatientWrite{id, engineValues(std::move(values)), std::move(lists.idents)};
 }
 
 // An identity document as stored, in the columns a merge writes.
@@ -471,11 +479,11 @@ void appendPatientSteps(QList<SqlStep>& steps, const PatientWrite& w, const QLis
     if (preRead && sameIdents(stored, w.idents)) return;
     if (!preRead || !sameIdentIds(stored, w.idents))
         steps.append({QStringLiteral("DELETE FROM MedPatientIdent WHERE PatientId = ?"), QVariantList{w.id}});
+    static const QString addIdent = QStringLiteral(
+        "INSERT OR REPLACE INTO MedPatientIdent (Id, PatientId, Country, IdType, Number) VALUES (?, ?, ?, ?, "
+        "?)");
     for (const MedPatientIdent& d : w.idents)
-        steps.append(
-            {QStringLiteral("INSERT OR REPLACE INTO MedPatientIdent (Id, PatientId, Country, IdType, "
-                            "Number) VALUES (?, ?, ?, ?, ?)"),
-             QVariantList{d.Id, d.PatientId, d.Country, qlonglong(d.IdType), d.Number}});
+        steps.append({addIdent, QVariantList{d.Id, d.PatientId, d.Country, qlonglong(d.IdType), d.Number}});
 }
 
 constexpr qsizetype mergeRowsPerJob = 125;
@@ -529,7 +537,8 @@ QCoro::Task<> MedStore::applyServer(QString slug, QList<OJson> rows) {
     QCoro::Task<Settled<QList<PatientWrite>>> converting = settle(patientWrites(rows, slug));
     QStringList ids;
     ids.reserve(rows.size());
-    for (const OJson& r : rows)
+    // Read through a const view: the page is shared with the caller, and a detach would copy it.
+    for (const OJson& r : std::as_const(rows))
         if (QString id = serverPatientId(r); !id.isEmpty()) ids.append(std::move(id));
     std::optional<Settled<QList<PatientWrite>>> converted;
     const auto takeConverted = [&]() -> QCoro::Task<> {
