@@ -262,7 +262,7 @@ QCoro::Task<QList<SqlStep>> cleanReplacements(
 }
 
 // A server patient ready to be written: its id, the values of its row (in the order of
-// patientUpsertSql) and its identity documents.
+// med_store::_patientUpsertSql) and its identity documents.
 struct PatientWrite {
     QString id;
     QVariantList row;
@@ -274,13 +274,6 @@ struct PatientWrite {
 QVariantList engineValues(QVariantList values) {
     for (QVariant& v : values) v = SqlText::of(v);
     return values;
-}
-
-// Every patient row has the same columns, so one statement text serves the whole page.
-const QString& patientUpsertSql() {
-    static const QString sql =
-        ClinicDb::upsertStmt(QStringLiteral("MedPatient"), blankRow<MedPatient>()).first;
-    return sql;
 }
 
 // Where the column a server key names comes in a patient's values (the column its `pascal` form
@@ -362,7 +355,7 @@ const OJson& serverObjectOf(const OJson& row) {
     return row.is_object() ? row : noObject;
 }
 
-// Where a column comes in the row values of `patientUpsertSql`.
+// Where a column comes in the row values of `med_store::_patientUpsertSql`.
 qsizetype patientColumnAt(const char* column) {
     return blankRow<MedPatient>().keys().indexOf(QLatin1String(column));
 }
@@ -475,7 +468,7 @@ bool preReadHolds(const QList<PatientWrite>& writes) {
 // rows that deleting and inserting them would (each a new row, in page order), one statement fewer.
 void appendPatientSteps(QList<SqlStep>& steps, const PatientWrite& w, const QList<StoredIdent>& stored,
                         bool preRead) {
-    steps.append({patientUpsertSql(), w.row});
+    steps.append({med_store::_patientUpsertSql(), w.row});
     if (preRead && sameIdents(stored, w.idents)) return;
     if (!preRead || !sameIdentIds(stored, w.idents))
         steps.append({QStringLiteral("DELETE FROM MedPatientIdent WHERE PatientId = ?"), QVariantList{w.id}});

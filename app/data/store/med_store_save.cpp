@@ -1,6 +1,9 @@
 // MedStore: the saves of patients and visits (row, identity documents and outbox entry in one
 // transaction), and the duplicate check of an identity document.
+#include <algorithm>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "core/async/settled.h"
 #include "core/env/clock.h"
@@ -36,7 +39,7 @@ QList<SqlStep> patientSaveSteps(const MedPatient& p, const QDateTime& now, bool 
     PendingOp op = PendingOp::make(owner, QStringLiteral("patient"), p.Id,
                                    jsontext::dump(p.payload(withCovers)), p.Name);
     op.createdAt = now;
-    QList<SqlStep> steps{ClinicDb::upsertStmt(QStringLiteral("MedPatient"), p.toRow().toMap())};
+    QList<SqlStep> steps{{med_store::_patientUpsertSql(), med_store::_patientUpsertValues(p)}};
     steps += identSteps(p);
     steps += LocalStore::enqueueSteps(op);
     return steps;
@@ -79,6 +82,30 @@ void fixOwnVersion(MedVisit& v, long long storedVersion) {
 }
 
 }  // namespace
+
+const QString& med_store::_patientUpsertSql() {
+    static const QString sql =
+        ClinicDb::upsertStmt(QStringLiteral("MedPatient"), MedPatient().toRow().toMap()).first;
+    return sql;
+}
+
+QVariantList med_store::_patientUpsertValues(const MedPatient& patient) {
+    // Where each column, by name, comes in the table's order of `values`.
+    static const std::vector<qsizetype> byName = [] {
+        const QStringList& columns = MedPatient::columns();
+        QStringList names = columns;
+        std::sort(names.begin(), names.end());
+        std::vector<qsizetype> out;
+        out.reserve(size_t(names.size()));
+        for (const QString& name : std::as_const(names)) out.push_back(columns.indexOf(name));
+        return out;
+    }();
+    const QVariantList values = patient.values();
+    QVariantList out;
+    out.reserve(values.size());
+    for (const qsizetype at : byName) out.append(values[at]);
+    return out;
+}
 
 QCoro::Task<> MedStore::save(MedPatient& patient) {
     QCoro::Task<std::shared_ptr<ClinicDb>> opening = LocalStore::db();
