@@ -548,7 +548,7 @@ QCoro::Task<> MedStore::applyServer(QString slug, QList<OJson> rows) {
                 QCoro::Task<PatientPreRead> reading = patientPreRead(tx, ids);
                 QCoro::Task<> taking = takeConverted();
                 co_await taking;
-                const PatientPreRead read = co_await reading;
+                PatientPreRead read = co_await reading;
                 converted->rethrow();
                 const QSet<QString>& dirty = read.dirty;
                 const QHash<QString, QList<StoredIdent>>& stored = read.idents;
@@ -568,13 +568,24 @@ QCoro::Task<> MedStore::applyServer(QString slug, QList<OJson> rows) {
                     merged.append(w.id);
                 }
                 steps.append(set_aside::steps(slug, QStringLiteral("patients"), aside, ids));
-                // The first write of the transaction, and a failure fails the page: no savepoint is
-                // needed.
-                QCoro::Task<> writing = tx.runSteps(steps);
-                co_await writing;
-                if (merged.isEmpty()) co_return;
-                QCoro::Task<> pricing = med_store::_repriceIn(tx, QStringLiteral("PatientId"), merged);
-                co_await pricing;
+                // The first write of the transaction, and a failure fails the page (and every later
+                // statement of it): no savepoint is needed. The re-estimate's reads go to the worker
+                // right behind the writes.
+                QCoro::Task<Settled<>> writing = settle(tx.runSteps(std::move(steps)));
+                std::optional<QCoro::Task<Settled<>>> pricing;
+                if (!merged.isEmpty())
+                    pricing.emplace(settle(med_store::_repriceIn(tx, QStringLiteral("PatientId"), merged)));
+                // What the page was converted to is let go while the worker writes it.
+                converted->value.reset();
+                clean.clear();
+                read = {};
+                const Settled<> wrote = co_await writing;
+                if (pricing) {
+                    const Settled<> priced = co_await *pricing;
+                    wrote.rethrow();
+                    priced.rethrow();
+                }
+                wrote.rethrow();
             });
             co_await merging;
         } catch (...) {
