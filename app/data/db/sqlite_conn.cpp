@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "core/text/format.h"
+#include "data/db/sql_text.h"
 #include "data/db/sqlite_error.h"
 
 namespace {
@@ -19,7 +20,7 @@ std::atomic<const char*> sqliteConnVfs = nullptr;
 
 // The engine's type of a value. The same switch converts (sqlValue) and binds, so a value that the
 // caller converted beforehand is bound as it is, without a second copy.
-enum class SqlKind { Null, Integer, Real, Text, Bytes, Time, Bad };
+enum class SqlKind { Null, Integer, Real, Text, Utf8, Bytes, Time, Bad };
 
 SqlKind kindOf(const QVariant& v) {
     switch (v.typeId()) {
@@ -48,7 +49,7 @@ SqlKind kindOf(const QVariant& v) {
         case QMetaType::QDateTime:
             return SqlKind::Time;
         default:
-            return SqlKind::Bad;
+            return SqlText::holds(v) ? SqlKind::Utf8 : SqlKind::Bad;
     }
 }
 
@@ -84,6 +85,12 @@ void bindAll(sqlite3* db, sqlite3_stmt* stmt, const QVariantList& args, QList<QB
                 texts.append(v.toByteArray());
                 const QByteArray& b = texts.last();
                 rc = sqlite3_bind_blob64(stmt, at, b.constData(), sqlite3_uint64(b.size()), SQLITE_STATIC);
+                break;
+            }
+            case SqlKind::Utf8: {
+                const QByteArray& t = static_cast<const SqlText*>(v.constData())->utf8;
+                rc = sqlite3_bind_text64(stmt, at, t.constData(), sqlite3_uint64(t.size()), SQLITE_STATIC,
+                                         SQLITE_UTF8);
                 break;
             }
             case SqlKind::Text:
@@ -161,6 +168,7 @@ QVariant SqliteConn::sqlValue(const QVariant& v) {
         case SqlKind::Real:
             return v.typeId() == QMetaType::Double ? v : QVariant(v.toDouble());
         case SqlKind::Text:
+        case SqlKind::Utf8:
         case SqlKind::Bytes:
             return v;
         case SqlKind::Time:
@@ -180,7 +188,7 @@ bool SqliteConn::isSqlValue(const QVariant& v) {
         case QMetaType::QByteArray:
             return true;
         default:
-            return false;
+            return SqlText::holds(v);
     }
 }
 
@@ -243,10 +251,21 @@ SqliteConn::~SqliteConn() {
 void SqliteConn::dropStatements() {
     for (sqlite3_stmt* stmt : std::as_const(statements_)) sqlite3_finalize(stmt);
     statements_.clear();
+    lastSql_.clear();
+    lastStatement_ = nullptr;
 }
 
 sqlite3_stmt* SqliteConn::prepared(const QString& sql) {
-    if (const auto kept = statements_.constFind(sql); kept != statements_.cend()) return *kept;
+    // The rows of a batch share one statement text: the very text of the last statement (the same
+    // characters in memory, which a literal's are for good and a text held here is while held) needs
+    // no hash of it.
+    if (lastStatement_ && sql.constData() == lastSql_.constData() && sql.size() == lastSql_.size())
+        return lastStatement_;
+    if (const auto kept = statements_.constFind(sql); kept != statements_.cend()) {
+        lastSql_ = sql;
+        lastStatement_ = *kept;
+        return *kept;
+    }
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt* stmt = nullptr;
     if (const int rc = sqlite3_prepare_v3(db_, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT,
@@ -257,6 +276,8 @@ sqlite3_stmt* SqliteConn::prepared(const QString& sql) {
     // Texts built per call (lists of "?" of every length) must not pile up.
     if (statements_.size() >= keptStatements) dropStatements();
     statements_.insert(sql, stmt);
+    lastSql_ = sql;
+    lastStatement_ = stmt;
     return stmt;
 }
 

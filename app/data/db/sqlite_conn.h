@@ -48,11 +48,12 @@ class NUV_APP_EXPORT SqliteConn {
 
     // Whether the key text may be placed in PRAGMA key.
     static bool isKeyText(const QString& key);
-    // The argument conversion: null, integer, real, text, bytes; a boolean as 1 or 0; a date-time as
-    // its local ISO text. Throws std::invalid_argument("bad SQL value ...") for anything else.
+    // The argument conversion: null, integer, real, text (a SqlText as the text it holds), bytes; a
+    // boolean as 1 or 0; a date-time as its local ISO text. Throws std::invalid_argument("bad SQL value ...")
+    // for anything else.
     static QVariant sqlValue(const QVariant& v);
     // Whether the value is already what sqlValue makes of it: null, a 64-bit integer, a real, text
-    // or bytes.
+    // (a QString or a SqlText) or bytes.
     static bool isSqlValue(const QVariant& v);
 
     // Statements kept prepared on this connection at most; past it the kept ones are dropped.
@@ -71,6 +72,9 @@ class NUV_APP_EXPORT SqliteConn {
 
     sqlite3* db_ = nullptr;
     QHash<QString, sqlite3_stmt*> statements_;
+    // The statement found last, and its text.
+    QString lastSql_;
+    sqlite3_stmt* lastStatement_ = nullptr;
     // The counters by name; a list, so that each value keeps its address for its functions.
     std::list<std::pair<QString, qint64>> counters_;
 };

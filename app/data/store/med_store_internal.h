@@ -35,8 +35,15 @@ QCoro::Task<> _readPay(InsBill& record, QString id, QString table);
 // The start of the scope's money key on the open database ("serial|owner|scope|"), whatever
 // MoneyVer is; empty when no database is open. For the readers that answer without waiting.
 QString _moneyKeyHead(const QString& scope);
+// Every patient row has the same columns, so one statement text serves every write of one; its
+// values are the columns ordered by name, as a row's map lists them.
+const QString& _patientUpsertSql();
+QVariantList _patientUpsertValues(const MedPatient& patient);
 // Inside the caller's transaction: re-estimates the payer of the open bills matching the condition.
 QCoro::Task<> _reprice(ClinicTx& tx, QString condition, QVariantList args);
+// The read of the table's ("MedVisit" or "MedAppt") open bills matching the condition that a
+// re-estimate prices.
+QString _openBillsSql(const QString& table, const QString& condition);
 // The same for the rows whose column is one of the ids, 400 ids per pass.
 QCoro::Task<> _repriceIn(ClinicTx& tx, QString column, QStringList ids);
 double _chargesTotal(const QString& chargesJson);

@@ -4,9 +4,11 @@
 #include <QSet>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 #include "core/async/settled.h"
 #include "core/log/crash.h"
+#include "data/db/sql_text.h"
 #include "data/local/local_store.h"
 #include "data/records/json_text.h"
 #include "data/store/med_store.h"
@@ -260,7 +262,7 @@ QCoro::Task<QList<SqlStep>> cleanReplacements(
 }
 
 // A server patient ready to be written: its id, the values of its row (in the order of
-// patientUpsertSql) and its identity documents.
+// med_store::_patientUpsertSql) and its identity documents.
 struct PatientWrite {
     QString id;
     QVariantList row;
@@ -268,11 +270,10 @@ struct PatientWrite {
     std::optional<SetAsideRow> aside;  // instead of the rest, for a row that cannot be read
 };
 
-// Every patient row has the same columns, so one statement text serves the whole page.
-const QString& patientUpsertSql() {
-    static const QString sql =
-        ClinicDb::upsertStmt(QStringLiteral("MedPatient"), blankRow<MedPatient>()).first;
-    return sql;
+// Texts in the engine's encoding, made where the page converts: the worker then only binds them.
+QVariantList engineValues(QVariantList values) {
+    for (QVariant& v : values) v = SqlText::of(v);
+    return values;
 }
 
 // Where the column a server key names comes in a patient's values (the column its `pascal` form
@@ -354,7 +355,7 @@ const OJson& serverObjectOf(const OJson& row) {
     return row.is_object() ? row : noObject;
 }
 
-// Where a column comes in the row values of `patientUpsertSql`.
+// Where a column comes in the row values of `med_store::_patientUpsertSql`.
 qsizetype patientColumnAt(const char* column) {
     return blankRow<MedPatient>().keys().indexOf(QLatin1String(column));
 }
@@ -374,7 +375,7 @@ PatientWrite patientWrite(const OJson& row, const QString& slug) {
     values[dirtyAt] = QVariant(qlonglong(0));
     values[safetyAt] = MedPatient::safetyJsonOf(lists.safety);
     values[coversAt] = InsCover::jsonOf(lists.covers);
-    return PatientWrite{id, std::move(values), std::move(lists.idents)};
+    return PatientWrite{id, engineValues(std::move(values)), std::move(lists.idents)};
 }
 
 // An identity document as stored, in the columns a merge writes.
@@ -467,15 +468,15 @@ bool preReadHolds(const QList<PatientWrite>& writes) {
 // rows that deleting and inserting them would (each a new row, in page order), one statement fewer.
 void appendPatientSteps(QList<SqlStep>& steps, const PatientWrite& w, const QList<StoredIdent>& stored,
                         bool preRead) {
-    steps.append({patientUpsertSql(), w.row});
+    steps.append({med_store::_patientUpsertSql(), w.row});
     if (preRead && sameIdents(stored, w.idents)) return;
     if (!preRead || !sameIdentIds(stored, w.idents))
         steps.append({QStringLiteral("DELETE FROM MedPatientIdent WHERE PatientId = ?"), QVariantList{w.id}});
+    static const QString addIdent = QStringLiteral(
+        "INSERT OR REPLACE INTO MedPatientIdent (Id, PatientId, Country, IdType, Number) VALUES (?, ?, ?, ?, "
+        "?)");
     for (const MedPatientIdent& d : w.idents)
-        steps.append(
-            {QStringLiteral("INSERT OR REPLACE INTO MedPatientIdent (Id, PatientId, Country, IdType, "
-                            "Number) VALUES (?, ?, ?, ?, ?)"),
-             QVariantList{d.Id, d.PatientId, d.Country, qlonglong(d.IdType), d.Number}});
+        steps.append({addIdent, QVariantList{d.Id, d.PatientId, d.Country, qlonglong(d.IdType), d.Number}});
 }
 
 constexpr qsizetype mergeRowsPerJob = 125;
@@ -529,7 +530,8 @@ QCoro::Task<> MedStore::applyServer(QString slug, QList<OJson> rows) {
     QCoro::Task<Settled<QList<PatientWrite>>> converting = settle(patientWrites(rows, slug));
     QStringList ids;
     ids.reserve(rows.size());
-    for (const OJson& r : rows)
+    // Read through a const view: the page is shared with the caller, and a detach would copy it.
+    for (const OJson& r : std::as_const(rows))
         if (QString id = serverPatientId(r); !id.isEmpty()) ids.append(std::move(id));
     std::optional<Settled<QList<PatientWrite>>> converted;
     const auto takeConverted = [&]() -> QCoro::Task<> {
@@ -546,7 +548,7 @@ QCoro::Task<> MedStore::applyServer(QString slug, QList<OJson> rows) {
                 QCoro::Task<PatientPreRead> reading = patientPreRead(tx, ids);
                 QCoro::Task<> taking = takeConverted();
                 co_await taking;
-                const PatientPreRead read = co_await reading;
+                PatientPreRead read = co_await reading;
                 converted->rethrow();
                 const QSet<QString>& dirty = read.dirty;
                 const QHash<QString, QList<StoredIdent>>& stored = read.idents;
@@ -566,13 +568,24 @@ QCoro::Task<> MedStore::applyServer(QString slug, QList<OJson> rows) {
                     merged.append(w.id);
                 }
                 steps.append(set_aside::steps(slug, QStringLiteral("patients"), aside, ids));
-                // The first write of the transaction, and a failure fails the page: no savepoint is
-                // needed.
-                QCoro::Task<> writing = tx.runSteps(steps);
-                co_await writing;
-                if (merged.isEmpty()) co_return;
-                QCoro::Task<> pricing = med_store::_repriceIn(tx, QStringLiteral("PatientId"), merged);
-                co_await pricing;
+                // The first write of the transaction, and a failure fails the page (and every later
+                // statement of it): no savepoint is needed. The re-estimate's reads go to the worker
+                // right behind the writes.
+                QCoro::Task<Settled<>> writing = settle(tx.runSteps(std::move(steps)));
+                std::optional<QCoro::Task<Settled<>>> pricing;
+                if (!merged.isEmpty())
+                    pricing.emplace(settle(med_store::_repriceIn(tx, QStringLiteral("PatientId"), merged)));
+                // What the page was converted to is let go while the worker writes it.
+                converted->value.reset();
+                clean.clear();
+                read = {};
+                const Settled<> wrote = co_await writing;
+                if (pricing) {
+                    const Settled<> priced = co_await *pricing;
+                    wrote.rethrow();
+                    priced.rethrow();
+                }
+                wrote.rethrow();
             });
             co_await merging;
         } catch (...) {

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <exception>
 #include <stdexcept>
+#include <vector>
 
+#include "core/async/settled.h"
 #include "core/env/clock.h"
 #include "core/text/format.h"
 #include "data/local/app_session.h"
@@ -111,23 +113,27 @@ QString settingsFingerprint() {
     return jsontext::dump(all);
 }
 
-}  // namespace
-
-QCoro::Task<> med_store::_reprice(ClinicTx& tx, QString condition, QVariantList args) {
+// The open bills matching the condition, visits first, each table in table order: in that order
+// the batch of a pass walks the pages in order, about half the time of an index's order when a
+// settings change rewrites every open bill. Both reads are posted before either is awaited, so the
+// worker runs them back to back.
+QCoro::Task<QList<OpenBill>> readOpenBills(ClinicTx& tx, QString condition, QVariantList args) {
+    const auto read = [&](const QString& table) {
+        return settle(tx.rows(med_store::_openBillsSql(table, condition), args));
+    };
+    const QString tables[] = {QStringLiteral("MedVisit"), QStringLiteral("MedAppt")};
+    QCoro::Task<Settled<QList<DbRow>>> visits = read(tables[0]);
+    QCoro::Task<Settled<QList<DbRow>>> tickets = read(tables[1]);
+    Settled<QList<DbRow>> foundVisits = co_await visits;
+    Settled<QList<DbRow>> foundTickets = co_await tickets;
     QList<OpenBill> bills;
-    // In table order, so that the batch below walks the pages in order: about half the time of an
-    // index's order when a settings change rewrites every open bill.
-    for (const QString table : {QStringLiteral("MedVisit"), QStringLiteral("MedAppt")}) {
-        const QString sql = QStringLiteral("SELECT Id, PatientId, ") + dateColumn(table) +
-                            QStringLiteral(" AS At, ChargesJson, PayCover, PayManual, PayEst FROM ") + table +
-                            QStringLiteral(
-                                " WHERE BillIid <= 0 AND BillQueued = 0 AND (ChargesJson <> '[]' OR "
-                                "PayEst <> -1 OR PayCover <> '') AND (") +
-                            condition + QStringLiteral(") ORDER BY rowid");
-        QCoro::Task<QList<DbRow>> reading = tx.rows(sql, args);
-        const QList<DbRow> found = co_await reading;
-        for (const DbRow& r : found) bills.append(openBillOf(table, r));
-    }
+    for (const DbRow& r : foundVisits.take()) bills.append(openBillOf(tables[0], r));
+    for (const DbRow& r : foundTickets.take()) bills.append(openBillOf(tables[1], r));
+    co_return bills;
+}
+
+// Re-estimates the payer of the bills read by `readOpenBills`, inside the caller's transaction.
+QCoro::Task<> priceOpenBills(ClinicTx& tx, QList<OpenBill> bills) {
     if (bills.isEmpty()) co_return;
 
     QStringList patientIds;
@@ -182,8 +188,29 @@ QCoro::Task<> med_store::_reprice(ClinicTx& tx, QString condition, QVariantList 
     co_await writing;
 }
 
+}  // namespace
+
+QString med_store::_openBillsSql(const QString& table, const QString& condition) {
+    return QStringLiteral("SELECT Id, PatientId, ") + dateColumn(table) +
+           QStringLiteral(" AS At, ChargesJson, PayCover, PayManual, PayEst FROM ") + table +
+           QStringLiteral(
+               " WHERE BillIid <= 0 AND BillQueued = 0 AND (ChargesJson <> '[]' OR PayEst <> -1 OR PayCover "
+               "<> '') AND (") +
+           condition + QStringLiteral(") ORDER BY rowid");
+}
+
+QCoro::Task<> med_store::_reprice(ClinicTx& tx, QString condition, QVariantList args) {
+    QCoro::Task<QList<OpenBill>> reading = readOpenBills(tx, condition, args);
+    QList<OpenBill> bills = co_await reading;
+    QCoro::Task<> pricing = priceOpenBills(tx, std::move(bills));
+    co_await pricing;
+}
+
 QCoro::Task<> med_store::_repriceIn(ClinicTx& tx, QString column, QStringList ids) {
     plainColumn(column);
+    // Every slice's reads are posted first; the slices hold other rows, so a slice's updates change
+    // nothing that a later slice reads.
+    std::vector<QCoro::Task<Settled<QList<OpenBill>>>> reads;
     for (qsizetype at = 0; at < ids.size(); at += kIdsPerPass) {
         const QStringList slice = ids.mid(at, kIdsPerPass);
         QStringList marks;
@@ -191,10 +218,22 @@ QCoro::Task<> med_store::_repriceIn(ClinicTx& tx, QString column, QStringList id
         QVariantList args;
         args.reserve(slice.size());
         for (const QString& id : slice) args.append(id);
-        QCoro::Task<> pricing = med_store::_reprice(
-            tx, column + QStringLiteral(" IN (") + marks.join(u',') + u')', std::move(args));
-        co_await pricing;
+        reads.push_back(settle(
+            readOpenBills(tx, column + QStringLiteral(" IN (") + marks.join(u',') + u')', std::move(args))));
     }
+    std::exception_ptr failure;
+    for (QCoro::Task<Settled<QList<OpenBill>>>& reading : reads) {
+        Settled<QList<OpenBill>> found = co_await reading;
+        if (failure) continue;
+        if (!found) {
+            failure = found.failure;
+            continue;
+        }
+        QCoro::Task<Settled<>> pricing = settle(priceOpenBills(tx, std::move(*found.value)));
+        const Settled<> priced = co_await pricing;
+        failure = priced.failure;
+    }
+    if (failure) std::rethrow_exception(failure);
 }
 
 QCoro::Task<> MedStore::repriceAll() {

@@ -1,8 +1,15 @@
 // MedStore: the saves of patients and visits (row, identity documents and outbox entry in one
 // transaction), and the duplicate check of an identity document.
+#include <algorithm>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "core/async/settled.h"
 #include "core/env/clock.h"
 #include "core/rules/med_id_rules.h"
 #include "core/text/format.h"
+#include "data/db/sqlite_conn.h"
 #include "data/local/app_session.h"
 #include "data/local/local_store.h"
 #include "data/records/json_text.h"
@@ -24,6 +31,33 @@ QList<SqlStep> identSteps(const MedPatient& p) {
                  "?, ?, ?)"),
              QVariantList{d.Id, d.PatientId, d.Country, d.IdType, d.Number}});
     return steps;
+}
+
+// The statements of a save: the patient's row, its identity rows and its outbox entry.
+QList<SqlStep> patientSaveSteps(const MedPatient& p, const QDateTime& now, bool withCovers,
+                                const QString& owner) {
+    PendingOp op = PendingOp::make(owner, QStringLiteral("patient"), p.Id,
+                                   jsontext::dump(p.payload(withCovers)), p.Name);
+    op.createdAt = now;
+    QList<SqlStep> steps{{med_store::_patientUpsertSql(), med_store::_patientUpsertValues(p)}};
+    steps += identSteps(p);
+    steps += LocalStore::enqueueSteps(op);
+    return steps;
+}
+
+// A save as one job of the worker, for when its transaction needs nothing of this thread: the
+// stored row still holds the stamp the copy was edited from (so no acknowledgement has moved it
+// since, and the copy keeps its stamp), and the patient has no open bill to re-estimate. Otherwise
+// it writes nothing and gives false. Runs on the worker.
+bool savedAlone(SqliteConn& c, const QString& id, long long baseStamp, const QList<SqlStep>& steps) {
+    const SqlResult stored = c.query(QStringLiteral("SELECT ServerStamp FROM MedPatient WHERE Id = ?"), {id});
+    if (!stored.rows.isEmpty() && stored.rows.first().value(0).toLongLong() != baseStamp) return false;
+    // The save writes no bill, so the open bills read before its writes are the ones after them.
+    for (const QString table : {QStringLiteral("MedVisit"), QStringLiteral("MedAppt")})
+        if (!c.query(med_store::_openBillsSql(table, QStringLiteral("PatientId = ?")), {id}).rows.isEmpty())
+            return false;
+    for (const auto& [sql, args] : steps) c.exec(sql, args.value_or(QVariantList()));
+    return true;
 }
 
 // A copy edited before this device's own acknowledged save still carries the stamp that save
@@ -49,6 +83,30 @@ void fixOwnVersion(MedVisit& v, long long storedVersion) {
 
 }  // namespace
 
+const QString& med_store::_patientUpsertSql() {
+    static const QString sql =
+        ClinicDb::upsertStmt(QStringLiteral("MedPatient"), MedPatient().toRow().toMap()).first;
+    return sql;
+}
+
+QVariantList med_store::_patientUpsertValues(const MedPatient& patient) {
+    // Where each column, by name, comes in the table's order of `values`.
+    static const std::vector<qsizetype> byName = [] {
+        const QStringList& columns = MedPatient::columns();
+        QStringList names = columns;
+        std::sort(names.begin(), names.end());
+        std::vector<qsizetype> out;
+        out.reserve(size_t(names.size()));
+        for (const QString& name : std::as_const(names)) out.push_back(columns.indexOf(name));
+        return out;
+    }();
+    const QVariantList values = patient.values();
+    QVariantList out;
+    out.reserve(values.size());
+    for (const qsizetype at : byName) out.append(values[at]);
+    return out;
+}
+
 QCoro::Task<> MedStore::save(MedPatient& patient) {
     QCoro::Task<std::shared_ptr<ClinicDb>> opening = LocalStore::db();
     const std::shared_ptr<ClinicDb> db = co_await opening;
@@ -69,23 +127,31 @@ QCoro::Task<> MedStore::save(MedPatient& patient) {
     }
     const bool withCovers = insuranceOn() && !AppSession::med().isStaff();
     const QString owner = AppSession::scope();
+    patient.CoversJson = InsCover::jsonOf(patient.Covers);
+
+    // Most saves are one round trip to the worker; the rest run as a transaction of this thread.
+    auto alone = std::make_shared<bool>(false);
+    QCoro::Task<> trying = db->wholeTransaction(
+        [steps = patientSaveSteps(patient, now, withCovers, owner), id = patient.Id,
+         base = patient.ServerStamp, alone](SqliteConn& c) { *alone = savedAlone(c, id, base, steps); });
+    co_await trying;
+    if (*alone) co_return;
 
     QCoro::Task<> saving =
         db->transaction([&patient, &now, withCovers, &owner](ClinicTx& tx) -> QCoro::Task<> {
             QCoro::Task<> fixing = fixOwnStamp(tx, patient);
             co_await fixing;
-            patient.CoversJson = InsCover::jsonOf(patient.Covers);
-            PendingOp op = PendingOp::make(owner, QStringLiteral("patient"), patient.Id,
-                                           jsontext::dump(patient.payload(withCovers)), patient.Name);
-            op.createdAt = now;
-            QList<SqlStep> steps{ClinicDb::upsertStmt(QStringLiteral("MedPatient"), patient.toRow().toMap())};
-            steps += identSteps(patient);
             // The outbox entry goes with the rows in one round trip to the worker.
-            steps += LocalStore::enqueueSteps(op);
-            QCoro::Task<> writing = tx.runBatch(steps);
-            co_await writing;
-            QCoro::Task<> pricing = med_store::_reprice(tx, QStringLiteral("PatientId = ?"), {patient.Id});
-            co_await pricing;
+            const QList<SqlStep> steps = patientSaveSteps(patient, now, withCovers, owner);
+            // The re-estimate's reads go to the worker right behind the writes, so the save waits
+            // for the worker once for both. A failed write fails the reads and the transaction.
+            QCoro::Task<Settled<>> writing = settle(tx.runSteps(steps));
+            QCoro::Task<Settled<>> pricing =
+                settle(med_store::_reprice(tx, QStringLiteral("PatientId = ?"), {patient.Id}));
+            const Settled<> wrote = co_await writing;
+            const Settled<> priced = co_await pricing;
+            wrote.rethrow();
+            priced.rethrow();
         });
     co_await saving;
 }

@@ -6,6 +6,7 @@
 
 #include "core/async/settled.h"
 #include "data/db/clinic_db.h"
+#include "data/db/sql_text.h"
 #include "data/db/sqlite_conn.h"
 #include "data/db/sqlite_error.h"
 #include "data/db_fixture.h"
@@ -46,6 +47,10 @@ TEST_F(ClinicDbTest, BindsEachKindOfValue) {
         {QVariant(QString::fromUtf8("نص")), QVariant(QString::fromUtf8("نص"))},
         {QVariant(QByteArray("\x00\x01", 2)), QVariant(QByteArray("\x00\x01", 2))},
         {QVariant(at), QVariant(QString("2024-03-05T08:09:10"))},
+        // Text made beforehand in the engine's encoding is stored as the same text; other values pass.
+        {SqlText::of(QString::fromUtf8("نص")), QVariant(QString::fromUtf8("نص"))},
+        {SqlText::of(QString()), QVariant(QString(""))},
+        {SqlText::of(QVariant(7)), QVariant(qlonglong(7))},
     };
     int n = 0;
     for (const Case& c : cases) {

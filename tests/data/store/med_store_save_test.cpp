@@ -253,6 +253,25 @@ TEST_F(MedStoreSaveTest, ACopyOlderThanTheOwnAcknowledgedSaveTakesTheStoredStamp
     }
 }
 
+// The write of a patient binds its values by position: they must be the row's, column for column.
+TEST_F(MedStoreSaveTest, APatientsUpsertValuesAreItsRowsColumnForColumn) {
+    MedPatient full = samplePatient();
+    full.Id = u8("p1");
+    full.FileNo = 12;
+    full.BirthDate = QDateTime(QDate(1990, 1, 2), QTime(0, 0));
+    full.GuardianId = u8("g1");
+    full.IsDeceased = true;
+    full.Dirty = true;
+    full.ServerStamp = 9;
+    full.SafetyJson = MedPatient::safetyJsonOf(full.Safety);
+    full.CoversJson = InsCover::jsonOf(full.Covers);
+    for (const MedPatient& p : {MedPatient(), full}) {
+        const auto [sql, values] = ClinicDb::upsertStmt("MedPatient", p.toRow().toMap());
+        EXPECT_EQ(med_store::_patientUpsertSql(), sql);
+        EXPECT_EQ(med_store::_patientUpsertValues(p), values);
+    }
+}
+
 TEST_F(MedStoreSaveTest, NewVisitIsWrittenWithOneOutboxEntry) {
     MedVisit v = sampleVisit();
     v.Rx =
