@@ -47,21 +47,34 @@ QCoro::Task<Fetched> fetch(QCoro::Task<Js> asking) {
     co_return Fetched{std::move(reply), std::nullopt, true};
 }
 
-QCoro::Task<std::optional<QString>> changeEssentials(std::function<QCoro::Task<Js>()> job,
-                                                     std::function<void()> onOk) {
+QCoro::Task<std::optional<QString>> sendChange(std::function<QCoro::Task<Js>()> job, QString tag,
+                                               std::function<QCoro::Task<>(Js)> onAccepted) {
     std::exception_ptr failure;
     try {
-        auto asking = job();
-        const Js reply = co_await asking;
+        QCoro::Task<Js> sending = job();
+        const Js reply = co_await sending;
         if (!accepted(reply)) co_return refusalText(reply, QStringLiteral("error"));
-        if (onOk) onOk();
-        auto reloading = SignIn::loadEssentials();
-        co_await reloading;
+        if (onAccepted) {
+            QCoro::Task<> settling = onAccepted(reply);
+            co_await settling;
+        }
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure) co_return failureText(failure, QStringLiteral("mat.online"));
-    co_return std::nullopt;
+    if (!failure) co_return std::nullopt;
+    if (!tag.isEmpty()) Crash::log(failure, tag);
+    co_return failureText(failure, QStringLiteral("mat.online"));
+}
+
+QCoro::Task<std::optional<QString>> changeEssentials(std::function<QCoro::Task<Js>()> job,
+                                                     std::function<void()> onOk) {
+    QCoro::Task<std::optional<QString>> sending =
+        sendChange(std::move(job), {}, [onOk = std::move(onOk)](Js) -> QCoro::Task<> {
+            if (onOk) onOk();
+            QCoro::Task<> reloading = SignIn::loadEssentials();
+            co_await reloading;
+        });
+    co_return co_await sending;
 }
 
 }  // namespace admin_step

@@ -34,6 +34,12 @@ struct NUV_APP_EXPORT Fetched {
 // failure (the "ins.online" text for a network failure).
 NUV_APP_EXPORT QCoro::Task<Fetched> fetch(QCoro::Task<Js> asking);
 
+// Sends one change and, when the server accepts it, awaits `onAccepted` with the reply. Returns the
+// text to tell when it did not work (the refusal, or the failure, logged under `tag` unless it is
+// empty, with the "mat.online" text for a network failure), else nothing.
+NUV_APP_EXPORT QCoro::Task<std::optional<QString>> sendChange(
+    std::function<QCoro::Task<Js>()> job, QString tag, std::function<QCoro::Task<>(Js)> onAccepted = {});
+
 // Sends a change to the clinic's essentials (departments, devices): when the server accepts it,
 // `onOk` runs and the essentials are loaded again. Returns the text to tell when it did not work
 // (the refusal, or the failure with the "mat.online" text for a network failure), else nothing.
