@@ -1,9 +1,13 @@
 #include "ui/pages/admin/admin_step.h"
 
+#include <QPointer>
+#include <QVariant>
+
 #include "core/l10n/l10n.h"
 #include "core/log/crash.h"
 #include "session/sign_in.h"
 #include "sync/failure_kind.h"
+#include "ui/nav/dialogs.h"
 
 namespace admin_step {
 
@@ -75,6 +79,17 @@ QCoro::Task<std::optional<QString>> changeEssentials(std::function<QCoro::Task<J
             co_await reloading;
         });
     co_return co_await sending;
+}
+
+QCoro::Task<> editThenReload(QWidget* page, QWidget* form, std::function<QCoro::Task<>()> reloadPage) {
+    QPointer<QWidget> alive(page);
+    QCoro::Task<QVariant> editing = dialogs::push(page, form);
+    const QVariant saved = co_await editing;
+    if (!alive || saved != QVariant(true)) co_return;
+    QCoro::Task<> loading = reloadPage();
+    co_await loading;
+    QCoro::Task<> reloading = SignIn::loadEssentials();
+    co_await reloading;
 }
 
 }  // namespace admin_step

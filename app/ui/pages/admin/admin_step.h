@@ -3,6 +3,7 @@
 // the screen's own words, any other failure as described, a refusal by the server's message.
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <QWidget>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -45,5 +46,10 @@ NUV_APP_EXPORT QCoro::Task<std::optional<QString>> sendChange(
 // (the refusal, or the failure with the "mat.online" text for a network failure), else nothing.
 NUV_APP_EXPORT QCoro::Task<std::optional<QString>> changeEssentials(std::function<QCoro::Task<Js>()> job,
                                                                     std::function<void()> onOk);
+
+// Opens `form` over `page`; once it pops with true, awaits `reloadPage` (called only while the page
+// lives) and then the session's essentials, which carry what the other screens use.
+NUV_APP_EXPORT QCoro::Task<> editThenReload(QWidget* page, QWidget* form,
+                                            std::function<QCoro::Task<>()> reloadPage);
 
 }  // namespace admin_step
