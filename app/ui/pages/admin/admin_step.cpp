@@ -29,6 +29,13 @@ bool accepted(const Js& reply) {
     return reply.b(QStringLiteral("ok"));
 }
 
+std::optional<QString> outcomeText(std::exception_ptr failure, const std::optional<Js>& reply,
+                                   const QString& netKey) {
+    if (failure) return failureText(failure, netKey);
+    if (!reply || !accepted(*reply)) return refusalText(reply.value_or(Js()), QStringLiteral("error"));
+    return std::nullopt;
+}
+
 void Fetched::settleData(std::optional<Js>& data, std::optional<QString>& shownError) const {
     if (reply)
         data = reply->o(QStringLiteral("data"));
@@ -53,21 +60,20 @@ QCoro::Task<Fetched> fetch(QCoro::Task<Js> asking) {
 
 QCoro::Task<std::optional<QString>> sendChange(std::function<QCoro::Task<Js>()> job, QString tag,
                                                std::function<QCoro::Task<>(Js)> onAccepted) {
+    std::optional<Js> reply;
     std::exception_ptr failure;
     try {
         QCoro::Task<Js> sending = job();
-        const Js reply = co_await sending;
-        if (!accepted(reply)) co_return refusalText(reply, QStringLiteral("error"));
-        if (onAccepted) {
-            QCoro::Task<> settling = onAccepted(reply);
+        reply = co_await sending;
+        if (accepted(*reply) && onAccepted) {
+            QCoro::Task<> settling = onAccepted(*reply);
             co_await settling;
         }
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!failure) co_return std::nullopt;
-    if (!tag.isEmpty()) Crash::log(failure, tag);
-    co_return failureText(failure, QStringLiteral("mat.online"));
+    if (failure && !tag.isEmpty()) Crash::log(failure, tag);
+    co_return outcomeText(failure, reply, QStringLiteral("mat.online"));
 }
 
 QCoro::Task<std::optional<QString>> changeEssentials(std::function<QCoro::Task<Js>()> job,

@@ -21,6 +21,10 @@ NUV_APP_EXPORT QString failureText(std::exception_ptr error, const QString& netK
 NUV_APP_EXPORT QString refusalText(const Js& reply, const QString& fallbackKey);
 // Whether the reply's "ok" is true.
 NUV_APP_EXPORT bool accepted(const Js& reply);
+// What to tell of one exchange: the failure when there was one (the `netKey` text for a network
+// failure), else the refusal when the reply was not accepted, else nothing.
+NUV_APP_EXPORT std::optional<QString> outcomeText(std::exception_ptr failure, const std::optional<Js>& reply,
+                                                  const QString& netKey);
 
 // What one request for a screen's data came back with.
 struct NUV_APP_EXPORT Fetched {
