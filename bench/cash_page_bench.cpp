@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "bench_env.h"
+#include "bench_nav.h"
 #include "clinic_bench_session.h"
 #include "core/l10n/l10n.h"
 #include "core/text/format.h"
@@ -108,11 +109,8 @@ void BM_CashPageDayOfManyReceipts(benchmark::State& state) {
     server.handle("Med/CashDays", [week](const ClinicRequest&) { return ClinicReply::ok(week); });
     server.start();
     cashBenchSession(server);
-    Nav nav;
-    nav::setAppNav(&nav);
-    nav.addWidget(new QWidget);
-    nav.resize(720, 900);
-    nav.show();
+    bench_env::BenchNav shown(720);
+    Nav& nav = shown.nav;
     cashBenchPage(nav);  // warms the connection, the store and the fonts
     cashBenchReply();
     double page = 0, reply = 0;
@@ -125,7 +123,6 @@ void BM_CashPageDayOfManyReceipts(benchmark::State& state) {
         state.SetIterationTime(p);
     }
     bench_env::noteMeans(state, page, reply, runs, 0.200, "under_200ms");
-    nav::setAppNav(nullptr);
     server.stop();
 }
 BENCHMARK(BM_CashPageDayOfManyReceipts)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);

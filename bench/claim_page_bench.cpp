@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "bench_env.h"
+#include "bench_nav.h"
 #include "clinic_bench_session.h"
 #include "core/l10n/l10n.h"
 #include "data/records/med_essentials.h"
@@ -121,11 +122,8 @@ void BM_ClaimPageBatchOf5000Bills(benchmark::State& state) {
     server.handle("Med/Claim", [batch](const ClinicRequest&) { return ClinicReply::ok(batch); });
     server.start();
     claimBenchSession(server);
-    Nav nav;
-    nav::setAppNav(&nav);
-    nav.addWidget(new QWidget);
-    nav.resize(720, 900);
-    nav.show();
+    bench_env::BenchNav shown(720);
+    Nav& nav = shown.nav;
     double warm = 0;
     claimBenchOpen(nav, &warm);  // warms the connection, the store and the fonts
     claimBenchReply();
@@ -146,7 +144,6 @@ void BM_ClaimPageBatchOf5000Bills(benchmark::State& state) {
     bench_env::noteMeans(state, page, reply, runs, 0.300, "under_300ms");
     state.counters["scroll_p95_ms"] = p95;
     state.counters["scroll_under_16ms"] = p95 < 16 ? 1 : 0;
-    nav::setAppNav(nullptr);
     server.stop();
 }
 BENCHMARK(BM_ClaimPageBatchOf5000Bills)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "bench_env.h"
+#include "bench_nav.h"
 #include "patient_bench_fill.h"
 
 #include "data/local/local_store.h"
@@ -30,11 +31,8 @@ double dashBenchFirstFrame(Nav& nav, const QString& id) {
 
 void BM_PatientDashFirstFrame(benchmark::State& state) {
     static const QString id = patient_bench::fill();
-    Nav nav;
-    nav::setAppNav(&nav);
-    nav.addWidget(new QWidget);
-    nav.resize(1000, 900);
-    nav.show();
+    bench_env::BenchNav shown(1000);
+    Nav& nav = shown.nav;
     dashBenchFirstFrame(nav, id);  // warms the connection and the fonts
     double dash = 0, load = 0;
     int runs = 0;
@@ -51,7 +49,6 @@ void BM_PatientDashFirstFrame(benchmark::State& state) {
     state.counters["load_ms"] = load / runs * 1e3;
     state.counters["ratio"] = load > 0 ? dash / load : 0;
     state.counters["under_200ms"] = dash / runs < 0.200 ? 1 : 0;
-    nav::setAppNav(nullptr);
 }
 BENCHMARK(BM_PatientDashFirstFrame)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 

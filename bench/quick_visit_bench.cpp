@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "bench_nav.h"
 #include "visit_bench_env.h"
 
 #include "core/l10n/l10n.h"
@@ -121,13 +122,6 @@ class QvBenchBarePage : public AdminPage {
     }
 };
 
-void qvBenchNav(Nav& nav) {
-    nav::setAppNav(&nav);
-    nav.addWidget(new QWidget);
-    nav.resize(720, 900);
-    nav.show();
-}
-
 struct QvBenchOpen {
     double usable = 0, extras = 0;
 };
@@ -148,18 +142,14 @@ QvBenchOpen qvBenchOpen(Nav& nav, const MedPatient& patient) {
 }
 
 double qvBenchBare(Nav& nav) {
-    QElapsedTimer t;
-    t.start();
-    nav.replaceAll(new QvBenchBarePage);
-    visit_bench::frame(nav);
-    return double(t.nsecsElapsed()) / 1e9;
+    return visit_bench::firstFrame(nav, [] { return new QvBenchBarePage; });
 }
 
 void BM_QuickVisitOpenToUsable(benchmark::State& state) {
     testing_support::ClinicStandIn standIn;
     const MedPatient patient = qvBenchFill(standIn);
-    Nav nav;
-    qvBenchNav(nav);
+    bench_env::BenchNav shown(720);
+    Nav& nav = shown.nav;
     qvBenchOpen(nav, patient);  // warms the connection and the fonts
     qvBenchBare(nav);
     double usable = 0, extras = 0, bare = 0;
@@ -180,7 +170,6 @@ void BM_QuickVisitOpenToUsable(benchmark::State& state) {
     state.counters["under_200ms"] = usable / runs < 0.200 ? 1 : 0;
     state.counters["extras_within_300ms"] = (extras - usable) / runs < 0.300 ? 1 : 0;
     nav.replaceAll(new QWidget);
-    nav::setAppNav(nullptr);
 }
 BENCHMARK(BM_QuickVisitOpenToUsable)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
@@ -247,8 +236,8 @@ double qvBenchBareClose(const MedPatient& patient) {
 void BM_QuickVisitClosePayHere(benchmark::State& state) {
     testing_support::ClinicStandIn standIn;
     const MedPatient patient = qvBenchFill(standIn);
-    Nav nav;
-    qvBenchNav(nav);
+    bench_env::BenchNav shown(720);
+    Nav& nav = shown.nav;
     qvBenchClose(nav, patient);  // warms the connection, the fonts and the stand-in
     qvBenchBareClose(patient);
     std::vector<double> ours, bare;
@@ -267,7 +256,6 @@ void BM_QuickVisitClosePayHere(benchmark::State& state) {
     state.counters["ratio"] = b > 0 ? o / b : 0;
     state.counters["within_1_3x"] = b > 0 && o / b <= 1.3 ? 1 : 0;
     nav.replaceAll(new QWidget);
-    nav::setAppNav(nullptr);
 }
 BENCHMARK(BM_QuickVisitClosePayHere)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 

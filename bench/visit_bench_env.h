@@ -1,7 +1,7 @@
 #pragma once
 // Shared parts of the visit editor's benchmarks: the
-// frame of a navigator, a keystroke and a tap as a user's, the paints of a widget and the
-// middle and p95 of timings.
+// frame of a navigator and a page's first one, a keystroke and a tap as a user's, the paints of a
+// widget and the middle and p95 of timings.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QObject>
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "bench_keys.h"
@@ -25,6 +26,24 @@ inline void frame(Nav& nav) {
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     benchmark::DoNotOptimize(nav.grab().width());
+}
+
+// Seconds from making the page `make` returns to its first frame alone in the navigator, events
+// running until `ready(page)` holds.
+template <class Make, class Ready>
+double firstFrame(Nav& nav, Make&& make, Ready&& ready) {
+    QElapsedTimer t;
+    t.start();
+    auto* page = make();
+    nav.replaceAll(page);
+    while (!ready(page)) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    frame(nav);
+    return double(t.nsecsElapsed()) / 1e9;
+}
+
+template <class Make>
+double firstFrame(Nav& nav, Make&& make) {
+    return firstFrame(nav, std::forward<Make>(make), [](QWidget*) { return true; });
 }
 
 // Counts the paints of the widget it watches: each timed keystroke must include its frame.

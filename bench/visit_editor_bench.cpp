@@ -3,11 +3,11 @@
 // and a keystroke in the weight field (the index follows it), p95, against a bare line edit, both
 // in the same run.
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include <vector>
 
+#include "bench_nav.h"
 #include "clinic_bench_session.h"
 #include "visit_bench_env.h"
 
@@ -105,30 +105,19 @@ class VisitBenchBarePage : public AdminPage {
 };
 
 double visitBenchOpen(Nav& nav, const VisitBenchData& data) {
-    QElapsedTimer t;
-    t.start();
-    auto* page = new VisitPage(data.patient, data.visitId);
-    nav.replaceAll(page);
-    while (page->loading()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    visit_bench::frame(nav);
-    return double(t.nsecsElapsed()) / 1e9;
+    return visit_bench::firstFrame(
+        nav, [&data] { return new VisitPage(data.patient, data.visitId); },
+        [](VisitPage* page) { return !page->loading(); });
 }
 
 double visitBenchBare(Nav& nav) {
-    QElapsedTimer t;
-    t.start();
-    nav.replaceAll(new VisitBenchBarePage);
-    visit_bench::frame(nav);
-    return double(t.nsecsElapsed()) / 1e9;
+    return visit_bench::firstFrame(nav, [] { return new VisitBenchBarePage; });
 }
 
 void BM_VisitEditorFirstFrame(benchmark::State& state) {
     const VisitBenchData& data = visitBenchData();
-    Nav nav;
-    nav::setAppNav(&nav);
-    nav.addWidget(new QWidget);
-    nav.resize(720, 900);
-    nav.show();
+    bench_env::BenchNav shown(720);
+    Nav& nav = shown.nav;
     visitBenchOpen(nav, data);  // warms the connection and the fonts
     visitBenchBare(nav);
     double editor = 0, bare = 0;
@@ -146,21 +135,15 @@ void BM_VisitEditorFirstFrame(benchmark::State& state) {
     state.counters["ratio"] = bare > 0 ? editor / bare : 0;
     state.counters["under_300ms"] = editor / runs < 0.300 ? 1 : 0;
     nav.replaceAll(new QWidget);
-    nav::setAppNav(nullptr);
 }
 BENCHMARK(BM_VisitEditorFirstFrame)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 void BM_VisitWeightKeystroke(benchmark::State& state) {
     const VisitBenchData& data = visitBenchData();
-    Nav nav;
-    nav::setAppNav(&nav);
-    nav.addWidget(new QWidget);
-    nav.resize(720, 900);
-    nav.show();
-    auto* page = new VisitPage(data.patient, data.visitId);
-    nav.replaceAll(page);
-    while (page->loading()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    visit_bench::frame(nav);
+    bench_env::BenchNav shown(720);
+    Nav& nav = shown.nav;
+    visitBenchOpen(nav, data);
+    auto* page = qobject_cast<VisitPage*>(nav.top());
     auto* weight = page->findChild<Field*>(QStringLiteral("vitalWeight"));
     QWidget bareWindow;
     auto* bareBox = new QVBoxLayout(&bareWindow);
@@ -205,7 +188,6 @@ void BM_VisitWeightKeystroke(benchmark::State& state) {
     }
     state.counters["field_kept"] = kept ? 1 : 0;
     nav.replaceAll(new QWidget);
-    nav::setAppNav(nullptr);
 }
 BENCHMARK(BM_VisitWeightKeystroke)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 

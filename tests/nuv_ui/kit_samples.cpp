@@ -13,6 +13,7 @@
 #include "nuv_ui/cards/dash_card.h"
 #include "nuv_ui/cards/deep_band.h"
 #include "nuv_ui/cards/empty_state.h"
+#include "nuv_ui/cards/fill_box.h"
 #include "nuv_ui/cards/square_tile.h"
 #include "nuv_ui/cards/stat_tile.h"
 #include "nuv_ui/charts/legend_dot.h"
@@ -242,6 +243,19 @@ const QList<KitSample>& kitSamples() {
              return e;
          },
          400},
+        {"fill-box",
+         [] {
+             auto* shade = new FillBox([] { return C::coatShade(); }, 10);
+             auto* inShade = new QHBoxLayout(shade);
+             inShade->setContentsMargins(12, 8, 12, 8);
+             inShade->addWidget(label("ICD J06.9"));
+             auto* danger = new FillBox([] { return C::dangerSoft(); }, 6);
+             auto* inDanger = new QHBoxLayout(danger);
+             inDanger->setContentsMargins(12, 8, 12, 8);
+             inDanger->addWidget(label("حرج Critical"));
+             return row({shade, danger});
+         },
+         360},
         {"more-text",
          [] {
              return new MoreText("Short text", QString("The long explanation behind the toggle"), "Details");

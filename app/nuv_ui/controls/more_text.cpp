@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "nuv_ui/cards/fill_box.h"
 #include "nuv_ui/controls/icon_line.h"
 #include "nuv_ui/controls/kit_tap.h"
 #include "nuv_ui/theme/c.h"
@@ -25,20 +26,6 @@ class Toggle : public KitTap {
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         paintHighlight(p);
-    }
-};
-
-class ShadedBox : public KitWidget {
-  public:
-    using KitWidget::KitWidget;
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(C::coatShade());
-        p.drawRoundedRect(QRectF(rect()), 10, 10);
     }
 };
 
@@ -81,7 +68,7 @@ MoreText::MoreText(QString text, std::optional<QString> longText, QString toggle
     opened_ = new QWidget(this);
     auto* holder = new QVBoxLayout(opened_);
     holder->setContentsMargins(0, 2, 0, 0);
-    longBox_ = new ShadedBox(opened_);
+    longBox_ = new FillBox([] { return C::coatShade(); }, 10, opened_);
     holder->addWidget(longBox_);
     longBox_->setObjectName(QStringLiteral("moreTextLong"));
     auto* inner = new QVBoxLayout(longBox_);

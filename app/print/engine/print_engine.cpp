@@ -188,34 +188,28 @@ QCoro::Task<> PrintEngine::load(QString html) {
     co_await job;
 }
 
-QCoro::Task<Sheet> PrintEngine::measure(QString html) {
-    auto job = queue_.run<Sheet>([this, html]() -> QCoro::Task<Sheet> {
+template <class T>
+QCoro::Task<T> PrintEngine::loadedThen(QString html, std::function<QCoro::Task<T>()> then) {
+    auto job = queue_.run<T>([this, html, then]() -> QCoro::Task<T> {
         auto loading = loadNow(html);
         co_await loading;
-        auto measuring = measureNow();
-        co_return co_await measuring;
+        auto making = then();
+        co_return co_await making;
     });
     co_return co_await job;
+}
+
+QCoro::Task<Sheet> PrintEngine::measure(QString html) {
+    return loadedThen<Sheet>(std::move(html), [this] { return measureNow(); });
 }
 
 QCoro::Task<PreviewShot> PrintEngine::preview(QString html, double availableWidth, double scale) {
-    auto job = queue_.run<PreviewShot>([this, html, availableWidth, scale]() -> QCoro::Task<PreviewShot> {
-        auto loading = loadNow(html);
-        co_await loading;
-        auto previewing = previewNow(availableWidth, scale);
-        co_return co_await previewing;
-    });
-    co_return co_await job;
+    return loadedThen<PreviewShot>(
+        std::move(html), [this, availableWidth, scale] { return previewNow(availableWidth, scale); });
 }
 
 QCoro::Task<QByteArray> PrintEngine::pdf(QString html) {
-    auto job = queue_.run<QByteArray>([this, html]() -> QCoro::Task<QByteArray> {
-        auto loading = loadNow(html);
-        co_await loading;
-        auto printing = pdfNow();
-        co_return co_await printing;
-    });
-    co_return co_await job;
+    return loadedThen<QByteArray>(std::move(html), [this] { return pdfNow(); });
 }
 
 QCoro::Task<> PrintEngine::showDialog(QString html) {
@@ -267,13 +261,8 @@ QCoro::Task<std::optional<QString>> PrintEngine::printSilent(QString html, QStri
 }
 
 QCoro::Task<ThermalShot> PrintEngine::captureThermal(QString html, int dots, QString footer) {
-    auto job = queue_.run<ThermalShot>([this, html, dots, footer]() -> QCoro::Task<ThermalShot> {
-        auto loading = loadNow(html);
-        co_await loading;
-        auto capturing = captureNow(dots, footer);
-        co_return co_await capturing;
-    });
-    co_return co_await job;
+    return loadedThen<ThermalShot>(std::move(html),
+                                   [this, dots, footer] { return captureNow(dots, footer); });
 }
 
 QCoro::Task<> PrintEngine::printThermal(QString html, QString printer, int dots, int copies, bool cut,

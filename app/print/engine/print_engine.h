@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <functional>
 #include <optional>
 
 #include "app_export.h"
@@ -52,6 +53,9 @@ class NUV_APP_EXPORT PrintEngine {
     static QString prepare(const QString& html);
 
   private:
+    // In the queue: loads the document, then completes with what `then` makes of it.
+    template <class T>
+    QCoro::Task<T> loadedThen(QString html, std::function<QCoro::Task<T>()> then);
     QCoro::Task<> loadNow(QString html);
     QCoro::Task<Sheet> measureNow();
     QCoro::Task<QByteArray> pdfNow();

@@ -8,6 +8,7 @@
 #include "core/l10n/l10n.h"
 #include "core/text/format.h"
 #include "data/records/lab.h"
+#include "nuv_ui/cards/fill_box.h"
 #include "nuv_ui/controls/kit_text.h"
 #include "nuv_ui/controls/kit_widget.h"
 #include "nuv_ui/controls/rebuild.h"
@@ -28,21 +29,6 @@ class LabRowFrame : public KitWidget {
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(QRectF(0, height() - 1, width(), 1), C::line());
-    }
-};
-
-// The critical line's box.
-class LabCriticalBox : public KitWidget {
-  public:
-    using KitWidget::KitWidget;
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(C::dangerSoft());
-        p.drawRoundedRect(QRectF(rect()), 10, 10);
     }
 };
 
@@ -131,7 +117,8 @@ void LabSheetView::build() {
         for (const LabValue& v : values)
             if (Lab::critical(v.f)) critical << v.displayName();
         if (!critical.isEmpty()) {
-            auto* frame = new LabCriticalBox;
+            // The critical line's box.
+            auto* frame = new FillBox([] { return C::dangerSoft(); }, 10);
             auto* inner = new QVBoxLayout(frame);
             inner->setContentsMargins(10, 8, 10, 8);
             auto* line =

@@ -15,6 +15,7 @@
 #include "nuv_ui/cards/coat_card.h"
 #include "nuv_ui/cards/dash_card.h"
 #include "nuv_ui/cards/deep_band.h"
+#include "nuv_ui/cards/fill_box.h"
 #include "nuv_ui/cards/square_tile.h"
 #include "nuv_ui/cards/stat_tile.h"
 #include "nuv_ui/charts/legend_dot.h"
@@ -46,6 +47,21 @@ TEST(Card, DefaultsFollowThePalette) {
     EXPECT_EQ(card.fillColor().rgba(), 0xFF182624u);
     card.resize(200, 120);
     EXPECT_EQ(pixel(card, QPoint(100, 60)), 0xFF182624u);
+}
+
+TEST(FillBox, FillsItsRoundedRectInTheColourOfTheCurrentPalette) {
+    ThemeGuard guard;
+    FillBox box([] { return C::dangerSoft(); }, 10);
+    box.resize(120, 40);
+    const QImage day = box.grab().toImage();
+    EXPECT_EQ(day.pixel(60, 20), C::dangerSoft().rgba());
+    EXPECT_EQ(day.pixel(2, 20), C::dangerSoft().rgba());
+    // The corners stay outside the rounding.
+    EXPECT_NE(day.pixel(0, 0), C::dangerSoft().rgba());
+    EXPECT_NE(day.pixel(119, 39), C::dangerSoft().rgba());
+    NuvTheme::use(NuvTheme::byId(QStringLiteral("night")));
+    ASSERT_NE(C::dangerSoft().rgba(), day.pixel(60, 20));
+    EXPECT_EQ(pixel(box, QPoint(60, 20)), C::dangerSoft().rgba());
 }
 
 TEST(Card, TakesTapsOnlyWithAnActionAndInsideItsShape) {

@@ -12,6 +12,7 @@
 #include "data/local/app_session.h"
 #include "nuv_ui/controls/field.h"
 #include "support/async.h"
+#include "ui/shown_dialogs.h"
 
 namespace billing_ui {
 
@@ -50,19 +51,11 @@ inline void useCompanies(QList<InsCompany> companies, long long serverBuild = 20
 
 // The visible top-level dialog named `key`, once it shows; null when it does not.
 inline QDialog* openDialog(const QString& key) {
-    QDialog* found = nullptr;
-    testing_support::waitUntil([&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == key && w->isVisible()) found = qobject_cast<QDialog*>(w);
-        return found != nullptr;
-    });
-    return found;
+    return ui_test::shownDialog(key);
 }
 
 inline bool anyVisible(const QString& key) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == key && w->isVisible()) return true;
-    return false;
+    return ui_test::shownNow(key);
 }
 
 template <typename W = QWidget>

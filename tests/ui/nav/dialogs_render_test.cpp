@@ -12,17 +12,12 @@
 #include "ui/fields/pickers.h"
 #include "ui/nav/dialogs.h"
 #include "ui/parts/toast_bar.h"
+#include "ui/shown_dialogs.h"
 
 namespace {
 
 QDialog* shown(const QString& key) {
-    QDialog* found = nullptr;
-    testing_support::waitUntil([&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == key && w->isVisible()) found = qobject_cast<QDialog*>(w);
-        return found != nullptr;
-    });
-    return found;
+    return ui_test::shownDialog(key);
 }
 
 const QString kDialogPictures = QStringLiteral("kit/dialogs");

@@ -18,23 +18,16 @@
 #include "ui/nav/dialogs.h"
 #include "ui/nav/nav.h"
 #include "ui/parts/toast_bar.h"
+#include "ui/shown_dialogs.h"
 
 namespace {
 
 QDialog* openDialog(const QString& key) {
-    QDialog* found = nullptr;
-    testing_support::waitUntil([&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == key && w->isVisible()) found = qobject_cast<QDialog*>(w);
-        return found != nullptr;
-    });
-    return found;
+    return ui_test::shownDialog(key);
 }
 
 bool anyVisible(const QString& key) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == key && w->isVisible()) return true;
-    return false;
+    return ui_test::shownNow(key);
 }
 
 void click(QWidget* dialog, const QString& key) {

@@ -1,9 +1,13 @@
 #include "ui/pages/admin/admin_step.h"
 
+#include <QPointer>
+#include <QVariant>
+
 #include "core/l10n/l10n.h"
 #include "core/log/crash.h"
 #include "session/sign_in.h"
 #include "sync/failure_kind.h"
+#include "ui/nav/dialogs.h"
 
 namespace admin_step {
 
@@ -23,6 +27,13 @@ QString refusalText(const Js& reply, const QString& fallbackKey) {
 
 bool accepted(const Js& reply) {
     return reply.b(QStringLiteral("ok"));
+}
+
+std::optional<QString> outcomeText(std::exception_ptr failure, const std::optional<Js>& reply,
+                                   const QString& netKey) {
+    if (failure) return failureText(failure, netKey);
+    if (!reply || !accepted(*reply)) return refusalText(reply.value_or(Js()), QStringLiteral("error"));
+    return std::nullopt;
 }
 
 void Fetched::settleData(std::optional<Js>& data, std::optional<QString>& shownError) const {
@@ -47,21 +58,44 @@ QCoro::Task<Fetched> fetch(QCoro::Task<Js> asking) {
     co_return Fetched{std::move(reply), std::nullopt, true};
 }
 
-QCoro::Task<std::optional<QString>> changeEssentials(std::function<QCoro::Task<Js>()> job,
-                                                     std::function<void()> onOk) {
+QCoro::Task<std::optional<QString>> sendChange(std::function<QCoro::Task<Js>()> job, QString tag,
+                                               std::function<QCoro::Task<>(Js)> onAccepted) {
+    std::optional<Js> reply;
     std::exception_ptr failure;
     try {
-        auto asking = job();
-        const Js reply = co_await asking;
-        if (!accepted(reply)) co_return refusalText(reply, QStringLiteral("error"));
-        if (onOk) onOk();
-        auto reloading = SignIn::loadEssentials();
-        co_await reloading;
+        QCoro::Task<Js> sending = job();
+        reply = co_await sending;
+        if (accepted(*reply) && onAccepted) {
+            QCoro::Task<> settling = onAccepted(*reply);
+            co_await settling;
+        }
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure) co_return failureText(failure, QStringLiteral("mat.online"));
-    co_return std::nullopt;
+    if (failure && !tag.isEmpty()) Crash::log(failure, tag);
+    co_return outcomeText(failure, reply, QStringLiteral("mat.online"));
+}
+
+QCoro::Task<std::optional<QString>> changeEssentials(std::function<QCoro::Task<Js>()> job,
+                                                     std::function<void()> onOk) {
+    QCoro::Task<std::optional<QString>> sending =
+        sendChange(std::move(job), {}, [onOk = std::move(onOk)](Js) -> QCoro::Task<> {
+            if (onOk) onOk();
+            QCoro::Task<> reloading = SignIn::loadEssentials();
+            co_await reloading;
+        });
+    co_return co_await sending;
+}
+
+QCoro::Task<> editThenReload(QWidget* page, QWidget* form, std::function<QCoro::Task<>()> reloadPage) {
+    QPointer<QWidget> alive(page);
+    QCoro::Task<QVariant> editing = dialogs::push(page, form);
+    const QVariant saved = co_await editing;
+    if (!alive || saved != QVariant(true)) co_return;
+    QCoro::Task<> loading = reloadPage();
+    co_await loading;
+    QCoro::Task<> reloading = SignIn::loadEssentials();
+    co_await reloading;
 }
 
 }  // namespace admin_step

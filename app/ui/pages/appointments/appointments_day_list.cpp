@@ -13,7 +13,6 @@
 #include "data/local/app_session.h"
 #include "nuv_ui/cards/bottom_bar.h"
 #include "nuv_ui/cards/coat_card.h"
-#include "nuv_ui/cards/dash_card.h"
 #include "nuv_ui/cards/empty_state.h"
 #include "nuv_ui/controls/btn.h"
 #include "nuv_ui/controls/kit_text.h"
@@ -77,21 +76,10 @@ QWidget* dayListNowDivider(const QDateTime& now) {
 }
 
 QWidget* dayListQueueCard(AppointmentsPage& page, const QList<MedAppt>& queue) {
-    const auto count = [&queue](int status) {
-        return int(std::count_if(queue.begin(), queue.end(),
-                                 [status](const MedAppt& a) { return a.Status == status; }));
-    };
-    auto* body = new QWidget;
-    auto* col = new QVBoxLayout(body);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    for (int i = 0; i < queue.size(); ++i)
-        col->addWidget(book_lists::row(page, queue[i], i == queue.size() - 1));
-    DashCardOptions o;
-    o.subtitle = L::f(QStringLiteral("book.queueLine"), {count(2), count(1)});
-    auto* card = new DashCard(59995, 2, L::t(QStringLiteral("book.queueNow")), body, o);
-    card->setObjectName(QStringLiteral("apQueueCard"));
-    return card;
+    return book_lists::queueCard(queue, [&page, &queue](QVBoxLayout* col) {
+        for (int i = 0; i < queue.size(); ++i)
+            col->addWidget(book_lists::row(page, queue[i], i == queue.size() - 1));
+    });
 }
 
 QWidget* dayListClosedToggle(AppointmentsPage& page, const QList<MedAppt>& closed) {

@@ -1,11 +1,13 @@
 #include "ui/pages/appointments/book_lists.h"
 
 #include <QPointer>
+#include <QVBoxLayout>
 #include <algorithm>
 
 #include "core/l10n/l10n.h"
 #include "core/text/format.h"
 #include "data/local/app_session.h"
+#include "nuv_ui/cards/dash_card.h"
 #include "nuv_ui/charts/legend_dot.h"
 #include "nuv_ui/controls/flow_layout.h"
 #include "nuv_ui/theme/c.h"
@@ -84,6 +86,23 @@ QWidget* row(AppointmentsPage& page, const MedAppt& appt, bool last) {
         if (self) self->start([self, appt] { return self->_arrive(appt); });
     };
     return new ApptRow(appt, std::move(o), nullptr);
+}
+
+QWidget* queueCard(const QList<MedAppt>& queue, const std::function<void(QVBoxLayout*)>& fillRows) {
+    const auto count = [&queue](int status) {
+        return int(std::count_if(queue.begin(), queue.end(),
+                                 [status](const MedAppt& a) { return a.Status == status; }));
+    };
+    auto* body = new QWidget;
+    auto* col = new QVBoxLayout(body);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    fillRows(col);
+    DashCardOptions o;
+    o.subtitle = L::f(QStringLiteral("book.queueLine"), {count(2), count(1)});
+    auto* card = new DashCard(59995, 2, L::t(QStringLiteral("book.queueNow")), body, o);
+    card->setObjectName(QStringLiteral("apQueueCard"));
+    return card;
 }
 
 }  // namespace book_lists

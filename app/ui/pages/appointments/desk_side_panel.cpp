@@ -17,6 +17,7 @@
 #include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/text_styles.h"
 #include "ui/pages/appointments/appointments_page.h"
+#include "ui/pages/appointments/book_lists.h"
 #include "ui/pages/appointments/desk_rules.h"
 #include "ui/pages/book/book_views.h"
 #include "ui/pages/book/month_calendar.h"
@@ -76,29 +77,18 @@ QWidget* sideQueueRow(AppointmentsPage& page, const MedAppt& a, const QDateTime&
 
 QWidget* sideQueueCard(AppointmentsPage& page, const QDateTime& now) {
     const QList<MedAppt> queue = desk_rules::queueOrder(page.appts());
-    const auto count = [&queue](int status) {
-        return int(std::count_if(queue.begin(), queue.end(),
-                                 [status](const MedAppt& a) { return a.Status == status; }));
-    };
-    auto* body = new QWidget;
-    auto* col = new QVBoxLayout(body);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    if (queue.isEmpty()) {
-        auto* empty =
-            new KitText(L::t(QStringLiteral("book.queueEmpty")), [] { return T::reg(13, C::muted()); });
-        empty->setObjectName(QStringLiteral("apQueueEmpty"));
-        col->addWidget(empty);
-    }
-    for (int i = 0; i < std::min<int>(kQueueShown, queue.size()); ++i) {
-        if (i > 0) col->addWidget(sideLine());
-        col->addWidget(sideQueueRow(page, queue[i], now));
-    }
-    DashCardOptions o;
-    o.subtitle = L::f(QStringLiteral("book.queueLine"), {count(2), count(1)});
-    auto* card = new DashCard(59995, 2, L::t(QStringLiteral("book.queueNow")), body, o);
-    card->setObjectName(QStringLiteral("apQueueCard"));
-    return card;
+    return book_lists::queueCard(queue, [&page, &queue, &now](QVBoxLayout* col) {
+        if (queue.isEmpty()) {
+            auto* empty =
+                new KitText(L::t(QStringLiteral("book.queueEmpty")), [] { return T::reg(13, C::muted()); });
+            empty->setObjectName(QStringLiteral("apQueueEmpty"));
+            col->addWidget(empty);
+        }
+        for (int i = 0; i < std::min<int>(kQueueShown, queue.size()); ++i) {
+            if (i > 0) col->addWidget(sideLine());
+            col->addWidget(sideQueueRow(page, queue[i], now));
+        }
+    });
 }
 
 QWidget* sideFirstFreeCard(AppointmentsPage& page, const QList<desk_rules::FirstFree>& list) {

@@ -457,11 +457,7 @@ QCoro::Task<bool> ClaimPage::run(std::function<QCoro::Task<Js>()> request, QStri
         failure = std::current_exception();
     }
     if (!self) co_return false;
-    std::optional<QString> told;
-    if (failure)
-        told = admin_step::failureText(failure, QStringLiteral("ins.online"));
-    else if (!admin_step::accepted(*reply))
-        told = admin_step::refusalText(*reply, QStringLiteral("error"));
+    const std::optional<QString> told = admin_step::outcomeText(failure, reply, QStringLiteral("ins.online"));
     if (told) {
         busy_ = false;
         redraw();
@@ -583,11 +579,7 @@ QCoro::Task<> ClaimPage::csv() {
         failure = std::current_exception();
     }
     if (!self) co_return;
-    std::optional<QString> told;
-    if (failure)
-        told = admin_step::failureText(failure, QStringLiteral("ins.online"));
-    else if (!admin_step::accepted(*reply))
-        told = admin_step::refusalText(*reply, QStringLiteral("error"));
+    const std::optional<QString> told = admin_step::outcomeText(failure, reply, QStringLiteral("ins.online"));
     if (told) {
         QCoro::Task<> telling = dialogs::alert(this, title, *told);
         co_await telling;

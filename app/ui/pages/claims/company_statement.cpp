@@ -219,11 +219,7 @@ QCoro::Task<> CompanyStatement::create(Js month) {
         failure = std::current_exception();
     }
     if (!self) co_return;
-    std::optional<QString> told;
-    if (failure)
-        told = admin_step::failureText(failure, QStringLiteral("ins.online"));
-    else if (!admin_step::accepted(*reply))
-        told = admin_step::refusalText(*reply, QStringLiteral("error"));
+    const std::optional<QString> told = admin_step::outcomeText(failure, reply, QStringLiteral("ins.online"));
     if (told) {
         busy_ = false;
         redraw();

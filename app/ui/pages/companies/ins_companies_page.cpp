@@ -19,10 +19,8 @@
 #include "nuv_ui/controls/pill.h"
 #include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/text_styles.h"
-#include "session/sign_in.h"
 #include "ui/billing/ins_mark.h"
 #include "ui/billing/ins_wording.h"
-#include "ui/nav/dialogs.h"
 #include "ui/pages/admin/admin_parts.h"
 #include "ui/pages/admin/admin_step.h"
 #include "ui/pages/companies/ins_company_form.h"
@@ -163,13 +161,8 @@ QWidget* InsCompaniesPage::footer() {
 }
 
 QCoro::Task<> InsCompaniesPage::edit(std::optional<InsCompany> company) {
-    QPointer<InsCompaniesPage> self(this);
-    QCoro::Task<QVariant> editing = dialogs::push(this, new InsCompanyForm(std::move(company)));
-    const QVariant saved = co_await editing;
-    if (!self || saved != QVariant(true)) co_return;
-    QCoro::Task<> loading = load();
-    co_await loading;
     // The essentials carry the companies that policies, bills and prices use.
-    QCoro::Task<> reloading = SignIn::loadEssentials();
-    co_await reloading;
+    QCoro::Task<> editing =
+        admin_step::editThenReload(this, new InsCompanyForm(std::move(company)), [this] { return load(); });
+    co_await editing;
 }

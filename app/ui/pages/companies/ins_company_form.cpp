@@ -391,11 +391,7 @@ QCoro::Task<> InsCompanyForm::save() {
     if (!self) co_return;
     busy_ = false;
     refresh();
-    std::optional<QString> told;
-    if (failure)
-        told = admin_step::failureText(failure, QStringLiteral("ins.online"));
-    else if (!admin_step::accepted(*reply))
-        told = admin_step::refusalText(*reply, QStringLiteral("error"));
+    const std::optional<QString> told = admin_step::outcomeText(failure, reply, QStringLiteral("ins.online"));
     if (!told) {
         if (auto* nav = qobject_cast<Nav*>(parentWidget()); nav && nav->top() == this) nav->pop(true);
         co_return;

@@ -1,7 +1,5 @@
 #include "ui/pages/equipment/devices_editor.h"
 
-#include <QEvent>
-#include <QHBoxLayout>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -10,14 +8,12 @@
 #include "data/local/app_session.h"
 #include "data/store/med_store.h"
 #include "net/api_client.h"
-#include "nuv_ui/controls/btn.h"
 #include "nuv_ui/controls/field.h"
 #include "nuv_ui/controls/labeled.h"
 #include "nuv_ui/controls/picker.h"
 #include "nuv_ui/theme/c.h"
 #include "ui/nav/dialogs.h"
 #include "ui/pages/admin/admin_parts.h"
-#include "ui/pages/admin/admin_step.h"
 #include "ui/pages/equipment/device_kinds.h"
 #include "ui/parts/hint_text.h"
 #include "ui/pics/med_icons.h"
@@ -42,19 +38,16 @@ Field* deviceField(const QString& key, bool ltr = false) {
 }  // namespace
 
 DevicesEditor::DevicesEditor(QWidget* parent)
-    : KitWidget(parent),
+    : EssentialsEditor(parent),
       name_(deviceField(QStringLiteral("devName"))),
       model_(deviceField(QStringLiteral("devModel"), true)),
-      room_(deviceField(QStringLiteral("devRoom"))),
-      box_(new QVBoxLayout(this)) {
+      room_(deviceField(QStringLiteral("devRoom"))) {
     setObjectName(QStringLiteral("devicesEditor"));
-    box_->setContentsMargins(0, 0, 0, 0);
     redraw();
 }
 
-void DevicesEditor::changeEvent(QEvent* e) {
-    if (e->type() == QEvent::LanguageChange) redraw();
-    KitWidget::changeEvent(e);
+QString DevicesEditor::alertTitle() const {
+    return devicesAlertTitle();
 }
 
 QStringList DevicesEditor::kindCodes() const {
@@ -65,39 +58,20 @@ QStringList DevicesEditor::kindCodes() const {
     return codes;
 }
 
-void DevicesEditor::redrawLater() {
-    QPointer<DevicesEditor> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self] {
-            if (self) self->redraw();
-        },
-        Qt::QueuedConnection);
-}
-
 void DevicesEditor::redraw() {
     // Everything is made anew but the three fields, which keep what is typed in them.
     for (Field* f : {name_, model_, room_}) f->setParent(this);
-    if (content_) {
-        box_->removeWidget(content_);
-        content_->hide();
-        content_->setParent(nullptr);
-        content_->deleteLater();
-    }
     if (dept_ > AppSession::med().depts.size()) dept_ = 0;
-    content_ = new QWidget;
-    auto* col = new QVBoxLayout(content_);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(10);
+    QVBoxLayout* col = freshContent();
     col->addWidget(new HintText(QStringLiteral("dev.hint"), [] { return T::reg(12.5, C::muted()); }));
     col->addWidget(listPart());
     col->addWidget(formPart());
-    col->addWidget(buttons());
+    col->addWidget(
+        formButtons(QStringLiteral("dev"), L::t(QStringLiteral("dev.addToClinic")), editing_.has_value()));
     for (Field* f : {name_, model_, room_}) {
         f->show();
-        f->setEnabled(!busy_);
+        f->setEnabled(!busy());
     }
-    box_->addWidget(content_);
 }
 
 QWidget* DevicesEditor::listPart() {
@@ -134,16 +108,11 @@ QWidget* DevicesEditor::card(const MedDeviceItem& d) {
     item.onRemove = [self, d] {
         if (self) Uncaught::spawn(self->retire(d));
     };
-    item.enabled = !busy_;
+    item.enabled = !busy();
     item.current = editing_ && editing_->id == d.id;
-    // The server keeps the pictures: without its list there is nothing to edit.
-    std::function<void()> editPicture;
-    if (AppSession::med().picsSent && !busy_)
-        editPicture = [self, d] {
-            if (self) Uncaught::spawn(self->editPic(d));
-        };
-    item.avatar = new PicEditBadge(PicAvatar::device(d, 42), std::move(editPicture), 42);
-    item.avatar->setObjectName(QStringLiteral("devPic-") + d.name);
+    item.avatar = pictureBadge(PicAvatar::device(d, 42), QStringLiteral("devPic-") + d.name, [self, d] {
+        if (self) Uncaught::spawn(self->editPic(d));
+    });
     return admin_parts::itemCard(item);
 }
 
@@ -173,40 +142,6 @@ QWidget* DevicesEditor::formPart() {
         dept->setObjectName(QStringLiteral("devDept"));
         col->addWidget(new Labeled(L::t(QStringLiteral("dept.field")), dept));
     }
-    return part;
-}
-
-QWidget* DevicesEditor::buttons() {
-    auto* part = new QWidget;
-    auto* col = new QVBoxLayout(part);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(8);
-    auto* row = new QHBoxLayout;
-    row->setSpacing(8);
-    QPointer<DevicesEditor> self(this);
-    auto* saving = new Btn(editing_ ? L::t(QStringLiteral("med.save"))
-                                    : QStringLiteral("+ ") + L::t(QStringLiteral("dev.addToClinic")),
-                           BtnKind::success);
-    saving->setObjectName(editing_ ? QStringLiteral("devSave") : QStringLiteral("devAdd"));
-    saving->setFullWidth(true);
-    if (!busy_)
-        saving->setOnPressed([self] {
-            if (self) Uncaught::spawn(self->save());
-        });
-    row->addWidget(saving, 1);
-    if (editing_) {
-        auto* cancel = new Btn(L::t(QStringLiteral("cancel")), BtnKind::ghost);
-        cancel->setObjectName(QStringLiteral("devCancel"));
-        if (!busy_)
-            cancel->setOnPressed([self] {
-                if (!self) return;
-                self->clear();
-                self->redrawLater();
-            });
-        row->addWidget(cancel);
-    }
-    col->addLayout(row);
-    if (busy_) col->addWidget(admin_parts::busyBar(QStringLiteral("devBusy")));
     return part;
 }
 
@@ -267,23 +202,6 @@ QCoro::Task<> DevicesEditor::retire(MedDeviceItem device) {
                            if (self && self->editing_ && self->editing_->id == id) self->clear();
                        });
     co_await running;
-}
-
-QCoro::Task<> DevicesEditor::run(Job job, std::function<void()> onOk) {
-    if (busy_) co_return;
-    QPointer<DevicesEditor> self(this);
-    busy_ = true;
-    // Redrawn once the tap that started the request has finished.
-    redrawLater();
-    auto changing = admin_step::changeEssentials(std::move(job), std::move(onOk));
-    const std::optional<QString> error = co_await changing;
-    if (!self) co_return;
-    busy_ = false;
-    redraw();
-    if (error) {
-        auto telling = dialogs::alert(this, devicesAlertTitle(), *error);
-        co_await telling;
-    }
 }
 
 QCoro::Task<> DevicesEditor::editPic(MedDeviceItem d) {

@@ -6,7 +6,6 @@
 #include <QVBoxLayout>
 
 #include "core/l10n/l10n.h"
-#include "core/log/crash.h"
 #include "core/log/uncaught.h"
 #include "data/local/app_session.h"
 #include "data/local/local_store.h"
@@ -301,14 +300,9 @@ QCoro::Task<> LabTestForm::run(Job job) {
     // The reply belongs to the account that sent it: after a switch it must not fill another cache.
     const QString owner = LocalStore::owner();
     const QString key = LabStore::_key();
-    std::optional<QString> error;
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<Js> sending = job();
-        const Js reply = co_await sending;
-        if (!admin_step::accepted(reply)) {
-            error = admin_step::refusalText(reply, QStringLiteral("error"));
-        } else if (LocalStore::owner() == owner && LabStore::_key() == key) {
+    QCoro::Task<std::optional<QString>> sending = admin_step::sendChange(
+        std::move(job), QStringLiteral("LabTestForm.Run"), [owner, key](Js reply) -> QCoro::Task<> {
+            if (LocalStore::owner() != owner || LabStore::_key() != key) co_return;
             if (!reply[QStringLiteral("tests")].is_array()) {
                 // An answer without the catalogue is not an empty catalogue: ask for it.
                 QCoro::Task<bool> fetching = LabStore::fetch();
@@ -317,14 +311,8 @@ QCoro::Task<> LabTestForm::run(Job job) {
                 QCoro::Task<> applying = LabStore::apply(reply);
                 co_await applying;
             }
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        Crash::log(failure, QStringLiteral("LabTestForm.Run"));
-        error = admin_step::failureText(failure, QStringLiteral("mat.online"));
-    }
+        });
+    const std::optional<QString> error = co_await sending;
     if (!self) co_return;
     busy_ = false;
     arm();

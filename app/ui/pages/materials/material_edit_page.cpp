@@ -6,7 +6,6 @@
 #include <QVBoxLayout>
 
 #include "core/l10n/l10n.h"
-#include "core/log/crash.h"
 #include "core/log/uncaught.h"
 #include "data/store/med_store.h"
 #include "net/api_client.h"
@@ -231,25 +230,14 @@ QCoro::Task<> MaterialEditPage::save() {
     }
     busy_ = true;
     redraw();
-    std::optional<QString> message;
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<Js> saving =
-            ApiClient::materialSave(QString::fromStdString(material_text::payload(m).dump()));
-        const Js reply = co_await saving;
-        if (admin_step::accepted(reply)) {
+    const QString json = QString::fromStdString(material_text::payload(m).dump());
+    QCoro::Task<std::optional<QString>> saving = admin_step::sendChange(
+        [json] { return ApiClient::materialSave(json); }, QStringLiteral("MaterialEditPage.Save"),
+        [](Js) -> QCoro::Task<> {
             QCoro::Task<> reloading = SignIn::loadEssentials();
             co_await reloading;
-        } else {
-            message = admin_step::refusalText(reply, QStringLiteral("error"));
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        Crash::log(failure, QStringLiteral("MaterialEditPage.Save"));
-        message = admin_step::failureText(failure, QStringLiteral("mat.online"));
-    }
+        });
+    const std::optional<QString> message = co_await saving;
     if (!self) co_return;
     busy_ = false;
     redraw();

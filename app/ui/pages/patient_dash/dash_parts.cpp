@@ -1,32 +1,12 @@
 #include "ui/pages/patient_dash/dash_parts.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QVBoxLayout>
 
-#include "nuv_ui/controls/kit_widget.h"
+#include "nuv_ui/cards/fill_box.h"
 #include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/nuv_theme.h"
 #include "nuv_ui/theme/text_styles.h"
-
-namespace {
-
-// The rounded neutral fill behind a code.
-class DashCodeChip : public KitWidget {
-  public:
-    using KitWidget::KitWidget;
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(C::coatShade());
-        p.drawRoundedRect(QRectF(rect()), 6, 6);
-    }
-};
-
-}  // namespace
 
 namespace dash_parts {
 
@@ -45,7 +25,8 @@ QWidget* label(const QString& text) {
 }
 
 QWidget* code(const QString& text) {
-    auto* chip = new DashCodeChip;
+    // The rounded neutral fill behind a code.
+    auto* chip = new FillBox([] { return C::coatShade(); }, 6);
     chip->setObjectName(QStringLiteral("dashCode"));
     auto* box = new QHBoxLayout(chip);
     box->setContentsMargins(6, 2, 6, 2);

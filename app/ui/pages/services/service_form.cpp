@@ -7,7 +7,6 @@
 #include <QVBoxLayout>
 
 #include "core/l10n/l10n.h"
-#include "core/log/crash.h"
 #include "core/log/uncaught.h"
 #include "core/text/format.h"
 #include "data/local/app_session.h"
@@ -236,21 +235,15 @@ QCoro::Task<> ServiceForm::save() {
     }
     busy_ = true;
     arm();
-    std::optional<QString> error;
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<Js> sending =
-            ApiClient::serviceSave(service_ ? service_->id : 0, name, nameEn_->text().trimmed(),
-                                   price_list::cents(*price), active_, tax_, deptId);
-        const Js reply = co_await sending;
-        if (!admin_step::accepted(reply)) error = admin_step::refusalText(reply, QStringLiteral("error"));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        Crash::log(failure, QStringLiteral("ServiceForm.Save"));
-        error = admin_step::failureText(failure, QStringLiteral("mat.online"));
-    }
+    const long long id = service_ ? service_->id : 0;
+    const QString nameEn = nameEn_->text().trimmed();
+    const double amount = price_list::cents(*price);
+    const bool active = active_;
+    const int tax = tax_;
+    QCoro::Task<std::optional<QString>> sending = admin_step::sendChange(
+        [=] { return ApiClient::serviceSave(id, name, nameEn, amount, active, tax, deptId); },
+        QStringLiteral("ServiceForm.Save"));
+    const std::optional<QString> error = co_await sending;
     if (!self) co_return;
     busy_ = false;
     arm();

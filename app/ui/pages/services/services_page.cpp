@@ -22,9 +22,7 @@
 #include "nuv_ui/controls/pill.h"
 #include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/text_styles.h"
-#include "session/sign_in.h"
 #include "ui/billing/lazy_grid.h"
-#include "ui/nav/dialogs.h"
 #include "ui/pages/admin/admin_parts.h"
 #include "ui/pages/admin/admin_step.h"
 #include "ui/pages/services/price_square.h"
@@ -254,13 +252,8 @@ QWidget* ServicesPage::hint() {
 }
 
 QCoro::Task<> ServicesPage::edit(std::optional<PriceListEntry> service) {
-    QPointer<ServicesPage> self(this);
-    QCoro::Task<QVariant> editing = dialogs::push(this, new ServiceForm(std::move(service)));
-    const QVariant saved = co_await editing;
-    if (!self || saved != QVariant(true)) co_return;
-    QCoro::Task<> loading = load();
-    co_await loading;
     // The essentials carry the price list the other screens charge from.
-    QCoro::Task<> reloading = SignIn::loadEssentials();
-    co_await reloading;
+    QCoro::Task<> editing =
+        admin_step::editThenReload(this, new ServiceForm(std::move(service)), [this] { return load(); });
+    co_await editing;
 }

@@ -23,6 +23,7 @@
 #include "support/pictures.h"
 #include "ui/nav/dialogs.h"
 #include "ui/nav/nav.h"
+#include "ui/shown_dialogs.h"
 
 class AdminUiTest : public SessionTest {
   protected:
@@ -86,22 +87,8 @@ class AdminUiTest : public SessionTest {
         return found;
     }
     // The open dialog of that key; null when none opens.
-    static QDialog* dialog(const QString& key) {
-        QDialog* found = nullptr;
-        testing_support::waitUntil(
-            [&] {
-                for (QWidget* w : QApplication::topLevelWidgets())
-                    if (w->objectName() == key && w->isVisible()) found = qobject_cast<QDialog*>(w);
-                return found != nullptr;
-            },
-            3000);
-        return found;
-    }
-    static bool dialogOpen(const QString& key) {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == key && w->isVisible()) return true;
-        return false;
-    }
+    static QDialog* dialog(const QString& key) { return ui_test::shownDialog(key, 3000); }
+    static bool dialogOpen(const QString& key) { return ui_test::shownNow(key); }
     // The message of the open alert or confirmation.
     static QString messageOf(QDialog* d) {
         if (!d) return {};

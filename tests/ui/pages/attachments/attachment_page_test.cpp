@@ -1,7 +1,5 @@
 #include <QDesktopServices>
 #include <QFile>
-#include <QFileDialog>
-#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -15,6 +13,7 @@
 #include "ui/pages/attachments/attachment_pick.h"
 #include "ui/pages/attachments/attachments_controller.h"
 #include "ui/pages/attachments/attachments_view.h"
+#include "ui/shown_dialogs.h"
 
 using testing_support::run;
 
@@ -120,17 +119,7 @@ TEST_F(AttachmentPageTest, ListAddsThroughTheFileDialogAndCancelledCaptionStillS
     const QString path = pathOf("wound.png", testing_support::imageBytes(photo));
 
     tapKey("attFile");
-    QFileDialog* chooser = nullptr;
-    ASSERT_TRUE(waitFor([&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) chooser = d;
-        return chooser != nullptr;
-    }));
-    // Typed into the dialog's name field, as a user would.
-    auto* name = chooser->findChild<QLineEdit*>("fileNameEdit");
-    ASSERT_TRUE(name);
-    name->setText(path);
-    static_cast<QDialog*>(chooser)->accept();
+    ASSERT_TRUE(ui_test::chooseFile(path, 8000));
     QDialog* sheet = dialog("actionSheet");
     ASSERT_TRUE(sheet);
     tapIn(sheet, "sheet-item-2");  // X-ray

@@ -23,6 +23,7 @@
 #include "ui/pages/main/main_page.h"
 #include "ui/pages/main/main_quick.h"
 #include "ui/pages/main/main_screens.h"
+#include "ui/shown_dialogs.h"
 
 class MainPageTest : public SessionTest {
   protected:
@@ -135,21 +136,9 @@ class MainPageTest : public SessionTest {
         QCoreApplication::processEvents();
     }
     // The shared dialog of that key ("alert", "confirm", "sheet") once it shows, or null.
-    static QDialog* dialog(const QString& key) {
-        QDialog* found = nullptr;
-        testing_support::waitUntil([&] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (w->objectName() == key && w->isVisible()) found = qobject_cast<QDialog*>(w);
-            return found != nullptr;
-        });
-        return found;
-    }
+    static QDialog* dialog(const QString& key) { return ui_test::shownDialog(key); }
     // Whether a dialog of that key shows now, without waiting for one.
-    static bool dialogOpen(const QString& key) {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == key && w->isVisible()) return true;
-        return false;
-    }
+    static bool dialogOpen(const QString& key) { return ui_test::shownNow(key); }
     // Taps the dialog's button of that key ("alert-ok", "confirm-yes", "sheet-item-0").
     static void answer(QDialog* dlg, const QString& button) {
         ASSERT_TRUE(dlg);

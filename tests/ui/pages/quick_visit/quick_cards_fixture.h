@@ -8,26 +8,12 @@
 #include <chrono>
 #include <memory>
 
-#include "core/env/app_assets.h"
-#include "data/store/med_ref.h"
 #include "nuv_ui/controls/chip_face.h"
 #include "ui/pages/quick_visit/quick_square.h"
-#include "ui/pages/visit/visit_fixture.h"
+#include "ui/pages/visit/visit_catalogue_fixture.h"
 
-class QuickCardsTest : public VisitUiTest {
+class QuickCardsTest : public VisitCatalogueUiTest {
   protected:
-    void SetUp() override {
-        VisitUiTest::SetUp();
-        ASSERT_FALSE(qEnvironmentVariable("NUV_SOURCE_DIR").isEmpty()) << "NUV_SOURCE_DIR is not set";
-        AppAssets::useDir(QDir(qEnvironmentVariable("NUV_SOURCE_DIR")).filePath("assets"));
-        MedRef::_reset();
-    }
-    void TearDown() override {
-        MedRef::_reset();
-        AppAssets::useDir({});
-        VisitUiTest::TearDown();
-    }
-
     // A card on a page of its own, as the quick visit's card list holds it.
     template <class Card>
     Card* host(Card* card, int width = 720) {
@@ -113,23 +99,9 @@ class QuickCardsTest : public VisitUiTest {
         QCoreApplication::processEvents();
     }
 
-    // Saves the window as pictures/quick_visit/<name>-<lang>.png in English, Arabic and French;
-    // `rebuild` draws the cards again in each language first.
+    // Saves the window as pictures/quick_visit/<name>-<lang>.png in English, Arabic and French.
     void cardShots(const QString& name) {
-        for (const char* lang : {"en", "ar", "fr"}) {
-            testing_support::run(L::setLang(QString::fromLatin1(lang)));
-            window.setLayoutDirection(QString::fromLatin1(lang) == QLatin1String("ar") ? Qt::RightToLeft
-                                                                                       : Qt::LeftToRight);
-            relabel();
-            QTest::qWait(60);
-            EXPECT_FALSE(pictures::save(window.grab().toImage(), QStringLiteral("quick_visit"), name,
-                                        QString::fromLatin1(lang))
-                             .isEmpty())
-                << name.toStdString();
-        }
-        testing_support::run(L::setLang(QStringLiteral("en")));
-        window.setLayoutDirection(Qt::LeftToRight);
-        relabel();
+        pictureEveryLang(QStringLiteral("quick_visit"), name, 60);
         QTest::qWait(20);
     }
 };

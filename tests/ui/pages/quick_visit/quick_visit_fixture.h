@@ -53,20 +53,7 @@ class QuickVisitUiTest : public VisitChargesUiTest {
     }
     // Pictures of the window as pictures/quick_visit/<name>-<lang>.png in the three languages.
     void quickShots(const QString& name) {
-        for (const char* lang : {"en", "ar", "fr"}) {
-            testing_support::run(L::setLang(QString::fromLatin1(lang)));
-            window.setLayoutDirection(QString::fromLatin1(lang) == QLatin1String("ar") ? Qt::RightToLeft
-                                                                                       : Qt::LeftToRight);
-            relabel();
-            QTest::qWait(60);
-            EXPECT_FALSE(pictures::save(window.grab().toImage(), QStringLiteral("quick_visit"), name,
-                                        QString::fromLatin1(lang))
-                             .isEmpty())
-                << name.toStdString();
-        }
-        testing_support::run(L::setLang(QStringLiteral("en")));
-        window.setLayoutDirection(Qt::LeftToRight);
-        relabel();
+        pictureEveryLang(QStringLiteral("quick_visit"), name, 60);
         QTest::qWait(30);
     }
 

@@ -31,6 +31,7 @@
 #include "ui/pages/main/main_page.h"
 #include "ui/pages/register/registration_page.h"
 #include "ui/quick/quick_mode.h"
+#include "ui/shown_dialogs.h"
 #include "ui/tap.h"
 
 using testing_support::run;
@@ -106,17 +107,7 @@ class RegistrationPageTest : public SessionTest {
         card.fill(QColor(30, 120, 200, 200));
         ASSERT_TRUE(card.save(path));
         tap(find("reg-card-file"));
-        QFileDialog* chooser = nullptr;
-        ASSERT_TRUE(waitUntil([&] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) chooser = d;
-            return chooser != nullptr;
-        }));
-        // Typed into the dialog's name line, as a user may do; the list may still be loading.
-        auto* name = chooser->findChild<QLineEdit*>("fileNameEdit");
-        ASSERT_TRUE(name);
-        name->setText(path);
-        static_cast<QDialog*>(chooser)->accept();
+        ASSERT_TRUE(ui_test::chooseFile(path));
         ASSERT_TRUE(waitUntil([&] { return page->form().hasPicture; }));
     }
     // Everything a first registration of a doctor's own practice needs.

@@ -20,6 +20,7 @@
 #include "ui/pages/sign_in/shade_box.h"
 #include "ui/pages/start_page.h"
 #include "ui/pages/start_routes.h"
+#include "ui/shown_dialogs.h"
 #include "ui/theme/clinic_theme.h"
 
 class EntryScreenTest : public SessionTest {
@@ -138,15 +139,7 @@ class EntryScreenTest : public SessionTest {
 
     // The open dialog with the key, waiting for it.
     static QDialog* dialog(const QString& key, int limitMs = 5000) {
-        QDialog* found = nullptr;
-        testing_support::waitUntil(
-            [&] {
-                for (QWidget* w : QApplication::topLevelWidgets())
-                    if (w->objectName() == key && w->isVisible()) found = qobject_cast<QDialog*>(w);
-                return found != nullptr;
-            },
-            limitMs);
-        return found;
+        return ui_test::shownDialog(key, limitMs);
     }
     static void pressIn(QWidget* dialog, const QString& key) {
         auto* w = dialog->findChild<QWidget*>(key);

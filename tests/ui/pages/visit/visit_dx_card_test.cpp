@@ -2,26 +2,12 @@
 // page, the primary star, removing, and a view-only visit.
 #include <QTest>
 
-#include "core/env/app_assets.h"
-#include "data/store/med_ref.h"
 #include "nuv_ui/controls/kit_text.h"
 #include "ui/pages/visit/live_pick_page.h"
-#include "ui/pages/visit/visit_fixture.h"
+#include "ui/pages/visit/visit_catalogue_fixture.h"
 
-class VisitDxTest : public VisitUiTest {
+class VisitDxTest : public VisitCatalogueUiTest {
   protected:
-    // The shipped catalogues, read afresh for each test.
-    void SetUp() override {
-        VisitUiTest::SetUp();
-        ASSERT_FALSE(qEnvironmentVariable("NUV_SOURCE_DIR").isEmpty()) << "NUV_SOURCE_DIR is not set";
-        AppAssets::useDir(QDir(qEnvironmentVariable("NUV_SOURCE_DIR")).filePath("assets"));
-        MedRef::_reset();
-    }
-    void TearDown() override {
-        MedRef::_reset();
-        AppAssets::useDir({});
-        VisitUiTest::TearDown();
-    }
     // Opens the search from "addDx", types the query and taps the label at `row` (-1: the free entry).
     void pickDx(const QString& query, int row) {
         tapKey("addDx");

@@ -2,25 +2,15 @@
 // page, the allergy question, repeating the last prescription, saving and a view-only visit.
 #include <QTest>
 
-#include "core/env/app_assets.h"
-#include "data/store/med_ref.h"
 #include "ui/pages/visit/live_pick_page.h"
-#include "ui/pages/visit/visit_fixture.h"
+#include "ui/pages/visit/visit_catalogue_fixture.h"
 
-class VisitRxTest : public VisitUiTest {
+class VisitRxTest : public VisitCatalogueUiTest {
   protected:
     void SetUp() override {
-        VisitUiTest::SetUp();
-        ASSERT_FALSE(qEnvironmentVariable("NUV_SOURCE_DIR").isEmpty()) << "NUV_SOURCE_DIR is not set";
-        AppAssets::useDir(QDir(qEnvironmentVariable("NUV_SOURCE_DIR")).filePath("assets"));
-        MedRef::_reset();
+        VisitCatalogueUiTest::SetUp();
         patient.Safety = {MedSafetyItem{1, "Penicillin", {}}};
         patient.SafetyJson = MedPatient::safetyJsonOf(patient.Safety);
-    }
-    void TearDown() override {
-        MedRef::_reset();
-        AppAssets::useDir({});
-        VisitUiTest::TearDown();
     }
     // Searches `query` on the drug page and taps the label that starts with `label` (the last one
     // when none is given).

@@ -1,7 +1,6 @@
 #include "ui/pages/admin/departments/depts_editor.h"
 
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
@@ -13,7 +12,6 @@
 #include "data/store/med_store.h"
 #include "net/api_client.h"
 #include "nuv_ui/cards/coat_card.h"
-#include "nuv_ui/controls/btn.h"
 #include "nuv_ui/controls/field.h"
 #include "nuv_ui/controls/labeled.h"
 #include "nuv_ui/controls/picker.h"
@@ -21,7 +19,6 @@
 #include "ui/nav/dialogs.h"
 #include "ui/pages/admin/admin_gate.h"
 #include "ui/pages/admin/admin_parts.h"
-#include "ui/pages/admin/admin_step.h"
 #include "ui/parts/clinic_header.h"
 #include "ui/parts/hint_text.h"
 #include "ui/pics/pic_avatar.h"
@@ -43,18 +40,15 @@ Field* deptField(const QString& key) {
 }  // namespace
 
 DeptsEditor::DeptsEditor(QWidget* parent)
-    : KitWidget(parent),
+    : EssentialsEditor(parent),
       name_(deptField(QStringLiteral("deptName"))),
-      place_(deptField(QStringLiteral("deptPlace"))),
-      box_(new QVBoxLayout(this)) {
+      place_(deptField(QStringLiteral("deptPlace"))) {
     setObjectName(QStringLiteral("deptsEditor"));
-    box_->setContentsMargins(0, 0, 0, 0);
     redraw();
 }
 
-void DeptsEditor::changeEvent(QEvent* e) {
-    if (e->type() == QEvent::LanguageChange) redraw();
-    KitWidget::changeEvent(e);
+QString DeptsEditor::alertTitle() const {
+    return deptTitle();
 }
 
 QStringList DeptsEditor::linked(const MedDeptItem& d, bool devices) {
@@ -72,16 +66,7 @@ void DeptsEditor::redraw() {
     // Everything is made anew but the two fields, which keep what is typed in them.
     name_->setParent(this);
     place_->setParent(this);
-    if (content_) {
-        box_->removeWidget(content_);
-        content_->hide();
-        content_->setParent(nullptr);
-        content_->deleteLater();
-    }
-    content_ = new QWidget;
-    auto* col = new QVBoxLayout(content_);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(10);
+    QVBoxLayout* col = freshContent();
     col->addWidget(new HintText(QStringLiteral("dept.hint"), [] { return T::reg(12.5, C::muted()); }));
     col->addWidget(listPart());
     col->addWidget(new Labeled(L::t(QStringLiteral("dept.name")), name_));
@@ -89,9 +74,8 @@ void DeptsEditor::redraw() {
     col->addWidget(formTail());
     name_->show();
     place_->show();
-    name_->setEnabled(!busy_);
-    place_->setEnabled(!busy_);
-    box_->addWidget(content_);
+    name_->setEnabled(!busy());
+    place_->setEnabled(!busy());
 }
 
 QWidget* DeptsEditor::listPart() {
@@ -104,7 +88,7 @@ QWidget* DeptsEditor::listPart() {
     if (!med.depts.isEmpty() && med.hasRoles())
         col->addWidget(admin_parts::switchTile(L::t(QStringLiteral("dept.queuePer")),
                                                L::t(QStringLiteral("dept.queuePerHint")), med.queuePerDept,
-                                               !busy_, QStringLiteral("deptQueuePer"), [self](bool on) {
+                                               !busy(), QStringLiteral("deptQueuePer"), [self](bool on) {
                                                    if (self) Uncaught::spawn(self->setQueuePerDept(on));
                                                }));
     if (med.depts.isEmpty()) {
@@ -138,16 +122,11 @@ QWidget* DeptsEditor::card(const MedDeptItem& d) {
     item.onRemove = [self, d] {
         if (self) Uncaught::spawn(self->remove(d));
     };
-    item.enabled = !busy_;
+    item.enabled = !busy();
     item.current = editing_ && editing_->id == d.id;
-    // The server keeps the pictures: without its list there is nothing to edit.
-    std::function<void()> editPicture;
-    if (AppSession::med().picsSent && !busy_)
-        editPicture = [self, d] {
-            if (self) Uncaught::spawn(self->editPic(d));
-        };
-    item.avatar = new PicEditBadge(PicAvatar::dept(d, 42), std::move(editPicture), 42);
-    item.avatar->setObjectName(QStringLiteral("deptPic-") + d.name);
+    item.avatar = pictureBadge(PicAvatar::dept(d, 42), QStringLiteral("deptPic-") + d.name, [self, d] {
+        if (self) Uncaught::spawn(self->editPic(d));
+    });
     return admin_parts::itemCard(item);
 }
 
@@ -164,50 +143,17 @@ QWidget* DeptsEditor::formTail() {
             [self](int i) {
                 if (!self) return;
                 self->kind_ = i == 1 ? 1 : 0;
-                QMetaObject::invokeMethod(
-                    self,
-                    [self] {
-                        if (self) self->redraw();
-                    },
-                    Qt::QueuedConnection);
+                self->redrawLater();
             },
-            !busy_);
+            !busy());
         kind->setObjectName(QStringLiteral("deptKind"));
         col->addWidget(new Labeled(L::t(QStringLiteral("dept.kind")), kind));
         col->addWidget(admin_parts::muted(L::t(kind_ == 1 ? QStringLiteral("dept.kindServiceHint")
                                                           : QStringLiteral("dept.kindClinicalHint")),
                                           12.5));
     }
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    auto* saving = new Btn(
-        editing_ ? L::t(QStringLiteral("med.save")) : QStringLiteral("+ ") + L::t(QStringLiteral("dept.add")),
-        BtnKind::success);
-    saving->setObjectName(editing_ ? QStringLiteral("deptSave") : QStringLiteral("deptAdd"));
-    saving->setFullWidth(true);
-    if (!busy_)
-        saving->setOnPressed([self] {
-            if (self) Uncaught::spawn(self->save());
-        });
-    buttons->addWidget(saving, 1);
-    if (editing_) {
-        auto* cancel = new Btn(L::t(QStringLiteral("cancel")), BtnKind::ghost);
-        cancel->setObjectName(QStringLiteral("deptCancel"));
-        if (!busy_)
-            cancel->setOnPressed([self] {
-                if (!self) return;
-                self->clear();
-                QMetaObject::invokeMethod(
-                    self,
-                    [self] {
-                        if (self) self->redraw();
-                    },
-                    Qt::QueuedConnection);
-            });
-        buttons->addWidget(cancel);
-    }
-    col->addLayout(buttons);
-    if (busy_) col->addWidget(admin_parts::busyBar(QStringLiteral("deptBusy")));
+    col->addWidget(
+        formButtons(QStringLiteral("dept"), L::t(QStringLiteral("dept.add")), editing_.has_value()));
     return part;
 }
 
@@ -271,28 +217,6 @@ QCoro::Task<> DeptsEditor::remove(MedDeptItem dept) {
 QCoro::Task<> DeptsEditor::setQueuePerDept(bool on) {
     auto running = run([on] { return ApiClient::deptSettings(on); });
     co_await running;
-}
-
-QCoro::Task<> DeptsEditor::run(Job job, std::function<void()> onOk) {
-    if (busy_) co_return;
-    QPointer<DeptsEditor> self(this);
-    busy_ = true;
-    // Redrawn once the tap that started the request has finished.
-    QMetaObject::invokeMethod(
-        this,
-        [self] {
-            if (self) self->redraw();
-        },
-        Qt::QueuedConnection);
-    auto changing = admin_step::changeEssentials(std::move(job), std::move(onOk));
-    const std::optional<QString> error = co_await changing;
-    if (!self) co_return;
-    busy_ = false;
-    redraw();
-    if (error) {
-        auto telling = dialogs::alert(this, deptTitle(), *error);
-        co_await telling;
-    }
 }
 
 DeptsPage::DeptsPage(QWidget* parent) : AdminPage(parent) {
