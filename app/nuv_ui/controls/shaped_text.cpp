@@ -46,6 +46,11 @@ double ShapedText::height(double width, int maxLines) const {
     return text_block::measure(text_, style_, width, maxLines, true).height();
 }
 
+double ShapedText::tallest(double width, int maxLines) const {
+    if (width <= 0 || maxLines == 1 || fits(width)) return std::ceil(lineHeight_);
+    return std::ceil(lineHeight_ * maxLines);
+}
+
 void ShapedText::paint(QPainter& p, const QRectF& rect, int maxLines, Qt::Alignment align,
                        Qt::LayoutDirection dir) const {
     if (!fits(rect.width())) {

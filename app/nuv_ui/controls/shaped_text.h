@@ -26,6 +26,9 @@ class NUV_APP_EXPORT ShapedText {
     // The height the text takes wrapped in a box `width` wide, on at most `maxLines` lines (0 = no
     // limit), as text_block::measure gives it.
     double height(double width, int maxLines) const;
+    // The most `height` can give for a box `width` wide without laying the text out: one line when it
+    // fits, else every one of `maxLines` (above 0) lines.
+    double tallest(double width, int maxLines) const;
     // Draws the text wrapped inside `rect`, as text_block::paint does.
     void paint(QPainter& p, const QRectF& rect, int maxLines, Qt::Alignment align,
                Qt::LayoutDirection dir) const;

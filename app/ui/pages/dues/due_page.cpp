@@ -1,5 +1,6 @@
 #include "ui/pages/dues/due_page.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPointer>
@@ -210,11 +211,18 @@ void DuePage::redrawList() {
 void DuePage::growList(QHash<QString, QWidget*>* spare) {
     if (!list_) return;
     const int until = std::min<int>(static_cast<int>(found_.size()), built_ + kDueRowsAtOnce);
+    if (built_ >= until) return;
+    // Each card shown on its own would have the list laid out again; while the list is hidden, its
+    // cards show together with it and it is laid out once. A card that holds the focus keeps it: the
+    // list then stays shown.
+    const bool together = list_->isVisible() && !list_->isAncestorOf(QApplication::focusWidget());
+    if (together) list_->hide();
     for (; built_ < until; ++built_) {
         const MedDebtor& d = search_.rows()[found_[built_]];
         QWidget* card = spare ? spare->take(dueCardKey(d.patientId)) : nullptr;
         list_->layout()->addWidget(card ? card : row(d));
     }
+    if (together) list_->show();
 }
 
 QWidget* DuePage::row(const MedDebtor& d) {

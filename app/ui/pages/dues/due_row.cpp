@@ -56,6 +56,11 @@ double DueRow::textWidth(int w) const {
     return std::max(0, w - m.left() - m.right());
 }
 
+int DueRow::heightWith(double detail) const {
+    const QMargins m = options().margin + options().padding;
+    return qCeil(topHeight_ + kDueRowGap + detail) + m.top() + m.bottom();
+}
+
 QSize DueRow::sizeHint() const {
     if (hint_.isValid()) return hint_;
     const QMargins m = options().margin + options().padding;
@@ -68,14 +73,14 @@ QSize DueRow::sizeHint() const {
 QSize DueRow::minimumSizeHint() const {
     const QMargins m = options().margin + options().padding;
     const int w = qCeil(amountWidth()) + m.left() + m.right();
-    return {w, heightForWidth(w)};
+    // At its narrowest the card is at its tallest. No card is drawn that narrow, so the detail is not
+    // laid out for it: it takes all its lines there unless it fits on one.
+    return {w, heightWith(detailText_.tallest(textWidth(w), kDueRowDetailLines))};
 }
 
 int DueRow::heightForWidth(int w) const {
     if (const auto kept = heights_.constFind(w); kept != heights_.cend()) return *kept;
-    const QMargins m = options().margin + options().padding;
-    const double detail = detailText_.height(textWidth(w), kDueRowDetailLines);
-    const int h = qCeil(topHeight_ + kDueRowGap + detail) + m.top() + m.bottom();
+    const int h = heightWith(detailText_.height(textWidth(w), kDueRowDetailLines));
     heights_.insert(w, h);
     return h;
 }

@@ -32,6 +32,8 @@ class NUV_APP_EXPORT DueRow : public CoatCard {
   private:
     // The texts' room inside the card's padding, for a card `w` wide.
     double textWidth(int w) const;
+    // The card's height with a detail `detail` high.
+    int heightWith(double detail) const;
     // The amount keeps its whole width at the first line's end.
     double amountWidth() const { return amountText_.naturalWidth() + 1; }
     QString name_, amount_, detail_;
