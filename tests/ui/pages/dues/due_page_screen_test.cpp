@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <cmath>
 
 #include "core/text/format.h"
 #include "data/med_store_fixture.h"
 #include "nuv_ui/controls/field.h"
 #include "nuv_ui/controls/kit_text.h"
+#include "nuv_ui/theme/c.h"
 #include "ui/event_loop.h"
 #include "ui/pages/dues/due_page.h"
 #include "ui/pages/page_shots.h"
@@ -124,4 +126,47 @@ TEST_F(DuePageScreenTest, ALongListDrawsItsCardsABatchAtATimeWhileTheSearchCover
     }
     EXPECT_EQ(cards(), 100);
     EXPECT_TRUE(page.findChild<QWidget*>("due-p1"));
+}
+
+TEST_F(DuePageScreenTest, EachLanguageDrawsTheNameAtTheLinesStartAndTheAmountAtItsEnd) {
+    owes("p1", 120, 1250);
+    owes("p2", 0, 70);  // a file not yet on the server
+    // Where the pixels of a colour fall across the card, from 0 at its left edge to 1 at its right.
+    const auto across = [](QWidget* card, const QColor& colour) {
+        const QImage shot = card->grab().toImage();
+        double sum = 0;
+        int n = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                const int off = std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                                std::abs(c.blue() - colour.blue());
+                if (off < 40) {
+                    sum += x;
+                    ++n;
+                }
+            }
+        }
+        return n > 0 ? sum / n / shot.width() : -1.0;
+    };
+    struct Case {
+        const char* lang;
+        bool rightToLeft;
+    };
+    for (const Case& c : {Case{"ar", true}, Case{"en", false}, Case{"fr", false}}) {
+        SCOPED_TRACE(c.lang);
+        page_shots::useLanguage(c.lang);
+        DuePage page;
+        page.resize(600, 800);
+        page.show();
+        ASSERT_TRUE(ui_test::inEventLoop([] {}, [&] { return page.debtors().has_value(); }));
+        page_shots::save(&page, "dues-list");
+        auto* card = page.findChild<QWidget*>("due-p1");
+        ASSERT_TRUE(card);
+        const double amount = across(card, C::amber()), name = across(card, C::ink());
+        ASSERT_GE(amount, 0) << "the amount shows";
+        ASSERT_GE(name, 0) << "the name shows";
+        EXPECT_EQ(amount < 0.5, c.rightToLeft) << amount;
+        EXPECT_EQ(name > 0.5, c.rightToLeft) << name;
+    }
 }
