@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <algorithm>
 #include <cmath>
 
 #include "core/text/format.h"
@@ -126,6 +128,37 @@ TEST_F(DuePageScreenTest, ALongListDrawsItsCardsABatchAtATimeWhileTheSearchCover
     }
     EXPECT_EQ(cards(), 100);
     EXPECT_TRUE(page.findChild<QWidget*>("due-p1"));
+}
+
+TEST_F(DuePageScreenTest, AKeystrokeKeepsTheCardsOfRowsStillFoundInTheNewOrder) {
+    for (int i = 1; i <= 30; ++i) owes(QStringLiteral("p%1").arg(i), i, i);
+    DuePage page;
+    page.resize(600, 800);
+    page.show();
+    ASSERT_TRUE(ui_test::inEventLoop([] {}, [&] { return page.debtors().has_value(); }));
+    const QPointer<QWidget> kept = page.findChild<QWidget*>("due-p15");
+    const QPointer<QWidget> dropped = page.findChild<QWidget*>("due-p30");
+    ASSERT_TRUE(kept);
+    ASSERT_TRUE(dropped);
+    EXPECT_FALSE(page.findChild<QWidget*>("due-p10"));  // beyond the first cards
+
+    auto* search = page.findChild<Field*>("dueSearch");
+    ASSERT_TRUE(search);
+    search->setText("Patient p1");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page.findChild<QWidget*>("due-p15"), kept.data());
+    EXPECT_TRUE(dropped.isNull()) << "a card no longer found is gone";
+    // The cards stand in the order of the found rows: largest first, p19 down to p10, then p1.
+    QStringList order;
+    for (QWidget* w : page.findChildren<QWidget*>())
+        if (w->objectName().startsWith("due-") && w->isVisible()) order << w->objectName();
+    std::sort(order.begin(), order.end(), [&page](const QString& a, const QString& b) {
+        return page.findChild<QWidget*>(a)->y() < page.findChild<QWidget*>(b)->y();
+    });
+    QStringList expected;
+    for (int i = 19; i >= 10; --i) expected << QStringLiteral("due-p%1").arg(i);
+    expected << "due-p1";
+    EXPECT_EQ(order, expected);
 }
 
 TEST_F(DuePageScreenTest, EachLanguageDrawsTheNameAtTheLinesStartAndTheAmountAtItsEnd) {
