@@ -119,12 +119,16 @@ TEST_F(DuePageScreenTest, ALongListDrawsItsCardsABatchAtATimeWhileTheSearchCover
     for (auto* area : page.findChildren<QScrollArea*>())
         if (area->widget() && area->widget()->isAncestorOf(search)) body = area;
     ASSERT_TRUE(body);
-    // Scrolled to its end a few times, the list reaches its last card.
+    // Scrolled to its end a few times, the list reaches its last card; the view stays where it was
+    // scrolled to while the list grows under it.
     for (int k = 0; k < 10 && cards() < 100; ++k) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QScrollBar* bar = body->verticalScrollBar();
-        bar->setValue(bar->maximum());
+        const int end = bar->maximum();
+        bar->setValue(end);
         QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        EXPECT_EQ(bar->value(), end);
     }
     EXPECT_EQ(cards(), 100);
     EXPECT_TRUE(page.findChild<QWidget*>("due-p1"));
