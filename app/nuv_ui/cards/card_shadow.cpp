@@ -59,6 +59,39 @@ ShadowCuts shadowCuts(int start, int length, int pictured, int edge) {
     return {{start, start + edge, end - edge, end}, {0, edge, edge + kShadowMiddle, pictured}};
 }
 
+// Draws one piece of the picture but what `covered` hides of it: nothing when it holds the whole piece,
+// and only the bands outside it when it spans the piece along an axis the piece is not stretched on, so
+// that every pixel drawn keeps the sample it had. Returns false when `covered` hides none of it.
+bool shadowPieceUncovered(QPainter& p, const QImage& image, const QRectF& to, const QRectF& from, double dpr,
+                          const QRectF& covered) {
+    if (covered.contains(to)) return true;
+    const bool acrossWidth = covered.left() <= to.left() && covered.right() >= to.right();
+    const bool acrossHeight = covered.top() <= to.top() && covered.bottom() >= to.bottom();
+    if (acrossWidth && to.height() * dpr == from.height() && covered.intersects(to)) {
+        const double above = std::max(0.0, covered.top() - to.top());
+        const double below = std::max(0.0, to.bottom() - covered.bottom());
+        if (above > 0)
+            p.drawImage(QRectF(to.left(), to.top(), to.width(), above), image,
+                        QRectF(from.left(), from.top(), from.width(), above * dpr));
+        if (below > 0)
+            p.drawImage(QRectF(to.left(), to.bottom() - below, to.width(), below), image,
+                        QRectF(from.left(), from.bottom() - below * dpr, from.width(), below * dpr));
+        return true;
+    }
+    if (acrossHeight && to.width() * dpr == from.width() && covered.intersects(to)) {
+        const double before = std::max(0.0, covered.left() - to.left());
+        const double after = std::max(0.0, to.right() - covered.right());
+        if (before > 0)
+            p.drawImage(QRectF(to.left(), to.top(), before, to.height()), image,
+                        QRectF(from.left(), from.top(), before * dpr, from.height()));
+        if (after > 0)
+            p.drawImage(QRectF(to.right() - after, to.top(), after, to.height()), image,
+                        QRectF(from.right() - after * dpr, from.top(), after * dpr, from.height()));
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 const QList<BoxShadow>& card_shadow::card() {
@@ -66,7 +99,7 @@ const QList<BoxShadow>& card_shadow::card() {
     return pair;
 }
 
-void card_shadow::paint(QPainter& p, const QRectF& box, double radius, const BoxShadow& s) {
+void card_shadow::paint(QPainter& p, const QRectF& box, double radius, const BoxShadow& s, bool filledAfter) {
     const QRectF core = box.translated(s.dx, s.dy).adjusted(-s.spread, -s.spread, s.spread, s.spread);
     if (core.width() <= 0 || core.height() <= 0) {
         card_shadow::rings(p, core, radius, s);
@@ -84,12 +117,19 @@ void card_shadow::paint(QPainter& p, const QRectF& box, double radius, const Box
     const int edge = m + edgeCore;
     const ShadowCuts xs = shadowCuts(outer.left(), outer.width(), pictured.width() + 2 * m, edge);
     const ShadowCuts ys = shadowCuts(outer.top(), outer.height(), pictured.height() + 2 * m, edge);
+    // Where the box's fill covers every pixel whole: away from its rounded corners, and a pixel inside
+    // its edge, where a scaled device may cut a pixel in part.
+    const QRectF coveredWide = box.adjusted(radius + 1, 1, -radius - 1, -1);
+    const QRectF coveredTall = box.adjusted(1, radius + 1, -1, -radius - 1);
     for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 3; ++col) {
             const QRectF target(QPointF(xs.to[col], ys.to[row]), QPointF(xs.to[col + 1], ys.to[row + 1]));
             if (target.isEmpty()) continue;
             const QRectF from(QPointF(xs.from[col], ys.from[row]) * dpr,
                               QPointF(xs.from[col + 1], ys.from[row + 1]) * dpr);
+            if (filledAfter && (shadowPieceUncovered(p, patch.image, target, from, dpr, coveredWide) ||
+                                shadowPieceUncovered(p, patch.image, target, from, dpr, coveredTall)))
+                continue;
             p.drawImage(target, patch.image, from);
         }
     }

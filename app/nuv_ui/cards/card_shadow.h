@@ -16,7 +16,10 @@ namespace card_shadow {
 NUV_APP_EXPORT const QList<BoxShadow>& card();
 // Approximates the blur by stacked rounded rectangles of falling opacity. The rings are drawn once for
 // each look and size class and the picture stretched along the box's straight sides (UI thread).
-NUV_APP_EXPORT void paint(QPainter& p, const QRectF& box, double radius, const BoxShadow& s);
+// `filledAfter`: the box itself is filled opaque over the shadow next, so the pieces of the shadow
+// that lie wholly under it are left out.
+NUV_APP_EXPORT void paint(QPainter& p, const QRectF& box, double radius, const BoxShadow& s,
+                          bool filledAfter = false);
 // The same rings drawn in full around `box` (already moved and spread): what `paint` stretches.
 NUV_APP_EXPORT void rings(QPainter& p, const QRectF& core, double radius, const BoxShadow& s);
 }  // namespace card_shadow

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -345,5 +346,42 @@ TEST(CardShadow, AStretchedShadowLooksLikeItsRingsDrawnInFull) {
             EXPECT_TRUE(drawn) << "the shadow shows";
             EXPECT_LE(worst, 2) << "no pixel differs by more than a rounding";
         }
+    }
+}
+
+TEST(CardShadow, PiecesLeftOutUnderAnOpaqueFillChangeNoPixel) {
+    struct Case {
+        const char* name;
+        QRectF box;
+        double radius;
+        double dpr;
+        QList<BoxShadow> shadows;
+    };
+    // A shadow drawn wholly inside the box, its corner pieces under the box's rounded corners.
+    const QList<BoxShadow> tucked{{0x60000000, 0, 0, 2, -5}};
+    const Case cases[] = {
+        {"an open card", QRectF(60, 60, 400, 300), 18, 1, card_shadow::card()},
+        {"a list card", QRectF(16, 16, 480, 72), 14, 1, card_shadow::card()},
+        {"a low card, its sides all corner", QRectF(60, 60, 400, 40), 18, 1, card_shadow::card()},
+        {"a list card at one and a half pixels", QRectF(16, 16, 480, 72), 14, 1.5, card_shadow::card()},
+        {"an open card at twice the pixels", QRectF(60, 60, 400, 300), 18, 2, card_shadow::card()},
+        {"a shadow tucked in the corners", QRectF(60, 60, 400, 300), 18, 1, tucked},
+    };
+    const QColor fill(0xFFFDFEFE);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto card = [&c, &fill](bool filledAfter) {
+            QImage out(QSize(520, 420) * c.dpr, QImage::Format_ARGB32_Premultiplied);
+            out.setDevicePixelRatio(c.dpr);
+            out.fill(Qt::transparent);
+            QPainter p(&out);
+            p.setRenderHint(QPainter::Antialiasing);
+            for (const BoxShadow& s : c.shadows) card_shadow::paint(p, c.box, c.radius, s, filledAfter);
+            QPainterPath shape;
+            shape.addRoundedRect(c.box, c.radius, c.radius);
+            p.fillPath(shape, fill);
+            return out;
+        };
+        EXPECT_TRUE(card(true) == card(false));
     }
 }

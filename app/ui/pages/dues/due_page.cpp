@@ -1,5 +1,6 @@
 #include "ui/pages/dues/due_page.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPointer>
@@ -33,6 +34,10 @@ namespace {
 constexpr int kDuePrintGlyph = 59565;  // "print"
 constexpr int kDueRowsAtOnce = 20;     // more than a tall screen holds
 
+QString dueCardKey(const QString& patientId) {
+    return QStringLiteral("due-") + patientId;
+}
+
 QString dueTitle() {
     return L::t(QStringLiteral("due.title"));
 }
@@ -62,7 +67,8 @@ void DuePage::changeEvent(QEvent* e) {
 
 QList<MedDebtor> DuePage::_shown(const std::optional<QList<MedDebtor>>& debtors, const QString& query,
                                  bool oldestFirst) {
-    return _matching(_sorted(debtors, oldestFirst), query);
+    const DueSearch search(_sorted(debtors, oldestFirst));
+    return search.copies(search.matching(query));
 }
 
 QList<MedDebtor> DuePage::_sorted(const std::optional<QList<MedDebtor>>& debtors, bool oldestFirst) {
@@ -75,14 +81,10 @@ QList<MedDebtor> DuePage::_sorted(const std::optional<QList<MedDebtor>>& debtors
     return sorted;
 }
 
-QList<MedDebtor> DuePage::_matching(const QList<MedDebtor>& rows, const QString& query) {
-    return DueSearch(rows).matching(query);
-}
-
 void DuePage::redrawHeader() {
     QPointer<DuePage> self(this);
     QList<QWidget*> actions;
-    if (!rows_.isEmpty()) {
+    if (!found_.isEmpty()) {
         auto* printing = new RoundBtn(kDuePrintGlyph, [self] {
             if (self) Uncaught::spawn(self->print());
         });
@@ -96,7 +98,7 @@ void DuePage::redrawHeader() {
 void DuePage::redraw() {
     QPointer<DuePage> self(this);
     search_ = DueSearch(_sorted(debtors_, oldestFirst_));
-    rows_ = search_.matching(query_);
+    found_ = search_.matching(query_);
     redrawHeader();
     list_ = nullptr;
     if (!debtors_) {
@@ -135,11 +137,11 @@ void DuePage::redraw() {
         search->setObjectName(QStringLiteral("dueSearch"));
         connect(search, &Field::changed, this, [this](const QString& text) {
             query_ = text;
-            const bool printable = !rows_.isEmpty();
-            rows_ = search_.matching(query_);
+            const bool printable = !found_.isEmpty();
+            found_ = search_.matching(query_);
             // Only the list below the field is drawn again, and the header when the print action comes
             // or goes: the field keeps its focus.
-            if (printable != !rows_.isEmpty()) redrawHeader();
+            if (printable != !found_.isEmpty()) redrawHeader();
             redrawList();
         });
         column->addWidget(search);
@@ -175,7 +177,7 @@ void DuePage::redraw() {
     // More cards once the list's end comes within a screen; a batch fills more than one.
     QScrollBar* bar = scroll->verticalScrollBar();
     connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
-        if (built_ < rows_.size() && value >= bar->maximum() - bar->pageStep()) growList();
+        if (built_ < found_.size() && value >= bar->maximum() - bar->pageStep()) growList();
     });
     setBody(scroll);
 }
@@ -183,24 +185,44 @@ void DuePage::redraw() {
 void DuePage::redrawList() {
     if (!list_) return;
     QLayout* lines = list_->layout();
+    // The cards of rows that the query still finds are kept and put back in their new places: their
+    // texts are shaped already.
+    QHash<QString, QWidget*> spare;
     while (QLayoutItem* item = lines->takeAt(0)) {
-        delete item->widget();
+        if (QWidget* w = item->widget()) {
+            if (qobject_cast<DueRow*>(w))
+                spare.insert(w->objectName(), w);
+            else
+                delete w;
+        }
         delete item;
     }
     built_ = 0;
-    if (rows_.isEmpty()) {
+    if (found_.isEmpty()) {
         auto* none = new KitText(L::t(QStringLiteral("med.noMatch")), [] { return T::muted(); });
         none->setObjectName(QStringLiteral("dueNoMatch"));
         none->setAlignment(Qt::AlignCenter);
         lines->addWidget(none);
     }
-    growList();
+    growList(&spare);
+    qDeleteAll(spare);
 }
 
-void DuePage::growList() {
+void DuePage::growList(QHash<QString, QWidget*>* spare) {
     if (!list_) return;
-    const int until = std::min<int>(static_cast<int>(rows_.size()), built_ + kDueRowsAtOnce);
-    for (; built_ < until; ++built_) list_->layout()->addWidget(row(rows_[built_]));
+    const int until = std::min<int>(static_cast<int>(found_.size()), built_ + kDueRowsAtOnce);
+    if (built_ >= until) return;
+    // Each card shown on its own would have the list laid out again; while the list is hidden, its
+    // cards show together with it and it is laid out once. A card that holds the focus keeps it: the
+    // list then stays shown.
+    const bool together = list_->isVisible() && !list_->isAncestorOf(QApplication::focusWidget());
+    if (together) list_->hide();
+    for (; built_ < until; ++built_) {
+        const MedDebtor& d = search_.rows()[found_[built_]];
+        QWidget* card = spare ? spare->take(dueCardKey(d.patientId)) : nullptr;
+        list_->layout()->addWidget(card ? card : row(d));
+    }
+    if (together) list_->show();
 }
 
 QWidget* DuePage::row(const MedDebtor& d) {
@@ -209,7 +231,7 @@ QWidget* DuePage::row(const MedDebtor& d) {
     auto* card = new DueRow(d, [self, id] {
         if (self) Uncaught::spawn(self->open(id));
     });
-    card->setObjectName(QStringLiteral("due-") + id);
+    card->setObjectName(dueCardKey(id));
     return card;
 }
 
@@ -228,7 +250,7 @@ QCoro::Task<> DuePage::open(QString patientId) {
 }
 
 QCoro::Task<> DuePage::print() {
-    const QList<MedDebtor> rows = rows_;
+    const QList<MedDebtor> rows = search_.copies(found_);
     if (rows.isEmpty()) co_return;
     QCoro::Task<QVariant> printing =
         dialogs::push(this, PrintPage::debtors(rows, !query_.trimmed().isEmpty(), oldestFirst_));

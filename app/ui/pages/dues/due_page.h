@@ -3,6 +3,7 @@
 // two orders and a printout of the shown list. It reads again when a patient's file it opened
 // closes and when an explicit sync ends.
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <optional>
@@ -24,8 +25,6 @@ class NUV_APP_EXPORT DuePage : public AdminPage {
                                    bool oldestFirst);
     // A sorted copy of the debtors (empty while none are read).
     static QList<MedDebtor> _sorted(const std::optional<QList<MedDebtor>>& debtors, bool oldestFirst);
-    // Copies of the rows the query finds, in their order; all of them for an empty query.
-    static QList<MedDebtor> _matching(const QList<MedDebtor>& rows, const QString& query);
     QList<MedDebtor> shown() const { return _shown(debtors_, query_, oldestFirst_); }
     const std::optional<QList<MedDebtor>>& debtors() const { return debtors_; }
     QCoro::Task<> load() { return loading_.load(); }
@@ -38,16 +37,17 @@ class NUV_APP_EXPORT DuePage : public AdminPage {
     void redrawHeader();
     void redrawList();
     // Adds the next rows' cards: the list is built a batch at a time, more as it is scrolled near its
-    // end, so that a keystroke over thousands of debtors draws only what can be seen.
-    void growList();
+    // end, so that a keystroke over thousands of debtors draws only what can be seen. A card in
+    // `spare` (a row that the last query showed too) is put back rather than made again.
+    void growList(QHash<QString, QWidget*>* spare = nullptr);
     QWidget* row(const MedDebtor& d);
     QCoro::Task<> open(QString patientId);
     QCoro::Task<> print();
 
     std::optional<QList<MedDebtor>> debtors_;
-    DueSearch search_;       // the debtors in the chosen order
-    QList<MedDebtor> rows_;  // those the query finds
-    int built_ = 0;          // how many of `rows_` have their card
+    DueSearch search_;        // the debtors in the chosen order
+    QList<qsizetype> found_;  // where those the query finds are in `search_`
+    int built_ = 0;           // how many of `found_` have their card
     QString query_;
     bool oldestFirst_ = false;
     QPointer<QWidget> list_;

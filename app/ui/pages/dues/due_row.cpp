@@ -1,13 +1,11 @@
 #include "ui/pages/dues/due_row.h"
 
-#include <QFontMetricsF>
 #include <QPainter>
 #include <QStyle>
 #include <QtMath>
 
 #include "core/l10n/l10n.h"
 #include "core/text/format.h"
-#include "nuv_ui/controls/text_block.h"
 #include "nuv_ui/theme/c.h"
 
 namespace {
@@ -43,12 +41,11 @@ DueRow::DueRow(const MedDebtor& d, std::function<void()> onTap, QWidget* parent)
 }
 
 void DueRow::restyle() {
-    nameLook_ = T::semi(14);
-    amountLook_ = T::bold(14, C::amber());
-    detailLook_ = T::muted();
-    amountWidth_ = text_block::naturalWidth(amount_, amountLook_) + 1;
-    topHeight_ =
-        std::max(QFontMetricsF(nameLook_.font()).height(), QFontMetricsF(amountLook_.font()).height());
+    const Qt::LayoutDirection dir = layoutDirection();
+    nameText_ = ShapedText(name_, T::semi(14), dir);
+    amountText_ = ShapedText(amount_, T::bold(14, C::amber()), dir);
+    detailText_ = ShapedText(detail_, T::muted(), dir);
+    topHeight_ = std::max(nameText_.lineHeight(), amountText_.lineHeight());
     hint_ = QSize();
     heights_.clear();
     CoatCard::restyle();
@@ -59,28 +56,31 @@ double DueRow::textWidth(int w) const {
     return std::max(0, w - m.left() - m.right());
 }
 
+int DueRow::heightWith(double detail) const {
+    const QMargins m = options().margin + options().padding;
+    return qCeil(topHeight_ + kDueRowGap + detail) + m.top() + m.bottom();
+}
+
 QSize DueRow::sizeHint() const {
     if (hint_.isValid()) return hint_;
     const QMargins m = options().margin + options().padding;
-    const double natural = text_block::naturalWidth(name_, nameLook_) + kDueRowGap + amountWidth_;
-    const int w =
-        qCeil(std::max(natural, text_block::naturalWidth(detail_, detailLook_))) + m.left() + m.right();
+    const double natural = nameText_.naturalWidth() + kDueRowGap + amountWidth();
+    const int w = qCeil(std::max(natural, detailText_.naturalWidth())) + m.left() + m.right();
     hint_ = QSize(w, heightForWidth(w));
     return hint_;
 }
 
 QSize DueRow::minimumSizeHint() const {
     const QMargins m = options().margin + options().padding;
-    const int w = qCeil(amountWidth_) + m.left() + m.right();
-    return {w, heightForWidth(w)};
+    const int w = qCeil(amountWidth()) + m.left() + m.right();
+    // At its narrowest the card is at its tallest. No card is drawn that narrow, so the detail is not
+    // laid out for it: it takes all its lines there unless it fits on one.
+    return {w, heightWith(detailText_.tallest(textWidth(w), kDueRowDetailLines))};
 }
 
 int DueRow::heightForWidth(int w) const {
     if (const auto kept = heights_.constFind(w); kept != heights_.cend()) return *kept;
-    const QMargins m = options().margin + options().padding;
-    const double detail =
-        text_block::measure(detail_, detailLook_, textWidth(w), kDueRowDetailLines, true).height();
-    const int h = qCeil(topHeight_ + kDueRowGap + detail) + m.top() + m.bottom();
+    const int h = heightWith(detailText_.height(textWidth(w), kDueRowDetailLines));
     heights_.insert(w, h);
     return h;
 }
@@ -94,7 +94,7 @@ void DueRow::paintEvent(QPaintEvent* e) {
     const Qt::LayoutDirection dir = layoutDirection();
     const double top = topHeight_;
     // The amount keeps its whole width at the line's end; the name takes what is left, cut to one line.
-    const double amount = std::min(amountWidth_, inner.width());
+    const double amount = std::min(amountWidth(), inner.width());
     const QRectF line(inner.left(), inner.top(), inner.width(), top);
     const QRectF amountBox = QStyle::visualRect(
         dir, line.toRect(),
@@ -102,10 +102,9 @@ void DueRow::paintEvent(QPaintEvent* e) {
     const double nameWidth = std::max(0.0, inner.width() - amount - kDueRowGap);
     const QRectF nameBox = QStyle::visualRect(
         dir, line.toRect(), QRect(qFloor(line.left()), qFloor(line.top()), qFloor(nameWidth), qCeil(top)));
-    text_block::paint(p, nameBox, name_, nameLook_, 1, true, Qt::AlignLeading | Qt::AlignVCenter, dir);
-    text_block::paint(p, amountBox, amount_, amountLook_, 1, true, Qt::AlignLeading | Qt::AlignVCenter, dir);
+    nameText_.paint(p, nameBox, 1, Qt::AlignLeading | Qt::AlignVCenter, dir);
+    amountText_.paint(p, amountBox, 1, Qt::AlignLeading | Qt::AlignVCenter, dir);
     const QRectF detailBox(inner.left(), inner.top() + top + kDueRowGap, inner.width(),
                            inner.height() - top - kDueRowGap);
-    text_block::paint(p, detailBox, detail_, detailLook_, kDueRowDetailLines, true,
-                      Qt::AlignLeading | Qt::AlignTop, dir);
+    detailText_.paint(p, detailBox, kDueRowDetailLines, Qt::AlignLeading | Qt::AlignTop, dir);
 }

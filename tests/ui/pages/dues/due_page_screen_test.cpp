@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <algorithm>
+#include <cmath>
 
 #include "core/text/format.h"
 #include "data/med_store_fixture.h"
 #include "nuv_ui/controls/field.h"
 #include "nuv_ui/controls/kit_text.h"
+#include "nuv_ui/theme/c.h"
 #include "ui/event_loop.h"
 #include "ui/pages/dues/due_page.h"
 #include "ui/pages/page_shots.h"
@@ -115,13 +119,91 @@ TEST_F(DuePageScreenTest, ALongListDrawsItsCardsABatchAtATimeWhileTheSearchCover
     for (auto* area : page.findChildren<QScrollArea*>())
         if (area->widget() && area->widget()->isAncestorOf(search)) body = area;
     ASSERT_TRUE(body);
-    // Scrolled to its end a few times, the list reaches its last card.
+    // Scrolled to its end a few times, the list reaches its last card; the view stays where it was
+    // scrolled to while the list grows under it.
     for (int k = 0; k < 10 && cards() < 100; ++k) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QScrollBar* bar = body->verticalScrollBar();
-        bar->setValue(bar->maximum());
+        const int end = bar->maximum();
+        bar->setValue(end);
         QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        EXPECT_EQ(bar->value(), end);
     }
     EXPECT_EQ(cards(), 100);
     EXPECT_TRUE(page.findChild<QWidget*>("due-p1"));
+}
+
+TEST_F(DuePageScreenTest, AKeystrokeKeepsTheCardsOfRowsStillFoundInTheNewOrder) {
+    for (int i = 1; i <= 30; ++i) owes(QStringLiteral("p%1").arg(i), i, i);
+    DuePage page;
+    page.resize(600, 800);
+    page.show();
+    ASSERT_TRUE(ui_test::inEventLoop([] {}, [&] { return page.debtors().has_value(); }));
+    const QPointer<QWidget> kept = page.findChild<QWidget*>("due-p15");
+    const QPointer<QWidget> dropped = page.findChild<QWidget*>("due-p30");
+    ASSERT_TRUE(kept);
+    ASSERT_TRUE(dropped);
+    EXPECT_FALSE(page.findChild<QWidget*>("due-p10"));  // beyond the first cards
+
+    auto* search = page.findChild<Field*>("dueSearch");
+    ASSERT_TRUE(search);
+    search->setText("Patient p1");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page.findChild<QWidget*>("due-p15"), kept.data());
+    EXPECT_TRUE(dropped.isNull()) << "a card no longer found is gone";
+    // The cards stand in the order of the found rows: largest first, p19 down to p10, then p1.
+    QStringList order;
+    for (QWidget* w : page.findChildren<QWidget*>())
+        if (w->objectName().startsWith("due-") && w->isVisible()) order << w->objectName();
+    std::sort(order.begin(), order.end(), [&page](const QString& a, const QString& b) {
+        return page.findChild<QWidget*>(a)->y() < page.findChild<QWidget*>(b)->y();
+    });
+    QStringList expected;
+    for (int i = 19; i >= 10; --i) expected << QStringLiteral("due-p%1").arg(i);
+    expected << "due-p1";
+    EXPECT_EQ(order, expected);
+}
+
+TEST_F(DuePageScreenTest, EachLanguageDrawsTheNameAtTheLinesStartAndTheAmountAtItsEnd) {
+    owes("p1", 120, 1250);
+    owes("p2", 0, 70);  // a file not yet on the server
+    // Where the pixels of a colour fall across the card, from 0 at its left edge to 1 at its right.
+    const auto across = [](QWidget* card, const QColor& colour) {
+        const QImage shot = card->grab().toImage();
+        double sum = 0;
+        int n = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                const int off = std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                                std::abs(c.blue() - colour.blue());
+                if (off < 40) {
+                    sum += x;
+                    ++n;
+                }
+            }
+        }
+        return n > 0 ? sum / n / shot.width() : -1.0;
+    };
+    struct Case {
+        const char* lang;
+        bool rightToLeft;
+    };
+    for (const Case& c : {Case{"ar", true}, Case{"en", false}, Case{"fr", false}}) {
+        SCOPED_TRACE(c.lang);
+        page_shots::useLanguage(c.lang);
+        DuePage page;
+        page.resize(600, 800);
+        page.show();
+        ASSERT_TRUE(ui_test::inEventLoop([] {}, [&] { return page.debtors().has_value(); }));
+        page_shots::save(&page, "dues-list");
+        auto* card = page.findChild<QWidget*>("due-p1");
+        ASSERT_TRUE(card);
+        const double amount = across(card, C::amber()), name = across(card, C::ink());
+        ASSERT_GE(amount, 0) << "the amount shows";
+        ASSERT_GE(name, 0) << "the name shows";
+        EXPECT_EQ(amount < 0.5, c.rightToLeft) << amount;
+        EXPECT_EQ(name > 0.5, c.rightToLeft) << name;
+    }
 }
