@@ -5,6 +5,7 @@
 
 #include "core/rules/med_id_rules.h"
 
+#include "nuv_ui/controls/btn.h"
 #include "nuv_ui/controls/field.h"
 #include "nuv_ui/controls/kit_text.h"
 #include "ui/pages/page_shots.h"
