@@ -66,7 +66,7 @@ const QList<BoxShadow>& card_shadow::card() {
     return pair;
 }
 
-void card_shadow::paint(QPainter& p, const QRectF& box, double radius, const BoxShadow& s) {
+void card_shadow::paint(QPainter& p, const QRectF& box, double radius, const BoxShadow& s, bool boxOpaque) {
     const QRectF core = box.translated(s.dx, s.dy).adjusted(-s.spread, -s.spread, s.spread, s.spread);
     if (core.width() <= 0 || core.height() <= 0) {
         card_shadow::rings(p, core, radius, s);
@@ -84,10 +84,15 @@ void card_shadow::paint(QPainter& p, const QRectF& box, double radius, const Box
     const int edge = m + edgeCore;
     const ShadowCuts xs = shadowCuts(outer.left(), outer.width(), pictured.width() + 2 * m, edge);
     const ShadowCuts ys = shadowCuts(outer.top(), outer.height(), pictured.height() + 2 * m, edge);
+    // The parts of an opaque rounded box that its corners leave whole: what lies inside hides for good.
+    const QRectF wide = box.adjusted(radius, 0, -radius, 0);
+    const QRectF tall = box.adjusted(0, radius, 0, -radius);
     for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 3; ++col) {
             const QRectF target(QPointF(xs.to[col], ys.to[row]), QPointF(xs.to[col + 1], ys.to[row + 1]));
             if (target.isEmpty()) continue;
+            // A long card's middle piece would be scaled over all of its face for nothing.
+            if (boxOpaque && (wide.contains(target) || tall.contains(target))) continue;
             const QRectF from(QPointF(xs.from[col], ys.from[row]) * dpr,
                               QPointF(xs.from[col + 1], ys.from[row + 1]) * dpr);
             p.drawImage(target, patch.image, from);

@@ -41,9 +41,11 @@ void CoatCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF s = surface();
+    const QColor fill = fillColor();
     if (o_.shadow)
-        for (const BoxShadow& sh : card_shadow::card()) card_shadow::paint(p, s, o_.radius, sh);
-    p.fillPath(shape(), fillColor());
+        for (const BoxShadow& sh : card_shadow::card())
+            card_shadow::paint(p, s, o_.radius, sh, fill.alpha() == 255);
+    p.fillPath(shape(), fill);
     paintHighlight(p);
     if (o_.borderWidth > 0) {
         const double h = o_.borderWidth / 2;

@@ -50,16 +50,8 @@ void PatientVisitRow::restyle() {
 }
 
 std::pair<int, int> PatientVisitRow::lineHeights(double w) const {
-    // A text that fits on one line is one line high; only a longer one is laid out.
-    const auto height = [w](const QString& text, const TextStyle& style, double natural, double line) {
-        if (text.isEmpty()) return 0;
-        const bool oneParagraph =
-            !text.contains(u'\n') && !text.contains(u'\r') && !text.contains(QChar::LineSeparator);
-        if (oneParagraph && qCeil(natural) + 1 <= w) return qCeil(line);
-        return qCeil(text_block::measure(text, style, w, 0, true).height());
-    };
-    return {height(head_, headMade_, headNatural_, headLine_),
-            height(facts_, factsMade_, factsNatural_, factsLine_)};
+    return {text_block::wrappedHeight(head_, headMade_, headNatural_, headLine_, w),
+            text_block::wrappedHeight(facts_, factsMade_, factsNatural_, factsLine_, w)};
 }
 
 QSize PatientVisitRow::sizeHint() const {
