@@ -11,6 +11,7 @@
 #include "nuv_ui/cards/coat_card.h"
 #include "nuv_ui/controls/btn.h"
 #include "nuv_ui/controls/kit_text.h"
+#include "nuv_ui/controls/text_widths.h"
 #include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/nuv_palette.h"
 #include "nuv_ui/theme/nuv_theme.h"
@@ -91,6 +92,7 @@ QWidget* PatientPage::visitsBody() {
             patientDueText(due), [] { return T::semi(14, C::mean(0xFF935700)); },
             QStringLiteral("patientDue"));
     if (visits_.isEmpty()) parts << admin_parts::muted(L::t(QStringLiteral("med.visitsNone")), 13);
+    TextWidths widths;
     for (const MedVisit& v : visits_) {
         QStringList head{format::ymdHm(v.VisitDate), v.statusText()};
         if (v.Dirty) head << L::t(QStringLiteral("med.notUploaded"));
@@ -114,7 +116,8 @@ QWidget* PatientPage::visitsBody() {
             format::joinDot(facts), [] { return T::reg(12.5, C::muted()); },
             [self, id = v.Id] {
                 if (self) Uncaught::spawn(self->openVisit(id));
-            });
+            },
+            &widths);
         row->setObjectName(QStringLiteral("patientVisit-") + v.Id);
         parts << row;
     }
