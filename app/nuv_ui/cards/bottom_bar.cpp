@@ -54,6 +54,7 @@ void BottomBar::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QRectF bar = QRectF(rect()).adjusted(0, kShadowRoom, 0, 0);
     p.setClipRect(rect());
-    card_shadow::paint(p, bar, 0, BoxShadow{0x1A0B2A26, 0, -3, 12, 0});
-    p.fillRect(bar, C::coat());
+    const QColor fill = C::coat();
+    card_shadow::paint(p, bar, 0, BoxShadow{0x1A0B2A26, 0, -3, 12, 0}, fill.alpha() == 255);
+    p.fillRect(bar, fill);
 }

@@ -19,7 +19,9 @@ void BuiltWidget::rebuild() {
     if (content_) {
         content_->setParent(this);
         box_->addWidget(content_);
-        content_->show();
+        // A part not on screen yet shows its content with itself: showing it now would lay the whole
+        // content out once at a size it never has, and again when the part is placed.
+        if (isVisible()) content_->show();
     }
     updateGeometry();
     update();

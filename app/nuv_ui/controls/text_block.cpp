@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QStyle>
 #include <QTextLayout>
+#include <QtMath>
 #include <cmath>
 
 namespace {
@@ -54,6 +55,15 @@ QList<Line> breakLines(const QString& text, const QFont& font, double width, int
 
 double text_block::naturalWidth(const QString& text, const TextStyle& style) {
     return std::ceil(QFontMetricsF(style.font()).horizontalAdvance(text));
+}
+
+int text_block::wrappedHeight(const QString& text, const TextStyle& style, double natural, double line,
+                              double width) {
+    if (text.isEmpty()) return 0;
+    const bool oneParagraph =
+        !text.contains(u'\n') && !text.contains(u'\r') && !text.contains(QChar::LineSeparator);
+    if (oneParagraph && qCeil(natural) + 1 <= width) return qCeil(line);
+    return qCeil(measure(text, style, width, 0, true).height());
 }
 
 QSizeF text_block::measure(const QString& text, const TextStyle& style, double width, int maxLines,

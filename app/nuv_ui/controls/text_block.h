@@ -14,6 +14,10 @@ NUV_APP_EXPORT QSizeF measure(const QString& text, const TextStyle& style, doubl
                               bool wrap);
 // The natural width of the text on one line.
 NUV_APP_EXPORT double naturalWidth(const QString& text, const TextStyle& style);
+// The height of the text wrapped to `width`, given its natural width and the style's line height: a
+// text of one paragraph that fits is one line high without being laid out.
+NUV_APP_EXPORT int wrappedHeight(const QString& text, const TextStyle& style, double natural, double line,
+                                 double width);
 // Draws inside `rect`; `align` horizontal part picks the side (visual, after direction).
 NUV_APP_EXPORT void paint(QPainter& p, const QRectF& rect, const QString& text, const TextStyle& style,
                           int maxLines, bool wrap, Qt::Alignment align, Qt::LayoutDirection dir);

@@ -12,6 +12,7 @@ AdminPage::AdminPage(QWidget* parent) : KitWidget(parent), box_(new QVBoxLayout(
 }
 
 void AdminPage::place(QPointer<QWidget>& slot, QWidget* widget, int index, int stretch) {
+    const QRect was = slot ? slot->geometry() : QRect();
     if (slot) {
         box_->removeWidget(slot);
         slot->hide();
@@ -26,6 +27,10 @@ void AdminPage::place(QPointer<QWidget>& slot, QWidget* widget, int index, int s
         if (area->widget()) area->widget()->setAutoFillBackground(false);
     }
     box_->insertWidget(index, widget, stretch);
+    // The new part shows on the next turn of the loop, laying its content out at the size it has
+    // then: the place of the part it replaces, rather than a default size that the page's layout
+    // corrects only afterwards, with a second pass over everything in it.
+    if (was.isValid()) widget->setGeometry(was);
 }
 
 void AdminPage::setHeader(QWidget* header) {

@@ -100,6 +100,8 @@ class NUV_APP_EXPORT PatientPage : public AdminPage {
     QWidget* ticketsBody();
     QWidget* devicesBody();
     QCoro::Task<> sendToDepts();
+    // The ticket's screen; the lists are read again when it closes.
+    QCoro::Task<> openTicket(QString ticketId);
     // The visit's screen (a new visit without an id); the lists are read again when it closes.
     QCoro::Task<> openVisit(std::optional<QString> visitId);
 

@@ -12,7 +12,6 @@
 #include "data/local/app_session.h"
 #include "data/records/lab.h"
 #include "data/store/med_store.h"
-#include "nuv_ui/cards/coat_card.h"
 #include "nuv_ui/controls/btn.h"
 #include "nuv_ui/controls/chip_face.h"
 #include "nuv_ui/controls/flow_layout.h"
@@ -24,6 +23,7 @@
 #include "ui/nav/dialog_wait.h"
 #include "ui/nav/dialogs.h"
 #include "ui/nav/kit_dialog.h"
+#include "ui/pages/patient/patient_lab_row.h"
 #include "ui/pages/patient/patient_page.h"
 #include "ui/parts/hint_text.h"
 
@@ -187,51 +187,32 @@ QWidget* PatientPage::labBody() {
 
 QWidget* PatientPage::labRow(const LabSeries& series) {
     const LabValue& newest = series.points.isEmpty() ? series.latest : series.points.first().second;
-    const QString name = newest.displayName();
-    auto* inner = new QWidget;
-    auto* line = new QHBoxLayout(inner);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(6);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(0);
-    texts->addWidget(new KitText(name, [] { return T::semi(13.5); }));
+    PatientLabRow::Texts texts;
+    texts.name = newest.displayName();
     QStringList facts{newest.subtitle()};
     if (!series.points.isEmpty()) facts << format::ymd(series.points.first().first);
     if (series.points.size() >= 2) facts << L::f(QStringLiteral("lab.times"), {series.points.size()});
-    texts->addWidget(new KitText(format::joinDot(facts), [] { return T::reg(11.5, C::muted()); }));
-    line->addLayout(texts, 1);
-    QString value = newest.v;
-    if (!newest.u.isEmpty()) value += QLatin1Char(' ') + newest.u;
+    texts.facts = format::joinDot(facts);
+    texts.value = newest.v;
+    if (!newest.u.isEmpty()) texts.value += QLatin1Char(' ') + newest.u;
     const QString flag = newest.f;
-    if (!flag.isEmpty()) value += QLatin1Char(' ') + Lab::flagMark(flag);
-    auto* shown = new KitText(value, [flag] {
-        if (flag.isEmpty()) return T::reg(14, C::ink());
-        return T::bold(14, lab_view::labFlagColors(flag).first);
-    });
-    shown->setLtr(true);
-    shown->setObjectName(QStringLiteral("lab-value"));
-    line->addWidget(shown);
+    if (!flag.isEmpty()) texts.value += QLatin1Char(' ') + Lab::flagMark(flag);
     if (series.points.size() >= 2) {
         const int trend = Lab::trend(newest, series.points.at(1).second);
-        if (trend != 0) {
-            auto* arrow = new KitText(trend > 0 ? QStringLiteral("▲") : QStringLiteral("▼"),
-                                      [] { return T::reg(11, C::muted()); });
-            arrow->setObjectName(QStringLiteral("lab-trend"));
-            line->addWidget(arrow);
-        }
+        if (trend != 0) texts.trend = trend > 0 ? QStringLiteral("▲") : QStringLiteral("▼");
     }
-    CoatCardOptions o;
-    o.padding = QMargins(0, 7, 0, 7);
-    o.radius = 0;
-    o.shadow = false;
-    o.border = QColor(Qt::transparent);
-    o.fill = QColor(Qt::transparent);
     QPointer<PatientPage> self(this);
     // The dialog shows the series as it was when tapped, even if the page reloads meanwhile.
-    auto* row = new CoatCard(inner, o, [self, series] {
-        if (self) Uncaught::spawn(self->labHistory(series));
-    });
-    row->setObjectName(QStringLiteral("lab-series-") + name);
+    auto* row = new PatientLabRow(
+        texts,
+        [flag] {
+            if (flag.isEmpty()) return T::reg(14, C::ink());
+            return T::bold(14, lab_view::labFlagColors(flag).first);
+        },
+        [self, series] {
+            if (self) Uncaught::spawn(self->labHistory(series));
+        });
+    row->setObjectName(QStringLiteral("lab-series-") + texts.name);
     return row;
 }
 

@@ -2,6 +2,7 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "core/l10n/l10n.h"
 #include "core/log/uncaught.h"
@@ -10,6 +11,7 @@
 #include "nuv_ui/cards/coat_card.h"
 #include "nuv_ui/controls/btn.h"
 #include "nuv_ui/controls/kit_text.h"
+#include "nuv_ui/controls/text_widths.h"
 #include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/nuv_palette.h"
 #include "nuv_ui/theme/nuv_theme.h"
@@ -17,6 +19,7 @@
 #include "ui/pages/admin/admin_parts.h"
 #include "ui/pages/equipment/devices_page.h"
 #include "ui/pages/main/appt_rights.h"
+#include "ui/pages/main/main_screens.h"
 #include "ui/pages/patient/patient_device_uses.h"
 #include "ui/pages/patient/patient_dues.h"
 #include "ui/pages/patient/patient_page.h"
@@ -39,15 +42,15 @@ QWidget* patientListOf(const QList<QWidget*>& parts) {
     return box;
 }
 
-// A row of two lines in an outlined box.
-QWidget* patientEntry(const QString& key, KitText* first, QList<KitText*> more) {
+// A row of two lines in an outlined box; a tap runs `onTap` when given.
+QWidget* patientEntry(const QString& key, KitText* first, QList<KitText*> more, std::function<void()> onTap) {
     auto* inner = new QWidget;
     auto* col = new QVBoxLayout(inner);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(2);
     col->addWidget(first);
     for (KitText* t : more) col->addWidget(t);
-    auto* box = new EdgeBox(inner, QMargins(12, 10, 12, 10));
+    auto* box = new EdgeBox(inner, QMargins(12, 10, 12, 10), std::nullopt, std::nullopt, std::move(onTap));
     box->setObjectName(key);
     return box;
 }
@@ -89,6 +92,7 @@ QWidget* PatientPage::visitsBody() {
             patientDueText(due), [] { return T::semi(14, C::mean(0xFF935700)); },
             QStringLiteral("patientDue"));
     if (visits_.isEmpty()) parts << admin_parts::muted(L::t(QStringLiteral("med.visitsNone")), 13);
+    TextWidths widths;
     for (const MedVisit& v : visits_) {
         QStringList head{format::ymdHm(v.VisitDate), v.statusText()};
         if (v.Dirty) head << L::t(QStringLiteral("med.notUploaded"));
@@ -112,7 +116,8 @@ QWidget* PatientPage::visitsBody() {
             format::joinDot(facts), [] { return T::reg(12.5, C::muted()); },
             [self, id = v.Id] {
                 if (self) Uncaught::spawn(self->openVisit(id));
-            });
+            },
+            &widths);
         row->setObjectName(QStringLiteral("patientVisit-") + v.Id);
         parts << row;
     }
@@ -130,6 +135,8 @@ QCoro::Task<> PatientPage::openVisit(std::optional<QString> visitId) {
 
 QWidget* PatientPage::ticketsBody() {
     const MedEssentials& med = AppSession::med();
+    QPointer<PatientPage> self(this);
+    const bool opens = main_screens::has(main_screens::ticket);
     QList<QWidget*> parts;
     if (tickets_.isEmpty()) parts << admin_parts::muted(L::t(QStringLiteral("tk.none")), 13);
     for (const MedAppt& t : tickets_) {
@@ -150,20 +157,35 @@ QWidget* PatientPage::ticketsBody() {
                 more << text;
             }
         }
+        std::function<void()> onTap;
+        if (opens)
+            onTap = [self, id = t.Id] {
+                if (self) Uncaught::spawn(self->openTicket(id));
+            };
         parts << patientEntry(QStringLiteral("patientTicket-") + t.Id,
-                              patientLine(title, [] { return T::semi(13.5); }), more);
+                              patientLine(title, [] { return T::semi(13.5); }), more, std::move(onTap));
     }
     if (med.canBook() && !med.depts.isEmpty()) {
         auto* send = new Btn(L::t(QStringLiteral("tk.send")), BtnKind::ghost);
         send->setIcon(kPatientSendGlyph);
         send->setObjectName(QStringLiteral("patientSendDept"));
-        QPointer<PatientPage> self(this);
         send->setOnPressed([self] {
             if (self) Uncaught::spawn(self->sendToDepts());
         });
         parts << send;
     }
     return patientListOf(parts);
+}
+
+QCoro::Task<> PatientPage::openTicket(QString ticketId) {
+    QPointer<PatientPage> self(this);
+    QWidget* screen = main_screens::make(main_screens::ticket, {{QStringLiteral("id"), ticketId}});
+    if (!screen) co_return;
+    auto opening = dialogs::push(this, screen);
+    co_await opening;
+    if (!self) co_return;
+    auto reloading = loadVisits();
+    co_await reloading;
 }
 
 QCoro::Task<> PatientPage::sendToDepts() {
@@ -178,6 +200,7 @@ QCoro::Task<> PatientPage::sendToDepts() {
 QWidget* PatientPage::devicesBody() {
     if (patient_.Id.isEmpty()) return admin_parts::muted(L::t(QStringLiteral("med.visitsSaveFirst")), 13);
     const MedEssentials& med = AppSession::med();
+    QPointer<PatientPage> self(this);
     QList<QWidget*> parts;
     const QList<PatientDeviceUse> uses = patient_device_uses::of(visits_);
     if (med.devices.isEmpty()) {
@@ -186,7 +209,6 @@ QWidget* PatientPage::devicesBody() {
             auto* open = new Btn(L::t(QStringLiteral("dev.title")), BtnKind::ghost);
             open->setIcon(kPatientDevicesGlyph);
             open->setObjectName(QStringLiteral("patientDevices"));
-            QPointer<PatientPage> self(this);
             open->setOnPressed([self] {
                 if (!self) return;
                 Uncaught::spawn([](QPointer<PatientPage> page) -> QCoro::Task<> {
@@ -210,7 +232,10 @@ QWidget* PatientPage::devicesBody() {
             more << patientLine(format::joinDot({result, p.visit.DoctorName}),
                                 [] { return T::reg(12.5, C::muted()); });
         parts << patientEntry(QStringLiteral("patientDeviceUse-") + QString::number(i),
-                              patientLine(p.use.Name, [] { return T::semi(13.5); }), more);
+                              patientLine(p.use.Name, [] { return T::semi(13.5); }), more,
+                              [self, id = p.visit.Id] {
+                                  if (self) Uncaught::spawn(self->openVisit(id));
+                              });
     }
     return patientListOf(parts);
 }

@@ -5,6 +5,7 @@
 #include <QPainterPath>
 
 #include "nuv_ui/controls/text_block.h"
+#include "nuv_ui/controls/text_widths.h"
 #include "nuv_ui/theme/c.h"
 
 namespace {
@@ -18,7 +19,7 @@ constexpr int kPvrLineGap = 2;
 }  // namespace
 
 PatientVisitRow::PatientVisitRow(QString head, Style headStyle, QString facts, Style factsStyle,
-                                 std::function<void()> onTap, QWidget* parent)
+                                 std::function<void()> onTap, TextWidths* widths, QWidget* parent)
     : KitTap(parent),
       head_(std::move(head)),
       facts_(std::move(facts)),
@@ -31,12 +32,16 @@ PatientVisitRow::PatientVisitRow(QString head, Style headStyle, QString facts, S
     setSizePolicy(sp);
     setAccessibleName(facts_.isEmpty() ? head_ : head_ + QLatin1Char('\n') + facts_);
     setOnTap(std::move(onTap));
-    measure();
+    measure(widths);
 }
 
-void PatientVisitRow::measure() {
-    headNatural_ = text_block::naturalWidth(head_, headMade_);
-    factsNatural_ = facts_.isEmpty() ? 0 : text_block::naturalWidth(facts_, factsMade_);
+void PatientVisitRow::measure(TextWidths* widths) {
+    const auto natural = [widths](const QString& text, const TextStyle& style) {
+        if (text.isEmpty()) return 0.0;
+        return widths ? widths->of(text, style) : text_block::naturalWidth(text, style);
+    };
+    headNatural_ = natural(head_, headMade_);
+    factsNatural_ = natural(facts_, factsMade_);
     headLine_ = QFontMetricsF(headMade_.font()).height();
     factsLine_ = QFontMetricsF(factsMade_.font()).height();
     heights_.clear();
@@ -50,16 +55,8 @@ void PatientVisitRow::restyle() {
 }
 
 std::pair<int, int> PatientVisitRow::lineHeights(double w) const {
-    // A text that fits on one line is one line high; only a longer one is laid out.
-    const auto height = [w](const QString& text, const TextStyle& style, double natural, double line) {
-        if (text.isEmpty()) return 0;
-        const bool oneParagraph =
-            !text.contains(u'\n') && !text.contains(u'\r') && !text.contains(QChar::LineSeparator);
-        if (oneParagraph && qCeil(natural) + 1 <= w) return qCeil(line);
-        return qCeil(text_block::measure(text, style, w, 0, true).height());
-    };
-    return {height(head_, headMade_, headNatural_, headLine_),
-            height(facts_, factsMade_, factsNatural_, factsLine_)};
+    return {text_block::wrappedHeight(head_, headMade_, headNatural_, headLine_, w),
+            text_block::wrappedHeight(facts_, factsMade_, factsNatural_, factsLine_, w)};
 }
 
 QSize PatientVisitRow::sizeHint() const {

@@ -10,12 +10,16 @@
 #include "nuv_ui/controls/kit_tap.h"
 #include "nuv_ui/theme/text_styles.h"
 
+class TextWidths;
+
 class NUV_APP_EXPORT PatientVisitRow : public KitTap {
     Q_OBJECT
   public:
     using Style = std::function<TextStyle()>;
+    // `widths`, when given, measures the texts at construction: the rows of one list share it.
     PatientVisitRow(QString head, Style headStyle, QString facts, Style factsStyle,
-                    std::function<void()> onTap = {}, QWidget* parent = nullptr);
+                    std::function<void()> onTap = {}, TextWidths* widths = nullptr,
+                    QWidget* parent = nullptr);
 
     QString head() const { return head_; }
     QString facts() const { return facts_; }
@@ -33,7 +37,7 @@ class NUV_APP_EXPORT PatientVisitRow : public KitTap {
 
   private:
     // Measures what does not depend on the width, after every change of style.
-    void measure();
+    void measure(TextWidths* widths = nullptr);
     // The height of each text wrapped to the inner width `w`.
     std::pair<int, int> lineHeights(double w) const;
     QString head_, facts_;

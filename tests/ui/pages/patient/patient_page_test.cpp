@@ -2,8 +2,10 @@
 // card at fault), documents normalised and kept once, one write per press, the background sync,
 // regions that follow the country, the cards' order, safety items and the guardian.
 #include "core/rules/med_regions.h"
+#include "core/text/format.h"
 #include "nuv_ui/theme/c.h"
 #include "ui/pages/patient/patient_fixture.h"
+#include "ui/pages/patient/patient_lab_row.h"
 #include "ui/pages/patient/patient_visit_row.h"
 #include "ui/pages/quick_visit/quick_visit_page.h"
 #include "ui/pages/visit/visit_page.h"
@@ -424,19 +426,16 @@ TEST_F(PatientUiTest, TheLabCardShowsEachTestsNewestValueWithItsFlagAndTrend) {
             {{"Id", id}, {"ApptId", "t-" + id}, {"PatientId", rana.Id}, {"CreatedAt", at}, {"Lab", lab}});
     openEditor(rana.Id);
     ASSERT_TRUE(cardOpen("lab"));
-    auto* hba1c = find("lab-series-HbA1c");
+    auto* hba1c = find<PatientLabRow>("lab-series-HbA1c");
     ASSERT_NE(hba1c, nullptr);
-    auto* value = hba1c->findChild<KitText*>("lab-value");
-    ASSERT_NE(value, nullptr);
-    EXPECT_EQ(value->text(), "6.4 % ↑");
-    EXPECT_EQ(value->style().color, C::amber());
-    auto* trend = hba1c->findChild<KitText*>("lab-trend");
-    ASSERT_NE(trend, nullptr);
-    EXPECT_EQ(trend->text(), "▲");
-    auto* potassium = find("lab-series-K");
+    EXPECT_EQ(hba1c->texts().value, "6.4 % ↑");
+    EXPECT_EQ(hba1c->valueStyle().color, C::amber());
+    EXPECT_EQ(hba1c->texts().trend, "▲");
+    EXPECT_EQ(hba1c->texts().facts, format::joinDot({"خضاب سكري", "2026-12-10", L::f("lab.times", {2})}));
+    auto* potassium = find<PatientLabRow>("lab-series-K");
     ASSERT_NE(potassium, nullptr);
-    EXPECT_EQ(potassium->findChild<KitText*>("lab-value")->style().color, C::danger());
-    EXPECT_EQ(potassium->findChild<KitText*>("lab-trend")->text(), "▼");
+    EXPECT_EQ(potassium->valueStyle().color, C::danger());
+    EXPECT_EQ(potassium->texts().trend, "▼");
     tapKey("fold-lab");
     auto* summary = find("foldCard-lab")->findChild<KitText*>("fold-summary");
     ASSERT_NE(summary, nullptr);

@@ -1,0 +1,142 @@
+// The patient file's referral and device-use rows: a tap opens the ticket or the visit the row
+// stands for, and the card reads its list again once that screen is closed.
+#include <QDateTime>
+#include <algorithm>
+
+#include "data/records/med_appt.h"
+#include "data/records/med_visit.h"
+#include "nuv_ui/controls/kit_text.h"
+#include "ui/pages/main/main_screens.h"
+#include "ui/pages/patient/patient_fixture.h"
+#include "ui/pages/ticket/ticket_page.h"
+#include "ui/pages/visit/visit_page.h"
+
+class PatientRowsTest : public PatientUiTest {
+  protected:
+    void TearDown() override {
+        main_screens::clear();
+        PatientUiTest::TearDown();
+    }
+    // Whether a text of the row reads `text`, or holds it when `within`.
+    bool rowSays(const QString& key, const QString& text, bool within = true) {
+        QWidget* row = find(key);
+        if (!row) return false;
+        const QList<KitText*> texts = row->findChildren<KitText*>();
+        return std::any_of(texts.begin(), texts.end(),
+                           [&](KitText* t) { return within ? t->text().contains(text) : t->text() == text; });
+    }
+    MedAppt referral(const QString& patientId, int status, const QDateTime& at) {
+        MedAppt a;
+        a.Id = MedStore::newId();
+        a.PatientId = patientId;
+        a.PatientName = QStringLiteral("Rana Khalil");
+        a.DeptId = QStringLiteral("lab");
+        a.Status = status;
+        a.StartAt = at;
+        run(MedStore::saveAppt(a));
+        return a;
+    }
+    MedVisit visitWithDevice(const QString& patientId, const QDateTime& at, const QString& device) {
+        MedVisit v;
+        v.PatientId = patientId;
+        v.Status = 1;
+        v.VisitDate = at;
+        v.DoctorName = QStringLiteral("Omar Haddad");
+        MedDeviceUse use;
+        use.DevId = QStringLiteral("dev-") + device;
+        use.Name = device;
+        use.At = at.addSecs(600);
+        v.Devices << use;
+        run(MedStore::saveVisit(v));
+        return v;
+    }
+};
+
+TEST_F(PatientRowsTest, ATappedReferralOpensItsTicketAndTheCardReadsTheListAgainOnceItCloses) {
+    signIn(withRoles);
+    main_screens::provideBuiltIns();
+    const MedPatient rana = storedPatient("Rana Khalil", {{"SY", 1, "01012345678"}});
+    const QDateTime morning(QDate::currentDate(), QTime(9, 30));
+    const MedAppt older = referral(rana.Id, 1, morning);
+    const MedAppt newer = referral(rana.Id, 0, morning.addSecs(3600));
+    PatientPage* editor = openEditor(rana.Id);
+    ASSERT_TRUE(cardOpen("tickets"));
+    ASSERT_TRUE(rowSays("patientTicket-" + newer.Id, L::t("med.apS0")));
+    tapKey("patientTicket-" + newer.Id);
+    TicketPage* ticket = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (ticket = qobject_cast<TicketPage*>(nav->top())) != nullptr; }));
+    EXPECT_EQ(ticket->apptId(), newer.Id);
+    ASSERT_TRUE(waitFor([ticket] { return !ticket->loading(); }));
+    // Done meanwhile, as another desk would: the row says so once the editor is back on top.
+    MedAppt done = *run(MedStore::getAppt(newer.Id));
+    done.Status = 3;
+    run(MedStore::saveAppt(done));
+    nav->pop();
+    ASSERT_TRUE(waitFor([&] { return nav->top() == editor; }));
+    EXPECT_TRUE(waitFor([&] { return rowSays("patientTicket-" + newer.Id, L::t("med.apS3")); }));
+    EXPECT_TRUE(rowSays("patientTicket-" + older.Id, L::t("med.apS1")));
+    showCard("tickets");
+    pictureAll("tickets-tapped");
+}
+
+TEST_F(PatientRowsTest, WithoutTheTicketScreenAReferralRowOpensNothing) {
+    signIn(withRoles);
+    main_screens::clear();
+    const MedPatient rana = storedPatient("Rana Khalil", {{"SY", 1, "01012345678"}});
+    const MedAppt sent = referral(rana.Id, 1, QDateTime(QDate::currentDate(), QTime(9, 30)));
+    PatientPage* editor = openEditor(rana.Id);
+    ASSERT_TRUE(cardOpen("tickets"));
+    ASSERT_NE(find("patientTicket-" + sent.Id), nullptr);
+    tapKey("patientTicket-" + sent.Id);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(nav->top(), editor);
+}
+
+TEST_F(PatientRowsTest, ATappedDeviceUseOpensItsVisitAndTheCardReadsTheListAgainOnceItCloses) {
+    signIn();
+    essentials([](MedEssentials& m) {
+        MedDeviceItem ecg;
+        ecg.id = QStringLiteral("dev-ECG");
+        ecg.name = QStringLiteral("ECG");
+        ecg.kind = QStringLiteral("ecg");
+        m.devices = {ecg};
+    });
+    const MedPatient rana = storedPatient("Rana Khalil", {{"SY", 1, "01012345678"}});
+    const QDateTime first(QDate(2026, 11, 2), QTime(10, 0));
+    const MedVisit earlier = visitWithDevice(rana.Id, first, QStringLiteral("ECG"));
+    const MedVisit later = visitWithDevice(rana.Id, first.addDays(7), QStringLiteral("Ultrasound"));
+    PatientPage* editor = openEditor(rana.Id);
+    ASSERT_FALSE(cardOpen("devices"));
+    tapKey("fold-devices");
+    ASSERT_TRUE(cardOpen("devices"));
+    // Newest use first: each row opens the visit it was used in.
+    struct RowCase {
+        QString key;
+        QString device;
+        QString visitId;
+    };
+    const QList<RowCase> rows{{"patientDeviceUse-0", "Ultrasound", later.Id},
+                              {"patientDeviceUse-1", "ECG", earlier.Id}};
+    for (const RowCase& c : rows) {
+        SCOPED_TRACE(c.key.toStdString());
+        ASSERT_TRUE(rowSays(c.key, c.device, false));
+        tapKey(c.key);
+        VisitPage* visit = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (visit = qobject_cast<VisitPage*>(nav->top())) != nullptr; }));
+        ASSERT_TRUE(waitFor([visit] { return !visit->loading(); }));
+        EXPECT_EQ(visit->visit().Id, c.visitId);
+        nav->pop();
+        ASSERT_TRUE(waitFor([&] { return nav->top() == editor; }));
+    }
+    // A result written into the visit while its screen was open shows under the use once it closes.
+    tapKey("patientDeviceUse-1");
+    ASSERT_TRUE(waitFor([this] { return qobject_cast<VisitPage*>(nav->top()) != nullptr; }));
+    MedVisit read = *run(MedStore::getVisit(earlier.Id));
+    read.Devices[0].Result = QStringLiteral("Sinus rhythm");
+    run(MedStore::saveVisit(read));
+    nav->pop();
+    ASSERT_TRUE(waitFor([&] { return nav->top() == editor; }));
+    EXPECT_TRUE(waitFor([&] { return rowSays("patientDeviceUse-1", "Sinus rhythm"); }));
+    showCard("devices");
+    pictureAll("devices-tapped");
+}
