@@ -78,8 +78,9 @@ class NUV_APP_EXPORT MainPage : public QWidget {
     QList<MedAppt> queueRows(const QList<MedAppt>& source) const;
     QuickAction queueAction(const MedAppt& entry);
 
-    // Work started by the page that has not finished (tests wait for none).
-    int busy() const { return busy_; }
+    // Work started by the page that has not finished, the search a keystroke queued included (tests
+    // wait for none).
+    int busy() const;
 
   protected:
     void showEvent(QShowEvent* e) override;

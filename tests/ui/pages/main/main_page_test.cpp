@@ -829,6 +829,9 @@ TEST_F(MainPageTest, SearchingOnTheQuickHomeShowsOnlyThePatients) {
     MainPage* page = openPage(800);
     EXPECT_FALSE(page->findChild<PatientList*>("patientList")->isVisible());
     EXPECT_TRUE(find("qkQueue")->isVisible());
+    // The page loads the index in the background; the instant answer below needs it in memory.
+    ASSERT_TRUE(testing_support::waitUntil(
+        [] { return MedStore::searchNow(AppSession::clinicScope(), QStringLiteral("k")).has_value(); }));
     QTest::keyClick(find<QLineEdit>("patientSearch"), 'k');
     EXPECT_EQ(mainPageNames(page->patients()), QStringList{"Karim Nasser"});
     EXPECT_TRUE(page->findChild<PatientList*>("patientList")->isVisible());
