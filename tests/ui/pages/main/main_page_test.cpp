@@ -552,7 +552,9 @@ TEST_F(MainPageTest, ArabicPagesMirror) {
 namespace {
 
 TEST_F(MainPageTest, ThePageStaysResponsiveAndShowsItsListWhileTheEssentialsAreSlow) {
-    SignIn::clearMemory();  // the essentials are no longer fresh: the page asks for them
+    // The essentials are no longer fresh, neither by the sign-in nor by an earlier page: the page asks.
+    SignIn::clearMemory();
+    MainPage::clearMemory();
     server.inject("Med/Essentials",
                   {ClinicFault::Kind::Delay, {}, true, 0, std::chrono::milliseconds(1500), 1});
     addPatient("Rania Saleh");
