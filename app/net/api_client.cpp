@@ -73,7 +73,6 @@ struct HealFlight {
 };
 
 struct ClientState {
-    Prefs* prefs = nullptr;
     CookieJar jar;
     long long generation = 0;
     std::shared_ptr<HealFlight> healing;
@@ -173,11 +172,12 @@ std::exception_ptr wordedAsNetFault(std::exception_ptr failure) {
 
 QCoro::Task<> ApiClient::init() {
     auto opening = Prefs::instance();
-    state().prefs = co_await opening;
+    co_await opening;
 }
 
 QString ApiClient::mode() {
-    const Prefs* prefs = state().prefs;
+    // Asked each time: a store dropped and opened again (a retried start) leaves a kept one dangling.
+    const Prefs* prefs = Prefs::opened();
     if (!prefs) return QStringLiteral("cloud");
     return prefs->getString(modeKey).value_or(QStringLiteral("cloud"));
 }
@@ -187,7 +187,7 @@ bool ApiClient::isLocalMode() {
 }
 
 QString ApiClient::localUrl() {
-    const Prefs* prefs = state().prefs;
+    const Prefs* prefs = Prefs::opened();
     if (!prefs) return {};
     return stripTrailingSlashes(prefs->getString(localUrlKey).value_or(QString()));
 }
@@ -197,7 +197,7 @@ QString ApiClient::baseUrl() {
 }
 
 QCoro::Task<> ApiClient::setMode(QString mode) {
-    if (Prefs* prefs = state().prefs) {
+    if (Prefs* prefs = Prefs::opened()) {
         auto storing = prefs->setString(
             modeKey, mode == QLatin1String("local") ? QStringLiteral("local") : QStringLiteral("cloud"));
         co_await storing;
@@ -207,7 +207,7 @@ QCoro::Task<> ApiClient::setMode(QString mode) {
 }
 
 QCoro::Task<> ApiClient::setLocalUrl(QString address) {
-    if (Prefs* prefs = state().prefs) {
+    if (Prefs* prefs = Prefs::opened()) {
         auto storing = prefs->setString(localUrlKey, cleanUrl(address));
         co_await storing;
     }

@@ -37,8 +37,9 @@ class NUV_APP_EXPORT ApiClient {
     // The limit in force: maxReplyBytes, lowered only by the tests, which need not move 32 MiB to see it.
     static inline qint64 _replyLimit = maxReplyBytes;
 
-    // Obtains the preferences store; awaited once at start-up before any request. Until then the
-    // mode reads "cloud", the local address "" and the setters only clear the cookies.
+    // Opens the preferences store; awaited once at start-up before any request. Until then, and
+    // while no store is open, the mode reads "cloud", the local address "" and the setters only clear
+    // the cookies. The store open at each call is the one read and written.
     static QCoro::Task<> init();
 
     // "local" or "cloud" (the stored "nuv-conn-mode", "cloud" when unset).

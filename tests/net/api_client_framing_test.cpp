@@ -1,6 +1,7 @@
 // What goes on the wire: addresses, header order and values, cookies, and the body encodings.
 #include "api_client_fixture.h"
 #include "core/env/cloud_server.h"
+#include "core/env/prefs.h"
 #include "core/l10n/l10n.h"
 #include "net/form_encoder.h"
 
@@ -213,6 +214,20 @@ TEST_F(ApiClientTest, OnlyTheExactWordLocalSelectsLocalModeAndChangingTheServerD
     run(ApiClient::setLocalUrl("  127.0.0.1:" + QString::number(server.port()) + "// "));
     EXPECT_EQ(ApiClient::localUrl(), server.baseUrl());
     EXPECT_TRUE(ApiClient::cookies().cookies().isEmpty());
+}
+
+TEST_F(ApiClientTest, TheModeAndAddressAreThoseOfThePreferencesOpenNow) {
+    // The store dropped and opened again, as a retried start does: the client reads and writes the new one.
+    Prefs::forget();
+    EXPECT_EQ(ApiClient::mode(), "cloud") << "no store open";
+    Prefs* again = run(Prefs::instance());
+    EXPECT_TRUE(ApiClient::isLocalMode()) << "the file kept the mode";
+    EXPECT_EQ(ApiClient::baseUrl(), server.baseUrl());
+    run(again->setString("nuv-conn-mode", "cloud"));
+    EXPECT_FALSE(ApiClient::isLocalMode());
+    run(ApiClient::setMode("local"));
+    EXPECT_EQ(again->getString("nuv-conn-mode"), std::optional<QString>("local"));
+    EXPECT_EQ(ApiClient::baseUrl(), server.baseUrl());
 }
 
 TEST_F(ApiClientTest, PathLosesItsSlashesAndFollowsTheBaseAddressOwnPath) {

@@ -17,6 +17,7 @@
 #include "nuv_ui/theme/app_fonts.h"
 #include "support/async.h"
 #include "ui/nav/nav.h"
+#include "ui/pages/page_shots.h"
 #include "ui/pages/start_page.h"
 #include "ui/pages/welcome_page.h"
 #include "ui/start/error_notice.h"
@@ -69,8 +70,9 @@ class StartUp : public ::testing::Test {
     void TearDown() override {
         QDir(Prefs::filePath()).removeRecursively();
         Prefs::forget();
-        run(L::setLang("ar"));
     }
+    // Made before SetUp and gone after TearDown: the next suite finds the language this one found.
+    page_shots::LanguageKept languageKept_;
 };
 
 TEST_F(StartUp, UnreadablePreferencesShowTheFailureScreenAndRetryRecovers) {

@@ -217,6 +217,10 @@ class NUV_APP_EXPORT MedStore {
     static QCoro::Task<> queueApptPay(MedAppt& ticket, double amount);
     static QCoro::Task<> setPayer(MedVisit& visit, QString coverId, std::optional<MedPatient> patient);
     static QCoro::Task<> setPayer(MedAppt& ticket, QString coverId, std::optional<MedPatient> patient);
+    // The payer chosen by hand set on the bill in memory only, estimated on `charges`: for a bill with
+    // no stored row yet (setPayer changes only a stored row), whose first save then writes it.
+    static void holdPayer(InsBill& bill, const QString& coverId, const QList<MedCharge>& charges,
+                          const MedPatient* patient);
     static QCoro::Task<> setBillApproval(MedVisit& visit, QString approval);
     static QCoro::Task<> setBillApproval(MedAppt& ticket, QString approval);
     static QCoro::Task<QHash<QString, double>> owedByPatient(QString slug);

@@ -209,6 +209,13 @@ QCoro::Task<> MedStore::setPayer(MedAppt& ticket, QString coverId, std::optional
     return setPayerOf(ticket, std::move(coverId), std::move(patient));
 }
 
+void MedStore::holdPayer(InsBill& bill, const QString& coverId, const QList<MedCharge>& charges,
+                         const MedPatient* patient) {
+    bill.PayCover = coverId;
+    bill.PayManual = true;
+    bill.PayEst = payEstOf(charges, patient ? patient->coverById(coverId) : std::nullopt);
+}
+
 QCoro::Task<> MedStore::setBillApproval(MedVisit& visit, QString approval) {
     return setApprovalOf(visit, std::move(approval));
 }

@@ -321,6 +321,13 @@ QCoro::Task<> PayerPanel::pick(QString coverId) {
     auto storing = std::visit([&](auto* b) { return MedStore::setPayer(*b, coverId, patient); }, a_.bill);
     co_await storing;
     if (!self) co_return;
+    if (!a_.stored) {
+        std::visit(
+            [&](auto* b) {
+                MedStore::holdPayer(*b, coverId, a_.charges ? *a_.charges : b->Charges, a_.patient);
+            },
+            a_.bill);
+    }
     redraw();
     changed();
 }

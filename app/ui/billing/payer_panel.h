@@ -29,6 +29,9 @@ struct NUV_APP_EXPORT PayerPanelArgs {
     bool billed = false;
     bool queued = false;
     bool readOnly = false;
+    // False while the bill has no stored row (a new visit): a payer choice is then held on the bill in
+    // memory, for the host's save to store.
+    bool stored = true;
     std::function<void()> onChange;     // after every change the panel makes and every approval edit
     std::function<void()> onClaimForm;  // none: no claim-form button
 };

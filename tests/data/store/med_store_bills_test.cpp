@@ -287,6 +287,41 @@ TEST_F(MedStoreBills, SetPayerLeavesBilledQueuedAndUnknownBillsAlone) {
     EXPECT_EQ(stored("MedAppt", "queued")["PayCover"].toString(), "");
 }
 
+TEST_F(MedStoreBills, AHeldPayerStaysInMemoryUntilTheFirstSaveStoresIt) {
+    MedPatient p;
+    p.Id = "p1";
+    p.Covers = {cover("k1", "c1")};
+    insertRow(*db, "MedPatient", {{"Id", p.Id}, {"Scope", slug}, {"CoversJson", InsCover::jsonOf(p.Covers)}});
+    struct Case {
+        const char* cover;
+        const MedPatient* patient;
+        std::optional<InsCover> pricedBy;
+    } cases[] = {{"k1", &p, cover("k1", "c1")}, {"", &p, std::nullopt}, {"k1", nullptr, std::nullopt}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.cover) + (k.patient ? " with the patient" : " without a patient"));
+        MedVisit v;
+        v.PatientId = "p1";
+        v.VisitDate = kVisitAt;
+        v.Charges = {charge(1, 2, 617.2)};
+        // Priced on the lines given, which may be ahead of the visit's own.
+        const QList<MedCharge> onScreen = {charge(1, 1, 617.2)};
+        MedStore::holdPayer(v, k.cover, onScreen, k.patient);
+        const double est = MedStore::payEstOf(onScreen, k.pricedBy);
+        EXPECT_EQ(v.PayCover, k.cover);
+        EXPECT_TRUE(v.PayManual);
+        EXPECT_DOUBLE_EQ(v.PayEst, est);
+        EXPECT_TRUE(outbox().isEmpty());
+
+        run(MedStore::saveVisit(v));
+        const DbRow row = stored("MedVisit", v.Id);
+        EXPECT_EQ(row["PayCover"].toString(), k.cover);
+        EXPECT_EQ(row["PayManual"].toInt(), 1);
+        // The save prices the stored lines under the held choice and the stored patient's policies.
+        EXPECT_DOUBLE_EQ(row["PayEst"].toDouble(), MedStore::payEstOf(v.Charges, p.coverById(k.cover)));
+        for (const PendingOp& op : outbox()) run(MedStore::dropPending(op));
+    }
+}
+
 // ---- Approval numbers
 
 TEST_F(MedStoreBills, SetBillApprovalChangesTheRowThatHoldsTheId) {

@@ -4,6 +4,7 @@
 #include "core/l10n/l10n.h"
 #include "support/async.h"
 #include "ui/fields/date_names.h"
+#include "ui/pages/page_shots.h"
 
 namespace {
 class DateNames : public ::testing::Test {
@@ -14,9 +15,10 @@ class DateNames : public ::testing::Test {
     void TearDown() override {
         Clock::setSource({});
         dash::setCountrySource({});
-        testing_support::run(L::setLang(QStringLiteral("ar")));
     }
     static void lang(const char* code) { testing_support::run(L::setLang(QString::fromLatin1(code))); }
+    // Made before SetUp and gone after TearDown: the next suite finds the language this one found.
+    page_shots::LanguageKept languageKept_;
 };
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLayout>
+#include <QString>
 #include <QWidget>
 
 #include "core/l10n/l10n.h"
@@ -19,6 +20,24 @@ inline void useLanguage(const QString& lang) {
     testing_support::run(L::setLang(lang));
     QGuiApplication::setLayoutDirection(L::isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
 }
+
+// The language and the direction found when it is made, given back when it goes: a suite that
+// switches languages leaves the next one what it found (the process starts in Arabic read left to
+// right, which no language switch reproduces).
+class LanguageKept {
+  public:
+    LanguageKept() : lang_(L::lang()), direction_(QGuiApplication::layoutDirection()) {}
+    ~LanguageKept() {
+        testing_support::run(L::setLang(lang_));
+        QGuiApplication::setLayoutDirection(direction_);
+    }
+    LanguageKept(const LanguageKept&) = delete;
+    LanguageKept& operator=(const LanguageKept&) = delete;
+
+  private:
+    QString lang_;
+    Qt::LayoutDirection direction_;
+};
 
 // Saves what the widget shows now as "<name>-<lang>.png".
 inline void save(QWidget* w, const QString& name) {

@@ -33,6 +33,9 @@ FoldCardArgs section(const QString& id, bool open, std::function<std::optional<Q
 }
 
 TEST(FoldCard, HeaderTapTogglesAndBodyIsBuiltOnlyWhileOpen) {
+    // Nothing remembered yet, whatever an earlier run of this test stored: the default holds.
+    Prefs* prefs = run(Prefs::instance());
+    run(prefs->remove(QStringLiteral("fold.t-card.ids")));
     FoldGroup g(QStringLiteral("t-card"));
     run(g.load());
     int summaries = 0;
@@ -55,7 +58,6 @@ TEST(FoldCard, HeaderTapTogglesAndBodyIsBuiltOnlyWhileOpen) {
     const int whileClosed = summaries;
     card.rebuild();
     EXPECT_EQ(summaries, whileClosed);  // not asked while open
-    Prefs* prefs = run(Prefs::instance());
     EXPECT_EQ(prefs->getBool(QStringLiteral("fold.t-card.ids")), std::optional<bool>(true));
 }
 

@@ -11,13 +11,12 @@
 #include "ui/event_loop.h"
 #include "ui/nav/dialogs.h"
 #include "ui/pages/appointments/book_fixture.h"
+#include "ui/pages/page_shots.h"
 #include "ui/parts/toast_bar.h"
 
 class QuickDeskTest : public BookTest {
   protected:
     void SetUp() override {
-        startLang = L::lang();
-        startDirection = QGuiApplication::layoutDirection();
         BookTest::SetUp();
         WorkHours hours;
         hours.days = QStringLiteral("1111111");
@@ -42,9 +41,6 @@ class QuickDeskTest : public BookTest {
     void TearDown() override {
         BookTest::TearDown();
         Clock::setSource({});
-        // The suites after these find the language and the direction as they were.
-        testing_support::run(L::setLang(startLang));
-        QGuiApplication::setLayoutDirection(startDirection);
     }
     void clockAt(int hour, int minute) {
         const QDateTime at(QDate::currentDate(), QTime(hour, minute));
@@ -89,6 +85,6 @@ class QuickDeskTest : public BookTest {
     }
 
     QWidget* root = nullptr;
-    QString startLang;
-    Qt::LayoutDirection startDirection = Qt::LeftToRight;
+    // The suites after these find the language and the direction as they were.
+    page_shots::LanguageKept languageKept_;
 };

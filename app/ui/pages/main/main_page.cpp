@@ -146,6 +146,10 @@ QString MainPage::layoutKey() const {
         .arg(main_rules::quickColumns(width(), 9) * 100 + (width() >= 560));
 }
 
+int MainPage::busy() const {
+    return busy_ + (searchTimer_->isActive() ? 1 : 0);
+}
+
 void MainPage::start(std::function<QCoro::Task<>()> job, const QString& tag) {
     ++busy_;
     QPointer<MainPage> self(this);

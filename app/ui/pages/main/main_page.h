@@ -78,8 +78,11 @@ class NUV_APP_EXPORT MainPage : public QWidget {
     QList<MedAppt> queueRows(const QList<MedAppt>& source) const;
     QuickAction queueAction(const MedAppt& entry);
 
-    // Work started by the page that has not finished (tests wait for none).
-    int busy() const { return busy_; }
+    // Work started by the page that has not finished, the search a keystroke queued included (tests
+    // wait for none).
+    int busy() const;
+    // Forgets when the pages last received the essentials (tests); the sign-in keeps its own time.
+    static void clearMemory();
 
   protected:
     void showEvent(QShowEvent* e) override;

@@ -41,6 +41,10 @@ bool mainEssentialsFresh(std::chrono::milliseconds fresh) {
 
 }  // namespace
 
+void MainPage::clearMemory() {
+    mainEssentialsAt().clear();
+}
+
 QList<MedAppt> MainPage::_mine(const QList<MedAppt>& entries) const {
     return main_rules::mine(entries, AppSession::med(), AppSession::userName());
 }

@@ -152,11 +152,8 @@ QCoro::Task<> QuickVisitPage::choosePayer(QString coverId) {
     if (!self) co_return;
     // The store changes only a stored row, and a new visit is stored on Close: until then the choice
     // is kept here (the block is offered only while the visit is unbilled and not queued).
-    if (!visit_.PayManual || visit_.PayCover != coverId) {
-        visit_.PayCover = coverId;
-        visit_.PayManual = true;
-        visit_.PayEst = MedStore::payEstOf(charges_, patient_.coverById(coverId));
-    }
+    if (!visit_.PayManual || visit_.PayCover != coverId)
+        MedStore::holdPayer(visit_, coverId, charges_, &patient_);
     redrawSoon();
 }
 

@@ -61,6 +61,7 @@ bool TicketPage::canCharge() const {
 
 QCoro::Task<> TicketPage::load() {
     QPointer<TicketPage> self(this);
+    const int mine = ++loadsStarted_;
     const QString owner = LocalStore::owner();
     std::exception_ptr failure;
     std::optional<MedAppt> appt;
@@ -113,6 +114,9 @@ QCoro::Task<> TicketPage::load() {
         failure = std::current_exception();
     }
     if (!self) co_return;
+    // A sync notice and an action may each start a load; the one begun earlier can end later with a
+    // copy read before the other's, and must not put the older ticket back on the screen.
+    if (mine != loadsStarted_) co_return;
     if (failure) {
         // After an account switch the read belonged to the other account's database.
         if (LocalStore::owner() != owner) co_return;

@@ -50,6 +50,7 @@ class NUV_APP_EXPORT TicketPage : public AdminPage {
     bool canCharge() const;
 
     // Reads everything the screen shows again; an account switched meanwhile drops the read's failure.
+    // A load overtaken by a later one sets nothing: the later one read after it began.
     QCoro::Task<> load();
     // Moves the ticket to status 1, 2, 3 or 5 on a copy read again from the store.
     QCoro::Task<> move(int target);
@@ -111,6 +112,7 @@ class NUV_APP_EXPORT TicketPage : public AdminPage {
     bool loading_ = true;
     bool busy_ = false;
     int loads_ = 0;
+    int loadsStarted_ = 0;
     QString approval_;
     QStringList phrases_;
     QList<UsedItem> deptUsed_;

@@ -66,6 +66,7 @@ PayerPanelArgs VisitBillingBlock::panelArgs() {
     a.billed = v.BillIid > 0;
     a.queued = v.BillQueued;
     a.readOnly = visit_bill_rules::payerReadOnly(v, canPay);
+    a.stored = page_->stored_;
     QPointer<VisitBillingBlock> self(this);
     // A payer choice changes the estimate and so the due; the panel keeps its own fields.
     a.onChange = [self] {

@@ -4,6 +4,7 @@
 #include "core/text/format.h"
 #include "data/med_store_fixture.h"
 #include "ui/pages/book/book_views.h"
+#include "ui/pages/page_shots.h"
 
 using testing_support::run;
 
@@ -20,10 +21,6 @@ class BookAtTest : public MedStoreTest {
         // No server here: the booking stays in the outbox.
         AppSession::setOffline(true);
         run(L::setLang(QStringLiteral("en")));
-    }
-    void TearDown() override {
-        run(L::setLang(QStringLiteral("ar")));
-        MedStoreTest::TearDown();
     }
     void visit(const QString& id, const QString& scopeOf, const QString& patient, int status) {
         const QString at = format::iso(QDateTime(QDate(2026, 3, 1), QTime(9, 0)));
@@ -48,6 +45,8 @@ class BookAtTest : public MedStoreTest {
     }
     const QuickTarget doctor{"omar", "Dr Omar", "gen", false};
     const QuickTarget lab{"", "", "lab", true};
+    // Made before SetUp and gone after TearDown: the next suite finds the language this one found.
+    page_shots::LanguageKept languageKept_;
 };
 
 }  // namespace

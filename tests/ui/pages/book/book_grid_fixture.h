@@ -27,7 +27,6 @@ class BookGridTest : public ::testing::Test {
     void TearDown() override {
         Clock::setSource({});
         AppSession::clear();
-        page_shots::useLanguage(QStringLiteral("ar"));
     }
     void setNow(const QDateTime& now) {
         now_ = now;
@@ -81,4 +80,6 @@ class BookGridTest : public ::testing::Test {
     }
 
     QDateTime now_;
+    // Made before SetUp and gone after TearDown: the next suite finds the language this one found.
+    page_shots::LanguageKept languageKept_;
 };

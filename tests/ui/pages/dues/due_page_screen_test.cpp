@@ -22,10 +22,6 @@ class DuePageScreenTest : public MedStoreTest {
         MedStoreTest::SetUp();
         page_shots::useLanguage("en");
     }
-    void TearDown() override {
-        page_shots::useLanguage("ar");
-        MedStoreTest::TearDown();
-    }
     void owes(const QString& patient, long long fileNo, double price) {
         const QString at = format::iso(QDateTime(QDate(2026, 3, 1), QTime(9, 0)));
         insertRow(*db, "MedPatient",
@@ -48,6 +44,9 @@ class DuePageScreenTest : public MedStoreTest {
         auto* t = page->findChild<KitText*>(name);
         return t ? t->text() : QStringLiteral("(none)");
     }
+
+    // Made before SetUp and gone after TearDown: the next suite finds the language this one found.
+    page_shots::LanguageKept languageKept_;
 };
 
 }  // namespace

@@ -22,6 +22,7 @@ MedDebtor dueRowDebtor(const QString& name, long long fileNo, const QString& pho
 }  // namespace
 
 TEST(DueRow, ShowsTheDebtorsTextsAndNamesItselfByNameAndAmount) {
+    const page_shots::LanguageKept kept;
     page_shots::useLanguage("en");
     struct Case {
         QString name;
@@ -42,7 +43,6 @@ TEST(DueRow, ShowsTheDebtorsTextsAndNamesItselfByNameAndAmount) {
         EXPECT_TRUE(row.detail().contains(L::f("due.unpaid", {3})));
         EXPECT_EQ(row.accessibleName(), c.shownName + " 1,250");
     }
-    page_shots::useLanguage("ar");
 }
 
 TEST(DueRow, GrowsWhenItsDetailWrapsAndOpensOnATap) {

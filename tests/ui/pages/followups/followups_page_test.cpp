@@ -23,7 +23,6 @@ class FollowUpsPageTest : public MedStoreTest {
         page_shots::useLanguage("en");
     }
     void TearDown() override {
-        page_shots::useLanguage("ar");
         Clock::setSource({});
         MedStoreTest::TearDown();
     }
@@ -66,6 +65,9 @@ class FollowUpsPageTest : public MedStoreTest {
         out.sort();
         return out;
     }
+
+    // Made before SetUp and gone after TearDown: the next suite finds the language this one found.
+    page_shots::LanguageKept languageKept_;
 };
 
 }  // namespace

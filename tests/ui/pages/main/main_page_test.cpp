@@ -552,7 +552,9 @@ TEST_F(MainPageTest, ArabicPagesMirror) {
 namespace {
 
 TEST_F(MainPageTest, ThePageStaysResponsiveAndShowsItsListWhileTheEssentialsAreSlow) {
-    SignIn::clearMemory();  // the essentials are no longer fresh: the page asks for them
+    // The essentials are no longer fresh, neither by the sign-in nor by an earlier page: the page asks.
+    SignIn::clearMemory();
+    MainPage::clearMemory();
     server.inject("Med/Essentials",
                   {ClinicFault::Kind::Delay, {}, true, 0, std::chrono::milliseconds(1500), 1});
     addPatient("Rania Saleh");
@@ -829,6 +831,9 @@ TEST_F(MainPageTest, SearchingOnTheQuickHomeShowsOnlyThePatients) {
     MainPage* page = openPage(800);
     EXPECT_FALSE(page->findChild<PatientList*>("patientList")->isVisible());
     EXPECT_TRUE(find("qkQueue")->isVisible());
+    // The page loads the index in the background; the instant answer below needs it in memory.
+    ASSERT_TRUE(testing_support::waitUntil(
+        [] { return MedStore::searchNow(AppSession::clinicScope(), QStringLiteral("k")).has_value(); }));
     QTest::keyClick(find<QLineEdit>("patientSearch"), 'k');
     EXPECT_EQ(mainPageNames(page->patients()), QStringList{"Karim Nasser"});
     EXPECT_TRUE(page->findChild<PatientList*>("patientList")->isVisible());

@@ -28,7 +28,6 @@ class ResultsPageTest : public MedStoreTest {
         run(ResultsInbox::markSeen({"seeded"}));  // not the device's first run
     }
     void TearDown() override {
-        page_shots::useLanguage("ar");
         Clock::setSource({});
         MedStoreTest::TearDown();
     }
@@ -66,6 +65,9 @@ class ResultsPageTest : public MedStoreTest {
         }
         return out;
     }
+
+    // Made before SetUp and gone after TearDown: the next suite finds the language this one found.
+    page_shots::LanguageKept languageKept_;
 };
 
 const char* kSixFlags =

@@ -204,6 +204,60 @@ TEST_F(VisitBillingTest, APolicyAndItsApprovalGoWithTheBill) {
               "{\"VisitId\":\"" + v.Id + "\",\"CoverId\":\"p1\",\"ApprovalNo\":\"A-55\"}");
 }
 
+TEST_F(VisitBillingTest, APayerChosenOnANewVisitHoldsUntilTheBillStoresIt) {
+    struct Case {
+        const char* name;
+        QStringList taps;  // the payer panel's segments, in order
+        QString cover;     // the payer the panel, the question, the bill and the row then name
+        QString question;
+        QString payload;  // after the visit's id
+    };
+    const Case cases[] = {
+        {"insurance", {"payIns"}, "p1", L::f("ins.billAsk", {"120", "30"}), ",\"CoverId\":\"p1\"}"},
+        {"insurance, then cash", {"payIns", "payCash"}, "", L::f("med.billAsk", {"150"}), "}"},
+    };
+    insurePatient();
+    AppSession::setOffline(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VisitPage* page = openCharges();
+        const QString visitId = page->visit().Id;
+        tapKey("addCharge");
+        QDialog* picker = dialog("feesPicker");
+        ASSERT_TRUE(picker);
+        tapIn(picker, "feeCard-1");
+        tapIn(picker, "chPickAdd");
+        ASSERT_TRUE(waitFor([page] { return page->form().chargeRows.size() == 1; }));
+        reveal(page);
+        for (const QString& key : c.taps) {
+            tapKey(key);
+            const QString want = key == "payIns" ? QStringLiteral("p1") : QString();
+            ASSERT_TRUE(waitFor([page, want] {
+                return page->visit().PayManual && page->visit().PayCover == want;
+            })) << key.toStdString();
+        }
+        EXPECT_FALSE(stored(visitId)) << "the choice alone stores nothing";
+        EXPECT_EQ(visible<QWidget>("payPolicy") != nullptr, !c.cover.isEmpty());
+        if (!c.cover.isEmpty()) {
+            // Drawn again in each language, the editor still shows the held policy.
+            chargesShots("new-visit-insured");
+            EXPECT_NE(visible<QWidget>("payPolicy"), nullptr);
+        }
+        reveal(page);
+        EXPECT_EQ(issue(true), c.question);
+        waitDone(page);
+        const auto kept = stored(visitId);
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->PayCover, c.cover);
+        EXPECT_TRUE(kept->PayManual);
+        const QList<PendingOp> bills = outbox("bill", visitId);
+        ASSERT_EQ(bills.size(), 1);
+        EXPECT_EQ(payloadOf(bills[0]), "{\"VisitId\":\"" + visitId + "\"" + c.payload);
+        nav->pop();
+        closeDialogs();
+    }
+}
+
 TEST_F(VisitBillingTest, OnlineTheInvoiceNumberAndThePaymentShowOnceTheSyncEnds) {
     const MedVisit v = chargedVisit({charge(1, "Consultation", 1, 100)});
     VisitPage* page = openCharges(v.Id);
