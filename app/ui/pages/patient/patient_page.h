@@ -102,6 +102,8 @@ class NUV_APP_EXPORT PatientPage : public AdminPage {
     QCoro::Task<> sendToDepts();
     // The ticket's screen; the lists are read again when it closes.
     QCoro::Task<> openTicket(QString ticketId);
+    // A device use: on today's own draft visit when there is one, else a new visit, at its device list.
+    QCoro::Task<> addDevice();
     // The visit's screen (a new visit without an id); the lists are read again when it closes.
     QCoro::Task<> openVisit(std::optional<QString> visitId);
 

@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 #include <functional>
 
+#include "core/env/clock.h"
 #include "core/l10n/l10n.h"
 #include "core/log/uncaught.h"
 #include "core/text/format.h"
@@ -26,12 +27,22 @@
 #include "ui/pages/patient/patient_visit_row.h"
 #include "ui/pages/send_dept/send_dept.h"
 #include "ui/pages/visit/open_visit.h"
+#include "ui/pages/visit/visit_page.h"
 #include "ui/parts/hint_text.h"
+#include "ui/pics/pic_avatar.h"
+#include "ui/used/used_line.h"
 
 namespace {
 
 constexpr int kPatientDevicesGlyph = 58654;  // "sensors"
 constexpr int kPatientSendGlyph = 57699;     // "send"
+
+// The clinic device a use names, as its picture; none when the device was removed.
+QWidget* patientDeviceOf(const MedEssentials& med, const QString& devId) {
+    for (const MedDeviceItem& d : med.devices)
+        if (d.id == devId) return PicAvatar::device(d, 26);
+    return nullptr;
+}
 
 QWidget* patientListOf(const QList<QWidget*>& parts) {
     auto* box = new QWidget;
@@ -42,14 +53,24 @@ QWidget* patientListOf(const QList<QWidget*>& parts) {
     return box;
 }
 
-// A row of two lines in an outlined box; a tap runs `onTap` when given.
-QWidget* patientEntry(const QString& key, KitText* first, QList<KitText*> more, std::function<void()> onTap) {
-    auto* inner = new QWidget;
-    auto* col = new QVBoxLayout(inner);
+// A row of lines in an outlined box, after the picture when given; a tap runs `onTap` when given.
+QWidget* patientEntry(const QString& key, KitText* first, QList<QWidget*> more, std::function<void()> onTap,
+                      QWidget* picture = nullptr) {
+    auto* lines = new QWidget;
+    auto* col = new QVBoxLayout(lines);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(2);
     col->addWidget(first);
-    for (KitText* t : more) col->addWidget(t);
+    for (QWidget* w : more) col->addWidget(w);
+    QWidget* inner = lines;
+    if (picture) {
+        inner = new QWidget;
+        auto* row = new QHBoxLayout(inner);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(8);
+        row->addWidget(picture, 0, Qt::AlignTop);
+        row->addWidget(lines, 1);
+    }
     auto* box = new EdgeBox(inner, QMargins(12, 10, 12, 10), std::nullopt, std::nullopt, std::move(onTap));
     box->setObjectName(key);
     return box;
@@ -148,7 +169,7 @@ QWidget* PatientPage::ticketsBody() {
             facts << QStringLiteral("✓ ") + L::t(QStringLiteral("tk.hasResult"));
         if (patient_dues::owes(t)) facts << patientDueText(t.due());
         if (t.Dirty) facts << L::t(QStringLiteral("med.notUploaded"));
-        QList<KitText*> more{patientLine(format::joinDot(facts), [] { return T::reg(12, C::muted()); })};
+        QList<QWidget*> more{patientLine(format::joinDot(facts), [] { return T::reg(12, C::muted()); })};
         if (const auto r = results_.constFind(t.Id); r != results_.cend()) {
             const QString line = format::firstLine(r->Text);
             if (!line.isEmpty()) {
@@ -156,6 +177,8 @@ QWidget* PatientPage::ticketsBody() {
                 text->setWrap(false);
                 more << text;
             }
+            if (const QList<UsedItem> used = UsedItem::parse(r->Used); !used.isEmpty())
+                more << new UsedLine(used);
         }
         std::function<void()> onTap;
         if (opens)
@@ -163,7 +186,8 @@ QWidget* PatientPage::ticketsBody() {
                 if (self) Uncaught::spawn(self->openTicket(id));
             };
         parts << patientEntry(QStringLiteral("patientTicket-") + t.Id,
-                              patientLine(title, [] { return T::semi(13.5); }), more, std::move(onTap));
+                              patientLine(title, [] { return T::semi(13.5); }), more, std::move(onTap),
+                              dept && !t.DeptId.isEmpty() ? PicAvatar::dept(*dept, 30) : nullptr);
     }
     if (med.canBook() && !med.depts.isEmpty()) {
         auto* send = new Btn(L::t(QStringLiteral("tk.send")), BtnKind::ghost);
@@ -203,6 +227,14 @@ QWidget* PatientPage::devicesBody() {
     QPointer<PatientPage> self(this);
     QList<QWidget*> parts;
     const QList<PatientDeviceUse> uses = patient_device_uses::of(visits_);
+    if (med.canTreat && !med.devices.isEmpty()) {
+        auto* add = new Btn(QStringLiteral("+ ") + L::t(QStringLiteral("dev.add")), BtnKind::primary);
+        add->setObjectName(QStringLiteral("patientAddDevice"));
+        add->setOnPressed([self] {
+            if (self) Uncaught::spawn(self->addDevice());
+        });
+        parts << add;
+    }
     if (med.devices.isEmpty()) {
         parts << new HintText(QStringLiteral("dev.noneYet"), [] { return T::reg(12.5, C::muted()); });
         if (AppSession::isAdmin()) {
@@ -226,16 +258,36 @@ QWidget* PatientPage::devicesBody() {
         const PatientDeviceUse& p = uses[i];
         auto* when = patientLine(patientWhen(p.at()), [] { return T::reg(12, C::muted()); });
         when->setLtr(true);
-        QList<KitText*> more{when};
+        QList<QWidget*> more{when};
         const QString result = format::firstLine(p.use.Result);
         if (!result.isEmpty() || !p.visit.DoctorName.isEmpty())
             more << patientLine(format::joinDot({result, p.visit.DoctorName}),
                                 [] { return T::reg(12.5, C::muted()); });
-        parts << patientEntry(QStringLiteral("patientDeviceUse-") + QString::number(i),
-                              patientLine(p.use.Name, [] { return T::semi(13.5); }), more,
-                              [self, id = p.visit.Id] {
-                                  if (self) Uncaught::spawn(self->openVisit(id));
-                              });
+        parts << patientEntry(
+            QStringLiteral("patientDeviceUse-") + QString::number(i),
+            patientLine(p.use.Name, [] { return T::semi(13.5); }), more,
+            [self, id = p.visit.Id] {
+                if (self) Uncaught::spawn(self->openVisit(id));
+            },
+            patientDeviceOf(med, p.use.DevId));
     }
     return patientListOf(parts);
+}
+
+QCoro::Task<> PatientPage::addDevice() {
+    QPointer<PatientPage> self(this);
+    // Today's own draft takes the device; else a new visit starts at its device list.
+    const QDate today = Clock::now().date();
+    std::optional<QString> visitId;
+    for (const MedVisit& v : visits_)
+        if (v.Status == 0 && v.DoctorUser.compare(AppSession::userName(), Qt::CaseInsensitive) == 0 &&
+            v.VisitDate.toLocalTime().date() == today) {
+            visitId = v.Id;
+            break;
+        }
+    auto opening = dialogs::push(this, new VisitPage(patient_, visitId, true));
+    co_await opening;
+    if (!self) co_return;
+    auto reloading = loadVisits();
+    co_await reloading;
 }

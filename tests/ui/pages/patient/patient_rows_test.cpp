@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <algorithm>
 
+#include "core/env/clock.h"
 #include "data/records/med_appt.h"
 #include "data/records/med_visit.h"
 #include "nuv_ui/controls/kit_text.h"
@@ -10,6 +11,9 @@
 #include "ui/pages/patient/patient_fixture.h"
 #include "ui/pages/ticket/ticket_page.h"
 #include "ui/pages/visit/visit_page.h"
+#include "ui/pics/pic_avatar.h"
+#include "ui/shown_dialogs.h"
+#include "ui/used/used_line.h"
 
 class PatientRowsTest : public PatientUiTest {
   protected:
@@ -139,4 +143,113 @@ TEST_F(PatientRowsTest, ATappedDeviceUseOpensItsVisitAndTheCardReadsTheListAgain
     EXPECT_TRUE(waitFor([&] { return rowSays("patientDeviceUse-1", "Sinus rhythm"); }));
     showCard("devices");
     pictureAll("devices-tapped");
+}
+
+TEST_F(PatientRowsTest, AddingADeviceOpensTodaysOwnDraftOrANewVisitAtItsDeviceList) {
+    signIn();
+    essentials([](MedEssentials& m) {
+        MedDeviceItem ecg;
+        ecg.id = QStringLiteral("dev-ECG");
+        ecg.name = QStringLiteral("ECG");
+        ecg.kind = QStringLiteral("ecg");
+        m.devices = {ecg};
+        m.canTreat = true;
+    });
+    const MedPatient rana = storedPatient("Rana Khalil", {{"SY", 1, "01012345678"}});
+    const auto draft = [&](const QDateTime& at, const QString& doctor) {
+        MedVisit v;
+        v.Id = MedStore::newId();
+        v.PatientId = rana.Id;
+        v.VisitDate = at;
+        v.DoctorUser = doctor;
+        run(MedStore::saveVisit(v));
+        return v;
+    };
+    const QDateTime now = Clock::now();
+    draft(now.addDays(-1), AppSession::userName());  // not today
+    draft(now, QStringLiteral("someone-else"));      // not one's own
+    const MedVisit own = draft(now, AppSession::userName().toUpper());
+    struct AddCase {
+        const char* name;
+        std::optional<QString> visitId;  // none: a new visit
+    };
+    for (const AddCase& c : {AddCase{"today's own draft", own.Id}, AddCase{"no such draft", std::nullopt}}) {
+        SCOPED_TRACE(c.name);
+        if (!c.visitId) {
+            MedVisit closed = *run(MedStore::getVisit(own.Id));
+            closed.Status = 1;
+            run(MedStore::saveVisit(closed));
+        }
+        PatientPage* editor = openEditor(rana.Id);
+        if (!cardOpen("devices")) tapKey("fold-devices");  // the card remembers it was opened
+        ASSERT_TRUE(cardOpen("devices"));
+        tapKey("patientAddDevice");
+        VisitPage* visit = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (visit = qobject_cast<VisitPage*>(nav->top())) != nullptr; }));
+        ASSERT_TRUE(waitFor([visit] { return !visit->loading(); }));
+        if (c.visitId)
+            EXPECT_EQ(visit->visit().Id, *c.visitId);
+        else  // a new visit: nothing of it is stored yet
+            EXPECT_FALSE(run(MedStore::getVisit(visit->visit().Id)).has_value());
+        // The visit starts at its device list, offering the clinic's devices.
+        QDialog* pick = ui_test::shownDialog(QStringLiteral("actionSheet"));
+        ASSERT_TRUE(pick);
+        pick->reject();
+        nav->pop();
+        ASSERT_TRUE(waitFor([&] { return nav->top() == editor; }));
+        nav->pop();
+    }
+}
+
+TEST_F(PatientRowsTest, OnlyAUserWhoTreatsInAClinicWithDevicesGetsTheAddButton) {
+    signIn();
+    const MedPatient rana = storedPatient("Rana Khalil", {{"SY", 1, "01012345678"}});
+    struct ButtonCase {
+        bool treats;
+        bool devices;
+    };
+    for (const ButtonCase& c : {ButtonCase{true, true}, ButtonCase{false, true}, ButtonCase{true, false}}) {
+        SCOPED_TRACE(testing::Message() << "treats " << c.treats << ", devices " << c.devices);
+        AppSession::setMed([&] {
+            MedEssentials m = AppSession::med();
+            m.canTreat = c.treats;
+            m.devices.clear();
+            if (c.devices) m.devices << MedDeviceItem{"dev-ECG", "ECG", "ecg", "", "", ""};
+            return m;
+        }());
+        openEditor(rana.Id);
+        if (!cardOpen("devices")) tapKey("fold-devices");  // the card remembers it was opened
+        ASSERT_TRUE(cardOpen("devices"));
+        EXPECT_EQ(find("patientAddDevice") != nullptr, c.treats && c.devices);
+        nav->pop();
+    }
+}
+
+TEST_F(PatientRowsTest, RowsShowTheDepartmentsAndDevicesPicturesAndTheResultsMaterials) {
+    signIn(withRoles);
+    essentials([](MedEssentials& m) { m.devices = {MedDeviceItem{"dev-ECG", "ECG", "ecg", "", "", ""}}; });
+    const MedPatient rana = storedPatient("Rana Khalil", {{"SY", 1, "01012345678"}});
+    const QDateTime morning(QDate::currentDate(), QTime(9, 30));
+    const MedAppt sent = referral(rana.Id, 1, morning);
+    run(MedStore::addResult(sent, QStringLiteral("Hb 13.2"), std::nullopt,
+                            {UsedItem{QStringLiteral("Syringe"), QStringLiteral("2"), QString()}}));
+    visitWithDevice(rana.Id, morning.addDays(-3), QStringLiteral("ECG"));
+    visitWithDevice(rana.Id, morning.addDays(-2), QStringLiteral("Removed"));  // no longer listed
+    openEditor(rana.Id);
+    ASSERT_TRUE(cardOpen("tickets"));
+    QWidget* ticket = find("patientTicket-" + sent.Id);
+    ASSERT_TRUE(ticket);
+    EXPECT_EQ(ticket->findChildren<PicAvatar*>().size(), 1);
+    EXPECT_TRUE(waitFor([&] {
+        QWidget* row = find("patientTicket-" + sent.Id);
+        return row && row->findChild<UsedLine*>() != nullptr;
+    }));
+    if (!cardOpen("devices")) tapKey("fold-devices");
+    ASSERT_TRUE(cardOpen("devices"));
+    ASSERT_TRUE(rowSays("patientDeviceUse-0", "Removed", false));
+    EXPECT_TRUE(find("patientDeviceUse-0")->findChildren<PicAvatar*>().isEmpty());
+    ASSERT_TRUE(rowSays("patientDeviceUse-1", "ECG", false));
+    EXPECT_EQ(find("patientDeviceUse-1")->findChildren<PicAvatar*>().size(), 1);
+    showCard("tickets");
+    pictureAll("tickets-pictured");
 }
