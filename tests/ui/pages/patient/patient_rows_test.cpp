@@ -40,6 +40,8 @@ class PatientRowsTest : public PatientUiTest {
         run(MedStore::saveAppt(a));
         return a;
     }
+    // The clinic's one device; visitWithDevice(…, "ECG") names it.
+    static MedDeviceItem ecg() { return {"dev-ECG", "ECG", "ecg", "", "", ""}; }
     MedVisit visitWithDevice(const QString& patientId, const QDateTime& at, const QString& device) {
         MedVisit v;
         v.PatientId = patientId;
@@ -98,13 +100,7 @@ TEST_F(PatientRowsTest, WithoutTheTicketScreenAReferralRowOpensNothing) {
 
 TEST_F(PatientRowsTest, ATappedDeviceUseOpensItsVisitAndTheCardReadsTheListAgainOnceItCloses) {
     signIn();
-    essentials([](MedEssentials& m) {
-        MedDeviceItem ecg;
-        ecg.id = QStringLiteral("dev-ECG");
-        ecg.name = QStringLiteral("ECG");
-        ecg.kind = QStringLiteral("ecg");
-        m.devices = {ecg};
-    });
+    essentials([](MedEssentials& m) { m.devices = {ecg()}; });
     const MedPatient rana = storedPatient("Rana Khalil", {{"SY", 1, "01012345678"}});
     const QDateTime first(QDate(2026, 11, 2), QTime(10, 0));
     const MedVisit earlier = visitWithDevice(rana.Id, first, QStringLiteral("ECG"));
@@ -148,11 +144,7 @@ TEST_F(PatientRowsTest, ATappedDeviceUseOpensItsVisitAndTheCardReadsTheListAgain
 TEST_F(PatientRowsTest, AddingADeviceOpensTodaysOwnDraftOrANewVisitAtItsDeviceList) {
     signIn();
     essentials([](MedEssentials& m) {
-        MedDeviceItem ecg;
-        ecg.id = QStringLiteral("dev-ECG");
-        ecg.name = QStringLiteral("ECG");
-        ecg.kind = QStringLiteral("ecg");
-        m.devices = {ecg};
+        m.devices = {ecg()};
         m.canTreat = true;
     });
     const MedPatient rana = storedPatient("Rana Khalil", {{"SY", 1, "01012345678"}});
@@ -214,7 +206,7 @@ TEST_F(PatientRowsTest, OnlyAUserWhoTreatsInAClinicWithDevicesGetsTheAddButton) 
             MedEssentials m = AppSession::med();
             m.canTreat = c.treats;
             m.devices.clear();
-            if (c.devices) m.devices << MedDeviceItem{"dev-ECG", "ECG", "ecg", "", "", ""};
+            if (c.devices) m.devices << ecg();
             return m;
         }());
         openEditor(rana.Id);
@@ -227,7 +219,7 @@ TEST_F(PatientRowsTest, OnlyAUserWhoTreatsInAClinicWithDevicesGetsTheAddButton) 
 
 TEST_F(PatientRowsTest, RowsShowTheDepartmentsAndDevicesPicturesAndTheResultsMaterials) {
     signIn(withRoles);
-    essentials([](MedEssentials& m) { m.devices = {MedDeviceItem{"dev-ECG", "ECG", "ecg", "", "", ""}}; });
+    essentials([](MedEssentials& m) { m.devices = {ecg()}; });
     const MedPatient rana = storedPatient("Rana Khalil", {{"SY", 1, "01012345678"}});
     const QDateTime morning(QDate::currentDate(), QTime(9, 30));
     const MedAppt sent = referral(rana.Id, 1, morning);
