@@ -87,25 +87,29 @@ void ClinicTodayView::redraw() {
     auto* col = new QVBoxLayout(body_);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(12);
-    col->addWidget(tiles(wide));
-    if (!med.doctors.isEmpty()) col->addWidget(doctorsCard());
-    if (!med.depts.isEmpty()) col->addWidget(referralsCard());
+    const clinic_today::Figures f = clinic_today::figuresOf(day_, med);
+    col->addWidget(tiles(f, wide));
+    if (!med.doctors.isEmpty()) col->addWidget(doctorsCard(f));
+    if (!med.depts.isEmpty()) col->addWidget(referralsCard(f));
     if (day_.cashShown && day_.cashDays.size() >= 2) col->addWidget(daysCard(wide));
     layout()->addWidget(body_);
 }
 
-QWidget* ClinicTodayView::head(int icon, int cat, const QString& title) {
-    auto* w = new QWidget;
-    auto* row = new QHBoxLayout(w);
+QVBoxLayout* ClinicTodayView::cardColumn(QWidget* inner, int icon, int cat, const QString& title) {
+    auto* col = new QVBoxLayout(inner);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(10);
+    auto* head = new QWidget;
+    auto* row = new QHBoxLayout(head);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
     row->addWidget(new CatIcon(icon, cat, 32, 10));
     row->addWidget(new KitText(title, [] { return T::semi(15); }), 1);
-    return w;
+    col->addWidget(head);
+    return col;
 }
 
-QWidget* ClinicTodayView::tiles(bool wide) {
-    const clinic_today::Figures f = clinic_today::figuresOf(day_, AppSession::med());
+QWidget* ClinicTodayView::tiles(const clinic_today::Figures& f, bool wide) {
     QList<QWidget*> made;
     for (const QString& key : clinic_today::tileKeys(day_)) {
         StatTileOptions o;
@@ -156,14 +160,10 @@ QWidget* ClinicTodayView::tiles(bool wide) {
     return grid;
 }
 
-QWidget* ClinicTodayView::doctorsCard() {
+QWidget* ClinicTodayView::doctorsCard(const clinic_today::Figures& f) {
     const MedEssentials& med = AppSession::med();
-    const clinic_today::Figures f = clinic_today::figuresOf(day_, med);
     auto* inner = new QWidget;
-    auto* col = new QVBoxLayout(inner);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(10);
-    col->addWidget(head(kCtDoctorsGlyph, 1, L::t(QStringLiteral("ct.doctors"))));
+    QVBoxLayout* col = cardColumn(inner, kCtDoctorsGlyph, 1, L::t(QStringLiteral("ct.doctors")));
     for (const MedDoctorItem& d : med.doctors) {
         const clinic_today::DoctorDay dd = f.doctors.value(d.userName.toLower());
         const QString name = d.fullName.isEmpty() ? d.userName : d.fullName;
@@ -197,14 +197,10 @@ QWidget* ClinicTodayView::doctorsCard() {
     return card;
 }
 
-QWidget* ClinicTodayView::referralsCard() {
+QWidget* ClinicTodayView::referralsCard(const clinic_today::Figures& f) {
     const MedEssentials& med = AppSession::med();
-    const clinic_today::Figures f = clinic_today::figuresOf(day_, med);
     auto* inner = new QWidget;
-    auto* col = new QVBoxLayout(inner);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(10);
-    col->addWidget(head(kCtReferralsGlyph, 3, L::t(QStringLiteral("ct.referrals"))));
+    QVBoxLayout* col = cardColumn(inner, kCtReferralsGlyph, 3, L::t(QStringLiteral("ct.referrals")));
     auto* chips = new QWidget;
     auto* flow = new FlowLayout(chips, 8, 8);
     for (const MedDeptItem& dept : med.depts) {
@@ -235,10 +231,7 @@ QWidget* ClinicTodayView::referralsCard() {
 
 QWidget* ClinicTodayView::daysCard(bool wide) {
     auto* inner = new QWidget;
-    auto* col = new QVBoxLayout(inner);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(10);
-    col->addWidget(head(kCtDaysGlyph, 7, L::t(QStringLiteral("ct.days"))));
+    QVBoxLayout* col = cardColumn(inner, kCtDaysGlyph, 7, L::t(QStringLiteral("ct.days")));
     auto* chart = new MiniColumns(day_.cashDays, PicColors::of(7), wide ? 320 : 220, 56,
                                   L::t(QStringLiteral("ct.days")));
     col->addWidget(chart, 0, Qt::AlignLeading);

@@ -8,6 +8,9 @@
 #include "app_export.h"
 #include "nuv_ui/controls/kit_widget.h"
 #include "ui/quick/clinic_day.h"
+#include "ui/quick/clinic_today_figures.h"
+
+class QVBoxLayout;
 
 class NUV_APP_EXPORT ClinicTodayView : public KitWidget {
     Q_OBJECT
@@ -29,11 +32,12 @@ class NUV_APP_EXPORT ClinicTodayView : public KitWidget {
   private:
     void redraw();
     bool wideNow() const;
-    QWidget* tiles(bool wide);
-    QWidget* doctorsCard();
-    QWidget* referralsCard();
+    QWidget* tiles(const clinic_today::Figures& f, bool wide);
+    QWidget* doctorsCard(const clinic_today::Figures& f);
+    QWidget* referralsCard(const clinic_today::Figures& f);
     QWidget* daysCard(bool wide);
-    static QWidget* head(int icon, int cat, const QString& title);
+    // The card's column under its head: the category icon and the title.
+    static QVBoxLayout* cardColumn(QWidget* inner, int icon, int cat, const QString& title);
 
     ClinicDay day_;
     Actions actions_;

@@ -129,12 +129,7 @@ TEST_F(VisitBillingTest, TheVisitIsSavedFirstWhenItMustBeAndTheBillQueuedOnce) {
         EXPECT_EQ(textOf("header-title"), c.status < 0 ? "New visit" : "Visit");
         if (c.changeCharges) {
             if (c.status < 0) {
-                tapKey("addCharge");
-                QDialog* picker = dialog("feesPicker");
-                ASSERT_TRUE(picker);
-                tapIn(picker, "feeCard-1");
-                tapIn(picker, "chPickAdd");
-                ASSERT_TRUE(waitFor([page] { return page->form().chargeRows.size() == 1; }));
+                ASSERT_NO_FATAL_FAILURE(addFirstService(page));
                 ASSERT_TRUE(find<Field>("chPrice-0"));
             }
             typeInto(page, "chPrice-0", "200");
@@ -222,12 +217,7 @@ TEST_F(VisitBillingTest, APayerChosenOnANewVisitHoldsUntilTheBillStoresIt) {
         SCOPED_TRACE(c.name);
         VisitPage* page = openCharges();
         const QString visitId = page->visit().Id;
-        tapKey("addCharge");
-        QDialog* picker = dialog("feesPicker");
-        ASSERT_TRUE(picker);
-        tapIn(picker, "feeCard-1");
-        tapIn(picker, "chPickAdd");
-        ASSERT_TRUE(waitFor([page] { return page->form().chargeRows.size() == 1; }));
+        ASSERT_NO_FATAL_FAILURE(addFirstService(page));
         reveal(page);
         for (const QString& key : c.taps) {
             tapKey(key);
@@ -389,12 +379,7 @@ TEST_F(VisitBillingTest, AnOnlineOnlyClinicOfflineSavesTheVisitBeforeSayingSo) {
     AppSession::setOffline(true);
     VisitPage* page = openCharges();
     const QString id = page->visit().Id;
-    tapKey("addCharge");
-    QDialog* picker = dialog("feesPicker");
-    ASSERT_TRUE(picker);
-    tapIn(picker, "feeCard-1");
-    tapIn(picker, "chPickAdd");
-    ASSERT_TRUE(waitFor([page] { return page->form().chargeRows.size() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(addFirstService(page));
     reveal(page);
     tapKey("billIssue");
     ASSERT_TRUE(dialog("alert"));

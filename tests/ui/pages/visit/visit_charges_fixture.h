@@ -84,6 +84,15 @@ class VisitChargesUiTest : public VisitUiTest {
             scroll->ensureWidgetVisible(block, 0, 20);
         QCoreApplication::processEvents();
     }
+    // Adds the catalogue's first service through the fees picker: the visit's one charge row.
+    void addFirstService(VisitPage* page) {
+        tapKey("addCharge");
+        QDialog* picker = dialog("feesPicker");
+        ASSERT_TRUE(picker);
+        tapIn(picker, "feeCard-1");
+        tapIn(picker, "chPickAdd");
+        ASSERT_TRUE(waitFor([page] { return page->form().chargeRows.size() == 1; }));
+    }
     static QString promptMessage(QDialog* d) {
         auto* t = d ? d->findChild<KitText*>("prompt-message") : nullptr;
         return t ? t->text() : QStringLiteral("<none>");
