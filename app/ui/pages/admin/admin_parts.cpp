@@ -9,6 +9,7 @@
 #include "core/l10n/l10n.h"
 #include "nuv_ui/cards/coat_card.h"
 #include "nuv_ui/controls/icon_btn.h"
+#include "nuv_ui/controls/kept_scroll_bar.h"
 #include "nuv_ui/controls/kit_text.h"
 #include "nuv_ui/controls/list_row.h"
 #include "nuv_ui/controls/tag_chip.h"
@@ -100,6 +101,7 @@ QScrollArea* scrollColumn(QVBoxLayout** column, int spacing) {
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setVerticalScrollBar(new KeptScrollBar(Qt::Vertical));
     auto* page = new QWidget;
     auto* col = new QVBoxLayout(page);
     col->setContentsMargins(12, 12, 12, 16);

@@ -1,0 +1,97 @@
+#include "nuv_ui/controls/kept_scroll_bar.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTransform>
+#include <cmath>
+
+namespace {
+
+bool keptBarWhole(double v) {
+    return std::abs(v - std::round(v)) < 1e-9;
+}
+
+// A picture laid unscaled at a whole device pixel gives back the pixels the style would have drawn.
+bool keptBarPlainlyLaid(const QPainter& p, double dpr) {
+    const QTransform t = p.deviceTransform();
+    return t.type() <= QTransform::TxTranslate && keptBarWhole(t.dx()) && keptBarWhole(t.dy()) &&
+           keptBarWhole(dpr);
+}
+
+}  // namespace
+
+KeptScrollBar::KeptScrollBar(Qt::Orientation orientation, QWidget* parent)
+    : QScrollBar(orientation, parent) {}
+
+QString KeptScrollBar::keyOf(const QStyleOptionSlider& o, double dpr) const {
+    return QStringLiteral("%1x%2|%3|%4|%5|%6|%7|%8|%9|%10|%11|%12|%13|%14")
+        .arg(o.rect.width())
+        .arg(o.rect.height())
+        .arg(int(o.state))
+        .arg(int(o.orientation))
+        .arg(o.minimum)
+        .arg(o.maximum)
+        .arg(o.sliderPosition)
+        .arg(o.sliderValue)
+        .arg(o.pageStep)
+        .arg(int(o.upsideDown))
+        .arg(int(o.direction))
+        .arg(o.palette.cacheKey())
+        .arg(dpr)
+        .arg(reinterpret_cast<quintptr>(style()));
+}
+
+QImage KeptScrollBar::drawnAlone(const QStyleOptionSlider& option, double dpr) const {
+    QImage picture(option.rect.size() * dpr, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(dpr);
+    picture.fill(Qt::transparent);
+    {
+        QPainter p(&picture);
+        p.translate(-option.rect.topLeft());
+        style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &p, this);
+    }
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            if (qAlpha(row[x]) != 255) return {};
+    }
+    // Without an alpha channel the picture is copied onto the window rather than blended.
+    return picture.convertToFormat(QImage::Format_RGB32);
+}
+
+void KeptScrollBar::paintEvent(QPaintEvent* e) {
+    drewKept_ = false;
+    // Hovered or pressed, a part of the bar is lit: the toolkit's own paint knows which.
+    if (underMouse() || isSliderDown() || QGuiApplication::mouseButtons() != Qt::NoButton) {
+        QScrollBar::paintEvent(e);
+        return;
+    }
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    option.subControls = QStyle::SC_All;
+    option.activeSubControls = QStyle::SC_None;
+    QPainter p(this);
+    const double dpr = devicePixelRatio();
+    if (!keptBarPlainlyLaid(p, dpr) || option.rect.isEmpty()) {
+        style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &p, this);
+        return;
+    }
+    const QString key = keyOf(option, dpr);
+    if (key != keptKey_ && key == seenKey_ && key != seeThroughKey_) {
+        keptKey_.clear();
+        kept_ = drawnAlone(option, dpr);
+        if (kept_.isNull())
+            seeThroughKey_ = key;
+        else
+            keptKey_ = key;
+    }
+    if (key == keptKey_) {
+        p.drawImage(option.rect.topLeft(), kept_);
+        drewKept_ = true;
+        return;
+    }
+    seenKey_ = key;
+    style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &p, this);
+}
