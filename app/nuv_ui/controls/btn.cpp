@@ -142,9 +142,14 @@ void Btn::paintEvent(QPaintEvent*) {
     const TextStyle st = T::semi(fontSize(), fg);
     const QRectF inner = QRectF(rect()).adjusted(kPadX, kPadY, -kPadX, -kPadY);
     double textW = 0;
-    if (!label_.isEmpty())
-        textW =
-            std::min(text_block::naturalWidth(label_, st) + 1, inner.width() - (icon_ ? kIcon + kBtnGap : 0));
+    if (!label_.isEmpty()) {
+        if (measured_ != label_ || measuredFont_ != st.font()) {
+            natural_ = text_block::naturalWidth(label_, st);
+            measured_ = label_;
+            measuredFont_ = st.font();
+        }
+        textW = std::min(natural_ + 1, inner.width() - (icon_ ? kIcon + kBtnGap : 0));
+    }
     const double total = (icon_ ? kIcon + (label_.isEmpty() ? 0 : kBtnGap) : 0) + textW;
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     double x = inner.left() + std::max(0.0, (inner.width() - total) / 2);
@@ -158,7 +163,11 @@ void Btn::paintEvent(QPaintEvent*) {
         glyph::paint(p, place(kIcon), *icon_, kIcon, fg);
         if (!label_.isEmpty()) x += kBtnGap;
     }
-    if (!label_.isEmpty())
-        text_block::paint(p, place(textW), label_, st, 2, true, Qt::AlignHCenter | Qt::AlignVCenter,
-                          layoutDirection());
+    if (!label_.isEmpty()) {
+        const QRectF box = place(textW);
+        constexpr Qt::Alignment centred = Qt::AlignHCenter | Qt::AlignVCenter;
+        if (!laid_ || !laid_->of(box, label_, st, 2, true, centred, layoutDirection()))
+            laid_ = text_block::lay(box, label_, st, 2, true, centred, layoutDirection());
+        text_block::draw(p, *laid_);
+    }
 }

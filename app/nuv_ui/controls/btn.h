@@ -1,10 +1,12 @@
 #pragma once
 // The kit's text button in five colour schemes.
 #include <QColor>
+#include <QFont>
 #include <optional>
 
 #include "app_export.h"
 #include "nuv_ui/controls/kit_tap.h"
+#include "nuv_ui/controls/text_block.h"
 
 enum class BtnKind { primary = 0, ghost = 1, success = 2, danger = 3, plain = 4 };
 
@@ -47,4 +49,10 @@ class NUV_APP_EXPORT Btn : public KitTap {
     std::optional<QColor> textColor_;
     std::optional<QColor> fill_;
     bool fullWidth_ = false;
+    // The label's width on one line in the font it was measured in, and its lines as last painted:
+    // a frame that repaints the window does not shape them again.
+    QString measured_;
+    QFont measuredFont_;
+    double natural_ = 0;
+    std::optional<text_block::Laid> laid_;
 };

@@ -102,5 +102,8 @@ int KitText::heightForWidth(int w) const {
 void KitText::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
-    text_block::paint(p, rect(), text_, made_, maxLines_, wrap_, align_, direction());
+    const QRectF box(rect());
+    if (!laid_ || !laid_->of(box, text_, made_, maxLines_, wrap_, align_, direction()))
+        laid_ = text_block::lay(box, text_, made_, maxLines_, wrap_, align_, direction());
+    text_block::draw(p, *laid_);
 }

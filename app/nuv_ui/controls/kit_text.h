@@ -3,9 +3,11 @@
 #include <QHash>
 #include <QSize>
 #include <functional>
+#include <optional>
 
 #include "app_export.h"
 #include "nuv_ui/controls/kit_widget.h"
+#include "nuv_ui/controls/text_block.h"
 #include "nuv_ui/theme/text_styles.h"
 
 class NUV_APP_EXPORT KitText : public KitWidget {
@@ -53,4 +55,7 @@ class NUV_APP_EXPORT KitText : public KitWidget {
     // full text layout: they are kept until the text or its look changes.
     mutable QSize hint_, minHint_;
     mutable QHash<int, int> heights_;
+    // The lines as last painted: a window's frame repaints every text in it, and a text drawn again in
+    // the same box is not broken into lines again.
+    std::optional<text_block::Laid> laid_;
 };

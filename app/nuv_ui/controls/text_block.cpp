@@ -78,26 +78,43 @@ QSizeF text_block::measure(const QString& text, const TextStyle& style, double w
 
 void text_block::paint(QPainter& p, const QRectF& rect, const QString& text, const TextStyle& style,
                        int maxLines, bool wrap, Qt::Alignment align, Qt::LayoutDirection dir) {
-    const QFont font = style.font();
-    const QFontMetricsF fm(font);
-    const auto lines = breakLines(text, font, rect.width(), maxLines, wrap, dir);
-    const double total = fm.height() * lines.size();
-    double y = rect.top();
+    draw(p, lay(rect, text, style, maxLines, wrap, align, dir));
+}
+
+bool text_block::Laid::of(const QRectF& r, const QString& t, const TextStyle& style, int most, bool wraps,
+                          Qt::Alignment a, Qt::LayoutDirection d) const {
+    return rect == r && maxLines == most && wrap == wraps && align == a && dir == d && color == style.color &&
+           text == t && font == style.font();
+}
+
+text_block::Laid text_block::lay(const QRectF& rect, const QString& text, const TextStyle& style,
+                                 int maxLines, bool wrap, Qt::Alignment align, Qt::LayoutDirection dir) {
+    Laid laid{text, style.font(), style.color, rect, maxLines, wrap, align, dir, {}, 0, 0};
+    const QFontMetricsF fm(laid.font);
+    for (const Line& l : breakLines(text, laid.font, rect.width(), maxLines, wrap, dir)) laid.lines << l.text;
+    laid.lineHeight = fm.height();
+    const double total = laid.lineHeight * laid.lines.size();
+    laid.top = rect.top();
     if (align & Qt::AlignVCenter)
-        y += (rect.height() - total) / 2;
+        laid.top += (rect.height() - total) / 2;
     else if (align & Qt::AlignBottom)
-        y += rect.height() - total;
+        laid.top += rect.height() - total;
+    return laid;
+}
+
+void text_block::draw(QPainter& p, const Laid& laid) {
     p.save();
-    p.setFont(font);
-    p.setPen(style.color);
-    const Qt::Alignment h = QStyle::visualAlignment(dir, align & Qt::AlignHorizontal_Mask);
-    for (const Line& l : lines) {
-        QRectF lr(rect.left(), y, rect.width(), fm.height());
+    p.setFont(laid.font);
+    p.setPen(laid.color);
+    const Qt::Alignment h = QStyle::visualAlignment(laid.dir, laid.align & Qt::AlignHorizontal_Mask);
+    double y = laid.top;
+    for (const QString& line : laid.lines) {
+        QRectF lr(laid.rect.left(), y, laid.rect.width(), laid.lineHeight);
         QTextOption opt(h | Qt::AlignVCenter);
-        opt.setTextDirection(dir);
+        opt.setTextDirection(laid.dir);
         opt.setWrapMode(QTextOption::NoWrap);
-        p.drawText(lr, l.text, opt);
-        y += fm.height();
+        p.drawText(lr, line, opt);
+        y += laid.lineHeight;
     }
     p.restore();
 }

@@ -1,7 +1,10 @@
 #pragma once
 // Laying out and painting a kit text: wrapped to a width, at most so many lines, the last one
 // cut with an ellipsis. A line break in the text starts a new line when the text wraps.
+#include <QFont>
+#include <QList>
 #include <QPainter>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 
@@ -21,4 +24,27 @@ NUV_APP_EXPORT int wrappedHeight(const QString& text, const TextStyle& style, do
 // Draws inside `rect`; `align` horizontal part picks the side (visual, after direction).
 NUV_APP_EXPORT void paint(QPainter& p, const QRectF& rect, const QString& text, const TextStyle& style,
                           int maxLines, bool wrap, Qt::Alignment align, Qt::LayoutDirection dir);
+
+// A text broken into the lines `paint` draws for one box, kept by a part that paints the same text
+// again and again: drawn, it gives the very pixels `paint` gives, without breaking the text anew.
+struct NUV_APP_EXPORT Laid {
+    QString text;
+    QFont font;
+    QColor color;
+    QRectF rect;
+    int maxLines = 0;
+    bool wrap = true;
+    Qt::Alignment align;
+    Qt::LayoutDirection dir = Qt::LeftToRight;
+    QList<QString> lines;
+    double top = 0;  // where the first line starts
+    double lineHeight = 0;
+
+    // Whether it was laid out of these.
+    bool of(const QRectF& rect, const QString& text, const TextStyle& style, int maxLines, bool wrap,
+            Qt::Alignment align, Qt::LayoutDirection dir) const;
+};
+NUV_APP_EXPORT Laid lay(const QRectF& rect, const QString& text, const TextStyle& style, int maxLines,
+                        bool wrap, Qt::Alignment align, Qt::LayoutDirection dir);
+NUV_APP_EXPORT void draw(QPainter& p, const Laid& laid);
 }  // namespace text_block
