@@ -63,15 +63,17 @@ QImage KeptScrollBar::drawnAlone(const QStyleOptionSlider& option, double dpr) c
 
 void KeptScrollBar::paintEvent(QPaintEvent* e) {
     drewKept_ = false;
-    // Hovered or pressed, a part of the bar is lit: the toolkit's own paint knows which.
-    if (underMouse() || isSliderDown() || QGuiApplication::mouseButtons() != Qt::NoButton) {
-        QScrollBar::paintEvent(e);
-        return;
-    }
     QStyleOptionSlider option;
     initStyleOption(&option);
     option.subControls = QStyle::SC_All;
     option.activeSubControls = QStyle::SC_None;
+    // Hovered or pressed, a part of the bar is lit, and a style that fades its bars in and out animates
+    // them: the toolkit's own paint knows what the option does not tell.
+    if (underMouse() || isSliderDown() || QGuiApplication::mouseButtons() != Qt::NoButton ||
+        style()->styleHint(QStyle::SH_ScrollBar_Transient, &option, this)) {
+        QScrollBar::paintEvent(e);
+        return;
+    }
     QPainter p(this);
     const double dpr = devicePixelRatio();
     if (!keptBarPlainlyLaid(p, dpr) || option.rect.isEmpty()) {
