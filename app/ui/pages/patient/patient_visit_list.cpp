@@ -10,7 +10,6 @@
 #include <algorithm>
 
 #include "nuv_ui/controls/text_block.h"
-#include "nuv_ui/controls/text_widths.h"
 #include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/nuv_theme.h"
 #include "ui/pages/patient/patient_visit_list_accessible.h"
@@ -68,11 +67,10 @@ void PatientVisitList::measure() {
     headMade_ = T::semi(13.5, C::ink());
     alertMade_ = T::semi(13.5, QColor::fromRgba(NuvTheme::current().dark ? 0xFFF07A70 : 0xFFD8434E));
     factsMade_ = T::reg(12.5, C::muted());
-    // The rows repeat the same facts (a doctor's name alone, say): each text is measured once.
-    TextWidths widths;
+    WordWidths heads(headMade_), facts(factsMade_);
     for (Entry& e : rows_) {
-        e.headNatural = e.texts.head.isEmpty() ? 0 : widths.of(e.texts.head, headMade_);
-        e.factsNatural = e.texts.facts.isEmpty() ? 0 : widths.of(e.texts.facts, factsMade_);
+        e.head = Measure{heads.of(e.texts.head)};
+        e.facts = Measure{facts.of(e.texts.facts)};
     }
     headLine_ = QFontMetricsF(headMade_.font()).height();
     factsLine_ = QFontMetricsF(factsMade_.font()).height();
@@ -85,10 +83,25 @@ void PatientVisitList::restyle() {
     KitWidget::restyle();
 }
 
+int PatientVisitList::textHeight(const QString& text, const Measure& m, const TextStyle& style, double line,
+                                 double w) const {
+    // A text fits on one line when its natural width rounded up, plus one, is within the width.
+    double natural = m.bounds.high;
+    if (qCeil(m.bounds.high) + 1 > w) {
+        if (qCeil(m.bounds.low) + 1 > w) {
+            natural = m.bounds.low;  // wraps whatever its exact width
+        } else {
+            if (m.natural < 0) m.natural = text_block::naturalWidth(text, style);
+            natural = m.natural;
+        }
+    }
+    return text_block::wrappedHeight(text, style, natural, line, w);
+}
+
 int PatientVisitList::rowHeight(const Entry& e, int w) const {
     const double inner = std::max(1, w - 2 * kPvlPadX);
-    const int head = text_block::wrappedHeight(e.texts.head, headMade_, e.headNatural, headLine_, inner);
-    const int facts = text_block::wrappedHeight(e.texts.facts, factsMade_, e.factsNatural, factsLine_, inner);
+    const int head = textHeight(e.texts.head, e.head, headMade_, headLine_, inner);
+    const int facts = textHeight(e.texts.facts, e.facts, factsMade_, factsLine_, inner);
     return 2 * kPvlPadY + head + (facts > 0 ? kPvlLineGap + facts : 0);
 }
 
@@ -103,7 +116,8 @@ int PatientVisitList::heightForWidth(int w) const {
 
 QSize PatientVisitList::sizeHint() const {
     double widest = 0;
-    for (const Entry& e : rows_) widest = std::max({widest, e.headNatural, e.factsNatural});
+    // The widest a row may need: within a kerning or two of its texts' own widths.
+    for (const Entry& e : rows_) widest = std::max({widest, e.head.bounds.high, e.facts.bounds.high});
     const int width = qCeil(widest) + 1 + 2 * kPvlPadX;
     return {width, heightForWidth(width)};
 }
@@ -170,10 +184,8 @@ void PatientVisitList::paintEvent(QPaintEvent* e) {
         p.setPen(QPen(C::line(), 1));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), kPvlRadius - 0.5, kPvlRadius - 0.5);
-        const int head =
-            text_block::wrappedHeight(entry.texts.head, headMade_, entry.headNatural, headLine_, w);
-        const int facts =
-            text_block::wrappedHeight(entry.texts.facts, factsMade_, entry.factsNatural, factsLine_, w);
+        const int head = textHeight(entry.texts.head, entry.head, headMade_, headLine_, w);
+        const int facts = textHeight(entry.texts.facts, entry.facts, factsMade_, factsLine_, w);
         paintText(p, QRectF(kPvlPadX, it->first + kPvlPadY, w, head), entry.texts.head, headStyle(index));
         if (facts > 0)
             paintText(p, QRectF(kPvlPadX, it->first + kPvlPadY + head + kPvlLineGap, w, facts),

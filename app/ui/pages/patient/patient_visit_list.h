@@ -14,6 +14,7 @@
 
 #include "app_export.h"
 #include "nuv_ui/controls/kit_widget.h"
+#include "nuv_ui/controls/word_widths.h"
 #include "nuv_ui/theme/text_styles.h"
 
 class NUV_APP_EXPORT PatientVisitList : public KitWidget {
@@ -65,13 +66,22 @@ class NUV_APP_EXPORT PatientVisitList : public KitWidget {
     void restyle() override;
 
   private:
+    // One text of a row: bounds of its natural width from shared word measures, and the width
+    // itself, measured only for a width the bounds cannot settle.
+    struct Measure {
+        WordWidths::Bounds bounds;
+        mutable double natural = -1;
+    };
     struct Entry {
         Row texts;
-        double headNatural = 0, factsNatural = 0;
+        Measure head, facts;
     };
     // Measures what does not depend on the width, after every change of style.
     void measure();
     int rowHeight(const Entry& e, int w) const;
+    // The text's height wrapped to the inner width `w`.
+    int textHeight(const QString& text, const Measure& m, const TextStyle& style, double line,
+                   double w) const;
     // The top and bottom of every row at the present width, made again when the width changed.
     const std::vector<std::pair<int, int>>& spans() const;
     QPainterPath rowShape(int index) const;

@@ -96,6 +96,9 @@ TEST(PatientVisitList, IsAsHighAsTheColumnOfLabelBoxesAndPutsEveryRowWhereItsBox
         narrowest = h;
     }
     EXPECT_GT(narrowest, widest) << "the texts wrap when narrow";
+    // Every width in between, so that each text is met just wider and just narrower than its line.
+    for (int width = 120; width <= 900; ++width)
+        ASSERT_EQ(list.heightForWidth(width), boxes->layout()->heightForWidth(width)) << width;
     EXPECT_LT(list.rowRect(2).height(), list.rowRect(1).height()) << "no facts line, no room for one";
     EXPECT_EQ(list.rowIds(), QStringList({"v1", "v2", "v3", "v4"}));
     EXPECT_EQ(list.row(0).head, rows[0].head);
