@@ -76,11 +76,13 @@ QSizeF text_block::measure(const QString& text, const TextStyle& style, double w
     return {std::ceil(w), std::ceil(fm.height() * lines.size())};
 }
 
-void text_block::paint(QPainter& p, const QRectF& rect, const QString& text, const TextStyle& style,
-                       int maxLines, bool wrap, Qt::Alignment align, Qt::LayoutDirection dir) {
+namespace {
+
+// The lines one under the other from the top of `rect`, or centred or at the bottom as `align` says.
+void textBlockDrawLines(QPainter& p, const QRectF& rect, const QList<Line>& lines, const TextStyle& style,
+                        Qt::Alignment align, Qt::LayoutDirection dir) {
     const QFont font = style.font();
     const QFontMetricsF fm(font);
-    const auto lines = breakLines(text, font, rect.width(), maxLines, wrap, dir);
     const double total = fm.height() * lines.size();
     double y = rect.top();
     if (align & Qt::AlignVCenter)
@@ -100,4 +102,17 @@ void text_block::paint(QPainter& p, const QRectF& rect, const QString& text, con
         y += fm.height();
     }
     p.restore();
+}
+
+}  // namespace
+
+void text_block::paint(QPainter& p, const QRectF& rect, const QString& text, const TextStyle& style,
+                       int maxLines, bool wrap, Qt::Alignment align, Qt::LayoutDirection dir) {
+    textBlockDrawLines(p, rect, breakLines(text, style.font(), rect.width(), maxLines, wrap, dir), style,
+                       align, dir);
+}
+
+void text_block::paintLine(QPainter& p, const QRectF& rect, const QString& text, const TextStyle& style,
+                           Qt::Alignment align, Qt::LayoutDirection dir) {
+    textBlockDrawLines(p, rect, {Line{text, 0}}, style, align, dir);
 }

@@ -21,4 +21,8 @@ NUV_APP_EXPORT int wrappedHeight(const QString& text, const TextStyle& style, do
 // Draws inside `rect`; `align` horizontal part picks the side (visual, after direction).
 NUV_APP_EXPORT void paint(QPainter& p, const QRectF& rect, const QString& text, const TextStyle& style,
                           int maxLines, bool wrap, Qt::Alignment align, Qt::LayoutDirection dir);
+// Draws a text of one paragraph known to fit the width of `rect` as `paint` draws it, without
+// breaking it into lines first.
+NUV_APP_EXPORT void paintLine(QPainter& p, const QRectF& rect, const QString& text, const TextStyle& style,
+                              Qt::Alignment align, Qt::LayoutDirection dir);
 }  // namespace text_block

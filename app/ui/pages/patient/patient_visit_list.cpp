@@ -7,6 +7,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QtMath>
 #include <algorithm>
 
 #include "nuv_ui/controls/text_block.h"
@@ -68,9 +69,12 @@ void PatientVisitList::measure() {
     alertMade_ = T::semi(13.5, QColor::fromRgba(NuvTheme::current().dark ? 0xFFF07A70 : 0xFFD8434E));
     factsMade_ = T::reg(12.5, C::muted());
     WordWidths heads(headMade_), facts(factsMade_);
+    const auto paragraph = [](const QString& text) {
+        return !text.contains(u'\n') && !text.contains(u'\r') && !text.contains(QChar::LineSeparator);
+    };
     for (Entry& e : rows_) {
-        e.head = Measure{heads.of(e.texts.head)};
-        e.facts = Measure{facts.of(e.texts.facts)};
+        e.head = Measure{heads.of(e.texts.head), paragraph(e.texts.head)};
+        e.facts = Measure{facts.of(e.texts.facts), paragraph(e.texts.facts)};
     }
     headLine_ = QFontMetricsF(headMade_.font()).height();
     factsLine_ = QFontMetricsF(factsMade_.font()).height();
@@ -83,19 +87,21 @@ void PatientVisitList::restyle() {
     KitWidget::restyle();
 }
 
+bool PatientVisitList::oneLine(const QString& text, const Measure& m, const TextStyle& style,
+                               double w) const {
+    // One paragraph fits when its natural width rounded up, plus one, is within the width.
+    if (!m.paragraph) return false;
+    if (qCeil(m.bounds.high) + 1 <= w) return true;
+    if (qCeil(m.bounds.low) + 1 > w) return false;
+    if (m.natural < 0) m.natural = text_block::naturalWidth(text, style);
+    return qCeil(m.natural) + 1 <= w;
+}
+
 int PatientVisitList::textHeight(const QString& text, const Measure& m, const TextStyle& style, double line,
                                  double w) const {
-    // A text fits on one line when its natural width rounded up, plus one, is within the width.
-    double natural = m.bounds.high;
-    if (qCeil(m.bounds.high) + 1 > w) {
-        if (qCeil(m.bounds.low) + 1 > w) {
-            natural = m.bounds.low;  // wraps whatever its exact width
-        } else {
-            if (m.natural < 0) m.natural = text_block::naturalWidth(text, style);
-            natural = m.natural;
-        }
-    }
-    return text_block::wrappedHeight(text, style, natural, line, w);
+    if (text.isEmpty()) return 0;
+    return oneLine(text, m, style, w) ? qCeil(line)
+                                      : qCeil(text_block::measure(text, style, w, 0, true).height());
 }
 
 int PatientVisitList::rowHeight(const Entry& e, int w) const {
@@ -186,20 +192,25 @@ void PatientVisitList::paintEvent(QPaintEvent* e) {
         p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), kPvlRadius - 0.5, kPvlRadius - 0.5);
         const int head = textHeight(entry.texts.head, entry.head, headMade_, headLine_, w);
         const int facts = textHeight(entry.texts.facts, entry.facts, factsMade_, factsLine_, w);
-        paintText(p, QRectF(kPvlPadX, it->first + kPvlPadY, w, head), entry.texts.head, headStyle(index));
+        paintText(p, QRectF(kPvlPadX, it->first + kPvlPadY, w, head), entry.texts.head, entry.head,
+                  headStyle(index));
         if (facts > 0)
             paintText(p, QRectF(kPvlPadX, it->first + kPvlPadY + head + kPvlLineGap, w, facts),
-                      entry.texts.facts, factsMade_);
+                      entry.texts.facts, entry.facts, factsMade_);
     }
 }
 
-void PatientVisitList::paintText(QPainter& p, const QRectF& box, const QString& text,
+void PatientVisitList::paintText(QPainter& p, const QRectF& box, const QString& text, const Measure& m,
                                  const TextStyle& style) const {
     // As a label draws it: centred in its whole-pixel box and cut at the box's edges (a hook or a
     // descender that reaches past them is not drawn).
     p.save();
     p.setClipRect(box, Qt::IntersectClip);
-    text_block::paint(p, box, text, style, 0, true, Qt::AlignLeading | Qt::AlignVCenter, layoutDirection());
+    const Qt::Alignment align = Qt::AlignLeading | Qt::AlignVCenter;
+    if (oneLine(text, m, style, box.width()))
+        text_block::paintLine(p, box, text, style, align, layoutDirection());
+    else
+        text_block::paint(p, box, text, style, 0, true, align, layoutDirection());
     p.restore();
 }
 

@@ -70,6 +70,7 @@ class NUV_APP_EXPORT PatientVisitList : public KitWidget {
     // itself, measured only for a width the bounds cannot settle.
     struct Measure {
         WordWidths::Bounds bounds;
+        bool paragraph = true;  // holds no line break
         mutable double natural = -1;
     };
     struct Entry {
@@ -79,6 +80,8 @@ class NUV_APP_EXPORT PatientVisitList : public KitWidget {
     // Measures what does not depend on the width, after every change of style.
     void measure();
     int rowHeight(const Entry& e, int w) const;
+    // Whether the text stands on one line at the inner width `w`, as a kit label decides it.
+    bool oneLine(const QString& text, const Measure& m, const TextStyle& style, double w) const;
     // The text's height wrapped to the inner width `w`.
     int textHeight(const QString& text, const Measure& m, const TextStyle& style, double line,
                    double w) const;
@@ -89,7 +92,8 @@ class NUV_APP_EXPORT PatientVisitList : public KitWidget {
     // `reveal` scrolls the row into view, for a move made by the keyboard.
     void setCurrent(int index, bool reveal);
     void updateRow(int index);
-    void paintText(QPainter& p, const QRectF& box, const QString& text, const TextStyle& style) const;
+    void paintText(QPainter& p, const QRectF& box, const QString& text, const Measure& m,
+                   const TextStyle& style) const;
 
     std::vector<Entry> rows_;
     std::function<void(const QString&)> onTap_;
