@@ -129,7 +129,7 @@ QSize PatientVisitList::sizeHint() const {
 }
 
 QSize PatientVisitList::minimumSizeHint() const {
-    return {2 * kPvlPadX + qCeil(headLine_ * 2), 0};
+    return {2 * kPvlPadX + qCeil(headLine_ * 2), heightForWidth(sizeHint().width())};
 }
 
 const std::vector<std::pair<int, int>>& PatientVisitList::spans() const {
@@ -181,7 +181,7 @@ void PatientVisitList::paintEvent(QPaintEvent* e) {
         const int index = static_cast<int>(it - s.begin());
         const Entry& entry = rows_[index];
         const QRectF box(0, it->first, width(), it->second - it->first);
-        const bool lit = index == hovered_ || (index == current_ && hasFocus());
+        const bool lit = index == hovered_ || (index == current_ && keyed_ && hasFocus());
         if (index == pressed_ || lit) {
             QColor c = C::ink();
             c.setAlphaF(index == pressed_ ? 0.12 : 0.04);
@@ -233,6 +233,7 @@ void PatientVisitList::mousePressEvent(QMouseEvent* e) {
         return;
     }
     pressed_ = index;
+    keyed_ = false;
     updateRow(index);
     setCurrent(index, false);
     e->accept();
@@ -294,10 +295,10 @@ void PatientVisitList::setCurrent(int index, bool reveal) {
 void PatientVisitList::keyPressEvent(QKeyEvent* e) {
     switch (e->key()) {
         case Qt::Key_Up:
-            setCurrent(current_ - 1, true);
-            return;
         case Qt::Key_Down:
-            setCurrent(current_ + 1, true);
+            keyed_ = true;
+            updateRow(current_);
+            setCurrent(current_ + (e->key() == Qt::Key_Up ? -1 : 1), true);
             return;
         case Qt::Key_Space:
         case Qt::Key_Return:
@@ -312,6 +313,7 @@ void PatientVisitList::keyPressEvent(QKeyEvent* e) {
 void PatientVisitList::focusInEvent(QFocusEvent* e) {
     // The scroll area brings a list reached by Tab into view; a click leaves the view where it is.
     if (current_ < 0) setCurrent(0, false);
+    keyed_ = e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason;
     updateRow(current_);
     KitWidget::focusInEvent(e);
 }

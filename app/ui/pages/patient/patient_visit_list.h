@@ -103,4 +103,6 @@ class NUV_APP_EXPORT PatientVisitList : public KitWidget {
     mutable std::vector<std::pair<int, int>> spans_;
     mutable int spansWidth_ = -1;
     int pressed_ = -1, hovered_ = -1, current_ = -1;
+    // The keyboard's row is lit only while the keyboard leads: after Tab or an arrow, not a click.
+    bool keyed_ = false;
 };

@@ -173,13 +173,21 @@ TEST(PatientVisitList, TheKeyboardMovesTheCurrentRowAndEnterOrSpaceOpensIt) {
     EXPECT_EQ(list.focusPolicy(), Qt::StrongFocus);
     list.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
+    const QImage unlit = list.grab().toImage();
+    list.clearFocus();
     list.setFocus(Qt::TabFocusReason);
     QApplication::processEvents();
     ASSERT_TRUE(list.hasFocus());
     EXPECT_EQ(list.current(), 0);
+    const auto lit = [&list, &unlit](int row) {
+        return list.grab().toImage().copy(list.rowRect(row)) != unlit.copy(list.rowRect(row));
+    };
+    EXPECT_TRUE(lit(0)) << "reached by Tab, the keyboard's row shows";
     QTest::keyClick(&list, Qt::Key_Up);
     EXPECT_EQ(list.current(), 0) << "nothing above the first row";
     QTest::keyClick(&list, Qt::Key_Down);
+    EXPECT_TRUE(lit(1));
+    EXPECT_FALSE(lit(0));
     QTest::keyClick(&list, Qt::Key_Down);
     QTest::keyClick(&list, Qt::Key_Return);
     QTest::keyClick(&list, Qt::Key_Down);
