@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringView>
+#include <utility>
 
 #include "app_export.h"
 #include "nuv_ui/theme/text_styles.h"
