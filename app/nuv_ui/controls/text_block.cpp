@@ -87,12 +87,15 @@ bool text_block::Laid::of(const QRectF& r, const QString& t, const TextStyle& st
            text == t && font == style.font();
 }
 
-text_block::Laid text_block::lay(const QRectF& rect, const QString& text, const TextStyle& style,
-                                 int maxLines, bool wrap, Qt::Alignment align, Qt::LayoutDirection dir) {
-    Laid laid{text, style.font(), style.color, rect, maxLines, wrap, align, dir, {}, 0, 0};
-    const QFontMetricsF fm(laid.font);
-    for (const Line& l : breakLines(text, laid.font, rect.width(), maxLines, wrap, dir)) laid.lines << l.text;
-    laid.lineHeight = fm.height();
+namespace {
+
+// `lines` one under the other from the top of `rect`, or centred or at the bottom as `align` says.
+text_block::Laid textBlockLaid(const QRectF& rect, const QString& text, const TextStyle& style, int maxLines,
+                               bool wrap, Qt::Alignment align, Qt::LayoutDirection dir,
+                               QList<QString> lines) {
+    text_block::Laid laid{text,  style.font(), style.color,      rect, maxLines, wrap,
+                          align, dir,          std::move(lines), 0,    0};
+    laid.lineHeight = QFontMetricsF(laid.font).height();
     const double total = laid.lineHeight * laid.lines.size();
     laid.top = rect.top();
     if (align & Qt::AlignVCenter)
@@ -100,6 +103,20 @@ text_block::Laid text_block::lay(const QRectF& rect, const QString& text, const 
     else if (align & Qt::AlignBottom)
         laid.top += rect.height() - total;
     return laid;
+}
+
+}  // namespace
+
+text_block::Laid text_block::lay(const QRectF& rect, const QString& text, const TextStyle& style,
+                                 int maxLines, bool wrap, Qt::Alignment align, Qt::LayoutDirection dir) {
+    QList<QString> lines;
+    for (const Line& l : breakLines(text, style.font(), rect.width(), maxLines, wrap, dir)) lines << l.text;
+    return textBlockLaid(rect, text, style, maxLines, wrap, align, dir, std::move(lines));
+}
+
+void text_block::paintLine(QPainter& p, const QRectF& rect, const QString& text, const TextStyle& style,
+                           Qt::Alignment align, Qt::LayoutDirection dir) {
+    draw(p, textBlockLaid(rect, text, style, 1, false, align, dir, {text}));
 }
 
 void text_block::draw(QPainter& p, const Laid& laid) {

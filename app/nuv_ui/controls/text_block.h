@@ -47,4 +47,8 @@ struct NUV_APP_EXPORT Laid {
 NUV_APP_EXPORT Laid lay(const QRectF& rect, const QString& text, const TextStyle& style, int maxLines,
                         bool wrap, Qt::Alignment align, Qt::LayoutDirection dir);
 NUV_APP_EXPORT void draw(QPainter& p, const Laid& laid);
+// Draws a text of one paragraph known to fit the width of `rect` as `paint` draws it, without
+// breaking it into lines first.
+NUV_APP_EXPORT void paintLine(QPainter& p, const QRectF& rect, const QString& text, const TextStyle& style,
+                              Qt::Alignment align, Qt::LayoutDirection dir);
 }  // namespace text_block

@@ -12,10 +12,8 @@
 #include "nuv_ui/cards/coat_card.h"
 #include "nuv_ui/controls/btn.h"
 #include "nuv_ui/controls/kit_text.h"
-#include "nuv_ui/controls/text_widths.h"
 #include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/nuv_palette.h"
-#include "nuv_ui/theme/nuv_theme.h"
 #include "ui/nav/dialogs.h"
 #include "ui/pages/admin/admin_parts.h"
 #include "ui/pages/equipment/devices_page.h"
@@ -24,7 +22,7 @@
 #include "ui/pages/patient/patient_device_uses.h"
 #include "ui/pages/patient/patient_dues.h"
 #include "ui/pages/patient/patient_page.h"
-#include "ui/pages/patient/patient_visit_row.h"
+#include "ui/pages/patient/patient_visit_list.h"
 #include "ui/pages/send_dept/send_dept.h"
 #include "ui/pages/visit/open_visit.h"
 #include "ui/pages/visit/visit_page.h"
@@ -113,7 +111,8 @@ QWidget* PatientPage::visitsBody() {
             patientDueText(due), [] { return T::semi(14, C::mean(0xFF935700)); },
             QStringLiteral("patientDue"));
     if (visits_.isEmpty()) parts << admin_parts::muted(L::t(QStringLiteral("med.visitsNone")), 13);
-    TextWidths widths;
+    QList<PatientVisitList::Row> rows;
+    rows.reserve(visits_.size());
     for (const MedVisit& v : visits_) {
         QStringList head{format::ymdHm(v.VisitDate), v.statusText()};
         if (v.Dirty) head << L::t(QStringLiteral("med.notUploaded"));
@@ -128,19 +127,14 @@ QWidget* PatientPage::visitsBody() {
             facts << v.DoctorName;
             if (!cancelled && v.due() > 0) facts << patientDueText(v.due());
         }
-        auto* row = new PatientVisitRow(
-            format::joinDot(head),
-            [cancelled] {
-                if (!cancelled) return T::semi(13.5, C::ink());
-                return T::semi(13.5, QColor::fromRgba(NuvTheme::current().dark ? 0xFFF07A70 : 0xFFD8434E));
-            },
-            format::joinDot(facts), [] { return T::reg(12.5, C::muted()); },
-            [self, id = v.Id] {
-                if (self) Uncaught::spawn(self->openVisit(id));
-            },
-            &widths);
-        row->setObjectName(QStringLiteral("patientVisit-") + v.Id);
-        parts << row;
+        rows << PatientVisitList::Row{v.Id, format::joinDot(head), format::joinDot(facts), cancelled};
+    }
+    if (!rows.isEmpty()) {
+        auto* list = new PatientVisitList(std::move(rows), [self](const QString& id) {
+            if (self) Uncaught::spawn(self->openVisit(id));
+        });
+        list->setObjectName(QStringLiteral("patientVisits"));
+        parts << list;
     }
     return patientListOf(parts);
 }

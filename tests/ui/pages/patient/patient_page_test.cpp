@@ -6,7 +6,7 @@
 #include "nuv_ui/theme/c.h"
 #include "ui/pages/patient/patient_fixture.h"
 #include "ui/pages/patient/patient_lab_row.h"
-#include "ui/pages/patient/patient_visit_row.h"
+#include "ui/pages/patient/visit_rows.h"
 #include "ui/pages/quick_visit/quick_visit_page.h"
 #include "ui/pages/visit/visit_page.h"
 #include "ui/quick/quick_mode.h"
@@ -329,7 +329,10 @@ TEST_F(PatientUiTest, TheVisitsCardListsEveryVisitAndTheBalanceInCents) {
     auto* due = find<KitText>("patientDue");
     ASSERT_NE(due, nullptr);
     EXPECT_EQ(due->text(), L::f("med.due", {"0.4"}));  // the cancelled visit owes nothing
-    for (const QString& id : ids) EXPECT_NE(find("patientVisit-" + id), nullptr);
+    for (const QString& id : ids) EXPECT_TRUE(visit_rows::find(nav->top(), id)) << id.toStdString();
+    QStringList newestFirst;
+    for (const MedVisit& v : testing_support::run(MedStore::visitsForPatient(rana.Id))) newestFirst << v.Id;
+    EXPECT_EQ(visit_rows::ids(nav->top()), newestFirst) << "in the store's order";
     auto* card = find("foldCard-visits");
     auto* badge = card->findChild<QWidget*>("fold-badge");
     ASSERT_NE(badge, nullptr);
@@ -352,7 +355,7 @@ TEST_F(PatientUiTest, ATappedVisitOpensOnThatVisitAndTheCardReadsItAgainOnceItCl
     PatientPage* editor = openEditor(rana.Id);
     ASSERT_TRUE(cardOpen("visits"));
     const MedVisit& tapped = stored[1];
-    tapKey("patientVisit-" + tapped.Id);
+    visit_rows::tap(nav->top(), tapped.Id);
     VisitPage* visit = nullptr;
     ASSERT_TRUE(waitFor([&] { return (visit = qobject_cast<VisitPage*>(nav->top())) != nullptr; }));
     ASSERT_TRUE(waitFor([visit] { return !visit->loading(); }));
@@ -364,15 +367,22 @@ TEST_F(PatientUiTest, ATappedVisitOpensOnThatVisitAndTheCardReadsItAgainOnceItCl
     testing_support::run(MedStore::saveVisit(cancelled));
     nav->pop();
     ASSERT_TRUE(waitFor([&] { return nav->top() == editor; }));
-    const auto row = [this](const QString& id) { return find<PatientVisitRow>("patientVisit-" + id); };
-    EXPECT_TRUE(
-        waitFor([&] { return row(tapped.Id) && row(tapped.Id)->head().contains(L::t("med.vCancelled")); }));
-    ASSERT_NE(row(tapped.Id), nullptr);
-    EXPECT_EQ(row(tapped.Id)->headStyle().color, QColor::fromRgba(0xFFD8434E)) << "a cancelled visit in red";
-    ASSERT_NE(row(stored[0].Id), nullptr);
-    EXPECT_TRUE(row(stored[0].Id)->head().contains(L::t("med.vClosed")));
-    EXPECT_EQ(row(stored[0].Id)->headStyle().color, C::ink());
-    EXPECT_EQ(row(stored[0].Id)->facts(), "Omar Haddad");
+    const auto row = [this](const QString& id) { return visit_rows::find(nav->top(), id); };
+    const auto head = [&row](const QString& id) {
+        const auto r = row(id);
+        return r ? r->list->row(r->index).head : QString();
+    };
+    EXPECT_TRUE(waitFor([&] { return head(tapped.Id).contains(L::t("med.vCancelled")); }));
+    const auto cancelledRow = row(tapped.Id);
+    ASSERT_TRUE(cancelledRow);
+    EXPECT_EQ(cancelledRow->list->headStyle(cancelledRow->index).color, QColor::fromRgba(0xFFD8434E))
+        << "a cancelled visit in red";
+    const auto closedRow = row(stored[0].Id);
+    ASSERT_TRUE(closedRow);
+    EXPECT_TRUE(head(stored[0].Id).contains(L::t("med.vClosed")));
+    EXPECT_EQ(closedRow->list->headStyle(closedRow->index).color, C::ink());
+    EXPECT_EQ(closedRow->list->row(closedRow->index).facts, "Omar Haddad");
+    EXPECT_EQ(closedRow->label, head(stored[0].Id) + "\nOmar Haddad") << "read as today's row was";
     showCard("visits");
     pictureAll("visits-card");
 }
