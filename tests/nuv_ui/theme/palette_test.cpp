@@ -201,7 +201,10 @@ TEST(ColourToning, TealToneAndLightMeanReturnTheInputWithoutCaching) {
 
 TEST(ColourToning, ResultsAreCachedPerPaletteAndValue) {
     const NuvPalette& plum = NuvTheme::byId(QStringLiteral("plum"));
-    const QRgb v = 0xFF5D8A7F;
+    // The caches live for the whole process and are never emptied, so an earlier test (or an
+    // earlier repetition of this one) may already have toned the colour: step to one not yet seen.
+    QRgb v = 0xFF5D8A7F;
+    while (plum.toned().contains(v)) ++v;
     const qsizetype before = plum.toned().size();
     const QRgb first = plum.tone(v);
     EXPECT_EQ(plum.toned().size(), before + 1);
