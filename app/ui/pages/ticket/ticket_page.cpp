@@ -16,6 +16,7 @@
 #include "data/store/med_store.h"
 #include "data/store/results_inbox.h"
 #include "nuv_ui/cards/bottom_bar.h"
+#include "nuv_ui/controls/kit_text.h"
 #include "sync/sync_service.h"
 #include "ui/nav/dialogs.h"
 #include "ui/pages/admin/admin_parts.h"

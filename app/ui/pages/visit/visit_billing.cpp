@@ -8,6 +8,7 @@
 #include "data/store/med_store.h"
 #include "sync/sync_service.h"
 #include "ui/nav/dialogs.h"
+#include "ui/nav/veil_hold.h"
 #include "ui/pages/print/print_page.h"
 #include "ui/pages/visit/visit_bill_rules.h"
 #include "ui/pages/visit/visit_charges.h"
@@ -18,6 +19,14 @@ namespace {
 
 QString billT(const char* key) {
     return L::t(QString::fromLatin1(key));
+}
+
+// The sync a bill or a payment waits for, when online. Its outcome is not told here: what did not go
+// stays in the outbox and the state line says so.
+QCoro::Task<> billSyncOnline(bool online) {
+    if (!online) co_return;
+    QCoro::Task<SyncService::Outcome> syncing = SyncService::trySync();
+    co_await syncing;
 }
 
 }  // namespace
@@ -84,6 +93,8 @@ QCoro::Task<> VisitBilling::issue() {
     co_await syncing;
     if (!self) co_return;
     if (page_->visit_.BillIid > 0 && onlineOnly) {
+        // The line shows the invoice number under the print screen.
+        emit changed();
         auto printing = openInvoice();
         co_await printing;
     }
@@ -95,6 +106,9 @@ QCoro::Task<> VisitBilling::takePayment() {
     const Hold held(this);
     const QString title = billT("med.billPay");
     const double due = visit_bill_rules::payableDue(page_->visit_);
+    // The window repaints under the closing prompt once the payment is queued and its sync on the
+    // wire, so that the repaint runs while the worker and the server answer.
+    VeilHold veiled;
     dialogs::PromptOptions o;
     o.initial = format::fmtNum(due);
     o.keyboard = KeyboardKind::decimal;
@@ -106,6 +120,7 @@ QCoro::Task<> VisitBilling::takePayment() {
     const double amount = visit_bill_rules::typedAmount(*answer);
     if (amount <= 0) co_return;
     if (visit_bill_rules::tooMuch(amount, due)) {
+        veiled.release();
         auto telling =
             dialogs::alert(page_, title, L::f(QStringLiteral("med.billPayTooMuch"), {format::n0(due)}));
         co_await telling;
@@ -118,8 +133,8 @@ QCoro::Task<> VisitBilling::takePayment() {
     // The due and the buttons follow the queued money before the server has it; the store added it
     // to the copy as it did to the row, so nothing needs reading back yet.
     page_->visit_.PendingPaid = paying.PendingPaid;
-    emit changed();
     auto syncing = syncThenReadBack();
+    veiled.release();
     co_await syncing;
 }
 
@@ -184,21 +199,19 @@ QCoro::Task<bool> VisitBilling::saveFirst() {
 
 QCoro::Task<> VisitBilling::syncThenReadBack() {
     QPointer<VisitBilling> self(this);
+    // The count and the sync start together: the worker answers the count before any job of the
+    // sync, and the server's first answer is on its way meanwhile.
     auto counting = SyncService::refreshPending();
+    awaiting_ = !AppSession::offline();
+    auto syncing = billSyncOnline(awaiting_);
+    emit changed();
     co_await counting;
     if (!self) co_return;
-    if (!AppSession::offline()) {
-        awaiting_ = true;
-        emit changed();
-        // Its outcome is not told here: what did not go stays in the outbox and the line says so.
-        auto syncing = SyncService::trySync();
-        co_await syncing;
-        if (!self) co_return;
-        awaiting_ = false;
-    }
+    co_await syncing;
+    if (!self) co_return;
+    awaiting_ = false;
     auto reading = readBack();
     co_await reading;
-    if (self) emit changed();
 }
 
 QCoro::Task<> VisitBilling::readBack() {

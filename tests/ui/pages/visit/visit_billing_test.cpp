@@ -2,9 +2,12 @@
 // must be, the outbox, the invoice number and paid amount read back from the stand-in once the
 // awaited sync ends, a held sync, payments by the amount typed, printing, and an online-only clinic
 // that is offline.
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QTest>
 
 #include "nuv_ui/theme/c.h"
+#include "ui/nav/veil_hold.h"
 #include "ui/pages/print/print_page.h"
 #include "ui/pages/visit/visit_charges_fixture.h"
 
@@ -281,6 +284,65 @@ TEST_F(VisitBillingTest, OnlineTheInvoiceNumberAndThePaymentShowOnceTheSyncEnds)
     EXPECT_FALSE(offered("billPay")) << "nothing left to pay";
     EXPECT_EQ(find<KitText>("billState")->style().color, C::mean(0xFF1E9E6A)) << "settled shows green";
     chargesShots("paid");
+}
+
+TEST_F(VisitBillingTest, ThePromptsVeilGoesOnceThePaymentIsQueuedAndItsSyncUnderWay) {
+    const MedVisit v = chargedVisit({charge(1, "Consultation", 1, 100)});
+    VisitPage* page = openCharges(v.Id);
+    issue(true);
+    waitDone(page);
+    const QString no = QString::number(page->visit().BillIid);
+    reveal(page);
+    tapKey("billPay");
+    QDialog* asking = dialog("prompt");
+    ASSERT_TRUE(asking);
+    // The prompt's: the confirmation's may still wait to be deleted.
+    QPointer<QWidget> veil;
+    for (QWidget* w : window.findChildren<QWidget*>(QStringLiteral("dialog-barrier")))
+        if (w->isVisible()) veil = w;
+    ASSERT_TRUE(veil);
+    // What the window holds as it repaints without the veil.
+    struct Seen : QObject {
+        VisitPage* page = nullptr;
+        QElapsedTimer sinceOk;
+        bool gone = false, awaiting = false;
+        double pending = -1;
+        QString line;
+        qint64 afterMs = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Hide && !gone) {
+                gone = true;
+                pending = page->visit().PendingPaid;
+                awaiting = page->billing()->awaiting();
+                for (KitText* t : page->findChildren<KitText*>(QStringLiteral("billState")))
+                    if (t->isVisible()) line = t->text();
+                afterMs = sinceOk.elapsed();
+            }
+            return false;
+        }
+    } seen;
+    seen.page = page;
+    veil->installEventFilter(&seen);
+    asking->findChild<Field*>("prompt-field")->setText("40");
+    QWidget* ok = asking->findChild<QWidget*>("prompt-ok");
+    seen.sinceOk.start();
+    QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
+    EXPECT_FALSE(asking->isVisible()) << "closes on OK";
+    // Handed back at once (where to is the dialogs' own concern), not kept by the veil.
+    EXPECT_TRUE(window.focusWidget());
+    EXPECT_NE(window.focusWidget(), veil.data());
+    EXPECT_FALSE(seen.gone) << "veiled while the payment is queued";
+    ASSERT_TRUE(waitFor([&seen] { return seen.gone; }));
+    // Unless the store was slower than the veil may wait, the repaint shows the queued money and
+    // runs while the sync is answered.
+    if (seen.afterMs < VeilHold::kMaxMs) {
+        EXPECT_DOUBLE_EQ(seen.pending, 40);
+        EXPECT_TRUE(seen.awaiting);
+        EXPECT_EQ(seen.line, "Invoice no. " + no + " · Amount 100 · Paid 40 · Due 60 · Not uploaded yet");
+    }
+    waitDone(page);
+    EXPECT_EQ(textOf("billState"), "Invoice no. " + no + " · Amount 100 · Paid 40 · Due 60");
+    EXPECT_EQ(standIn.bills().payments("clinic-a").size(), 1);
 }
 
 TEST_F(VisitBillingTest, APaymentTakesTheTypedAmountUpToTheDueAndOfflineWaitsToUpload) {
