@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "core/async/settled.h"
 #include "core/l10n/l10n.h"
 #include "core/text/format.h"
 #include "data/local/app_session.h"
@@ -106,8 +107,8 @@ QCoro::Task<> VisitBilling::takePayment() {
     const Hold held(this);
     const QString title = billT("med.billPay");
     const double due = visit_bill_rules::payableDue(page_->visit_);
-    // The window repaints under the closing prompt once the payment is queued and its sync on the
-    // wire, so that the repaint runs while the worker and the server answer.
+    // The window repaints under the closing prompt once the payment and its sync are on their way,
+    // so that the repaint runs while the worker and the server answer.
     VeilHold veiled;
     dialogs::PromptOptions o;
     o.initial = format::fmtNum(due);
@@ -127,14 +128,23 @@ QCoro::Task<> VisitBilling::takePayment() {
         co_return;
     }
     MedVisit paying = page_->visit_;
-    auto queueing = MedStore::queuePay(paying, amount);
-    co_await queueing;
+    QCoro::Task<Settled<>> queueing = settle(MedStore::queuePay(paying, amount));
+    // Started before the payment is back: store calls run in the order they were made, so the count
+    // and the push find the payment, and the worker and the server get on with both while the window
+    // repaints.
+    auto syncing = syncThenReadBack();
+    veiled.release();
+    const Settled<> queued = co_await queueing;
+    if (!queued) {
+        // Told once the sync set going has ended, so that the action ends with all its work.
+        co_await syncing;
+        queued.rethrow();
+    }
     if (!self) co_return;
     // The due and the buttons follow the queued money before the server has it; the store added it
     // to the copy as it did to the row, so nothing needs reading back yet.
     page_->visit_.PendingPaid = paying.PendingPaid;
-    auto syncing = syncThenReadBack();
-    veiled.release();
+    emit changed();
     co_await syncing;
 }
 

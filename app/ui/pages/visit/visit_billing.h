@@ -30,7 +30,7 @@ class NUV_APP_EXPORT VisitBilling : public QObject {
     // thrown on.
     QCoro::Task<> issue();
     // Asks the amount, queues the payment, syncs when online and reads the payment back. The window
-    // repaints under the closing prompt once the payment is queued and the sync started.
+    // repaints under the closing prompt once the payment and the sync have been set going.
     QCoro::Task<> takePayment();
     // The invoice's print screen, online only; completes when it closes.
     QCoro::Task<> printBill();

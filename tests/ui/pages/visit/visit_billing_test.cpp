@@ -286,7 +286,7 @@ TEST_F(VisitBillingTest, OnlineTheInvoiceNumberAndThePaymentShowOnceTheSyncEnds)
     chargesShots("paid");
 }
 
-TEST_F(VisitBillingTest, ThePromptsVeilGoesOnceThePaymentIsQueuedAndItsSyncUnderWay) {
+TEST_F(VisitBillingTest, ThePromptsVeilGoesOnceThePaymentAndItsSyncAreUnderWay) {
     const MedVisit v = chargedVisit({charge(1, "Consultation", 1, 100)});
     VisitPage* page = openCharges(v.Id);
     issue(true);
@@ -301,21 +301,16 @@ TEST_F(VisitBillingTest, ThePromptsVeilGoesOnceThePaymentIsQueuedAndItsSyncUnder
     for (QWidget* w : window.findChildren<QWidget*>(QStringLiteral("dialog-barrier")))
         if (w->isVisible()) veil = w;
     ASSERT_TRUE(veil);
-    // What the window holds as it repaints without the veil.
+    // Where the flow stands as the window repaints without the veil.
     struct Seen : QObject {
         VisitPage* page = nullptr;
         QElapsedTimer sinceOk;
         bool gone = false, awaiting = false;
-        double pending = -1;
-        QString line;
         qint64 afterMs = 0;
         bool eventFilter(QObject*, QEvent* e) override {
             if (e->type() == QEvent::Hide && !gone) {
                 gone = true;
-                pending = page->visit().PendingPaid;
                 awaiting = page->billing()->awaiting();
-                for (KitText* t : page->findChildren<KitText*>(QStringLiteral("billState")))
-                    if (t->isVisible()) line = t->text();
                 afterMs = sinceOk.elapsed();
             }
             return false;
@@ -323,6 +318,9 @@ TEST_F(VisitBillingTest, ThePromptsVeilGoesOnceThePaymentIsQueuedAndItsSyncUnder
     } seen;
     seen.page = page;
     veil->installEventFilter(&seen);
+    // The server takes its time with the payment, as a slow line would.
+    server.inject("Med/VisitPay",
+                  {ClinicFault::Kind::Delay, "", true, 0, std::chrono::milliseconds(1500), 1});
     asking->findChild<Field*>("prompt-field")->setText("40");
     QWidget* ok = asking->findChild<QWidget*>("prompt-ok");
     seen.sinceOk.start();
@@ -331,15 +329,16 @@ TEST_F(VisitBillingTest, ThePromptsVeilGoesOnceThePaymentIsQueuedAndItsSyncUnder
     // Handed back at once (where to is the dialogs' own concern), not kept by the veil.
     EXPECT_TRUE(window.focusWidget());
     EXPECT_NE(window.focusWidget(), veil.data());
-    EXPECT_FALSE(seen.gone) << "veiled while the payment is queued";
+    EXPECT_FALSE(seen.gone) << "veiled until the answer is taken up";
     ASSERT_TRUE(waitFor([&seen] { return seen.gone; }));
-    // Unless the store was slower than the veil may wait, the repaint shows the queued money and
-    // runs while the sync is answered.
-    if (seen.afterMs < VeilHold::kMaxMs) {
-        EXPECT_DOUBLE_EQ(seen.pending, 40);
-        EXPECT_TRUE(seen.awaiting);
-        EXPECT_EQ(seen.line, "Invoice no. " + no + " · Amount 100 · Paid 40 · Due 60 · Not uploaded yet");
-    }
+    // Unless the veil's time ran out first, the repaint runs while the sync is answered.
+    if (seen.afterMs < VeilHold::kMaxMs) EXPECT_TRUE(seen.awaiting);
+    // The line follows the queued money while the server has it still.
+    EXPECT_TRUE(waitFor([this, no] {
+        return textOf("billState") ==
+               "Invoice no. " + no + " · Amount 100 · Paid 40 · Due 60 · Not uploaded yet";
+    }));
+    EXPECT_TRUE(page->billing()->awaiting());
     waitDone(page);
     EXPECT_EQ(textOf("billState"), "Invoice no. " + no + " · Amount 100 · Paid 40 · Due 60");
     EXPECT_EQ(standIn.bills().payments("clinic-a").size(), 1);
