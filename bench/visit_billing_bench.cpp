@@ -1,9 +1,10 @@
 // The visit editor's charges card and bill against the clinic server stand-in on loopback.
 // A payment taken through the Pay button, from the amount's OK to the state line showing what the
 // server has, against the bare queuePay and trySync of the same payment in the same run (the tap and
-// the prompt's opening are timed apart, as tap_to_line); and a
-// keystroke in a price field of a 100-row charges card to the total line that follows it, p95,
-// against a bare line edit.
+// the prompt's opening are timed apart, as tap_to_line), split into the OK to the veil's going, the
+// sync with the repaint it overlaps, and the action's end to the line, beside the bare sync and one
+// repaint of the window; and a keystroke in a price field of a 100-row charges card to the total line that
+// follows it, p95, against a bare line edit.
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -116,6 +117,26 @@ class BillBenchPainted : public QObject {
     }
 };
 
+// The first moment of its kind in a timed span, in seconds from the span's start: the hide
+// of the widget it watches, or a mark.
+class BillBenchMoment : public QObject {
+  public:
+    explicit BillBenchMoment(const QElapsedTimer* span) : span_(span) {}
+    double at = 0;
+    void mark() {
+        if (at == 0) at = double(span_->nsecsElapsed()) / 1e9;
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::Hide) mark();
+        return QObject::eventFilter(watched, e);
+    }
+
+  private:
+    const QElapsedTimer* span_;
+};
+
 QDialog* billBenchDialog(const QString& key) {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == key && w->isVisible()) return qobject_cast<QDialog*>(w);
@@ -148,7 +169,8 @@ void BM_TakePaymentToStateLine(benchmark::State& state) {
         if (KitText* line = billBenchShown<KitText>(page, QStringLiteral("billState")))
             scroll->ensureWidgetVisible(line, 0, 200);
     visit_bench::frame(nav);
-    std::vector<double> ours, bare, bareQueue, fromTap, beforeSync;
+    std::vector<double> ours, bare, bareQueue, bareSync, windowPaint, fromTap, beforeSync, beforeVeil,
+        syncing, toLine;
     bool lineRight = true;
     for (auto _ : state) {
         for (int i = 0; i < billBenchPayments; ++i) {
@@ -168,19 +190,32 @@ void BM_TakePaymentToStateLine(benchmark::State& state) {
             KitText* lineBefore = billBenchShown<KitText>(page, QStringLiteral("billState"));
             if (lineBefore) lineBefore->installEventFilter(&linePainted);
             QElapsedTimer t;
+            // The moments the split is made of, as they happen: the veil going (the window's repaint
+            // follows), the billing awaiting the sync, and the action's end.
+            BillBenchMoment veilGone(&t), syncStart(&t), actionEnd(&t);
+            if (QWidget* veil = billBenchShown<QWidget>(&nav, QStringLiteral("dialog-barrier")))
+                veil->installEventFilter(&veilGone);
+            const QMetaObject::Connection watching =
+                QObject::connect(page->billing(), &VisitBilling::changed, &syncStart, [&] {
+                    if (page->billing()->awaiting()) syncStart.mark();
+                    if (syncStart.at > 0 && !page->billing()->acting()) actionEnd.mark();
+                });
             t.start();
             visit_bench::tap(ok);
             bool sawAction = false;
-            double toSync = 0;
             billBenchUntil([&] {
                 sawAction = sawAction || page->billing()->acting();
-                if (toSync == 0 && page->billing()->awaiting()) toSync = double(t.nsecsElapsed()) / 1e9;
                 return sawAction && !page->billing()->acting();
             });
             billBenchPaintPending();
-            ours.push_back(double(t.nsecsElapsed()) / 1e9);
+            const double took = double(t.nsecsElapsed()) / 1e9;
+            QObject::disconnect(watching);
+            ours.push_back(took);
             fromTap.push_back(double(tapped.nsecsElapsed()) / 1e9);
-            beforeSync.push_back(toSync);
+            beforeSync.push_back(syncStart.at);
+            beforeVeil.push_back(veilGone.at);
+            syncing.push_back(actionEnd.at - syncStart.at);
+            toLine.push_back(took - actionEnd.at);
             const std::optional<MedVisit> now = sync_bench::finish(MedStore::getVisit(visit.Id));
             auto* line = billBenchShown<KitText>(page, QStringLiteral("billState"));
             // The line's new text reached the screen inside the timed span.
@@ -191,9 +226,13 @@ void BM_TakePaymentToStateLine(benchmark::State& state) {
             MedVisit paying = *sync_bench::finish(MedStore::getVisit(visit.Id));
             const double queueing =
                 bench_env::seconds([&paying] { sync_bench::finish(MedStore::queuePay(paying, 1)); });
-            const double syncing = bench_env::seconds([] { sync_bench::finish(SyncService::trySync()); });
+            const double syncingBare = bench_env::seconds([] { sync_bench::finish(SyncService::trySync()); });
+            // What the one repaint of the whole window costs, outside the timed spans: the share of the
+            // difference the flow cannot wait away.
+            windowPaint.push_back(bench_env::seconds([&nav] { nav.repaint(); }));
             bareQueue.push_back(queueing);
-            bare.push_back(queueing + syncing);
+            bareSync.push_back(syncingBare);
+            bare.push_back(queueing + syncingBare);
         }
         state.SetIterationTime(visit_bench::p95(ours));
     }
@@ -204,6 +243,14 @@ void BM_TakePaymentToStateLine(benchmark::State& state) {
     state.counters["tap_to_line_ms_p50"] = visit_bench::p50(fromTap) * 1e3;
     // Where the difference goes: from the OK to the sync's start, against the bare queuePay alone.
     state.counters["ok_to_sync_ms_p50"] = visit_bench::p50(beforeSync) * 1e3;
+    // The veil held until the payment is queued and its sync started; then the window repaints.
+    state.counters["ok_to_veil_ms_p50"] = visit_bench::p50(beforeVeil) * 1e3;
+    // The sync and the read back, the repaint overlapping their start, against the bare sync alone.
+    state.counters["sync_ms_p50"] = visit_bench::p50(syncing) * 1e3;
+    state.counters["bare_sync_ms_p50"] = visit_bench::p50(bareSync) * 1e3;
+    state.counters["window_paint_ms_p50"] = visit_bench::p50(windowPaint) * 1e3;
+    // The action's end to the line painted.
+    state.counters["end_to_line_ms_p50"] = visit_bench::p50(toLine) * 1e3;
     state.counters["bare_ms_p50"] = bareMedian * 1e3;
     state.counters["bare_queue_ms_p50"] = visit_bench::p50(bareQueue) * 1e3;
     state.counters["ratio_p50"] = bareMedian > 0 ? median / bareMedian : 0;

@@ -247,6 +247,9 @@ void WireCall::send() {
     toWrite_ = head.size() + request_.body.size();
     socket_->write(head);
     socket_->write(request_.body);
+    // Out now, not when the thread next polls its sockets: a repaint queued meanwhile would hold the
+    // request back for as long as it paints.
+    socket_->flush();
 }
 
 void WireCall::onBytesWritten(qint64 bytes) {

@@ -2,11 +2,15 @@
 // with the bytes a case scripts: framing, limits, malformed replies and kept connections.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <chrono>
+#include <thread>
 
 #include "net/wire_call.h"
 #include "support/async.h"
+#include "support/clinic_server.h"
 
 namespace {
 
@@ -231,6 +235,34 @@ TEST_F(WireCallTest, AnAbortEndsTheCallFromTheEventLoop) {
     EXPECT_FALSE(ended);
     EXPECT_TRUE(waitUntil([&ended] { return ended; }));
     EXPECT_EQ(wire.error(), QNetworkReply::OperationCanceledError);
+}
+
+TEST_F(WireCallTest, ARequestOnAKeptConnectionLeavesAsItStartsNotWhenTheThreadNextWaits) {
+    // A server on threads of its own: it reads what is sent while this thread runs no event.
+    testing_support::ClinicServer server;
+    server.setNeedsSession(QStringLiteral("Med/Ping"), false);
+    server.handle(QStringLiteral("Med/Ping"),
+                  [](const testing_support::ClinicRequest&) { return testing_support::ClinicReply::ok(); });
+    server.start();
+    const QUrl url(server.baseUrl() + QStringLiteral("/Med/Ping"));
+    ASSERT_EQ(call(url).status, 200);
+    WireRequest request;
+    request.url = url;
+    request.body = "ping";
+    request.limit = 1024;
+    WireCall wire(request);
+    bool ended = false;
+    QObject::connect(&wire, &WireCall::finished, [&ended] { ended = true; });
+    wire.start();
+    // Busy here as under a long repaint: no event runs until the server has the request or gives up.
+    QElapsedTimer waited;
+    waited.start();
+    while (server.count(QStringLiteral("Med/Ping")) < 2 && waited.elapsed() < 5000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(server.count(QStringLiteral("Med/Ping")), 2);
+    EXPECT_TRUE(waitUntil([&ended] { return ended; }));
+    EXPECT_EQ(wire.status(), 200);
+    server.stop();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include "ui/nav/one_shot.h"
+#include "ui/nav/veil_hold.h"
 
 namespace {
 
@@ -23,12 +24,19 @@ class Barrier : public QWidget {
         raise();
         setFocus();
     }
-    // Goes away as the dialog closes, handing the focus back to where it was; not when the dialog
-    // went unfinished, which happens as its window is taken down.
+    // Goes away as the dialog closes, handing the focus back to where it was at once and going
+    // itself once no VeilHold keeps it; not handing the focus back when the dialog went unfinished,
+    // which happens as its window is taken down.
     void lift(bool restoreFocus) {
-        hide();
+        if (lifting_) return;
+        lifting_ = true;
         if (restoreFocus && before_) before_->setFocus();
-        deleteLater();
+        QPointer<Barrier> self(this);
+        VeilHold::whenFree(this, [self] {
+            if (!self) return;
+            self->hide();
+            self->deleteLater();
+        });
     }
 
   protected:
@@ -38,13 +46,15 @@ class Barrier : public QWidget {
     void mousePressEvent(QMouseEvent* e) override { e->accept(); }
     void mouseReleaseEvent(QMouseEvent* e) override {
         e->accept();
-        if (dlg_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) dlg_->reject();
+        if (!lifting_ && dlg_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+            dlg_->reject();
     }
     void keyPressEvent(QKeyEvent* e) override { e->accept(); }
     bool eventFilter(QObject* watched, QEvent* e) override {
         if (watched == parentWidget()) {
             if (e->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
-            if (e->type() == QEvent::ChildAdded) raise();
+            // A veil on its way out stays under the veil of a dialog opened meanwhile.
+            if (e->type() == QEvent::ChildAdded && !lifting_) raise();
             if (e->type() == QEvent::WindowActivate && dlg_ && dlg_->isVisible()) {
                 dlg_->raise();
                 dlg_->activateWindow();
@@ -56,6 +66,7 @@ class Barrier : public QWidget {
   private:
     QPointer<QDialog> dlg_;
     QPointer<QWidget> before_;
+    bool lifting_ = false;
 };
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <QDialog>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
+#include <memory>
 
 #include "core/l10n/l10n.h"
 #include "nuv_ui/controls/btn.h"
@@ -17,6 +19,7 @@
 #include "ui/event_loop.h"
 #include "ui/nav/dialogs.h"
 #include "ui/nav/nav.h"
+#include "ui/nav/veil_hold.h"
 #include "ui/parts/toast_bar.h"
 #include "ui/shown_dialogs.h"
 
@@ -387,6 +390,62 @@ TEST_F(Dialogs, TheBarrierKeepsTapsAwayFromTheWindow) {
     EXPECT_EQ(taps, 1);
     delete btn;
     delete edit;
+}
+
+TEST_F(Dialogs, AHeldVeilStaysOverTheWindowUntilReleasedOrItsTimeIsUp) {
+    auto* edit = new QLineEdit(&host);
+    edit->setGeometry(10, 60, 120, 30);
+    edit->show();
+    for (const bool released : {true, false}) {
+        SCOPED_TRACE(released ? "released" : "time up");
+        edit->setFocus();
+        auto hold = std::make_unique<VeilHold>();
+        auto task = dialogs::confirm(&host, QStringLiteral("T"), QStringLiteral("M"));
+        QDialog* dlg = openDialog(QStringLiteral("confirm"));
+        ASSERT_NE(dlg, nullptr);
+        QPointer<QWidget> veil = host.findChild<QWidget*>(QStringLiteral("dialog-barrier"));
+        ASSERT_TRUE(veil);
+        click(dlg, QStringLiteral("confirm-yes"));
+        // Closed, with the focus back where it was, and still veiled.
+        EXPECT_FALSE(dlg->isVisible());
+        EXPECT_EQ(host.focusWidget(), edit);
+        EXPECT_TRUE(veil->isVisible());
+        if (released) {
+            hold->release();
+            EXPECT_FALSE(veil->isVisible()) << "goes with the last hold";
+        } else {
+            EXPECT_TRUE(testing_support::waitUntil([&veil] { return !veil || !veil->isVisible(); }))
+                << "goes at its time";
+        }
+        EXPECT_TRUE(testing_support::run(std::move(task)));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(veil);
+        EXPECT_EQ(host.focusWidget(), edit);
+        hold.reset();
+    }
+    delete edit;
+}
+
+TEST_F(Dialogs, AVeilOnItsWayOutStaysUnderTheVeilOfTheNextDialog) {
+    VeilHold hold;
+    auto first = dialogs::confirm(&host, QStringLiteral("T"), QStringLiteral("M"));
+    click(openDialog(QStringLiteral("confirm")), QStringLiteral("confirm-no"));
+    QPointer<QWidget> old = host.findChild<QWidget*>(QStringLiteral("dialog-barrier"));
+    ASSERT_TRUE(old);
+    auto second = dialogs::alert(&host, QStringLiteral("T"), QStringLiteral("M"));
+    QDialog* alert = openDialog(QStringLiteral("alert"));
+    ASSERT_NE(alert, nullptr);
+    QWidget* veil = nullptr;
+    for (auto* b : host.findChildren<QWidget*>(QStringLiteral("dialog-barrier")))
+        if (b != old) veil = b;
+    ASSERT_NE(veil, nullptr);
+    // A tap lands on the new veil and dismisses the new dialog.
+    EXPECT_EQ(host.childAt(QPoint(5, 5)), veil);
+    QTest::mouseClick(veil, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(alert->isVisible());
+    hold.release();
+    testing_support::run(std::move(second));
+    EXPECT_FALSE(testing_support::run(std::move(first)));
 }
 
 TEST_F(Dialogs, ADialogWhoseWindowGoesAwayCompletes) {

@@ -2,12 +2,14 @@
 
 #include <QPointer>
 
+#include "core/async/settled.h"
 #include "core/l10n/l10n.h"
 #include "core/text/format.h"
 #include "data/local/app_session.h"
 #include "data/store/med_store.h"
 #include "sync/sync_service.h"
 #include "ui/nav/dialogs.h"
+#include "ui/nav/veil_hold.h"
 #include "ui/pages/print/print_page.h"
 #include "ui/pages/visit/visit_bill_rules.h"
 #include "ui/pages/visit/visit_charges.h"
@@ -18,6 +20,14 @@ namespace {
 
 QString billT(const char* key) {
     return L::t(QString::fromLatin1(key));
+}
+
+// The sync a bill or a payment waits for, when online. Its outcome is not told here: what did not go
+// stays in the outbox and the state line says so.
+QCoro::Task<> billSyncOnline(bool online) {
+    if (!online) co_return;
+    QCoro::Task<SyncService::Outcome> syncing = SyncService::trySync();
+    co_await syncing;
 }
 
 }  // namespace
@@ -84,6 +94,8 @@ QCoro::Task<> VisitBilling::issue() {
     co_await syncing;
     if (!self) co_return;
     if (page_->visit_.BillIid > 0 && onlineOnly) {
+        // The line shows the invoice number under the print screen.
+        emit changed();
         auto printing = openInvoice();
         co_await printing;
     }
@@ -95,6 +107,9 @@ QCoro::Task<> VisitBilling::takePayment() {
     const Hold held(this);
     const QString title = billT("med.billPay");
     const double due = visit_bill_rules::payableDue(page_->visit_);
+    // The window repaints under the closing prompt once the payment and its sync are on their way,
+    // so that the repaint runs while the worker and the server answer.
+    VeilHold veiled;
     dialogs::PromptOptions o;
     o.initial = format::fmtNum(due);
     o.keyboard = KeyboardKind::decimal;
@@ -106,20 +121,30 @@ QCoro::Task<> VisitBilling::takePayment() {
     const double amount = visit_bill_rules::typedAmount(*answer);
     if (amount <= 0) co_return;
     if (visit_bill_rules::tooMuch(amount, due)) {
+        veiled.release();
         auto telling =
             dialogs::alert(page_, title, L::f(QStringLiteral("med.billPayTooMuch"), {format::n0(due)}));
         co_await telling;
         co_return;
     }
     MedVisit paying = page_->visit_;
-    auto queueing = MedStore::queuePay(paying, amount);
-    co_await queueing;
+    QCoro::Task<Settled<>> queueing = settle(MedStore::queuePay(paying, amount));
+    // Started before the payment is back: store calls run in the order they were made, so the count
+    // and the push find the payment, and the worker and the server get on with both while the window
+    // repaints.
+    auto syncing = syncThenReadBack();
+    veiled.release();
+    const Settled<> queued = co_await queueing;
+    if (!queued) {
+        // Told once the sync set going has ended, so that the action ends with all its work.
+        co_await syncing;
+        queued.rethrow();
+    }
     if (!self) co_return;
     // The due and the buttons follow the queued money before the server has it; the store added it
     // to the copy as it did to the row, so nothing needs reading back yet.
     page_->visit_.PendingPaid = paying.PendingPaid;
     emit changed();
-    auto syncing = syncThenReadBack();
     co_await syncing;
 }
 
@@ -184,21 +209,19 @@ QCoro::Task<bool> VisitBilling::saveFirst() {
 
 QCoro::Task<> VisitBilling::syncThenReadBack() {
     QPointer<VisitBilling> self(this);
+    // The count and the sync start together: the worker answers the count before any job of the
+    // sync, and the server's first answer is on its way meanwhile.
     auto counting = SyncService::refreshPending();
+    awaiting_ = !AppSession::offline();
+    auto syncing = billSyncOnline(awaiting_);
+    emit changed();
     co_await counting;
     if (!self) co_return;
-    if (!AppSession::offline()) {
-        awaiting_ = true;
-        emit changed();
-        // Its outcome is not told here: what did not go stays in the outbox and the line says so.
-        auto syncing = SyncService::trySync();
-        co_await syncing;
-        if (!self) co_return;
-        awaiting_ = false;
-    }
+    co_await syncing;
+    if (!self) co_return;
+    awaiting_ = false;
     auto reading = readBack();
     co_await reading;
-    if (self) emit changed();
 }
 
 QCoro::Task<> VisitBilling::readBack() {

@@ -29,7 +29,8 @@ class NUV_APP_EXPORT VisitBilling : public QObject {
     // when the clinic issues online only. Completes when all of that is done; store failures are
     // thrown on.
     QCoro::Task<> issue();
-    // Asks the amount, queues the payment, syncs when online and reads the payment back.
+    // Asks the amount, queues the payment, syncs when online and reads the payment back. The window
+    // repaints under the closing prompt once the payment and the sync have been set going.
     QCoro::Task<> takePayment();
     // The invoice's print screen, online only; completes when it closes.
     QCoro::Task<> printBill();

@@ -88,9 +88,13 @@ void VisitBillingBlock::chargesTyped() {
 
 void VisitBillingBlock::refreshState() {
     const MedVisit& v = page_->visit_;
-    state_->setText(visit_bill_rules::stateLine(v));
-    const bool settled = visit_bill_rules::settled(v);
-    state_->setStyle([settled] { return T::reg(13, settled ? C::mean(0xFF1E9E6A) : C::muted()); });
+    // Each change of the line lays the card out again and repaints it: only when it shows something
+    // else (an action's start and end leave it as it was).
+    if (const QString line = visit_bill_rules::stateLine(v); line != state_->text()) state_->setText(line);
+    if (const bool settled = visit_bill_rules::settled(v); settled != settledShown_) {
+        settledShown_ = settled;
+        state_->setStyle([settled] { return T::reg(13, settled ? C::mean(0xFF1E9E6A) : C::muted()); });
+    }
     busy_->setVisible(page_->billing_->awaiting());
     const QList<visit_bill_rules::BillButton> shown =
         visit_bill_rules::buttons(v, quick_pay::quickCanPay(AppSession::med()), AppSession::demo());

@@ -43,6 +43,7 @@ class NUV_APP_EXPORT VisitBillingBlock : public QWidget {
     QList<MedCharge> screen_;  // the rows as charge lines, as the payer panel splits them
     PayerPanel* panel_;
     KitText* state_;
+    bool settledShown_ = false;  // the line is in the colour of a settled bill
     QWidget* busy_;
     QVBoxLayout* box_;
     QPointer<QWidget> buttons_;

@@ -2,9 +2,12 @@
 // must be, the outbox, the invoice number and paid amount read back from the stand-in once the
 // awaited sync ends, a held sync, payments by the amount typed, printing, and an online-only clinic
 // that is offline.
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QTest>
 
 #include "nuv_ui/theme/c.h"
+#include "ui/nav/veil_hold.h"
 #include "ui/pages/print/print_page.h"
 #include "ui/pages/visit/visit_charges_fixture.h"
 
@@ -281,6 +284,64 @@ TEST_F(VisitBillingTest, OnlineTheInvoiceNumberAndThePaymentShowOnceTheSyncEnds)
     EXPECT_FALSE(offered("billPay")) << "nothing left to pay";
     EXPECT_EQ(find<KitText>("billState")->style().color, C::mean(0xFF1E9E6A)) << "settled shows green";
     chargesShots("paid");
+}
+
+TEST_F(VisitBillingTest, ThePromptsVeilGoesOnceThePaymentAndItsSyncAreUnderWay) {
+    const MedVisit v = chargedVisit({charge(1, "Consultation", 1, 100)});
+    VisitPage* page = openCharges(v.Id);
+    issue(true);
+    waitDone(page);
+    const QString no = QString::number(page->visit().BillIid);
+    reveal(page);
+    tapKey("billPay");
+    QDialog* asking = dialog("prompt");
+    ASSERT_TRUE(asking);
+    // The prompt's: the confirmation's may still wait to be deleted.
+    QPointer<QWidget> veil;
+    for (QWidget* w : window.findChildren<QWidget*>(QStringLiteral("dialog-barrier")))
+        if (w->isVisible()) veil = w;
+    ASSERT_TRUE(veil);
+    // Where the flow stands as the window repaints without the veil.
+    struct Seen : QObject {
+        VisitPage* page = nullptr;
+        QElapsedTimer sinceOk;
+        bool gone = false, awaiting = false;
+        qint64 afterMs = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Hide && !gone) {
+                gone = true;
+                awaiting = page->billing()->awaiting();
+                afterMs = sinceOk.elapsed();
+            }
+            return false;
+        }
+    } seen;
+    seen.page = page;
+    veil->installEventFilter(&seen);
+    // The server takes its time with the payment, as a slow line would.
+    server.inject("Med/VisitPay",
+                  {ClinicFault::Kind::Delay, "", true, 0, std::chrono::milliseconds(1500), 1});
+    asking->findChild<Field*>("prompt-field")->setText("40");
+    QWidget* ok = asking->findChild<QWidget*>("prompt-ok");
+    seen.sinceOk.start();
+    QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
+    EXPECT_FALSE(asking->isVisible()) << "closes on OK";
+    // Handed back at once (where to is the dialogs' own concern), not kept by the veil.
+    EXPECT_TRUE(window.focusWidget());
+    EXPECT_NE(window.focusWidget(), veil.data());
+    EXPECT_FALSE(seen.gone) << "veiled until the answer is taken up";
+    ASSERT_TRUE(waitFor([&seen] { return seen.gone; }));
+    // Unless the veil's time ran out first, the repaint runs while the sync is answered.
+    if (seen.afterMs < VeilHold::kMaxMs) EXPECT_TRUE(seen.awaiting);
+    // The line follows the queued money while the server has it still.
+    EXPECT_TRUE(waitFor([this, no] {
+        return textOf("billState") ==
+               "Invoice no. " + no + " · Amount 100 · Paid 40 · Due 60 · Not uploaded yet";
+    }));
+    EXPECT_TRUE(page->billing()->awaiting());
+    waitDone(page);
+    EXPECT_EQ(textOf("billState"), "Invoice no. " + no + " · Amount 100 · Paid 40 · Due 60");
+    EXPECT_EQ(standIn.bills().payments("clinic-a").size(), 1);
 }
 
 TEST_F(VisitBillingTest, APaymentTakesTheTypedAmountUpToTheDueAndOfflineWaitsToUpload) {
