@@ -261,6 +261,23 @@ QCoro::Task<QMap<QString, DbRow>> ClinicDb::rowsById(QString table, QString colu
     co_return co_await t;
 }
 
+QCoro::Task<QStringList> ClinicDb::notedSince(QString counter, qint64 after) {
+    auto self = shared_from_this();
+    co_await Gate{this};
+    ++queries_;
+    QFuture<QStringList> done = worker_->run<QStringList>(
+        [counter, after](DbWorker& w) { return connOf(w).notedSince(counter, after); });
+    co_return co_await done;
+}
+
+QCoro::Task<> ClinicDb::forgetNoted(QString counter, qint64 upTo) {
+    auto self = shared_from_this();
+    co_await Gate{this};
+    QFuture<void> done =
+        worker_->run<void>([counter, upTo](DbWorker& w) { connOf(w).forgetNoted(counter, upTo); });
+    co_await done;
+}
+
 QCoro::Task<> ClinicDb::healSchema() {
     auto self = shared_from_this();
     co_await Gate{this};

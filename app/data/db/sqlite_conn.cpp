@@ -7,7 +7,11 @@
 #include <QDateTime>
 #include <QRegularExpression>
 #include <atomic>
+#include <functional>
 #include <limits>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "core/text/format.h"
 #include "data/db/sql_text.h"
@@ -221,26 +225,78 @@ void SqliteConn::_useVfs(const char* name) {
     sqliteConnVfs.store(name);
 }
 
+namespace {
+
+// Noted ids by their text, looked up by the engine's bytes without making a string of them.
+struct SqliteConnNoteHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+};
+
+}  // namespace
+
+struct SqliteConn::Counter {
+    QString name;
+    qint64 value = 0;
+    // Each noted id with the counter's value when it was last noted.
+    std::unordered_map<std::string, qint64, SqliteConnNoteHash, std::equal_to<>> noted;
+};
+
 void SqliteConn::addCounter(const QString& name) {
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     if (!plain.match(name).hasMatch())
         throw std::invalid_argument("a counter name must be a plain identifier");
     // Added again, it keeps counting where it was.
-    for (const auto& [known, counted] : counters_)
-        if (known == name) return;
-    qint64* value = &counters_.emplace_back(name, 0).second;
-    const auto define = [this, value](const QString& function,
-                                      void (*body)(sqlite3_context*, int, sqlite3_value**)) {
-        const int rc = sqlite3_create_function_v2(db_, function.toUtf8().constData(), 0, SQLITE_UTF8, value,
-                                                  body, nullptr, nullptr, nullptr);
+    for (const Counter& known : counters_)
+        if (known.name == name) return;
+    Counter* counter = &counters_.emplace_back(Counter{name, 0, {}});
+    const auto define = [this, counter](const QString& function, int arguments,
+                                        void (*body)(sqlite3_context*, int, sqlite3_value**)) {
+        const int rc = sqlite3_create_function_v2(db_, function.toUtf8().constData(), arguments, SQLITE_UTF8,
+                                                  counter, body, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) fail(rc);
     };
-    define(name + QStringLiteral("_raise"), [](sqlite3_context* c, int, sqlite3_value**) {
-        sqlite3_result_int64(c, ++*static_cast<qint64*>(sqlite3_user_data(c)));
+    define(name + QStringLiteral("_raise"), 0, [](sqlite3_context* c, int, sqlite3_value**) {
+        sqlite3_result_int64(c, ++static_cast<Counter*>(sqlite3_user_data(c))->value);
     });
-    define(name + QStringLiteral("_value"), [](sqlite3_context* c, int, sqlite3_value**) {
-        sqlite3_result_int64(c, *static_cast<qint64*>(sqlite3_user_data(c)));
+    define(name + QStringLiteral("_value"), 0, [](sqlite3_context* c, int, sqlite3_value**) {
+        sqlite3_result_int64(c, static_cast<Counter*>(sqlite3_user_data(c))->value);
     });
+    define(name + QStringLiteral("_note"), -1, [](sqlite3_context* c, int n, sqlite3_value** ids) {
+        Counter& counter = *static_cast<Counter*>(sqlite3_user_data(c));
+        const qint64 value = ++counter.value;
+        for (int i = 0; i < n; ++i) {
+            if (sqlite3_value_type(ids[i]) == SQLITE_NULL) continue;
+            const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(ids[i]));
+            if (!text) {
+                sqlite3_result_error_nomem(c);
+                return;
+            }
+            const std::string_view id(text, size_t(sqlite3_value_bytes(ids[i])));
+            if (const auto known = counter.noted.find(id); known != counter.noted.end())
+                known->second = value;
+            else
+                counter.noted.emplace(std::string(id), value);
+        }
+        sqlite3_result_int64(c, value);
+    });
+}
+
+SqliteConn::Counter& SqliteConn::counterNamed(const QString& name) {
+    for (Counter& known : counters_)
+        if (known.name == name) return known;
+    throw std::invalid_argument("no counter " + name.toStdString() + " on this connection");
+}
+
+QStringList SqliteConn::notedSince(const QString& name, qint64 after) {
+    QStringList out;
+    for (const auto& [id, value] : counterNamed(name).noted)
+        if (value > after) out.append(QString::fromUtf8(id.data(), qsizetype(id.size())));
+    return out;
+}
+
+void SqliteConn::forgetNoted(const QString& name, qint64 upTo) {
+    std::erase_if(counterNamed(name).noted, [upTo](const auto& noted) { return noted.second <= upTo; });
 }
 
 SqliteConn::~SqliteConn() {

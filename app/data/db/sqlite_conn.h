@@ -41,10 +41,18 @@ class NUV_APP_EXPORT SqliteConn {
 
     // A counter of this connection for triggers that raise it on every changed row: the SQL function
     // "<name>_raise()" raises it by one and gives the new value, "<name>_value()" gives its value (0
-    // until raised); adding it again changes nothing. Raising it writes no table, so it costs a changed row
-    // little; unlike a table's value, a raise stays when its transaction is rolled back. The name is a plain
-    // identifier.
+    // until raised), and "<name>_note(id, ...)" raises it by one and notes each id given that is not
+    // null with the new value, for a cache that asks which records changed since its own value (see
+    // notedSince); adding it again changes nothing. Raising it writes no table, so it costs a changed
+    // row little; unlike a table's value, a raise stays when its transaction is rolled back, and so do
+    // the ids it noted (a reader then looks again at a record that did not change, but never misses
+    // one that did). The name is a plain identifier.
     void addCounter(const QString& name);
+    // The ids that the counter's "<name>_note" noted with a value above `after`, each once; throws
+    // std::invalid_argument for a counter never added.
+    QStringList notedSince(const QString& name, qint64 after);
+    // Forgets the ids whose last noting gave the counter `upTo` or less.
+    void forgetNoted(const QString& name, qint64 upTo);
 
     // Whether the key text may be placed in PRAGMA key.
     static bool isKeyText(const QString& key);
@@ -75,6 +83,8 @@ class NUV_APP_EXPORT SqliteConn {
     // The statement found last, and its text.
     QString lastSql_;
     sqlite3_stmt* lastStatement_ = nullptr;
-    // The counters by name; a list, so that each value keeps its address for its functions.
-    std::list<std::pair<QString, qint64>> counters_;
+    struct Counter;
+    Counter& counterNamed(const QString& name);
+    // The counters by name; a list, so that each keeps its address for its functions.
+    std::list<Counter> counters_;
 };
