@@ -98,7 +98,7 @@ struct Watched {
 // `notes`, the counter is held by the connection (read through a view of the same name), and each
 // change also notes the record's id there with the counter's value after the change, so that a cache
 // can ask which records changed since its own value (SqliteConn::notedSince); a changed row then
-// writes no table at all.
+// writes no table at all, and an inserted row runs no trigger (SqliteConn::noteInserts).
 void counter(SqliteConn& conn, const QString& name, const QString& prefix, const QList<Watched>& tables,
              bool notes = false) {
     if (!notes) {
@@ -117,6 +117,10 @@ void counter(SqliteConn& conn, const QString& name, const QString& prefix, const
         if (!ClinicSchema::exists(conn, QStringLiteral("table"), t)) continue;
         for (const QString op :
              {QStringLiteral("INSERT"), QStringLiteral("UPDATE"), QStringLiteral("DELETE")}) {
+            if (notes && op == QLatin1String("INSERT")) {
+                conn.noteInserts(name, t, QLatin1String(w.record));
+                continue;
+            }
             QString body;
             if (!notes) {
                 body = QStringLiteral("UPDATE ") + name + QStringLiteral(" SET V = V + 1;");
@@ -124,10 +128,9 @@ void counter(SqliteConn& conn, const QString& name, const QString& prefix, const
                 // An update names the record of its old row and of its new one: a row that moved to
                 // another record changed both.
                 const QString record = QLatin1String(w.record);
-                const QString named = op == QLatin1String("INSERT")   ? QStringLiteral("NEW.") + record
-                                      : op == QLatin1String("DELETE") ? QStringLiteral("OLD.") + record
-                                                                      : QStringLiteral("OLD.") + record +
-                                                                            QStringLiteral(", NEW.") + record;
+                const QString named = op == QLatin1String("DELETE") ? QStringLiteral("OLD.") + record
+                                                                    : QStringLiteral("OLD.") + record +
+                                                                          QStringLiteral(", NEW.") + record;
                 body = QStringLiteral("SELECT ") + name + QStringLiteral("_note(") + named +
                        QStringLiteral(");");
             }

@@ -6,18 +6,35 @@
 #include <unistd.h>
 #include <QDateTime>
 #include <QRegularExpression>
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "core/text/format.h"
 #include "data/db/sql_text.h"
 #include "data/db/sqlite_error.h"
 
 namespace {
+
+bool isPlainName(const QString& name) {
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return plain.match(name).hasMatch();
+}
+
+// Notes the value under the id unless a later change noted it already.
+template <class Noted>
+void noteAt(Noted& noted, std::string_view id, qint64 value) {
+    if (const auto known = noted.find(id); known != noted.end())
+        known->second = std::max(known->second, value);
+    else
+        noted.emplace(std::string(id), value);
+}
 
 // Set by tests only; the product opens with the default VFS.
 std::atomic<const char*> sqliteConnVfs = nullptr;
@@ -242,10 +259,16 @@ struct SqliteConn::Counter {
     std::unordered_map<std::string, qint64, SqliteConnNoteHash, std::equal_to<>> noted;
 };
 
+struct SqliteConn::InsertWatch {
+    std::string table;
+    QString column;
+    Counter* counter;
+    // The rowid of each row inserted, with the counter's value after the insert.
+    std::vector<std::pair<qint64, qint64>> rows;
+};
+
 void SqliteConn::addCounter(const QString& name) {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    if (!plain.match(name).hasMatch())
-        throw std::invalid_argument("a counter name must be a plain identifier");
+    if (!isPlainName(name)) throw std::invalid_argument("a counter name must be a plain identifier");
     // Added again, it keeps counting where it was.
     for (const Counter& known : counters_)
         if (known.name == name) return;
@@ -272,11 +295,7 @@ void SqliteConn::addCounter(const QString& name) {
                 sqlite3_result_error_nomem(c);
                 return;
             }
-            const std::string_view id(text, size_t(sqlite3_value_bytes(ids[i])));
-            if (const auto known = counter.noted.find(id); known != counter.noted.end())
-                known->second = value;
-            else
-                counter.noted.emplace(std::string(id), value);
+            noteAt(counter.noted, std::string_view(text, size_t(sqlite3_value_bytes(ids[i]))), value);
         }
         sqlite3_result_int64(c, value);
     });
@@ -288,15 +307,53 @@ SqliteConn::Counter& SqliteConn::counterNamed(const QString& name) {
     throw std::invalid_argument("no counter " + name.toStdString() + " on this connection");
 }
 
+void SqliteConn::noteInserts(const QString& name, const QString& table, const QString& column) {
+    if (!isPlainName(table) || !isPlainName(column))
+        throw std::invalid_argument("a watched table and column must be plain identifiers");
+    Counter& counter = counterNamed(name);
+    insertWatches_.push_back(InsertWatch{table.toStdString(), column, &counter, {}});
+    if (insertWatches_.size() > 1) return;
+    // Runs inside the step that inserts: it only notes, and runs no statement of its own.
+    sqlite3_update_hook(
+        db_,
+        [](void* self, int op, const char* database, const char* table, sqlite3_int64 rowid) {
+            if (op != SQLITE_INSERT || std::strcmp(database, "main") != 0) return;
+            for (InsertWatch& w : static_cast<SqliteConn*>(self)->insertWatches_)
+                if (w.table == table) w.rows.emplace_back(rowid, ++w.counter->value);
+        },
+        this);
+}
+
+void SqliteConn::readInserted(Counter& counter) {
+    for (InsertWatch& w : insertWatches_) {
+        if (w.counter != &counter || w.rows.empty()) continue;
+        const QString sql = QStringLiteral("SELECT ") + w.column + QStringLiteral(" FROM main.") +
+                            QString::fromStdString(w.table) + QStringLiteral(" WHERE rowid = ?");
+        const std::vector<std::pair<qint64, qint64>> rows = std::move(w.rows);
+        w.rows.clear();
+        for (const auto& [rowid, value] : rows) {
+            const SqlResult found = query(sql, {QVariant(qlonglong(rowid))});
+            if (found.rows.isEmpty() || found.rows[0][0].isNull()) continue;
+            noteAt(counter.noted, found.rows[0][0].toString().toStdString(), value);
+        }
+    }
+}
+
 QStringList SqliteConn::notedSince(const QString& name, qint64 after) {
+    Counter& counter = counterNamed(name);
+    readInserted(counter);
     QStringList out;
-    for (const auto& [id, value] : counterNamed(name).noted)
+    for (const auto& [id, value] : counter.noted)
         if (value > after) out.append(QString::fromUtf8(id.data(), qsizetype(id.size())));
     return out;
 }
 
 void SqliteConn::forgetNoted(const QString& name, qint64 upTo) {
-    std::erase_if(counterNamed(name).noted, [upTo](const auto& noted) { return noted.second <= upTo; });
+    Counter& counter = counterNamed(name);
+    std::erase_if(counter.noted, [upTo](const auto& noted) { return noted.second <= upTo; });
+    for (InsertWatch& w : insertWatches_)
+        if (w.counter == &counter)
+            std::erase_if(w.rows, [upTo](const auto& row) { return row.second <= upTo; });
 }
 
 SqliteConn::~SqliteConn() {

@@ -53,6 +53,12 @@ class NUV_APP_EXPORT SqliteConn {
     QStringList notedSince(const QString& name, qint64 after);
     // Forgets the ids whose last noting gave the counter `upTo` or less.
     void forgetNoted(const QString& name, qint64 upTo);
+    // Raises the counter for every row inserted into the table of the main database, and notes the
+    // row's value in `column` as "<name>_note" would, without a trigger: an insert trigger costs
+    // every inserted row a program of its own, a merged page's rows many times their own writing.
+    // The rows are named by their rowid until notedSince reads their values; a row deleted or
+    // changed since was noted by its own change. The names are plain identifiers.
+    void noteInserts(const QString& name, const QString& table, const QString& column);
 
     // Whether the key text may be placed in PRAGMA key.
     static bool isKeyText(const QString& key);
@@ -84,7 +90,12 @@ class NUV_APP_EXPORT SqliteConn {
     QString lastSql_;
     sqlite3_stmt* lastStatement_ = nullptr;
     struct Counter;
+    struct InsertWatch;
     Counter& counterNamed(const QString& name);
+    // Notes the values of the rows inserted under the counter since it was last asked.
+    void readInserted(Counter& counter);
     // The counters by name; a list, so that each keeps its address for its functions.
     std::list<Counter> counters_;
+    // The tables whose inserts the connection's update hook notes.
+    std::list<InsertWatch> insertWatches_;
 };

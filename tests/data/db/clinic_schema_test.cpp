@@ -467,9 +467,9 @@ TEST_F(SchemaTest, ChangeCountersCountOnePerChangedRow) {
 }
 
 // Each change of a patient or document row notes its patient's id with the counter's value after
-// the change; a document that moves names both patients. Rolled back, the counter stays raised and
-// the ids stay noted: a reader sees a value that only grows, and at worst reads an unchanged patient
-// again, but never misses a change.
+// the change; a document that moves names both patients. Rolled back, the counter stays raised: a
+// reader sees a value that only grows, and at worst reads an unchanged patient again, but never
+// misses a change.
 TEST_F(SchemaTest, PatientChangesNoteTheirPatientsWithTheCounterAfterTheChange) {
     auto db = run(ClinicDb::open(file("touched.db"), key()));
     const auto pat = [&] { return run(db->scalarInt("SELECT V FROM PatVer")); };
@@ -512,7 +512,20 @@ TEST_F(SchemaTest, PatientChangesNoteTheirPatientsWithTheCounterAfterTheChange) 
     EXPECT_EQ(noted(6), QStringList{"a"});
     EXPECT_EQ(pat(), 7);
 
-    run(db->forgetNoted("PatVer", 7));
+    // Rows inserted and then changed or deleted before anyone asked: every patient they named is
+    // noted.
+    run(
+        db->exec("INSERT INTO MedPatientIdent (Id, PatientId, Country, IdType, Number) VALUES ('k', 't', "
+                 "'SY', 1, 'n')"));
+    run(db->exec("UPDATE MedPatientIdent SET PatientId = 'u' WHERE Id = 'k'"));
+    run(
+        db->exec("INSERT INTO MedPatientIdent (Id, PatientId, Country, IdType, Number) VALUES ('l', 'v', "
+                 "'SY', 1, 'n')"));
+    run(db->exec("DELETE FROM MedPatientIdent"));
+    EXPECT_EQ(noted(6), (QStringList{"a", "t", "u", "v"}));
+    EXPECT_EQ(pat(), 12);
+
+    run(db->forgetNoted("PatVer", 12));
     EXPECT_ANY_THROW(run(db->transaction([](ClinicTx& tx) -> QCoro::Task<> {
         QCoro::Task<> adding = tx.exec(
             "INSERT INTO MedPatientIdent (Id, PatientId, Country, IdType, Number) VALUES ('j', 'r', 'SY', 1, "
@@ -521,13 +534,12 @@ TEST_F(SchemaTest, PatientChangesNoteTheirPatientsWithTheCounterAfterTheChange) 
         throw std::runtime_error("undone");
     })));
     EXPECT_EQ(run(db->scalarInt("SELECT COUNT(*) FROM MedPatientIdent")), 0);
-    EXPECT_EQ(pat(), 8);
-    EXPECT_EQ(noted(7), QStringList{"r"});
-    // A change after the rollback is noted above it.
+    EXPECT_EQ(pat(), 13);
+    // A change after the rollback is noted above it, in the row the rolled-back one had.
     run(
         db->exec("INSERT INTO MedPatientIdent (Id, PatientId, Country, IdType, Number) VALUES ('j', 's', "
                  "'SY', 1, 'n')"));
-    EXPECT_EQ(noted(8), QStringList{"s"});
+    EXPECT_EQ(noted(13), QStringList{"s"});
     EXPECT_ANY_THROW(run(db->notedSince("NoSuchCounter", 0)));
     run(db->close());
 }
