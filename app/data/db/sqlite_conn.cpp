@@ -22,14 +22,14 @@
 
 namespace {
 
-bool isPlainName(const QString& name) {
+bool sqliteConnIsPlainName(const QString& name) {
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     return plain.match(name).hasMatch();
 }
 
 // Notes the value under the id unless a later change noted it already.
 template <class Noted>
-void noteAt(Noted& noted, std::string_view id, qint64 value) {
+void sqliteConnNoteAt(Noted& noted, std::string_view id, qint64 value) {
     if (const auto known = noted.find(id); known != noted.end())
         known->second = std::max(known->second, value);
     else
@@ -268,7 +268,8 @@ struct SqliteConn::InsertWatch {
 };
 
 void SqliteConn::addCounter(const QString& name) {
-    if (!isPlainName(name)) throw std::invalid_argument("a counter name must be a plain identifier");
+    if (!sqliteConnIsPlainName(name))
+        throw std::invalid_argument("a counter name must be a plain identifier");
     // Added again, it keeps counting where it was.
     for (const Counter& known : counters_)
         if (known.name == name) return;
@@ -295,7 +296,8 @@ void SqliteConn::addCounter(const QString& name) {
                 sqlite3_result_error_nomem(c);
                 return;
             }
-            noteAt(counter.noted, std::string_view(text, size_t(sqlite3_value_bytes(ids[i]))), value);
+            sqliteConnNoteAt(counter.noted, std::string_view(text, size_t(sqlite3_value_bytes(ids[i]))),
+                             value);
         }
         sqlite3_result_int64(c, value);
     });
@@ -308,7 +310,7 @@ SqliteConn::Counter& SqliteConn::counterNamed(const QString& name) {
 }
 
 void SqliteConn::noteInserts(const QString& name, const QString& table, const QString& column) {
-    if (!isPlainName(table) || !isPlainName(column))
+    if (!sqliteConnIsPlainName(table) || !sqliteConnIsPlainName(column))
         throw std::invalid_argument("a watched table and column must be plain identifiers");
     Counter& counter = counterNamed(name);
     insertWatches_.push_back(InsertWatch{table.toStdString(), column, &counter, {}});
@@ -329,13 +331,13 @@ void SqliteConn::readInserted(Counter& counter) {
         if (w.counter != &counter || w.rows.empty()) continue;
         const QString sql = QStringLiteral("SELECT ") + w.column + QStringLiteral(" FROM main.") +
                             QString::fromStdString(w.table) + QStringLiteral(" WHERE rowid = ?");
-        const std::vector<std::pair<qint64, qint64>> rows = std::move(w.rows);
-        w.rows.clear();
-        for (const auto& [rowid, value] : rows) {
+        // Let go only once all are read: a failed read leaves them to the next question.
+        for (const auto& [rowid, value] : w.rows) {
             const SqlResult found = query(sql, {QVariant(qlonglong(rowid))});
             if (found.rows.isEmpty() || found.rows[0][0].isNull()) continue;
-            noteAt(counter.noted, found.rows[0][0].toString().toStdString(), value);
+            sqliteConnNoteAt(counter.noted, found.rows[0][0].toString().toStdString(), value);
         }
+        w.rows.clear();
     }
 }
 
