@@ -572,11 +572,12 @@ QCoro::Task<> MedStore::applyServer(QString slug, QList<OJson> rows) {
     std::exception_ptr writeFailure;
     if (!ids.isEmpty()) {
         try {
-            const bool preRead = preReadHolds(std::as_const(rows), ids);
             QCoro::Task<std::shared_ptr<ClinicDb>> opening = LocalStore::db();
             const std::shared_ptr<ClinicDb> db = co_await opening;
             QCoro::Task<> merging = db->transaction([&](ClinicTx& tx) -> QCoro::Task<> {
                 QCoro::Task<PatientPreRead> reading = patientPreRead(tx, ids);
+                // Checked while the worker reads.
+                const bool preRead = preReadHolds(std::as_const(rows), ids);
                 const PatientPreRead read = co_await reading;
                 // Each slice is written as soon as it is converted, while the later ones still
                 // convert. The first failure fails the page (and every later statement of it): no
