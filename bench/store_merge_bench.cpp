@@ -325,12 +325,17 @@ void BM_MergePatientPageVsRawSqlcipher(benchmark::State& state) {
     double plain = 0;
     const bool newDocuments = state.range(0) == 1;
     int round = 0;
-    for (auto _ : state) {
-        // A page whose every identity document changed: both sides delete and insert them all.
+    // A page whose every identity document changed since the last merge, whichever side made it: each
+    // side gets numbers of its own, or the raw side would find the documents the store just wrote.
+    const auto renumber = [&] {
         if (newDocuments)
             for (OJson& o : page) o["idents"][0]["number"] = "R" + std::to_string(++round);
+    };
+    for (auto _ : state) {
+        renumber();
         const double t = bench_env::seconds([&] { QCoro::waitFor(MedStore::applyServer(slug, page)); });
         state.SetIterationTime(t);
+        renumber();
         const double b = bench_env::seconds([&] { bare.run(raw, page, rawSlug); });
         ours += t;
         plain += b;

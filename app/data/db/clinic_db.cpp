@@ -1,6 +1,7 @@
 #include "data/db/clinic_db.h"
 
 #include <QCoroFuture>
+#include <QThreadPool>
 #include <algorithm>
 #include <atomic>
 
@@ -34,6 +35,29 @@ QVariantList converted(const QVariantList& args) {
     for (const QVariant& a : args) out.append(SqliteConn::sqlValue(a));
     return out;
 }
+
+// A batch's statements with their values in the engine's form.
+using ClinicDbSteps = QList<std::pair<QString, QVariantList>>;
+
+// Batches from this many statements on (a page of a merge) are freed on a background thread once
+// run: freeing their thousands of values would hold up the worker's next statements, the commit
+// among them. A smaller one is freed where it ran.
+constexpr qsizetype clinicDbFreeApartFrom = 64;
+
+// Takes the batch's statements when it has run, however it ended.
+class ClinicDbSpent {
+  public:
+    explicit ClinicDbSpent(ClinicDbSteps& steps) : steps_(steps) {}
+    ~ClinicDbSpent() {
+        if (steps_.size() < clinicDbFreeApartFrom) return;
+        QThreadPool::globalInstance()->start([spent = std::move(steps_)]() mutable { spent = {}; });
+    }
+    ClinicDbSpent(const ClinicDbSpent&) = delete;
+    ClinicDbSpent& operator=(const ClinicDbSpent&) = delete;
+
+  private:
+    ClinicDbSteps& steps_;
+};
 
 }  // namespace
 
@@ -153,10 +177,13 @@ QCoro::Task<qint64> ClinicDb::doScalarInt(QString sql, QVariantList args) {
 QCoro::Task<> ClinicDb::doBatch(QList<SqlStep> steps, BatchIn in) {
     checkOpen();
     if (steps.isEmpty()) co_return;
-    QList<std::pair<QString, QVariantList>> plain;
+    ClinicDbSteps plain;
     plain.reserve(steps.size());
     for (const SqlStep& s : steps) plain.append({s.first, converted(argsOf(s.second))});
-    QFuture<void> done = worker_->run<void>([plain, in, tx = begin_](DbWorker& w) {
+    // Only the worker holds the values from here on, so that it alone frees them.
+    steps = {};
+    QFuture<void> done = worker_->run<void>([plain = std::move(plain), in, tx = begin_](DbWorker& w) mutable {
+        const ClinicDbSpent spent(plain);
         SqliteConn& c = connIn(w, tx);
         if (in == BatchIn::OpenTransaction) {
             try {
@@ -259,6 +286,23 @@ QCoro::Task<QMap<QString, DbRow>> ClinicDb::rowsById(QString table, QString colu
     co_await Gate{this};
     QCoro::Task<QMap<QString, DbRow>> t = doRowsById(table, columns, ids);
     co_return co_await t;
+}
+
+QCoro::Task<QStringList> ClinicDb::notedSince(QString counter, qint64 after) {
+    auto self = shared_from_this();
+    co_await Gate{this};
+    ++queries_;
+    QFuture<QStringList> done = worker_->run<QStringList>(
+        [counter, after](DbWorker& w) { return connOf(w).notedSince(counter, after); });
+    co_return co_await done;
+}
+
+QCoro::Task<> ClinicDb::forgetNoted(QString counter, qint64 upTo) {
+    auto self = shared_from_this();
+    co_await Gate{this};
+    QFuture<void> done =
+        worker_->run<void>([counter, upTo](DbWorker& w) { connOf(w).forgetNoted(counter, upTo); });
+    co_await done;
 }
 
 QCoro::Task<> ClinicDb::healSchema() {

@@ -49,6 +49,10 @@ class NUV_APP_EXPORT ClinicDb : public std::enable_shared_from_this<ClinicDb> {
     QCoro::Task<> runBatch(QList<SqlStep> steps);
     // Rows by their Id (as text), queried in chunks of at most 500 ids.
     QCoro::Task<QMap<QString, DbRow>> rowsById(QString table, QString columns, QStringList ids);
+    // The ids noted under a counter of the connection since its value `after`, and the forgetting of
+    // those last noted at `upTo` or before (SqliteConn::notedSince, SqliteConn::forgetNoted).
+    QCoro::Task<QStringList> notedSince(QString counter, qint64 after);
+    QCoro::Task<> forgetNoted(QString counter, qint64 upTo);
     QCoro::Task<> healSchema();
     QCoro::Task<> close();
 

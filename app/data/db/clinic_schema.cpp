@@ -88,19 +88,20 @@ void inTransaction(SqliteConn& conn, int reaches, F work) {
 }
 
 // A table that a counter watches, and the column of its rows that names the record they belong to
-// (empty when the counter does not keep the changed records).
+// (empty when the counter does not note the changed records).
 struct Watched {
     const char* table;
     const char* record;
 };
 
 // A temporary counter, raised by every row inserted, changed or deleted in the watched tables. With
-// `touched`, each change also leaves the record's id there, with the counter's value after the change,
-// so that a cache can read back which records changed since its own value; such a counter is held by
-// the connection (read through a view of the same name), so that a changed row writes one row, not two.
+// `notes`, the counter is held by the connection (read through a view of the same name), and each
+// change also notes the record's id there with the counter's value after the change, so that a cache
+// can ask which records changed since its own value (SqliteConn::notedSince); a changed row then
+// writes no table at all, and an inserted row runs no trigger (SqliteConn::noteInserts).
 void counter(SqliteConn& conn, const QString& name, const QString& prefix, const QList<Watched>& tables,
-             const QString& touched = {}) {
-    if (touched.isEmpty()) {
+             bool notes = false) {
+    if (!notes) {
         conn.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ") + name +
                   QStringLiteral(" (V INTEGER NOT NULL)"));
         conn.exec(QStringLiteral("INSERT INTO ") + name +
@@ -110,31 +111,28 @@ void counter(SqliteConn& conn, const QString& name, const QString& prefix, const
         conn.addCounter(name);
         conn.exec(QStringLiteral("CREATE TEMP VIEW IF NOT EXISTS ") + name + QStringLiteral(" AS SELECT ") +
                   name + QStringLiteral("_value() AS V"));
-        conn.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ") + touched +
-                  QStringLiteral(" (Id TEXT PRIMARY KEY NOT NULL, V INTEGER NOT NULL) WITHOUT ROWID"));
     }
     for (const Watched& w : tables) {
         const QString t = QLatin1String(w.table);
         if (!ClinicSchema::exists(conn, QStringLiteral("table"), t)) continue;
         for (const QString op :
              {QStringLiteral("INSERT"), QStringLiteral("UPDATE"), QStringLiteral("DELETE")}) {
+            if (notes && op == QLatin1String("INSERT")) {
+                conn.noteInserts(name, t, QLatin1String(w.record));
+                continue;
+            }
             QString body;
-            if (touched.isEmpty()) {
+            if (!notes) {
                 body = QStringLiteral("UPDATE ") + name + QStringLiteral(" SET V = V + 1;");
             } else {
+                // An update names the record of its old row and of its new one: a row that moved to
+                // another record changed both.
                 const QString record = QLatin1String(w.record);
-                const QString into =
-                    QStringLiteral(" INSERT OR REPLACE INTO ") + touched + QStringLiteral(" (Id, V) ");
-                // The first row named raises the counter; an update's new row names the record again
-                // only when it moved to another one.
-                const QString first =
-                    op == QLatin1String("INSERT") ? QStringLiteral("NEW.") : QStringLiteral("OLD.");
-                body = into + QStringLiteral("VALUES (") + first + record + QStringLiteral(", ") + name +
-                       QStringLiteral("_raise());");
-                if (op == QLatin1String("UPDATE"))
-                    body += into + QStringLiteral("SELECT NEW.") + record + QStringLiteral(", ") + name +
-                            QStringLiteral("_value() WHERE NEW.") + record + QStringLiteral(" IS NOT OLD.") +
-                            record + u';';
+                const QString named = op == QLatin1String("DELETE") ? QStringLiteral("OLD.") + record
+                                                                    : QStringLiteral("OLD.") + record +
+                                                                          QStringLiteral(", NEW.") + record;
+                body = QStringLiteral("SELECT ") + name + QStringLiteral("_note(") + named +
+                       QStringLiteral(");");
             }
             conn.exec(QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS ") + prefix + t + u'_' + op +
                       QStringLiteral(" AFTER ") + op + QStringLiteral(" ON main.") + t +
@@ -372,5 +370,5 @@ void ClinicSchema::beforeOpen(SqliteConn& conn) {
     conn.exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
     counter(conn, QStringLiteral("MoneyVer"), QStringLiteral("Money_"), {{"MedVisit", ""}, {"MedAppt", ""}});
     counter(conn, QStringLiteral("PatVer"), QStringLiteral("Pat_"),
-            {{"MedPatient", "Id"}, {"MedPatientIdent", "PatientId"}}, QStringLiteral("PatTouched"));
+            {{"MedPatient", "Id"}, {"MedPatientIdent", "PatientId"}}, true);
 }

@@ -6,14 +6,35 @@
 #include <unistd.h>
 #include <QDateTime>
 #include <QRegularExpression>
+#include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <functional>
 #include <limits>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "core/text/format.h"
 #include "data/db/sql_text.h"
 #include "data/db/sqlite_error.h"
 
 namespace {
+
+bool sqliteConnIsPlainName(const QString& name) {
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return plain.match(name).hasMatch();
+}
+
+// Notes the value under the id unless a later change noted it already.
+template <class Noted>
+void sqliteConnNoteAt(Noted& noted, std::string_view id, qint64 value) {
+    if (const auto known = noted.find(id); known != noted.end())
+        known->second = std::max(known->second, value);
+    else
+        noted.emplace(std::string(id), value);
+}
 
 // Set by tests only; the product opens with the default VFS.
 std::atomic<const char*> sqliteConnVfs = nullptr;
@@ -221,26 +242,120 @@ void SqliteConn::_useVfs(const char* name) {
     sqliteConnVfs.store(name);
 }
 
+namespace {
+
+// Noted ids by their text, looked up by the engine's bytes without making a string of them.
+struct SqliteConnNoteHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+};
+
+}  // namespace
+
+struct SqliteConn::Counter {
+    QString name;
+    qint64 value = 0;
+    // Each noted id with the counter's value when it was last noted.
+    std::unordered_map<std::string, qint64, SqliteConnNoteHash, std::equal_to<>> noted;
+};
+
+struct SqliteConn::InsertWatch {
+    std::string table;
+    QString column;
+    Counter* counter;
+    // The rowid of each row inserted, with the counter's value after the insert.
+    std::vector<std::pair<qint64, qint64>> rows;
+};
+
 void SqliteConn::addCounter(const QString& name) {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    if (!plain.match(name).hasMatch())
+    if (!sqliteConnIsPlainName(name))
         throw std::invalid_argument("a counter name must be a plain identifier");
     // Added again, it keeps counting where it was.
-    for (const auto& [known, counted] : counters_)
-        if (known == name) return;
-    qint64* value = &counters_.emplace_back(name, 0).second;
-    const auto define = [this, value](const QString& function,
-                                      void (*body)(sqlite3_context*, int, sqlite3_value**)) {
-        const int rc = sqlite3_create_function_v2(db_, function.toUtf8().constData(), 0, SQLITE_UTF8, value,
-                                                  body, nullptr, nullptr, nullptr);
+    for (const Counter& known : counters_)
+        if (known.name == name) return;
+    Counter* counter = &counters_.emplace_back(Counter{name, 0, {}});
+    const auto define = [this, counter](const QString& function, int arguments,
+                                        void (*body)(sqlite3_context*, int, sqlite3_value**)) {
+        const int rc = sqlite3_create_function_v2(db_, function.toUtf8().constData(), arguments, SQLITE_UTF8,
+                                                  counter, body, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) fail(rc);
     };
-    define(name + QStringLiteral("_raise"), [](sqlite3_context* c, int, sqlite3_value**) {
-        sqlite3_result_int64(c, ++*static_cast<qint64*>(sqlite3_user_data(c)));
+    define(name + QStringLiteral("_raise"), 0, [](sqlite3_context* c, int, sqlite3_value**) {
+        sqlite3_result_int64(c, ++static_cast<Counter*>(sqlite3_user_data(c))->value);
     });
-    define(name + QStringLiteral("_value"), [](sqlite3_context* c, int, sqlite3_value**) {
-        sqlite3_result_int64(c, *static_cast<qint64*>(sqlite3_user_data(c)));
+    define(name + QStringLiteral("_value"), 0, [](sqlite3_context* c, int, sqlite3_value**) {
+        sqlite3_result_int64(c, static_cast<Counter*>(sqlite3_user_data(c))->value);
     });
+    define(name + QStringLiteral("_note"), -1, [](sqlite3_context* c, int n, sqlite3_value** ids) {
+        Counter& counter = *static_cast<Counter*>(sqlite3_user_data(c));
+        const qint64 value = ++counter.value;
+        for (int i = 0; i < n; ++i) {
+            if (sqlite3_value_type(ids[i]) == SQLITE_NULL) continue;
+            const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(ids[i]));
+            if (!text) {
+                sqlite3_result_error_nomem(c);
+                return;
+            }
+            sqliteConnNoteAt(counter.noted, std::string_view(text, size_t(sqlite3_value_bytes(ids[i]))),
+                             value);
+        }
+        sqlite3_result_int64(c, value);
+    });
+}
+
+SqliteConn::Counter& SqliteConn::counterNamed(const QString& name) {
+    for (Counter& known : counters_)
+        if (known.name == name) return known;
+    throw std::invalid_argument("no counter " + name.toStdString() + " on this connection");
+}
+
+void SqliteConn::noteInserts(const QString& name, const QString& table, const QString& column) {
+    if (!sqliteConnIsPlainName(table) || !sqliteConnIsPlainName(column))
+        throw std::invalid_argument("a watched table and column must be plain identifiers");
+    Counter& counter = counterNamed(name);
+    insertWatches_.push_back(InsertWatch{table.toStdString(), column, &counter, {}});
+    if (insertWatches_.size() > 1) return;
+    // Runs inside the step that inserts: it only notes, and runs no statement of its own.
+    sqlite3_update_hook(
+        db_,
+        [](void* self, int op, const char* database, const char* table, sqlite3_int64 rowid) {
+            if (op != SQLITE_INSERT || std::strcmp(database, "main") != 0) return;
+            for (InsertWatch& w : static_cast<SqliteConn*>(self)->insertWatches_)
+                if (w.table == table) w.rows.emplace_back(rowid, ++w.counter->value);
+        },
+        this);
+}
+
+void SqliteConn::readInserted(Counter& counter) {
+    for (InsertWatch& w : insertWatches_) {
+        if (w.counter != &counter || w.rows.empty()) continue;
+        const QString sql = QStringLiteral("SELECT ") + w.column + QStringLiteral(" FROM main.") +
+                            QString::fromStdString(w.table) + QStringLiteral(" WHERE rowid = ?");
+        // Let go only once all are read: a failed read leaves them to the next question.
+        for (const auto& [rowid, value] : w.rows) {
+            const SqlResult found = query(sql, {QVariant(qlonglong(rowid))});
+            if (found.rows.isEmpty() || found.rows[0][0].isNull()) continue;
+            sqliteConnNoteAt(counter.noted, found.rows[0][0].toString().toStdString(), value);
+        }
+        w.rows.clear();
+    }
+}
+
+QStringList SqliteConn::notedSince(const QString& name, qint64 after) {
+    Counter& counter = counterNamed(name);
+    readInserted(counter);
+    QStringList out;
+    for (const auto& [id, value] : counter.noted)
+        if (value > after) out.append(QString::fromUtf8(id.data(), qsizetype(id.size())));
+    return out;
+}
+
+void SqliteConn::forgetNoted(const QString& name, qint64 upTo) {
+    Counter& counter = counterNamed(name);
+    std::erase_if(counter.noted, [upTo](const auto& noted) { return noted.second <= upTo; });
+    for (InsertWatch& w : insertWatches_)
+        if (w.counter == &counter)
+            std::erase_if(w.rows, [upTo](const auto& row) { return row.second <= upTo; });
 }
 
 SqliteConn::~SqliteConn() {

@@ -41,10 +41,24 @@ class NUV_APP_EXPORT SqliteConn {
 
     // A counter of this connection for triggers that raise it on every changed row: the SQL function
     // "<name>_raise()" raises it by one and gives the new value, "<name>_value()" gives its value (0
-    // until raised); adding it again changes nothing. Raising it writes no table, so it costs a changed row
-    // little; unlike a table's value, a raise stays when its transaction is rolled back. The name is a plain
-    // identifier.
+    // until raised), and "<name>_note(id, ...)" raises it by one and notes each id given that is not
+    // null with the new value, for a cache that asks which records changed since its own value (see
+    // notedSince); adding it again changes nothing. Raising it writes no table, so it costs a changed
+    // row little; unlike a table's value, a raise stays when its transaction is rolled back, and so do
+    // the ids it noted (a reader then looks again at a record that did not change, but never misses
+    // one that did). The name is a plain identifier.
     void addCounter(const QString& name);
+    // The ids that the counter's "<name>_note" noted with a value above `after`, each once; throws
+    // std::invalid_argument for a counter never added.
+    QStringList notedSince(const QString& name, qint64 after);
+    // Forgets the ids whose last noting gave the counter `upTo` or less.
+    void forgetNoted(const QString& name, qint64 upTo);
+    // Raises the counter for every row inserted into the table of the main database, and notes the
+    // row's value in `column` as "<name>_note" would, without a trigger: an insert trigger costs
+    // every inserted row a program of its own, a merged page's rows many times their own writing.
+    // The rows are named by their rowid until notedSince reads their values; a row deleted or
+    // changed since was noted by its own change. The names are plain identifiers.
+    void noteInserts(const QString& name, const QString& table, const QString& column);
 
     // Whether the key text may be placed in PRAGMA key.
     static bool isKeyText(const QString& key);
@@ -75,6 +89,13 @@ class NUV_APP_EXPORT SqliteConn {
     // The statement found last, and its text.
     QString lastSql_;
     sqlite3_stmt* lastStatement_ = nullptr;
-    // The counters by name; a list, so that each value keeps its address for its functions.
-    std::list<std::pair<QString, qint64>> counters_;
+    struct Counter;
+    struct InsertWatch;
+    Counter& counterNamed(const QString& name);
+    // Notes the values of the rows inserted under the counter since it was last asked.
+    void readInserted(Counter& counter);
+    // The counters by name; a list, so that each keeps its address for its functions.
+    std::list<Counter> counters_;
+    // The tables whose inserts the connection's update hook notes.
+    std::list<InsertWatch> insertWatches_;
 };

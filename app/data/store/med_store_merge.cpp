@@ -5,6 +5,7 @@
 #include <optional>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "core/async/settled.h"
 #include "core/log/crash.h"
@@ -445,20 +446,37 @@ bool sameIdentIds(const QList<StoredIdent>& stored, const QList<MedPatientIdent>
     return true;
 }
 
-// Whether what was read before the page may stand for what its writes meet: not when a document id
-// comes twice in the writes (writing the page then moves that row from one patient to another), nor
-// when a patient does (its later copy meets the documents of its earlier one). Every patient's
-// documents are then written as the page gives them.
-bool preReadHolds(const QList<PatientWrite>& writes) {
+// Whether what was read before the page may stand for what its writes meet: not when a patient comes
+// twice in the page (its later copy meets the documents of its earlier one), nor when a document id
+// does (writing the page then moves that row from one patient to another). Every patient's documents
+// are then written as the page gives them. Read from the server objects as the conversion reads them,
+// so that the first patients are written while later ones still convert; the rows that are then
+// skipped or set aside count as well, which can only turn a yes into a no.
+bool preReadHolds(const QList<OJson>& rows, const QStringList& ids) {
     QSet<QString> patients;
+    patients.reserve(ids.size());
+    for (const QString& id : ids) {
+        if (patients.contains(id)) return false;
+        patients.insert(id);
+    }
     QSet<QString> seen;
-    for (const PatientWrite& w : writes) {
-        if (patients.contains(w.id)) return false;
-        patients.insert(w.id);
-        for (const MedPatientIdent& d : w.idents) {
-            if (seen.contains(d.Id)) return false;
-            seen.insert(d.Id);
+    seen.reserve(rows.size());
+    try {
+        for (const OJson& row : rows) {
+            const OJson* idents = row.is_object() ? pascalAt(row, "Idents") : nullptr;
+            if (idents == nullptr || !idents->is_array()) continue;
+            for (const OJson& e : *idents) {
+                if (!e.is_object()) continue;
+                const OJson* idValue = pascalAt(e, "Id");
+                const QString id = idValue ? Js::textOf(*idValue) : QString();
+                if (seen.contains(id)) return false;
+                seen.insert(id);
+            }
         }
+    } catch (const std::exception&) {
+        // A document the conversion cannot read either: its patient is set aside, and the answer
+        // that is always right stands.
+        return false;
     }
     return true;
 }
@@ -481,11 +499,11 @@ void appendPatientSteps(QList<SqlStep>& steps, const PatientWrite& w, const QLis
 
 constexpr qsizetype mergeRowsPerJob = 125;
 
-// The writes of a page in page order. Converting a server row to its record and columns is pure work
-// that dominates a page, so slices of the page convert on background threads at once; the first
-// failure in page order is the one that reaches the caller.
-QCoro::Task<QList<PatientWrite>> patientWrites(QList<OJson> rows, QString slug) {
-    return sliced_jobs::run<PatientWrite>(
+// The writes of a page, a slice of it per task in page order. Converting a server row to its record
+// and columns is pure work that dominates a page, so the slices convert on background threads at
+// once; each task keeps how its slice ended, so that every one is awaited.
+std::vector<QCoro::Task<Settled<QList<PatientWrite>>>> patientWrites(QList<OJson> rows, QString slug) {
+    std::vector<QCoro::Task<QList<PatientWrite>>> jobs = sliced_jobs::start<PatientWrite>(
         rows.size(), mergeRowsPerJob, [rows, slug](qsizetype from, qsizetype to) {
             QList<PatientWrite> out;
             out.reserve(to - from);
@@ -497,6 +515,21 @@ QCoro::Task<QList<PatientWrite>> patientWrites(QList<OJson> rows, QString slug) 
             }
             return out;
         });
+    std::vector<QCoro::Task<Settled<QList<PatientWrite>>>> out;
+    out.reserve(jobs.size());
+    for (QCoro::Task<QList<PatientWrite>>& job : jobs) out.push_back(settle(std::move(job)));
+    return out;
+}
+
+// Awaits every slice not yet taken, from `next` on; the first failure of them in page order, if any.
+QCoro::Task<Settled<>> mergeSettleRest(std::vector<QCoro::Task<Settled<QList<PatientWrite>>>>& slices,
+                                       size_t next) {
+    std::exception_ptr failure;
+    for (; next < slices.size(); ++next) {
+        const Settled<QList<PatientWrite>> slice = co_await slices[next];
+        if (!failure) failure = slice.failure;
+    }
+    co_return Settled<>{failure};
 }
 
 }  // namespace
@@ -527,18 +560,15 @@ QCoro::Task<> MedStore::applyServer(QString slug, QList<OJson> rows) {
     if (rows.isEmpty()) co_return;
     // The page converts on background threads while its stored state is read: the ids it needs
     // are the ones the conversion reads, taken straight from the server objects.
-    QCoro::Task<Settled<QList<PatientWrite>>> converting = settle(patientWrites(rows, slug));
+    std::vector<QCoro::Task<Settled<QList<PatientWrite>>>> slices = patientWrites(rows, slug);
     QStringList ids;
     ids.reserve(rows.size());
     // Read through a const view: the page is shared with the caller, and a detach would copy it.
     for (const OJson& r : std::as_const(rows))
         if (QString id = serverPatientId(r); !id.isEmpty()) ids.append(std::move(id));
-    std::optional<Settled<QList<PatientWrite>>> converted;
-    const auto takeConverted = [&]() -> QCoro::Task<> {
-        if (converted) co_return;
-        converted.emplace(co_await converting);
-        if (*converted) logSkipped(rows.size() - ids.size(), "patients");
-    };
+    // The slices taken so far, and the first failure to convert among them.
+    size_t taken = 0;
+    std::exception_ptr convertFailure;
     std::exception_ptr writeFailure;
     if (!ids.isEmpty()) {
         try {
@@ -546,56 +576,67 @@ QCoro::Task<> MedStore::applyServer(QString slug, QList<OJson> rows) {
             const std::shared_ptr<ClinicDb> db = co_await opening;
             QCoro::Task<> merging = db->transaction([&](ClinicTx& tx) -> QCoro::Task<> {
                 QCoro::Task<PatientPreRead> reading = patientPreRead(tx, ids);
-                QCoro::Task<> taking = takeConverted();
-                co_await taking;
-                PatientPreRead read = co_await reading;
-                converted->rethrow();
-                const QSet<QString>& dirty = read.dirty;
-                const QHash<QString, QList<StoredIdent>>& stored = read.idents;
-                QList<PatientWrite> clean;
-                clean.reserve(ids.size());
+                // Checked while the worker reads.
+                const bool preRead = preReadHolds(std::as_const(rows), ids);
+                const PatientPreRead read = co_await reading;
+                // Each slice is written as soon as it is converted, while the later ones still
+                // convert. The first failure fails the page (and every later statement of it): no
+                // savepoint is needed.
+                std::vector<QCoro::Task<Settled<>>> writes;
+                writes.reserve(slices.size() + 1);
                 QList<SetAsideRow> aside;
-                for (const PatientWrite& w : *converted->value) {
-                    if (w.aside) aside.append(*w.aside);
-                    if (!w.id.isEmpty() && !dirty.contains(w.id)) clean.append(w);
-                }
-                const bool preRead = preReadHolds(clean);
-                QList<SqlStep> steps;
-                steps.reserve(clean.size() * 3);
                 QStringList merged;
-                for (const PatientWrite& w : clean) {
-                    appendPatientSteps(steps, w, stored.value(w.id), preRead);
-                    merged.append(w.id);
+                merged.reserve(ids.size());
+                while (taken < slices.size()) {
+                    Settled<QList<PatientWrite>> slice = co_await slices[taken++];
+                    if (!slice) {
+                        convertFailure = slice.failure;
+                        break;
+                    }
+                    QList<SqlStep> steps;
+                    steps.reserve(slice.value->size() * 3);
+                    for (const PatientWrite& w : std::as_const(*slice.value)) {
+                        if (w.aside) aside.append(*w.aside);
+                        if (w.id.isEmpty() || read.dirty.contains(w.id)) continue;
+                        appendPatientSteps(steps, w, read.idents.value(w.id), preRead);
+                        merged.append(w.id);
+                    }
+                    // Only the steps share the slice's values from here on: the worker frees them.
+                    slice.value.reset();
+                    writes.push_back(settle(tx.runSteps(std::move(steps))));
                 }
-                steps.append(set_aside::steps(slug, QStringLiteral("patients"), aside, ids));
-                // The first write of the transaction, and a failure fails the page (and every later
-                // statement of it): no savepoint is needed. The re-estimate's reads go to the worker
-                // right behind the writes.
-                QCoro::Task<Settled<>> writing = settle(tx.runSteps(std::move(steps)));
+                if (!convertFailure)
+                    writes.push_back(
+                        settle(tx.runSteps(set_aside::steps(slug, QStringLiteral("patients"), aside, ids))));
+                // The re-estimate's reads go to the worker right behind the writes.
                 std::optional<QCoro::Task<Settled<>>> pricing;
-                if (!merged.isEmpty())
+                if (!convertFailure && !merged.isEmpty())
                     pricing.emplace(settle(med_store::_repriceIn(tx, QStringLiteral("PatientId"), merged)));
-                // What the page was converted to is let go while the worker writes it.
-                converted->value.reset();
-                clean.clear();
-                read = {};
-                const Settled<> wrote = co_await writing;
+                std::exception_ptr failure;
+                for (QCoro::Task<Settled<>>& writing : writes) {
+                    const Settled<> wrote = co_await writing;
+                    if (!failure) failure = wrote.failure;
+                }
                 if (pricing) {
                     const Settled<> priced = co_await *pricing;
-                    wrote.rethrow();
-                    priced.rethrow();
+                    if (!failure) failure = priced.failure;
                 }
-                wrote.rethrow();
+                // A failure to convert comes first, as it was found first; the page is undone.
+                if (convertFailure) std::rethrow_exception(convertFailure);
+                if (failure) std::rethrow_exception(failure);
             });
             co_await merging;
         } catch (...) {
             writeFailure = std::current_exception();
         }
     }
-    // A failure to convert (other than a row's, which is set aside) comes first, as it was found first.
-    QCoro::Task<> taking = takeConverted();
-    co_await taking;
-    converted->rethrow();
+    // Every slice ends before the page does, and a failure to convert (other than a row's, which is
+    // set aside) comes first.
+    QCoro::Task<Settled<>> settling = mergeSettleRest(slices, taken);
+    const Settled<> rest = co_await settling;
+    if (!convertFailure) convertFailure = rest.failure;
+    if (convertFailure) std::rethrow_exception(convertFailure);
+    logSkipped(rows.size() - ids.size(), "patients");
     if (writeFailure) std::rethrow_exception(writeFailure);
 }
 

@@ -242,13 +242,9 @@ QCoro::Task<bool> patchLoaded(std::shared_ptr<ClinicDb> db, QString key, qint64 
     const std::shared_ptr<PatientIndex> base = loaded().index;
     const qint64 from = loaded().version;
     const QString scope = loaded().scope;
-    QCoro::Task<SqlResult> finding =
-        db->table(QStringLiteral("SELECT Id FROM PatTouched WHERE V > ?"), {from});
-    const SqlResult touched = co_await finding;
-    if (touched.rows.size() > std::max(indexPatchAtMost, base->size() / 4)) co_return false;
-    QStringList ids;
-    ids.reserve(touched.rows.size());
-    for (const QVariantList& r : touched.rows) ids.append(r[0].toString());
+    QCoro::Task<QStringList> finding = db->notedSince(QStringLiteral("PatVer"), from);
+    const QStringList ids = co_await finding;
+    if (ids.size() > std::max(indexPatchAtMost, base->size() / 4)) co_return false;
     QCoro::Task<std::pair<SqlResult, SqlResult>> reading = indexRowsOf(db, scope, ids);
     auto [patients, idents] = co_await reading;
     QCoro::Task<QList<PatientIndex::Entry>> making = entriesFrom(std::move(patients), std::move(idents));
@@ -263,7 +259,7 @@ QCoro::Task<bool> patchLoaded(std::shared_ptr<ClinicDb> db, QString key, qint64 
 
 // The changes that the loaded index already holds need not be read again.
 QCoro::Task<> forgetTouched(std::shared_ptr<ClinicDb> db, qint64 version) {
-    QCoro::Task<> forgetting = db->exec(QStringLiteral("DELETE FROM PatTouched WHERE V <= ?"), {version});
+    QCoro::Task<> forgetting = db->forgetNoted(QStringLiteral("PatVer"), version);
     co_await forgetting;
 }
 

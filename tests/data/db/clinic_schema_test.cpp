@@ -466,32 +466,66 @@ TEST_F(SchemaTest, ChangeCountersCountOnePerChangedRow) {
     run(again->close());
 }
 
-// Each change of a patient or document row leaves its patient's id with the counter's value after
-// the change; a document that moves names both patients. Rolled back, the rows go and the counter
-// stays raised: a reader sees a value that only grows.
-TEST_F(SchemaTest, PatientChangesLeaveTheirPatientsWithTheCounterAfterTheChange) {
+// Each change of a patient or document row notes its patient's id with the counter's value after
+// the change; a document that moves names both patients. Rolled back, the counter stays raised: a
+// reader sees a value that only grows, and at worst reads an unchanged patient again, but never
+// misses a change.
+TEST_F(SchemaTest, PatientChangesNoteTheirPatientsWithTheCounterAfterTheChange) {
     auto db = run(ClinicDb::open(file("touched.db"), key()));
     const auto pat = [&] { return run(db->scalarInt("SELECT V FROM PatVer")); };
-    const auto touched = [&] {
-        std::map<std::string, long long> out;
-        for (const QVariantList& r : run(db->table("SELECT Id, V FROM PatTouched")).rows)
-            out[r[0].toString().toStdString()] = r[1].toLongLong();
-        return out;
+    const auto noted = [&](qint64 after) {
+        QStringList ids = run(db->notedSince("PatVer", after));
+        ids.sort();
+        return ids;
     };
     run(
         db->exec("INSERT INTO MedPatientIdent (Id, PatientId, Country, IdType, Number) VALUES ('i', 'p', "
                  "'SY', 1, 'n')"));
-    EXPECT_EQ(touched(), (std::map<std::string, long long>{{"p", 1}}));
+    EXPECT_EQ(noted(0), QStringList{"p"});
+    EXPECT_EQ(noted(1), QStringList{});
     run(db->exec("UPDATE MedPatientIdent SET Number = 'm'"));
-    EXPECT_EQ(touched(), (std::map<std::string, long long>{{"p", 2}}));
+    EXPECT_EQ(noted(1), QStringList{"p"});
+    EXPECT_EQ(noted(2), QStringList{});
     run(db->exec("UPDATE MedPatientIdent SET PatientId = 'q'"));
-    EXPECT_EQ(touched(), (std::map<std::string, long long>{{"p", 3}, {"q", 3}}));
-    run(db->exec("DELETE FROM PatTouched WHERE V <= 3"));
+    EXPECT_EQ(noted(2), (QStringList{"p", "q"}));
+    EXPECT_EQ(pat(), 3);
+    run(db->forgetNoted("PatVer", 3));
+    EXPECT_EQ(noted(0), QStringList{});
     run(db->exec("DELETE FROM MedPatientIdent"));
-    EXPECT_EQ(touched(), (std::map<std::string, long long>{{"q", 4}}));
+    EXPECT_EQ(noted(0), QStringList{"q"});
     EXPECT_EQ(pat(), 4);
 
-    run(db->exec("DELETE FROM PatTouched"));
+    // The patient rows themselves, and a forgetting that keeps what was noted after it.
+    run(
+        db->exec("INSERT INTO MedPatient (Id, Scope, FileNo, Name, NameEn, FatherName, MotherName, Gender, "
+                 "Phone, Phone2, Country, City, Region, Address, BloodType, GuardianRelation, IsDeceased, "
+                 "Notes, RegistryState, CreatedAt, UpdatedAt, ServerStamp, Dirty, SafetyJson) VALUES ('a', "
+                 "'s', 0, 'A', '', '', '', 0, '', '', '', '', '', '', '', '', 0, '', 0, 't', 't', 0, 0, "
+                 "'[]')"));
+    run(db->exec("UPDATE MedPatient SET Name = 'B' WHERE Id = 'a'"));
+    EXPECT_EQ(noted(4), QStringList{"a"});
+    EXPECT_EQ(noted(5), QStringList{"a"});
+    EXPECT_EQ(noted(6), QStringList{});
+    run(db->forgetNoted("PatVer", 4));
+    EXPECT_EQ(noted(0), QStringList{"a"});
+    run(db->exec("DELETE FROM MedPatient WHERE Id = 'a'"));
+    EXPECT_EQ(noted(6), QStringList{"a"});
+    EXPECT_EQ(pat(), 7);
+
+    // Rows inserted and then changed or deleted before anyone asked: every patient they named is
+    // noted.
+    run(
+        db->exec("INSERT INTO MedPatientIdent (Id, PatientId, Country, IdType, Number) VALUES ('k', 't', "
+                 "'SY', 1, 'n')"));
+    run(db->exec("UPDATE MedPatientIdent SET PatientId = 'u' WHERE Id = 'k'"));
+    run(
+        db->exec("INSERT INTO MedPatientIdent (Id, PatientId, Country, IdType, Number) VALUES ('l', 'v', "
+                 "'SY', 1, 'n')"));
+    run(db->exec("DELETE FROM MedPatientIdent"));
+    EXPECT_EQ(noted(6), (QStringList{"a", "t", "u", "v"}));
+    EXPECT_EQ(pat(), 12);
+
+    run(db->forgetNoted("PatVer", 12));
     EXPECT_ANY_THROW(run(db->transaction([](ClinicTx& tx) -> QCoro::Task<> {
         QCoro::Task<> adding = tx.exec(
             "INSERT INTO MedPatientIdent (Id, PatientId, Country, IdType, Number) VALUES ('j', 'r', 'SY', 1, "
@@ -499,8 +533,14 @@ TEST_F(SchemaTest, PatientChangesLeaveTheirPatientsWithTheCounterAfterTheChange)
         co_await adding;
         throw std::runtime_error("undone");
     })));
-    EXPECT_TRUE(touched().empty());
-    EXPECT_EQ(pat(), 5);
+    EXPECT_EQ(run(db->scalarInt("SELECT COUNT(*) FROM MedPatientIdent")), 0);
+    EXPECT_EQ(pat(), 13);
+    // A change after the rollback is noted above it, in the row the rolled-back one had.
+    run(
+        db->exec("INSERT INTO MedPatientIdent (Id, PatientId, Country, IdType, Number) VALUES ('j', 's', "
+                 "'SY', 1, 'n')"));
+    EXPECT_EQ(noted(13), QStringList{"s"});
+    EXPECT_ANY_THROW(run(db->notedSince("NoSuchCounter", 0)));
     run(db->close());
 }
 

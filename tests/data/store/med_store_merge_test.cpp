@@ -443,6 +443,51 @@ TEST_F(MedStoreMerge, AFailureWhileWritingThePageWritesNothingOfIt) {
     EXPECT_EQ(identIds("p2"), QStringList{"d2"});
 }
 
+// A page long enough to be converted and written a part at a time ends as one written at once: a
+// document that moves between patients far apart on the page ends where the page leaves it, and a
+// failure near the end leaves nothing of the page, its first patients included.
+TEST_F(MedStoreMerge, ALongPageEndsAsOneWrittenAtOnce) {
+    constexpr int patients = 400;
+    const auto longPage = [](const QString& lastNumber) {
+        QList<OJson> out;
+        for (int n = 0; n < patients; ++n) {
+            const std::string id = "p" + std::to_string(n);
+            OJson o{{"Id", id}, {"Name", "Server " + id}, {"Idents", OJson::array()}};
+            if (n == 0)
+                o["Idents"] =
+                    OJson::array({{{"Id", "a"}, {"Country", "SY"}, {"IdType", 1}, {"Number", "1"}},
+                                  {{"Id", "m"}, {"Country", "SY"}, {"IdType", 1}, {"Number", "5"}}});
+            if (n == patients - 1)
+                o["Idents"] = OJson::array(
+                    {{{"Id", "m"}, {"Country", "SY"}, {"IdType", 1}, {"Number", lastNumber.toStdString()}}});
+            out.append(o);
+        }
+        return out;
+    };
+    const QString last = "p" + QString::number(patients - 1);
+    storedPatient("p0", false);
+    storedPatient(last, false);
+    storedIdent("a", "p0");
+    insertRow(*db, "MedPatientIdent",
+              {{"Id", "m"}, {"PatientId", last}, {"Country", "SY"}, {"IdType", 1}, {"Number", "5"}});
+
+    run(
+        db->exec("CREATE TEMP TRIGGER refuse_boom BEFORE INSERT ON main.MedPatientIdent WHEN NEW.Number = "
+                 "'boom' BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    EXPECT_THROW(run(MedStore::applyServer(slug, longPage("boom"))), std::runtime_error);
+    EXPECT_EQ(run(db->scalarInt("SELECT COUNT(*) FROM MedPatient")), 2);
+    EXPECT_EQ(row("MedPatient", "p0").value("Name").toString().toStdString(), "Local p0");
+    EXPECT_EQ(identIds("p0"), QStringList{"a"});
+    EXPECT_EQ(identIds(last), QStringList{"m"});
+
+    run(MedStore::applyServer(slug, longPage("5")));
+    EXPECT_EQ(run(db->scalarInt("SELECT COUNT(*) FROM MedPatient WHERE Dirty = 0 AND Name LIKE 'Server %'")),
+              patients);
+    EXPECT_EQ(identIds("p0"), QStringList{"a"});
+    EXPECT_EQ(identIds(last), QStringList{"m"});
+    EXPECT_EQ(run(db->scalarInt("SELECT COUNT(*) FROM MedPatientIdent")), 2);
+}
+
 TEST_F(MedStoreMerge, AServerFalseIsStoredAsZero) {
     storedPatient("p1", false, {{"IsDeceased", 1}});
     run(MedStore::applyServer(slug, page({R"({"Id": "p1", "IsDeceased": false})"})));

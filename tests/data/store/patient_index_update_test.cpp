@@ -173,6 +173,16 @@ TEST_F(PatientIndexUpdateTest, HandPickedChangesAnswerAsAFreshBuild) {
     // Only an identity row changes.
     run(db->exec("UPDATE MedPatientIdent SET Number = 'XY99' WHERE PatientId = ?", {twin.Id}));
     expectSameAsFresh("an identity row changed alone");
+    // A change rolled back leaves the table as it was; the same change made after it is found.
+    const QString renamed = ahmad.Id;
+    EXPECT_ANY_THROW(run(db->transaction([renamed](ClinicTx& tx) -> QCoro::Task<> {
+        QCoro::Task<> renaming = tx.exec("UPDATE MedPatient SET Name = 'Zoe' WHERE Id = ?", {renamed});
+        co_await renaming;
+        throw std::runtime_error("undone");
+    })));
+    expectSameAsFresh("a rolled-back rename");
+    run(db->exec("UPDATE MedPatient SET Name = 'Zoe' WHERE Id = ?", {renamed}));
+    expectSameAsFresh("the rename made after the rolled-back one");
     // The acknowledgement gives a file number.
     run(MedStore::markSynced(outbox().first(), 4477, 1, 9));
     expectSameAsFresh("an acknowledgement");
