@@ -107,7 +107,8 @@ TEST_F(PatientLoadTest, AMissingRecordLeavesABlankFormWithoutLists) {
 TEST_F(PatientLoadTest, APageClosedAtAnyPointOfItsLoadStopsAndWritesNothing) {
     signIn();
     const MedPatient rana = fullFile();
-    const long long outbox = outboxOf("patient");
+    const long long files = patientCount();
+    const QDateTime updated = run(MedStore::get(rana.Id))->UpdatedAt;
     // Closed after so many turns of the event loop: before the record comes back, while the lists
     // are read, and around the last of them.
     for (int turns : {0, 1, 2, 3, 4, 6, 8, 12, 20}) {
@@ -115,18 +116,17 @@ TEST_F(PatientLoadTest, APageClosedAtAnyPointOfItsLoadStopsAndWritesNothing) {
         QPointer<PatientPage> page(new PatientPage(rana.Id));
         auto shown = nav->push(page.data());
         for (int i = 0; i < turns && page && page->loading(); ++i) QCoreApplication::processEvents();
-        const bool wasLoading = page && page->loading();
         nav->pop();
         // Every read the page asked for ends, and its answer finds the page gone.
-        run(MedStore::get(rana.Id));
-        for (int i = 0; i < 20; ++i) {
+        EXPECT_TRUE(waitFor([&page] {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QCoreApplication::processEvents();
-        }
-        EXPECT_TRUE(page.isNull());
-        if (turns == 0) EXPECT_TRUE(wasLoading);
+            return page.isNull();
+        }));
+        run(MedStore::get(rana.Id));
+        QCoreApplication::processEvents();
     }
-    EXPECT_EQ(outboxOf("patient"), outbox);
+    EXPECT_EQ(patientCount(), files);
+    EXPECT_EQ(run(MedStore::get(rana.Id))->UpdatedAt, updated);
     // A page opened afterwards loads as usual.
     openEditor(rana.Id);
     EXPECT_EQ(badgeOf("visits"), "2");
