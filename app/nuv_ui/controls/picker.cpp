@@ -7,6 +7,23 @@
 #include "nuv_ui/theme/field_look.h"
 #include "nuv_ui/theme/text_styles.h"
 
+namespace {
+
+// The drop-down's list is a window of its own, which takes no look from the picker: it is given the
+// picker's when it opens, so that a picker never shown open never makes its list.
+class PickerCombo : public QComboBox {
+  public:
+    using QComboBox::QComboBox;
+    void showPopup() override {
+        view()->setFont(font());
+        view()->setPalette(palette());
+        view()->setTextElideMode(Qt::ElideRight);
+        QComboBox::showPopup();
+    }
+};
+
+}  // namespace
+
 Picker::Picker(QStringList items, int index, std::function<void(int)> onChanged, bool enabled, QString hint,
                QWidget* parent)
     : KitWidget(parent),
@@ -14,8 +31,10 @@ Picker::Picker(QStringList items, int index, std::function<void(int)> onChanged,
       index_(index),
       onChanged_(std::move(onChanged)),
       enabled_(enabled),
-      hint_(std::move(hint)),
-      combo_(new QComboBox(this)) {
+      hint_(std::move(hint)) {
+    // The look first: the drop-down made after it takes it over without a change to react to.
+    restyle();
+    combo_ = new PickerCombo(this);
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     box->addWidget(combo_);
@@ -24,7 +43,6 @@ Picker::Picker(QStringList items, int index, std::function<void(int)> onChanged,
         if (enabled_ && onChanged_) onChanged_(std::max(i, 0));
     });
     build();
-    restyle();
 }
 
 QString Picker::identity() const {
@@ -50,8 +68,9 @@ void Picker::build() {
 
 void Picker::restyle() {
     const FieldLook look = FieldLook::current();
-    combo_->setFont(T::reg(14).font());
-    QPalette pal = combo_->palette();
+    // Set on the picker, the font and colours reach its drop-down as inherited ones.
+    setFont(T::reg(14).font());
+    QPalette pal = palette();
     pal.setColor(QPalette::Button, look.fill);
     pal.setColor(QPalette::Base, C::coat());
     pal.setColor(QPalette::Window, C::coat());
@@ -60,8 +79,6 @@ void Picker::restyle() {
     pal.setColor(QPalette::PlaceholderText, C::muted());
     pal.setColor(QPalette::Highlight, C::accentSoft());
     pal.setColor(QPalette::HighlightedText, C::ink());
-    combo_->setPalette(pal);
-    combo_->view()->setPalette(pal);
-    combo_->view()->setTextElideMode(Qt::ElideRight);
+    setPalette(pal);
     KitWidget::restyle();
 }

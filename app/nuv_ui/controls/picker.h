@@ -32,5 +32,5 @@ class NUV_APP_EXPORT Picker : public KitWidget {
     bool enabled_;
     QString hint_;
     QString builtFor_;
-    QComboBox* combo_;
+    QComboBox* combo_ = nullptr;
 };

@@ -1,11 +1,27 @@
 #include "nuv_ui/theme/glyph.h"
 
 #include <QHash>
+#include <QPaintDevice>
+#include <QStaticText>
 
 #include "nuv_ui/theme/app_fonts.h"
 #include "nuv_ui/theme/text_styles.h"
 
 namespace {
+
+// A glyph as drawn: the code point shown, the size and the device's resolution.
+struct GlyphLaidKey {
+    int code;
+    double size;
+    int dpi;
+    bool operator==(const GlyphLaidKey&) const = default;
+};
+
+size_t qHash(const GlyphLaidKey& k, size_t seed = 0) {
+    return qHashMulti(seed, k.code, k.size, k.dpi);
+}
+// Enough for every icon of the screens at their sizes; pictures of arbitrary sizes only refill it.
+constexpr qsizetype kGlyphLaidMost = 512;
 
 // Icons named by code points of the newer symbol set that the bundled icon font does not have,
 // each with the bundled glyph that plays the same role.
@@ -72,11 +88,29 @@ QString glyph::text(int codePoint) {
 }
 
 void glyph::paint(QPainter& p, const QRectF& rect, int codePoint, double size, const QColor& color) {
+    // The same few icons are drawn on every card and button, again on every repaint: each is shaped
+    // once per size and device resolution, then only placed. Per thread: pictures are also drawn on
+    // background workers.
+    thread_local QHash<GlyphLaidKey, QStaticText> laid;
+    const QFont f = font(size);
+    const GlyphLaidKey key{shown(codePoint), size, p.device() ? p.device()->logicalDpiY() : 0};
+    auto found = laid.find(key);
+    if (found == laid.end()) {
+        if (laid.size() >= kGlyphLaidMost) laid.clear();
+        QStaticText t(text(codePoint));
+        t.setTextFormat(Qt::PlainText);
+        QTextOption opt;
+        opt.setTextDirection(Qt::LeftToRight);
+        t.setTextOption(opt);
+        t.setPerformanceHint(QStaticText::AggressiveCaching);
+        t.prepare(QTransform(), f);
+        found = laid.insert(key, t);
+    }
     p.save();
-    p.setFont(font(size));
+    p.setFont(f);
     p.setPen(color);
-    QTextOption opt(Qt::AlignCenter);
-    opt.setTextDirection(Qt::LeftToRight);
-    p.drawText(rect, text(codePoint), opt);
+    const QSizeF box = found->size();
+    p.drawStaticText(QPointF(rect.center().x() - box.width() / 2, rect.center().y() - box.height() / 2),
+                     *found);
     p.restore();
 }

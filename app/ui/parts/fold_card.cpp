@@ -61,7 +61,10 @@ class Badge : public KitWidget {
 FoldCard::FoldCard(FoldGroup* group, FoldCardArgs args, QWidget* parent)
     : BuiltWidget(parent), group_(group), args_(std::move(args)) {
     setObjectName(QStringLiteral("foldCard-") + args_.id);
-    connect(group, &FoldGroup::changed, this, &FoldCard::rebuild);
+    // A group's change is about one card, or all of them: the others keep what they have made.
+    connect(group, &FoldGroup::changed, this, [this] {
+        if (group_ && group_->isOpen(args_.id, args_.defaultOpen) != open_) rebuild();
+    });
     rebuild();
 }
 

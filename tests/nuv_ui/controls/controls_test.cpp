@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -306,6 +307,19 @@ TEST(DropDown, ChoosingReportsThePositionOnlyWhenEnabled) {
     EXPECT_FALSE(off.combo()->isEnabled());
     emit off.combo()->activated(1);
     EXPECT_EQ(got, -5);
+}
+
+TEST(DropDown, TheOpenedListTakesThePickersTextAndColours) {
+    Picker p({"a", "b", "c"}, 0, {});
+    p.show();
+    EXPECT_EQ(p.combo()->font().pixelSize(), T::reg(14).font().pixelSize());
+    EXPECT_EQ(p.combo()->palette().color(QPalette::ButtonText), C::ink());
+    p.combo()->showPopup();
+    QAbstractItemView* list = p.combo()->view();
+    EXPECT_EQ(list->font().pixelSize(), T::reg(14).font().pixelSize());
+    EXPECT_EQ(list->palette().color(QPalette::Text), C::ink());
+    EXPECT_EQ(list->palette().color(QPalette::Highlight), C::accentSoft());
+    p.combo()->hidePopup();
 }
 
 TEST(DropDown, RebuildsOnlyWhenItsIdentityChanges) {

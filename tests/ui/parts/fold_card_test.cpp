@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "core/env/prefs.h"
 #include "core/l10n/l10n.h"
@@ -59,6 +61,31 @@ TEST(FoldCard, HeaderTapTogglesAndBodyIsBuiltOnlyWhileOpen) {
     card.rebuild();
     EXPECT_EQ(summaries, whileClosed);  // not asked while open
     EXPECT_EQ(prefs->getBool(QStringLiteral("fold.t-card.ids")), std::optional<bool>(true));
+}
+
+TEST(FoldCard, TogglingOneCardLeavesWhatTheOthersMade) {
+    Prefs* prefs = run(Prefs::instance());
+    for (const char* id : {"a", "b"}) run(prefs->remove(QStringLiteral("fold.t-one.") + id));
+    FoldGroup g(QStringLiteral("t-one"));
+    run(g.load());
+    QWidget page;
+    auto* box = new QVBoxLayout(&page);
+    for (const char* id : {"a", "b"}) box->addWidget(new FoldCard(&g, section(id, true)));
+    page.show();
+    QPointer<QWidget> otherBody = page.findChild<QWidget*>(QStringLiteral("body-b"));
+    ASSERT_FALSE(otherBody.isNull());
+
+    tap(page.findChild<QWidget*>(QStringLiteral("fold-a")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(page.findChild<QWidget*>(QStringLiteral("body-a")), nullptr);
+    EXPECT_EQ(page.findChild<QWidget*>(QStringLiteral("body-b")), otherBody.data());
+
+    // Revealing a card that is already open changes nothing either; one that is closed opens.
+    g.reveal(QStringLiteral("b"));
+    g.reveal(QStringLiteral("a"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(page.findChild<QWidget*>(QStringLiteral("body-b")), otherBody.data());
+    EXPECT_NE(page.findChild<QWidget*>(QStringLiteral("body-a")), nullptr);
 }
 
 TEST(FoldCard, BlankSummaryAndTrailingAreLeftOutButAZeroBadgeIsShown) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "nuv_ui/controls/text_block.h"
+#include "nuv_ui/controls/text_widths.h"
 #include "nuv_ui/theme/c.h"
 
 namespace {
@@ -16,7 +17,8 @@ constexpr int kPlrGap = 6;
 
 }  // namespace
 
-PatientLabRow::PatientLabRow(Texts texts, Style valueStyle, std::function<void()> onTap, QWidget* parent)
+PatientLabRow::PatientLabRow(Texts texts, Style valueStyle, std::function<void()> onTap, TextWidths* widths,
+                             QWidget* parent)
     : KitTap(parent), texts_(std::move(texts)), valueStyle_(std::move(valueStyle)) {
     QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
     sp.setHeightForWidth(true);
@@ -25,20 +27,21 @@ PatientLabRow::PatientLabRow(Texts texts, Style valueStyle, std::function<void()
     spoken.removeAll(QString());
     setAccessibleName(spoken.join(QLatin1Char('\n')));
     setOnTap(std::move(onTap));
-    makeStyles();
+    makeStyles(widths);
 }
 
-void PatientLabRow::makeStyles() {
+void PatientLabRow::makeStyles(TextWidths* widths) {
     nameMade_ = T::semi(13.5);
     factsMade_ = T::reg(11.5, C::muted());
     valueMade_ = valueStyle_();
     trendMade_ = T::reg(11, C::muted());
-    measure();
+    measure(widths);
 }
 
-void PatientLabRow::measure() {
-    const auto natural = [](const QString& text, const TextStyle& style) {
-        return text.isEmpty() ? 0.0 : text_block::naturalWidth(text, style);
+void PatientLabRow::measure(TextWidths* widths) {
+    const auto natural = [widths](const QString& text, const TextStyle& style) {
+        if (text.isEmpty()) return 0.0;
+        return widths ? widths->of(text, style) : text_block::naturalWidth(text, style);
     };
     nameNatural_ = natural(texts_.name, nameMade_);
     factsNatural_ = natural(texts_.facts, factsMade_);

@@ -10,6 +10,8 @@
 #include "nuv_ui/controls/kit_tap.h"
 #include "nuv_ui/theme/text_styles.h"
 
+class TextWidths;
+
 class NUV_APP_EXPORT PatientLabRow : public KitTap {
     Q_OBJECT
   public:
@@ -20,7 +22,10 @@ class NUV_APP_EXPORT PatientLabRow : public KitTap {
         QString trend;  // "▲", "▼" or empty
     };
     using Style = std::function<TextStyle()>;
-    PatientLabRow(Texts texts, Style valueStyle, std::function<void()> onTap = {}, QWidget* parent = nullptr);
+    // `widths`, when given, is shared by the rows of one card, whose values and arrows repeat; it is used
+    // only while the row is made.
+    PatientLabRow(Texts texts, Style valueStyle, std::function<void()> onTap = {},
+                  TextWidths* widths = nullptr, QWidget* parent = nullptr);
 
     const Texts& texts() const { return texts_; }
     const TextStyle& valueStyle() const { return valueMade_; }
@@ -36,9 +41,9 @@ class NUV_APP_EXPORT PatientLabRow : public KitTap {
 
   private:
     // Makes the styles of the palette and font in use, then measures.
-    void makeStyles();
+    void makeStyles(TextWidths* widths = nullptr);
     // Measures what does not depend on the width, after every change of style.
-    void measure();
+    void measure(TextWidths* widths);
     // The width the value and the arrow take at the end of the row.
     int endWidth() const;
     // The height of the name and of the facts wrapped to the width left beside the value.

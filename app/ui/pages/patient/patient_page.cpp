@@ -39,17 +39,18 @@ PatientPage::PatientPage(std::optional<QString> patientId, std::optional<QString
     redrawHeader();
     redrawFooter();
     setBody(admin_parts::busyBar(QStringLiteral("patientLoading")));
-    QPointer<PatientPage> self(this);
-    Uncaught::spawn([](QPointer<PatientPage> page) -> QCoro::Task<> {
-        auto loadingFolds = page->fold_->load();
-        co_await loadingFolds;
-        if (page && !page->loading_) page->rebuild();
-    }(self));
+    // The cards and the fold-all button follow the remembered states themselves once they are read.
+    Uncaught::spawn(fold_->load());
     Uncaught::spawn(load());
+}
+
+PatientPage::~PatientPage() {
+    dropEarlyCards();
 }
 
 void PatientPage::changeEvent(QEvent* e) {
     if (e->type() == QEvent::LanguageChange) {
+        dropEarlyCards();
         redrawHeader();
         redrawFooter();
         if (!loading_) rebuild();
@@ -82,17 +83,27 @@ QCoro::Task<> PatientPage::load() {
     if (isNew()) {
         for (const char* key : {"ids", "identity", "contact"}) fold_->reveal(QString::fromLatin1(key));
     }
+    // Revealed before any card is made, so that none is made twice.
+    if (focus_) fold_->reveal(*focus_);
     guardianName_ = L::t(QStringLiteral("med.noGuardian"));
-    if (guardianId_) {
-        auto readingGuardian = MedStore::get(*guardianId_);
-        const std::optional<MedPatient> guardian = co_await readingGuardian;
+    // Every read is asked for now: the worker runs them back to back while this thread makes the cards
+    // that need none of them.
+    std::optional<QCoro::Task<std::optional<MedPatient>>> readingGuardian;
+    if (guardianId_) readingGuardian.emplace(MedStore::get(*guardianId_));
+    std::optional<QCoro::Task<>> relating;
+    if (!patient_.Id.isEmpty()) {
+        relating.emplace(loadVisits());
+        makeEarlyCards();
+    }
+    if (readingGuardian) {
+        const std::optional<MedPatient> guardian = co_await *readingGuardian;
         if (!self) co_return;
         if (guardian) guardianName_ = guardian->Name;
     }
-    auto related = loadVisits();
-    co_await related;
-    if (!self) co_return;
-    if (focus_) fold_->reveal(*focus_);
+    if (relating) {
+        co_await *relating;
+        if (!self) co_return;
+    }
     loading_ = false;
     rebuild();
     if (focus_) {
@@ -143,49 +154,54 @@ void PatientPage::fill(const MedPatient& p) {
 QCoro::Task<> PatientPage::loadVisits() {
     if (patient_.Id.isEmpty()) co_return;
     QPointer<PatientPage> self(this);
-    const QString id = patient_.Id;
     if (!att_) {
-        att_ = new AttachmentsController(id, {}, {}, this);
+        att_ = new AttachmentsController(patient_.Id, {}, {}, this);
         connect(att_, &AttachmentsController::changed, this, &PatientPage::rebuildLater);
     }
     auto loadingAttachments = att_->load();
+    auto relating = readRelated(patient_.Id);
     co_await loadingAttachments;
     if (!self) co_return;
-    auto readingVisits = MedStore::visitsForPatient(id);
-    QList<MedVisit> visits = co_await readingVisits;
+    Related related = co_await relating;
     if (!self) co_return;
-    auto readingTickets = MedStore::ticketsForPatient(id);
-    const QList<MedAppt> tickets = co_await readingTickets;
-    if (!self) co_return;
-    auto readingResulted = MedStore::ticketsWithResults(id);
-    QSet<QString> resulted = co_await readingResulted;
-    if (!self) co_return;
+    takeRelated(std::move(related));
+    rebuildLater();
+}
+
+QCoro::Task<PatientPage::Related> PatientPage::readRelated(QString id) {
     const MedEssentials& med = AppSession::med();
-    QMap<QString, MedResult> results;
-    if (med.medical() || med.isStaff()) {
-        auto readingResults = MedStore::latestResults(id);
-        results = co_await readingResults;
-        if (!self) co_return;
-    }
+    auto readingVisits = MedStore::visitsForPatient(id);
+    auto readingTickets = MedStore::ticketsForPatient(id);
+    auto readingResulted = MedStore::ticketsWithResults(id);
+    std::optional<QCoro::Task<QMap<QString, MedResult>>> readingResults;
+    if (med.medical() || med.isStaff()) readingResults.emplace(MedStore::latestResults(id));
     auto readingLabs = MedStore::labHistory(id);
-    const QList<LabEntry> history = co_await readingLabs;
-    if (!self) co_return;
+    Related related;
+    related.visits = co_await readingVisits;
+    related.tickets = co_await readingTickets;
+    related.resulted = co_await readingResulted;
+    if (readingResults) related.results = co_await *readingResults;
+    related.history = co_await readingLabs;
+    co_return related;
+}
+
+void PatientPage::takeRelated(Related related) {
+    const MedEssentials& med = AppSession::med();
     tickets_.clear();
-    for (const MedAppt& t : tickets)
+    for (const MedAppt& t : related.tickets)
         if (appt_rights::isReferral(t, med)) tickets_ << t;
-    resulted_ = std::move(resulted);
-    results_ = std::move(results);
-    labs_ = Lab::series(history);
+    resulted_ = std::move(related.resulted);
+    results_ = std::move(related.results);
+    labs_ = Lab::series(related.history);
     visitCount_ = 0;
     lastVisit_.reset();
-    for (const MedVisit& v : visits) {
+    for (const MedVisit& v : related.visits) {
         if (v.Status == 2) continue;
         ++visitCount_;
         const QDate day = v.VisitDate.date();
         if (!lastVisit_ || day > *lastVisit_) lastVisit_ = day;
     }
-    visits_ = std::move(visits);
-    rebuildLater();
+    visits_ = std::move(related.visits);
 }
 
 void PatientPage::redrawHeader() {

@@ -8,6 +8,7 @@
 // patient_page_registry.cpp (the shared registry).
 #include <QCoro/QCoroTask>
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QPointer>
@@ -24,11 +25,13 @@
 #include "data/records/med_visit.h"
 #include "nuv_ui/controls/field.h"
 #include "ui/pages/admin/admin_page.h"
+#include "ui/pages/patient/patient_card_order.h"
 
 class AttachmentsController;
 class Btn;
 class FoldGroup;
 class QScrollArea;
+class TextWidths;
 
 // One identity document being edited: the number as typed and the message of its last check.
 struct NUV_APP_EXPORT PatientIdRow {
@@ -45,6 +48,7 @@ class NUV_APP_EXPORT PatientPage : public AdminPage {
     // No id: a new patient. `focus` names the fold card to open and scroll to once loaded.
     explicit PatientPage(std::optional<QString> patientId = std::nullopt,
                          std::optional<QString> focus = std::nullopt, QWidget* parent = nullptr);
+    ~PatientPage() override;
 
     // True until the form is filled and shown.
     bool loading() const { return loading_; }
@@ -59,9 +63,20 @@ class NUV_APP_EXPORT PatientPage : public AdminPage {
 
   private:
     // patient_page.cpp
+    // What the page shows around the record, as the store hands it back.
+    struct Related {
+        QList<MedVisit> visits;
+        QList<MedAppt> tickets;
+        QSet<QString> resulted;
+        QMap<QString, MedResult> results;
+        QList<LabEntry> history;
+    };
     QCoro::Task<> load();
     void fill(const MedPatient& p);
     QCoro::Task<> loadVisits();
+    // Starts every list read of the patient at once, then collects them.
+    static QCoro::Task<Related> readRelated(QString id);
+    void takeRelated(Related related);
     void rebuild();
     void rebuildLater();
     void redrawHeader();
@@ -82,7 +97,11 @@ class NUV_APP_EXPORT PatientPage : public AdminPage {
     QCoro::Task<bool> refuse(QStringList cards, const QString& message);
 
     // patient_page_cards.cpp
+    PatientCardFacts cardFacts() const;
     QWidget* column();
+    // While the lists are read: the cards that show none of them, taken by the first column.
+    void makeEarlyCards();
+    void dropEarlyCards();
     QWidget* notices();
     QWidget* card(const QString& key);
     QWidget* idsBody();
@@ -127,7 +146,7 @@ class NUV_APP_EXPORT PatientPage : public AdminPage {
     QWidget* safetyBody();
     QWidget* guardianBody();
     QWidget* labBody();
-    QWidget* labRow(const LabSeries& series);
+    QWidget* labRow(const LabSeries& series, TextWidths& widths);
     QCoro::Task<> labHistory(LabSeries series);
     QCoro::Task<> addSafety(int kind, QString titleKey);
     QCoro::Task<> pickGuardian();
@@ -166,4 +185,6 @@ class NUV_APP_EXPORT PatientPage : public AdminPage {
     bool saving_ = false;
     bool linking_ = false;
     bool redrawQueued_ = false;
+    QHash<QString, QWidget*> early_;
+    bool earlyNarrow_ = false;
 };

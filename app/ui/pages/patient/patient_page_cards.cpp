@@ -98,6 +98,23 @@ QWidget* PatientPage::column() {
     outer->addWidget(scroll_, 1);
     if (QWidget* n = notices()) col->addWidget(n);
 
+    // Cards made at another width would have their rows in the other arrangement.
+    const bool earlyFits = earlyNarrow_ == look::isNarrow(this);
+    focusCard_ = nullptr;
+    for (const QString& key : patient_card_order::keys(cardFacts())) {
+        QWidget* c = earlyFits ? early_.take(key) : nullptr;
+        if (!c) c = card(key);
+        if (!c) continue;
+        if (focus_ && key == *focus_) focusCard_ = c;
+        col->addWidget(c);
+    }
+    dropEarlyCards();
+    col->addStretch(1);
+    return body;
+}
+
+PatientCardFacts PatientPage::cardFacts() const {
+    const MedEssentials& med = AppSession::med();
     PatientCardFacts facts;
     facts.medical = med.medical();
     facts.staff = med.isStaff();
@@ -107,15 +124,25 @@ QWidget* PatientPage::column() {
     facts.hasDepts = !med.depts.isEmpty();
     facts.hasTickets = !tickets_.isEmpty();
     facts.hasLabs = !labs_.isEmpty();
-    focusCard_ = nullptr;
-    for (const QString& key : patient_card_order::keys(facts)) {
-        QWidget* c = card(key);
-        if (!c) continue;
-        if (focus_ && key == *focus_) focusCard_ = c;
-        col->addWidget(c);
+    return facts;
+}
+
+void PatientPage::makeEarlyCards() {
+    // Cards whose header and body come from the record alone; the others wait for the lists.
+    static const QStringList kPatientEarlyKeys{QStringLiteral("safety"),    QStringLiteral("ids"),
+                                               QStringLiteral("identity"),  QStringLiteral("contact"),
+                                               QStringLiteral("insurance"), QStringLiteral("other")};
+    dropEarlyCards();
+    earlyNarrow_ = look::isNarrow(this);
+    for (const QString& key : patient_card_order::keys(cardFacts())) {
+        if (!kPatientEarlyKeys.contains(key)) continue;
+        if (QWidget* c = card(key)) early_.insert(key, c);
     }
-    col->addStretch(1);
-    return body;
+}
+
+void PatientPage::dropEarlyCards() {
+    qDeleteAll(early_);
+    early_.clear();
 }
 
 QWidget* PatientPage::notices() {

@@ -17,6 +17,7 @@
 #include "nuv_ui/controls/flow_layout.h"
 #include "nuv_ui/controls/form_row.h"
 #include "nuv_ui/controls/kit_text.h"
+#include "nuv_ui/controls/text_widths.h"
 #include "nuv_ui/theme/c.h"
 #include "ui/lab_view/lab_flag_colors.h"
 #include "ui/lab_view/lab_flag_pill.h"
@@ -181,11 +182,13 @@ QCoro::Task<> PatientPage::pickGuardian() {
 
 QWidget* PatientPage::labBody() {
     QList<QWidget*> parts{new HintText(QStringLiteral("lab.cardHint"), patientHintStyle())};
-    for (const LabSeries& s : labs_) parts << labRow(s);
+    // Values, units and arrows repeat from test to test: each is measured once for the card.
+    TextWidths widths;
+    for (const LabSeries& s : labs_) parts << labRow(s, widths);
     return patientStack(parts, 4);
 }
 
-QWidget* PatientPage::labRow(const LabSeries& series) {
+QWidget* PatientPage::labRow(const LabSeries& series, TextWidths& widths) {
     const LabValue& newest = series.points.isEmpty() ? series.latest : series.points.first().second;
     PatientLabRow::Texts texts;
     texts.name = newest.displayName();
@@ -211,7 +214,8 @@ QWidget* PatientPage::labRow(const LabSeries& series) {
         },
         [self, series] {
             if (self) Uncaught::spawn(self->labHistory(series));
-        });
+        },
+        &widths);
     row->setObjectName(QStringLiteral("lab-series-") + texts.name);
     return row;
 }
