@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
-#include <QApplication>
 #include <QList>
 #include <QPoint>
 #include <QRect>
@@ -160,7 +159,8 @@ TEST(PaintedItemsAccessible, StateFollowsTheWidgetsVisibilityAndFocus) {
     EXPECT_TRUE(button->state().invisible);
 
     strip.show();
-    QApplication::setActiveWindow(&strip);
+    strip.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&strip));
     strip.setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return strip.hasFocus(); }));
     EXPECT_FALSE(button->state().invisible);
