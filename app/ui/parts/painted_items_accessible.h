@@ -4,7 +4,9 @@
 // press action and the buttons' life in the accessibility cache are shared here.
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QLatin1String>
 #include <QList>
+#include <QObject>
 #include <QPointer>
 #include <QRect>
 #include <QString>
@@ -88,3 +90,17 @@ class NUV_APP_EXPORT PaintedItemsAccessible : public QAccessibleWidget {
     mutable std::vector<QAccessible::Id> items_;
     mutable int epoch_ = -1;
 };
+
+// Registers once per process the factory that gives each widget of class `W` its node `Node`.
+template <class W, class Node>
+void installPaintedItemsFactory() {
+    static const bool installed = [] {
+        QAccessible::installFactory([](const QString& key, QObject* object) -> QAccessibleInterface* {
+            if (key == QLatin1String(W::staticMetaObject.className()) && object && object->isWidgetType())
+                return new Node(static_cast<W*>(object));
+            return nullptr;
+        });
+        return true;
+    }();
+    (void)installed;
+}

@@ -42,20 +42,10 @@ class FreeLayerAccessible : public PaintedItemsAccessible {
     FreeLayer* layer() const { return static_cast<FreeLayer*>(widget()); }
 };
 
-QAccessibleInterface* freeLayerFactory(const QString& key, QObject* object) {
-    if (key == QLatin1String("FreeLayer") && object && object->isWidgetType())
-        return new FreeLayerAccessible(static_cast<FreeLayer*>(object));
-    return nullptr;
-}
-
 }  // namespace
 
 namespace free_layer_accessible {
 void install() {
-    static const bool installed = [] {
-        QAccessible::installFactory(freeLayerFactory);
-        return true;
-    }();
-    (void)installed;
+    installPaintedItemsFactory<FreeLayer, FreeLayerAccessible>();
 }
 }  // namespace free_layer_accessible

@@ -52,20 +52,10 @@ class PvlListAccessible : public PaintedItemsAccessible {
     PatientVisitList* list() const { return static_cast<PatientVisitList*>(widget()); }
 };
 
-QAccessibleInterface* pvlFactory(const QString& key, QObject* object) {
-    if (key == QLatin1String("PatientVisitList") && object && object->isWidgetType())
-        return new PvlListAccessible(static_cast<PatientVisitList*>(object));
-    return nullptr;
-}
-
 }  // namespace
 
 namespace patient_visit_list_accessible {
 void install() {
-    static const bool installed = [] {
-        QAccessible::installFactory(pvlFactory);
-        return true;
-    }();
-    (void)installed;
+    installPaintedItemsFactory<PatientVisitList, PvlListAccessible>();
 }
 }  // namespace patient_visit_list_accessible

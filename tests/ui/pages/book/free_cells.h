@@ -3,14 +3,12 @@
 // name among the layers under a widget, read through accessibility, and tapped at its own rectangle
 // through the window, so that whatever lies there takes the tap.
 #include <gtest/gtest.h>
-#include <QAccessible>
 #include <QCoreApplication>
-#include <QScrollArea>
-#include <QTest>
 #include <QWidget>
 #include <optional>
 
 #include "ui/pages/book/free_layer.h"
+#include "ui/painted_items.h"
 
 namespace free_cells {
 
@@ -27,13 +25,7 @@ inline std::optional<Cell> find(QWidget* root, const QString& name) {
         const int row = layer->painter().rowNamed(name);
         if (row < 0) continue;
         Cell cell{layer, row, FreePainter::cellRect(row, layer->width()).toAlignedRect(), {}};
-        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(layer);
-        const QRect global(layer->mapToGlobal(cell.rect.topLeft()), cell.rect.size());
-        for (int i = 0; node && i < node->childCount(); ++i) {
-            QAccessibleInterface* button = node->child(i);
-            if (button->role() == QAccessible::Button && button->rect() == global)
-                cell.label = button->text(QAccessible::Name).mid(1);
-        }
+        cell.label = painted_items::nameAt(layer, cell.rect).mid(1);
         return cell;
     }
     return std::nullopt;
@@ -55,18 +47,7 @@ inline void tap(QWidget* root, const QString& name) {
     QCoreApplication::processEvents();
     const std::optional<Cell> cell = find(root, name);
     ASSERT_TRUE(cell) << name.toStdString();
-    const QPoint middle = cell->rect.center();
-    for (QWidget* w = cell->layer->parentWidget(); w; w = w->parentWidget())
-        if (auto* area = qobject_cast<QScrollArea*>(w); area && area->widget()) {
-            const QPoint in = cell->layer->mapTo(area->widget(), middle);
-            area->ensureVisible(in.x(), in.y(), cell->rect.width() / 2, cell->rect.height() / 2);
-        }
-    QWidget* window = cell->layer->window();
-    const QPoint at = cell->layer->mapTo(window, middle);
-    QWidget* target = window->childAt(at);
-    ASSERT_EQ(target, cell->layer) << name.toStdString();
-    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(window, at));
-    QCoreApplication::processEvents();
+    painted_items::tap(cell->layer, cell->rect, name.toStdString());
 }
 
 }  // namespace free_cells

@@ -3,14 +3,12 @@
 // by its visit's Id among the lists under a widget, read through accessibility, and tapped at its
 // own rectangle through the window, so that whatever lies there takes the tap.
 #include <gtest/gtest.h>
-#include <QAccessible>
 #include <QCoreApplication>
-#include <QScrollArea>
-#include <QTest>
 #include <QWidget>
 #include <optional>
 
 #include "ui/pages/patient/patient_visit_list.h"
+#include "ui/painted_items.h"
 
 namespace visit_rows {
 
@@ -27,13 +25,7 @@ inline std::optional<Row> find(QWidget* root, const QString& visitId) {
         const int index = list->indexOf(visitId);
         if (index < 0) continue;
         Row row{list, index, list->rowRect(index), {}};
-        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(list);
-        const QRect global(list->mapToGlobal(row.rect.topLeft()), row.rect.size());
-        for (int i = 0; node && i < node->childCount(); ++i) {
-            QAccessibleInterface* button = node->child(i);
-            if (button && button->role() == QAccessible::Button && button->rect() == global)
-                row.label = button->text(QAccessible::Name);
-        }
+        row.label = painted_items::nameAt(list, row.rect);
         return row;
     }
     return std::nullopt;
@@ -54,18 +46,7 @@ inline void tap(QWidget* root, const QString& visitId) {
     QCoreApplication::processEvents();
     const std::optional<Row> row = find(root, visitId);
     ASSERT_TRUE(row) << visitId.toStdString();
-    const QPoint middle = row->rect.center();
-    for (QWidget* w = row->list->parentWidget(); w; w = w->parentWidget())
-        if (auto* area = qobject_cast<QScrollArea*>(w); area && area->widget()) {
-            const QPoint in = row->list->mapTo(area->widget(), middle);
-            area->ensureVisible(in.x(), in.y(), row->rect.width() / 2, row->rect.height() / 2);
-        }
-    QWidget* window = row->list->window();
-    const QPoint at = row->list->mapTo(window, middle);
-    QWidget* target = window->childAt(at);
-    ASSERT_EQ(target, row->list) << visitId.toStdString();
-    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(window, at));
-    QCoreApplication::processEvents();
+    painted_items::tap(row->list, row->rect, visitId.toStdString());
 }
 
 }  // namespace visit_rows
