@@ -213,6 +213,8 @@ QCoro::Task<> SignIn::loadEssentials() {
     const QString scope = AppSession::scope();
     QCoro::Task<Settled<Js>> asking = settle(ApiClient::essentials());
     Settled<Js> answered = co_await asking;
+    // A reply for a session that ended meanwhile (signed out, another user) is not this session's.
+    if (!AppSession::hasSession() || AppSession::scope() != scope) co_return;
     bool fresh = false;
     if (!answered) {
         SyncTrace::failure(QStringLiteral("إعدادات العيادة لم تُحدَّث: "), answered.failure);
