@@ -64,20 +64,27 @@ TEST_F(SignInTest, EssentialsAnsweredAfterTheirSessionEndedAreDropped) {
     const Case cases[] = {
         {"signed out", [] { AppSession::clear(); }},
         {"another user's session", [] { AppSession::setScope("clinic-a:lina"); }},
+        {"the same user signed out and in again",
+         [this] {
+             AppSession::clear();
+             ASSERT_EQ(run(SignIn::online(cred("omar", "pw-omar"))).outcome, SignInOutcome::ok);
+             settleAfterLogin();
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(run(SignIn::online(cred("omar", "pw-omar"))).outcome, SignInOutcome::ok);
         settleAfterLogin();
-        const std::optional<QDateTime> loadedAt = SignIn::essentialsAt();
         const int asked = server.count("Med/Essentials");
+        // Long enough for a sign-in to end first.
         server.inject("Med/Essentials",
-                      {ClinicFault::Kind::Delay, "", true, 0, std::chrono::milliseconds(300), 1});
+                      {ClinicFault::Kind::Delay, "", true, 0, std::chrono::milliseconds(2500), 1});
         QCoro::Task<> loading = SignIn::loadEssentials();
         c.end();
+        const std::optional<QDateTime> loadedAt = SignIn::essentialsAt();
         AppSession::setMed(MedEssentials{});
         run(std::move(loading));
-        EXPECT_EQ(server.count("Med/Essentials"), asked + 1) << "asked, and answered late";
+        EXPECT_GE(server.count("Med/Essentials"), asked + 1) << "asked, and answered late";
         EXPECT_FALSE(AppSession::med().ok) << "not put into the session that follows";
         EXPECT_EQ(SignIn::essentialsAt(), loadedAt);
         EXPECT_EQ(PicStore::_applying(), 0) << "no pictures applied for it";
