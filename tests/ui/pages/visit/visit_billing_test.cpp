@@ -263,6 +263,8 @@ TEST_F(VisitBillingTest, ANewVisitOfAnInsuredPatientShowsAndBillsTheDefaultPolic
     EXPECT_NE(visible<QWidget>("payPolicy"), nullptr);
     EXPECT_EQ(textOf("payCompShare"), "120");
     EXPECT_EQ(textOf("payPatShare"), "30");
+    chargesShots("new-visit-default-payer");
+    reveal(page);
     EXPECT_EQ(issue(true), L::f("ins.billAsk", {"120", "30"}));
     waitDone(page);
     const auto kept = stored(visitId);
