@@ -211,8 +211,12 @@ QCoro::Task<> SignIn::_endSession(QString message) {
 
 QCoro::Task<> SignIn::loadEssentials() {
     const QString scope = AppSession::scope();
+    const quint64 session = AppSession::sessionNo();
     QCoro::Task<Settled<Js>> asking = settle(ApiClient::essentials());
     Settled<Js> answered = co_await asking;
+    // A reply for a session that ended meanwhile (signed out, signed in again, another user) is not
+    // the next session's: neither it nor the stored copy a failure would fall back to.
+    if (AppSession::sessionNo() != session || AppSession::scope() != scope) co_return;
     bool fresh = false;
     if (!answered) {
         SyncTrace::failure(QStringLiteral("إعدادات العيادة لم تُحدَّث: "), answered.failure);

@@ -42,6 +42,8 @@ class NUV_APP_EXPORT SignIn {
     static QCoro::Task<> switchTo(SavedCred credential);
     // False, with nothing changed, while operations of the account wait to be sent.
     static QCoro::Task<bool> signOut();
+    // Reads the clinic's essentials into the session, keeps them and applies their pictures; a reply
+    // that comes once the session it was asked for has ended changes nothing.
     static QCoro::Task<> loadEssentials();
     static QCoro::Task<> loadSavedEssentials();
     static bool essentialsFresh(std::chrono::milliseconds maxAge);

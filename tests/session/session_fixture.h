@@ -15,6 +15,7 @@
 #include "session/sign_in.h"
 #include "session/update_service.h"
 #include "support/clinic_stand_in.h"
+#include "sync/catalogues/pic_store.h"
 #include "sync/sync_service.h"
 #include "sync/sync_trace.h"
 
@@ -47,6 +48,9 @@ class SessionTest : public StoreTest {
         // answers: left running, it would hold the one gate into the next test, whose sign-in's sync
         // would then be turned away as busy.
         testing_support::waitUntil([] { return !SyncService::gate().busy(); }, 20000);
+        // The pictures of the essentials the sign-in loaded are applied in the background: left
+        // running, they would land in the next test's picture index and folder.
+        testing_support::waitUntil([] { return PicStore::_applying() == 0; }, 20000);
         SignIn::setOnSessionEnded({});
         SyncService::setSavedLogin({});
         SyncService::clearMemory();

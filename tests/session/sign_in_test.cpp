@@ -2,10 +2,13 @@
 // the background check, and leaving, switching and signing out.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/l10n/l10n.h"
 #include "data/local/local_store.h"
 #include "data/store/med_store_internal.h"
 #include "session/session_fixture.h"
+#include "sync/catalogues/pic_store.h"
 
 using testing_support::run;
 
@@ -51,6 +54,44 @@ TEST_F(SignInTest, OnlineStoresSnapshotCredentialAccountAndLoadsTheEssentials) {
     EXPECT_EQ(accounts().first().name, AppSession::med().doctor.fullName);
     EXPECT_TRUE(PinLock::unlocked());
     settleAfterLogin();
+}
+
+TEST_F(SignInTest, EssentialsAnsweredAfterTheirSessionEndedAreDropped) {
+    struct Case {
+        const char* name;
+        std::function<void()> end;
+    };
+    const Case cases[] = {
+        {"signed out", [] { AppSession::clear(); }},
+        {"another user's session", [] { AppSession::setScope("clinic-a:lina"); }},
+        {"the same user signed out and in again",
+         [this] {
+             AppSession::clear();
+             ASSERT_EQ(run(SignIn::online(cred("omar", "pw-omar"))).outcome, SignInOutcome::ok);
+             settleAfterLogin();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(run(SignIn::online(cred("omar", "pw-omar"))).outcome, SignInOutcome::ok);
+        settleAfterLogin();
+        const int asked = server.count("Med/Essentials");
+        // Long enough for a sign-in to end first.
+        server.inject("Med/Essentials",
+                      {ClinicFault::Kind::Delay, "", true, 0, std::chrono::milliseconds(2500), 1});
+        QCoro::Task<> loading = SignIn::loadEssentials();
+        c.end();
+        const std::optional<QDateTime> loadedAt = SignIn::essentialsAt();
+        AppSession::setMed(MedEssentials{});
+        run(std::move(loading));
+        EXPECT_GE(server.count("Med/Essentials"), asked + 1) << "asked, and answered late";
+        EXPECT_FALSE(AppSession::med().ok) << "not put into the session that follows";
+        EXPECT_EQ(SignIn::essentialsAt(), loadedAt);
+        EXPECT_EQ(PicStore::_applying(), 0) << "no pictures applied for it";
+        server.clearFaults();
+        clearLog();
+        AppSession::clear();
+    }
 }
 
 TEST_F(SignInTest, ASignInWhileAnotherCycleRunsStillPullsOnceThatCycleEnds) {

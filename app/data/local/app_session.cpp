@@ -12,6 +12,7 @@ struct State {
     bool pendingReg = false;
     bool demo = false;
     MedEssentials med;
+    quint64 sessionNo = 0;
 };
 
 State& state() {
@@ -26,6 +27,9 @@ const std::optional<Js>& AppSession::snapshot() {
 }
 void AppSession::setSnapshot(std::optional<Js> snapshot) {
     state().snapshot = std::move(snapshot);
+}
+quint64 AppSession::sessionNo() {
+    return state().sessionNo;
 }
 QString AppSession::scope() {
     return state().scope;
@@ -109,6 +113,7 @@ std::optional<QString> AppSession::localOnlyReason() {
 void AppSession::clear() {
     State& s = state();
     s.snapshot.reset();
+    ++s.sessionNo;
     s.offline = false;
     s.verifying = false;
     s.pendingReg = false;

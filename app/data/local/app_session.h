@@ -1,6 +1,7 @@
 #pragma once
 // Who is signed in on this device right now and in which mode. Read and written on the UI thread.
 #include <QString>
+#include <QtGlobal>
 #include <optional>
 
 #include "app_export.h"
@@ -24,6 +25,9 @@ class NUV_APP_EXPORT AppSession {
   public:
     static const std::optional<Js>& snapshot();
     static void setSnapshot(std::optional<Js> snapshot);
+    // Grows each time the session is cleared: work that outlives its session, the same user signed in
+    // again included, can tell that it has.
+    static quint64 sessionNo();
     // Clinic slug, ":" and the user key, lower case. Kept by `clear`, so it names the last owner.
     static QString scope();
     static void setScope(const QString& scope);

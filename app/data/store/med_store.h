@@ -205,6 +205,12 @@ class NUV_APP_EXPORT MedStore {
     static QCoro::Task<> repriceAll();
     // Reprices every open bill when the settings that decide estimates changed; never fails.
     static QCoro::Task<> repriceIfSettingsChanged();
+    // The policy an open bill of that date goes to, as its next re-estimate decides: the one chosen
+    // by hand while it can still pay, none for cash chosen by hand, otherwise the patient's default
+    // policy on that date; none while insurance is off. What a screen shows as the payer of a bill
+    // not yet requested, so that it names the payer the bill is then sent with.
+    static std::optional<InsCover> payerOf(const InsBill& bill, const MedPatient* patient,
+                                           const QDateTime& on);
     static SplitOut splitOf(const QList<MedCharge>& charges, const std::optional<InsCover>& cover);
     // -1 when the essentials have no bill rule.
     static double payEstOf(const QList<MedCharge>& charges, const std::optional<InsCover>& cover);

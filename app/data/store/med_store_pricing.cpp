@@ -77,21 +77,23 @@ QString dateColumn(const QString& table) {
     return table == QLatin1String("MedVisit") ? QStringLiteral("VisitDate") : QStringLiteral("StartAt");
 }
 
-// The cover that pays for the bill on its own date; empty for cash.
-QString coverFor(const OpenBill& bill, const MedPatient* patient, bool insOn, bool& manual) {
+// The cover that pays for a bill of that date, its stored cover and manual mark given; empty for cash.
+// A choice by hand that no longer holds gives way to the default and loses its mark.
+QString coverFor(const QString& stored, const QDateTime& at, const MedPatient* patient, bool insOn,
+                 bool& manual) {
     if (!insOn) return {};
     const MedEssentials& med = AppSession::med();
-    if (manual && !bill.cover.isEmpty()) {
-        const std::optional<InsCover> chosen = patient ? patient->coverById(bill.cover) : std::nullopt;
+    if (manual && !stored.isEmpty()) {
+        const std::optional<InsCover> chosen = patient ? patient->coverById(stored) : std::nullopt;
         const std::optional<InsCompany> company =
             chosen ? med.company(chosen->compId) : std::optional<InsCompany>();
-        if (chosen && chosen->validOn(bill.at) && company && company->active) return bill.cover;
+        if (chosen && chosen->validOn(at) && company && company->active) return stored;
         manual = false;
     }
     if (manual) return {};  // cash chosen by hand
     if (!patient) return {};
     const std::optional<InsCover> fallback =
-        patient->defaultCover(bill.at, [&med](const QString& id) { return med.company(id); });
+        patient->defaultCover(at, [&med](const QString& id) { return med.company(id); });
     return fallback ? fallback->id : QString();
 }
 
@@ -164,7 +166,7 @@ QCoro::Task<> priceOpenBills(ClinicTx& tx, QList<OpenBill> bills) {
         const auto found = patients.constFind(b.patientId);
         const MedPatient* patient = found == patients.cend() ? nullptr : &*found;
         bool manual = b.manual;
-        const QString cover = coverFor(b, patient, insOn, manual);
+        const QString cover = coverFor(b.cover, b.at, patient, insOn, manual);
 
         const QString memoKey = cover + u'|' + b.charges;
         auto memo = estimates.constFind(memoKey);
@@ -265,6 +267,14 @@ QCoro::Task<> MedStore::repriceIfSettingsChanged() {
     } catch (...) {
         qDebug().noquote() << QStringLiteral("reprice: unknown error");
     }
+}
+
+std::optional<InsCover> MedStore::payerOf(const InsBill& bill, const MedPatient* patient,
+                                          const QDateTime& on) {
+    bool manual = bill.PayManual;
+    const QString cover = coverFor(bill.PayCover, on, patient, insuranceOn(), manual);
+    if (cover.isEmpty() || !patient) return std::nullopt;
+    return patient->coverById(cover);
 }
 
 SplitOut MedStore::splitOf(const QList<MedCharge>& charges, const std::optional<InsCover>& cover) {

@@ -49,6 +49,12 @@ PicState& picState() {
     return s;
 }
 
+// Kept apart from the state a reset forgets: an apply still running then still counts.
+int& picApplying() {
+    static int running = 0;
+    return running;
+}
+
 const QString kPicIndexFile = QStringLiteral("index.json");
 
 bool safePicTag(const QString& tag) {
@@ -230,8 +236,14 @@ QCoro::Task<> PicStore::_load(QString slugKey) {
 QCoro::Task<> PicStore::apply(QString slug, QList<MedPic> entries, bool download) {
     const QString key = _norm(slug);
     if (key.isEmpty()) co_return;
+    ++picApplying();
     QCoro::Task<Settled<>> applying = settle(_apply(key, std::move(entries), download));
     co_await applying;  // every failure here is silent: the next apply tries again
+    --picApplying();
+}
+
+int PicStore::_applying() {
+    return picApplying();
 }
 
 QCoro::Task<> PicStore::_apply(QString slugKey, QList<MedPic> entries, bool download) {

@@ -55,6 +55,9 @@ class NUV_APP_EXPORT PicStore {
     static QString _encode(const QList<MedPic>& entries);
     // Forgets every index, photo and operation (tests).
     static void _reset();
+    // How many applies run now, detached ones included (tests wait for none before the next test's
+    // folders and state).
+    static int _applying();
 
   private:
     static QCoro::Task<> _load(QString slugKey);

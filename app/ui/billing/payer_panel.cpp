@@ -1,6 +1,8 @@
 #include "ui/billing/payer_panel.h"
 
+#include <QDateTime>
 #include <QHBoxLayout>
+#include <QTime>
 #include <QVBoxLayout>
 
 #include "core/l10n/l10n.h"
@@ -158,7 +160,9 @@ QWidget* PayerPanel::choiceView() {
     col->addWidget(payerHead());
 
     const QList<InsCover> usableNow = usable(a_.patient, a_.billDate);
-    const auto chosen = a_.patient ? a_.patient->coverById(bill().PayCover) : std::nullopt;
+    // The payer the bill is sent with once requested: a bill of an insured patient whose payer no
+    // one chose goes to the default policy at its next save, so it shows that policy, not cash.
+    const auto chosen = MedStore::payerOf(bill(), a_.patient, QDateTime(a_.billDate, QTime(0, 0)));
     const QList<MedCharge> charges = a_.charges ? *a_.charges : QList<MedCharge>{};
     const SplitOut split = MedStore::splitOf(charges, chosen);
     const auto company = chosen ? AppSession::med().company(chosen->compId) : std::nullopt;

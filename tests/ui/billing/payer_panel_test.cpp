@@ -142,6 +142,40 @@ TEST_F(PayerPanelTest, TheChangeLinkShowsOnlyWithTwoUsablePolicies) {
     EXPECT_EQ(bu::child(panel, QStringLiteral("payChange")), nullptr);
 }
 
+TEST_F(PayerPanelTest, ThePanelNamesThePayerTheBillIsSentWith) {
+    struct Case {
+        const char* name;
+        QString cover;
+        bool manual;
+        QString compShare;  // "<none>": cash
+        QString patShare;
+    };
+    const Case cases[] = {
+        {"nobody chose: the default policy", "", false, "190", "48"},
+        {"cash chosen by hand", "", true, "<none>", "250"},
+        {"the second policy chosen by hand", "c2", true, "225", "25"},
+        {"chosen by hand, its company since stopped: the default", "c3", true, "190", "48"},
+    };
+    patient.Covers << bu::cover("c3", "s");
+    testing_support::run(MedStore::save(patient));
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        visit.Id = QStringLiteral("v-new-%1").arg(++n);
+        visit.PayCover = c.cover;
+        visit.PayManual = c.manual;
+        make(args());
+        EXPECT_EQ(bu::child(panel, QStringLiteral("payPolicy")) != nullptr, c.compShare != "<none>");
+        EXPECT_EQ(text(QStringLiteral("payCompShare")), c.compShare);
+        EXPECT_EQ(text(QStringLiteral("payPatShare")), c.patShare);
+        // The first save, whose payer the bill request then carries, names the same policy.
+        const std::optional<InsCover> payer = MedStore::payerOf(visit, &patient, visit.VisitDate);
+        MedVisit saved = visit;
+        testing_support::run(MedStore::saveVisit(saved));
+        EXPECT_EQ(saved.PayCover, payer ? payer->id : QString());
+    }
+}
+
 TEST_F(PayerPanelTest, WithNoUsablePolicyTheWarningReplacesTheChoice) {
     patient.Covers = {bu::cover("old", "a", QDate(2026, 11, 11)), bu::cover("st", "s")};
     make(args());
@@ -151,19 +185,24 @@ TEST_F(PayerPanelTest, WithNoUsablePolicyTheWarningReplacesTheChoice) {
 }
 
 TEST_F(PayerPanelTest, SwitchingBetweenCashAndInsuranceWritesLocallyAndQueuesNothing) {
+    testing_support::run(MedStore::save(patient));
     testing_support::run(MedStore::saveVisit(visit));
+    ASSERT_EQ(visit.PayCover, QStringLiteral("c1")) << "the store's default payer";
     const qint64 pendingBefore = testing_support::run(LocalStore::pendingCount(AppSession::scope()));
     server.clearLog();
     make(args());
-    bu::press(panel, QStringLiteral("payIns"));
+    bu::press(panel, QStringLiteral("payCash"));
     ASSERT_TRUE(testing_support::waitUntil([&] { return changes == 1; }));
+    EXPECT_TRUE(visit.PayCover.isEmpty());
+    EXPECT_TRUE(visit.PayManual);
+    EXPECT_EQ(bu::child(panel, QStringLiteral("payPolicy")), nullptr);
+    EXPECT_EQ(testing_support::run(MedStore::getVisit(visit.Id))->PayCover, QString());
+    bu::press(panel, QStringLiteral("payIns"));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return changes == 2; }));
     EXPECT_EQ(visit.PayCover, QStringLiteral("c1")) << "the first usable policy";
     EXPECT_TRUE(visit.PayManual);
     EXPECT_NE(bu::child(panel, QStringLiteral("payPolicy")), nullptr);
-    bu::press(panel, QStringLiteral("payCash"));
-    ASSERT_TRUE(testing_support::waitUntil([&] { return changes == 2; }));
-    EXPECT_TRUE(visit.PayCover.isEmpty());
-    EXPECT_EQ(testing_support::run(MedStore::getVisit(visit.Id))->PayCover, QString());
+    EXPECT_EQ(testing_support::run(MedStore::getVisit(visit.Id))->PayCover, QStringLiteral("c1"));
     EXPECT_EQ(testing_support::run(LocalStore::pendingCount(AppSession::scope())), pendingBefore);
     EXPECT_TRUE(server.requests().isEmpty()) << "nothing goes to the server";
 }
@@ -244,8 +283,10 @@ TEST_F(PayerPanelTest, ServicesNeedingApprovalAreNamedOverTheHostsApprovalEntry)
     EXPECT_EQ(bu::child<Field>(panel, QStringLiteral("payApproval")), entry) << "the entry outlives a redraw";
 
     visit.PayCover.clear();
+    visit.PayManual = true;
     make(args());
-    EXPECT_EQ(bu::child(panel, QStringLiteral("payApproval")), nullptr) << "no company, no approval entry";
+    EXPECT_EQ(bu::child(panel, QStringLiteral("payApproval")), nullptr)
+        << "cash: no company, no approval entry";
 }
 
 class PayerApprovalTest : public PayerPanelTest {

@@ -83,14 +83,9 @@ bool QuickVisitPage::canPayHere() const {
 }
 
 std::optional<InsCover> QuickVisitPage::payCover() const {
-    if (!qcInsurance()) return std::nullopt;
-    const MedEssentials& med = AppSession::med();
-    if (!visit_.PayManual)
-        return patient_.defaultCover(visit_.VisitDate, [&med](const QString& id) { return med.company(id); });
-    const QList<InsCover> usable = PayerPanel::usable(&patient_, visit_.VisitDate.date());
-    const bool listed = std::any_of(usable.begin(), usable.end(),
-                                    [this](const InsCover& c) { return c.id == visit_.PayCover; });
-    return listed ? patient_.coverById(visit_.PayCover) : std::nullopt;
+    // The payer the store bills on Close: a choice by hand that can no longer pay gives way to the
+    // default policy there, so it does here too, and the chips name what is then billed.
+    return MedStore::payerOf(visit_, &patient_, visit_.VisitDate);
 }
 
 double QuickVisitPage::payAmount() const {

@@ -227,7 +227,7 @@ QCoro::Task<> TicketPage::issueBill() {
         co_return;
     }
     const std::optional<InsCover> cover =
-        patient_ ? patient_->coverById(appt_->PayCover) : std::optional<InsCover>();
+        MedStore::payerOf(*appt_, patient_ ? &*patient_ : nullptr, appt_->StartAt);
     const SplitOut split = MedStore::splitOf(appt_->Charges, cover);
     QString question;
     if (cover && split.insurer > 0) {

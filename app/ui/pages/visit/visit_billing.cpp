@@ -71,7 +71,7 @@ QCoro::Task<> VisitBilling::issue() {
         co_return;
     }
     const std::optional<InsCover> cover =
-        page_->visit_.PayCover.isEmpty() ? std::nullopt : page_->patient_.coverById(page_->visit_.PayCover);
+        MedStore::payerOf(page_->visit_, &page_->patient_, page_->visit_.VisitDate);
     const SplitOut split = MedStore::splitOf(page_->visit_.Charges, cover);
     auto asking =
         dialogs::confirm(page_, title, visit_bill_rules::issueQuestion(cover.has_value(), split, approval_));

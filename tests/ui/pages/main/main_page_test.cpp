@@ -141,10 +141,20 @@ TEST_F(MainPageTest, AnOlderFullSearchFinishingLateDoesNotOverwriteANewerAnswer)
     addPatient("Rami Haddad");
     MainPage* page = openPage(800);
     auto* search = find<QLineEdit>("patientSearch");
+    ASSERT_TRUE(search);
+    ASSERT_TRUE(testing_support::waitUntil(
+        [] { return MedStore::searchNow(AppSession::clinicScope(), QStringLiteral("r")).has_value(); }));
     typeInto(search, "ra");
+    settle();
+    ASSERT_EQ(page->patients().size(), 2);
+    // A pull with patients reloads the list of "ra" and then the day's figures, so that load ends
+    // well after the search the next keystroke starts; its older list must not come back then.
+    SyncService::pulled()->send(PullCounts{1, 0, 0, 0, 0});
     typeInto(search, "n");
+    EXPECT_EQ(mainPageNames(page->patients()), QStringList{"Rania Saleh"}) << "the instant answer";
     settle();
     EXPECT_EQ(mainPageNames(page->patients()), QStringList{"Rania Saleh"});
+    EXPECT_EQ(search->text(), "ran");
 }
 
 TEST_F(MainPageTest, APullWithPatientsReloadsTheListAndOneWithResultsOnlyTheFigures) {

@@ -211,8 +211,12 @@ TEST_F(VisitBillingTest, APayerChosenOnANewVisitHoldsUntilTheBillStoresIt) {
         QString payload;  // after the visit's id
     };
     const Case cases[] = {
-        {"insurance", {"payIns"}, "p1", L::f("ins.billAsk", {"120", "30"}), ",\"CoverId\":\"p1\"}"},
-        {"insurance, then cash", {"payIns", "payCash"}, "", L::f("med.billAsk", {"150"}), "}"},
+        {"cash", {"payCash"}, "", L::f("med.billAsk", {"150"}), "}"},
+        {"cash, then insurance",
+         {"payCash", "payIns"},
+         "p1",
+         L::f("ins.billAsk", {"120", "30"}),
+         ",\"CoverId\":\"p1\"}"},
     };
     insurePatient();
     AppSession::setOffline(true);
@@ -249,6 +253,32 @@ TEST_F(VisitBillingTest, APayerChosenOnANewVisitHoldsUntilTheBillStoresIt) {
         nav->pop();
         closeDialogs();
     }
+}
+
+TEST_F(VisitBillingTest, ANewVisitOfAnInsuredPatientShowsAndBillsTheDefaultPolicyUntilOneIsChosen) {
+    insurePatient();
+    VisitPage* page = openCharges();
+    const QString visitId = page->visit().Id;
+    ASSERT_NO_FATAL_FAILURE(addFirstService(page));
+    reveal(page);
+    // Nobody chose a payer: the first save sends the bill to the patient's policy, and the panel
+    // says so before it.
+    EXPECT_NE(visible<QWidget>("payPolicy"), nullptr);
+    EXPECT_EQ(textOf("payCompShare"), "120");
+    EXPECT_EQ(textOf("payPatShare"), "30");
+    chargesShots("new-visit-default-payer");
+    reveal(page);
+    EXPECT_EQ(issue(true), L::f("ins.billAsk", {"120", "30"}));
+    waitDone(page);
+    const auto kept = stored(visitId);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->PayCover, "p1");
+    EXPECT_FALSE(kept->PayManual);
+    const auto issued = standIn.bills().bill("clinic-a", visitId);
+    ASSERT_TRUE(issued);
+    EXPECT_EQ(issued->compId, "c1");
+    EXPECT_DOUBLE_EQ(issued->ins, 120);
+    EXPECT_EQ(page->visit().BillComp, "c1");
 }
 
 TEST_F(VisitBillingTest, OnlineTheInvoiceNumberAndThePaymentShowOnceTheSyncEnds) {
