@@ -30,16 +30,6 @@ InsCover patientCover(const QString& id, const QString& company, const QString& 
 
 class PatientCardsTest : public PatientUiTest {
   protected:
-    QString badgeOf(const QString& card) {
-        auto* c = find("foldCard-" + card);
-        auto* badge = c ? c->findChild<QWidget*>("fold-badge") : nullptr;
-        return badge ? badge->accessibleName() : QString();
-    }
-    QString summaryOf(const QString& card) {
-        auto* c = find("foldCard-" + card);
-        auto* summary = c ? c->findChild<KitText*>("fold-summary") : nullptr;
-        return summary ? summary->text() : QString();
-    }
     MedAttachment attach(const QString& patientId, const QString& caption) {
         return testing_support::run(MedStore::addAttachment(patientId, std::nullopt, "photo", caption,
                                                             caption + ".jpg", "image/jpeg",

@@ -8,6 +8,7 @@
 #include "data/local/app_session.h"
 #include "data/local/local_store.h"
 #include "data/store/med_store.h"
+#include "nuv_ui/controls/kit_text.h"
 #include "nuv_ui/controls/picker.h"
 #include "ui/pages/patient/clinic_patient_fixture.h"
 #include "ui/pages/patient/patient_page.h"
@@ -71,6 +72,17 @@ class PatientUiTest : public ClinicPatientUiTest {
         return card && card->isOpen();
     }
     QStringList cardOrder() { return cardKeys(nav->top()); }
+    // What a card shows under its title while closed, and the value of its badge.
+    QString summaryOf(const QString& card) {
+        auto* c = find("foldCard-" + card);
+        auto* summary = c ? c->findChild<KitText*>("fold-summary") : nullptr;
+        return summary ? summary->text() : QString();
+    }
+    QString badgeOf(const QString& card) {
+        auto* c = find("foldCard-" + card);
+        auto* badge = c ? c->findChild<QWidget*>("fold-badge") : nullptr;
+        return badge ? badge->accessibleName() : QString();
+    }
     long long patientCount() {
         auto db = testing_support::run(LocalStore::db());
         return testing_support::run(db->scalarInt(QStringLiteral("SELECT COUNT(*) FROM MedPatient")));

@@ -12,16 +12,6 @@
 
 class PatientLoadTest : public PatientUiTest {
   protected:
-    QString summaryOf(const QString& card) {
-        auto* c = find("foldCard-" + card);
-        auto* summary = c ? c->findChild<KitText*>("fold-summary") : nullptr;
-        return summary ? summary->text() : QString();
-    }
-    QString badgeOf(const QString& card) {
-        auto* c = find("foldCard-" + card);
-        auto* badge = c ? c->findChild<QWidget*>("fold-badge") : nullptr;
-        return badge ? badge->accessibleName() : QString();
-    }
     // Rana with a guardian, an allergy, three visits (one cancelled), a lab result and two attachments.
     MedPatient fullFile() {
         const MedPatient huda = storedPatient("Huda Khalil", {{"SY", 1, "01098765432"}});
