@@ -169,8 +169,8 @@ void BM_TakePaymentToStateLine(benchmark::State& state) {
         if (KitText* line = billBenchShown<KitText>(page, QStringLiteral("billState")))
             scroll->ensureWidgetVisible(line, 0, 200);
     visit_bench::frame(nav);
-    std::vector<double> ours, bare, bareQueue, bareSync, windowPaint, fromTap, beforeSync, beforeVeil,
-        syncing, toLine;
+    std::vector<double> ours, bare, bareQueue, bareSync, windowPaint, windowFullPaint, fromTap, beforeSync,
+        beforeVeil, syncing, toLine;
     bool lineRight = true;
     for (auto _ : state) {
         for (int i = 0; i < billBenchPayments; ++i) {
@@ -227,9 +227,13 @@ void BM_TakePaymentToStateLine(benchmark::State& state) {
             const double queueing =
                 bench_env::seconds([&paying] { sync_bench::finish(MedStore::queuePay(paying, 1)); });
             const double syncingBare = bench_env::seconds([] { sync_bench::finish(SyncService::trySync()); });
-            // What the one repaint of the whole window costs, outside the timed spans: the share of the
-            // difference the flow cannot wait away.
+            // What a repaint of the window costs, outside the timed spans. A plain repaint keeps the
+            // pixels of opaque children in the backing store and redraws only the rest; the veil's
+            // going leaves nothing under it to keep, so the repaint it causes draws every widget, as a
+            // grab does: the share of the difference the flow cannot wait away.
             windowPaint.push_back(bench_env::seconds([&nav] { nav.repaint(); }));
+            windowFullPaint.push_back(
+                bench_env::seconds([&nav] { benchmark::DoNotOptimize(nav.grab().width()); }));
             bareQueue.push_back(queueing);
             bareSync.push_back(syncingBare);
             bare.push_back(queueing + syncingBare);
@@ -249,6 +253,7 @@ void BM_TakePaymentToStateLine(benchmark::State& state) {
     state.counters["sync_ms_p50"] = visit_bench::p50(syncing) * 1e3;
     state.counters["bare_sync_ms_p50"] = visit_bench::p50(bareSync) * 1e3;
     state.counters["window_paint_ms_p50"] = visit_bench::p50(windowPaint) * 1e3;
+    state.counters["window_full_paint_ms_p50"] = visit_bench::p50(windowFullPaint) * 1e3;
     // The action's end to the line painted.
     state.counters["end_to_line_ms_p50"] = visit_bench::p50(toLine) * 1e3;
     state.counters["bare_ms_p50"] = bareMedian * 1e3;

@@ -13,6 +13,12 @@ DeepBand::MarkPainter& markPainter() {
     static DeepBand::MarkPainter p;
     return p;
 }
+
+// Counts the painters set, so that a band drawn with an earlier one draws again.
+int& deepBandPainterGeneration() {
+    static int generation = 0;
+    return generation;
+}
 }  // namespace
 
 DeepBand::DeepBand(QWidget* child, QMargins padding, double markHeight, double markEnd, double markTop,
@@ -29,6 +35,7 @@ DeepBand::DeepBand(QWidget* child, QMargins padding, double markHeight, double m
 
 void DeepBand::setMarkPainter(MarkPainter painter) {
     markPainter() = std::move(painter);
+    ++deepBandPainterGeneration();
 }
 
 QRectF DeepBand::markRect() const {
@@ -46,9 +53,13 @@ bool DeepBand::drawsBottomLine() const {
     return C::bandLine().alpha() != 0;
 }
 
-void DeepBand::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setClipRect(rect());
+DeepBand::Look DeepBand::look() const {
+    return {size(),        devicePixelRatioF(), layoutDirection() == Qt::RightToLeft,
+            C::deep(),     C::deeper(),         C::onDeep(),
+            C::bandLine(), markOpacity(),       deepBandPainterGeneration()};
+}
+
+void DeepBand::draw(QPainter& p) const {
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     QLinearGradient g(rtl ? QPointF(width(), 0) : QPointF(0, 0),
                       rtl ? QPointF(0, height()) : QPointF(width(), height()));
@@ -62,4 +73,17 @@ void DeepBand::paintEvent(QPaintEvent*) {
         p.restore();
     }
     if (drawsBottomLine()) p.fillRect(QRectF(0, height() - 1, width(), 1), C::bandLine());
+}
+
+void DeepBand::paintEvent(QPaintEvent*) {
+    if (size().isEmpty()) return;
+    const Look now = look();
+    if (drawn_.isNull() || !(now == drawnLook_)) {
+        drawn_ = QPixmap(size() * now.dpr);
+        drawn_.setDevicePixelRatio(now.dpr);
+        QPainter into(&drawn_);
+        draw(into);
+        drawnLook_ = now;
+    }
+    QPainter(this).drawPixmap(0, 0, drawn_);
 }
