@@ -2,6 +2,7 @@
 // no target, Undo only while booked or waiting, and booking through the main page's action.
 #include <gtest/gtest.h>
 
+#include "core/text/format.h"
 #include "nuv_ui/controls/field.h"
 #include "ui/pages/main/main_screens.h"
 #include "ui/quick/quick_book_page.h"

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QProgressBar>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "core/l10n/l10n.h"
@@ -109,6 +110,22 @@ QScrollArea* scrollColumn(QVBoxLayout** column, int spacing) {
     area->setWidget(page);
     *column = col;
     return area;
+}
+
+void barFromStartWhenTaller(QScrollArea* area, int width, int room) {
+    QWidget* column = area->widget();
+    if (!column || area->verticalScrollBarPolicy() != Qt::ScrollBarAsNeeded) return;
+    // Measured as the area itself measures it, at the same width, so its layout finds this cached.
+    column->ensurePolished();
+    const int beside = width - area->verticalScrollBar()->sizeHint().width();
+    const int height =
+        column->hasHeightForWidth() ? column->heightForWidth(beside) : column->minimumSizeHint().height();
+    if (height <= room) return;
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The area's first layout gives the bar its range; from there the policy can follow it again.
+    QObject::connect(
+        area->verticalScrollBar(), &QScrollBar::rangeChanged, area,
+        [area] { area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded); }, Qt::SingleShotConnection);
 }
 
 QWidget* itemCard(const ItemCard& item) {

@@ -32,6 +32,10 @@ NUV_APP_EXPORT KitText* failedText(const QString& text, const QString& key);
 NUV_APP_EXPORT QWidget* waitingBody(const QString& busyKey);
 // A scroll area over a column padded as the pages' bodies are; the column's layout is returned.
 NUV_APP_EXPORT QScrollArea* scrollColumn(QVBoxLayout** column, int spacing = 10);
+// Shows the vertical bar of `area` (filled, about to be laid out `width` wide) from its first layout
+// when its column is taller than `room` beside the bar, so the column is laid out and painted once at
+// the width it keeps; the bar comes and goes with the column's height again after that layout.
+NUV_APP_EXPORT void barFromStartWhenTaller(QScrollArea* area, int width, int room);
 
 // One item of an editor's list: its initials avatar, its name over a muted line of its facts, an edit
 // button and a removing one (both inert while `enabled` is false), highlighted while it is the item

@@ -110,6 +110,8 @@ QWidget* PatientPage::column() {
     }
     dropEarlyCards();
     col->addStretch(1);
+    // The page's own height bounds the viewport, so a column taller than it surely scrolls.
+    if (isVisible()) admin_parts::barFromStartWhenTaller(scroll_, width(), height());
     return body;
 }
 

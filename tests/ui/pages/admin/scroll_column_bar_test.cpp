@@ -1,0 +1,93 @@
+// The scrolling column's bar shown from the first layout: a column taller than its room is laid out
+// once, at the width beside the bar; a shorter one keeps its full width and no bar; and after that
+// first layout the bar comes and goes with the column's height again.
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include "ui/pages/admin/admin_parts.h"
+
+namespace {
+
+// The widths a widget is given, one per resize it receives.
+class ScbWidths : public QObject {
+  public:
+    QList<int> seen;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Resize) seen << static_cast<QResizeEvent*>(e)->size().width();
+        return false;
+    }
+};
+
+void scbSettle() {
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+struct ScbCase {
+    const char* name;
+    int blockHeight;
+    bool barShown;
+};
+
+}  // namespace
+
+TEST(ScrollColumnBar, ColumnIsLaidOutOnceAtItsFinalWidth) {
+    constexpr int kWidth = 320, kHeight = 400;
+    const ScbCase cases[] = {
+        {"taller than the room", 2000, true},
+        {"shorter than the room", 100, false},
+    };
+    for (const ScbCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        auto* box = new QVBoxLayout(&window);
+        box->setContentsMargins(0, 0, 0, 0);
+        QVBoxLayout* col = nullptr;
+        QScrollArea* area = admin_parts::scrollColumn(&col);
+        box->addWidget(area);
+        auto* block = new QWidget;
+        block->setMinimumHeight(c.blockHeight);
+        col->addWidget(block);
+        ScbWidths widths;
+        block->installEventFilter(&widths);
+        window.resize(kWidth, kHeight);
+
+        admin_parts::barFromStartWhenTaller(area, kWidth, kHeight);
+        window.show();
+        scbSettle();
+
+        const QMargins m = col->contentsMargins();
+        const int bar = c.barShown ? area->verticalScrollBar()->width() : 0;
+        EXPECT_EQ(area->verticalScrollBar()->isVisible(), c.barShown);
+        EXPECT_EQ(widths.seen, QList<int>{kWidth - bar - m.left() - m.right()});
+        EXPECT_EQ(area->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    }
+}
+
+TEST(ScrollColumnBar, BarLeavesWhenTheColumnShrinksAfterTheFirstLayout) {
+    QWidget window;
+    auto* box = new QVBoxLayout(&window);
+    box->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* col = nullptr;
+    QScrollArea* area = admin_parts::scrollColumn(&col);
+    box->addWidget(area);
+    auto* block = new QWidget;
+    block->setMinimumHeight(2000);
+    col->addWidget(block);
+    window.resize(320, 400);
+    admin_parts::barFromStartWhenTaller(area, 320, 400);
+    window.show();
+    scbSettle();
+    ASSERT_TRUE(area->verticalScrollBar()->isVisible());
+
+    block->setMinimumHeight(50);
+    scbSettle();
+    EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+    EXPECT_EQ(block->width(), 320 - col->contentsMargins().left() - col->contentsMargins().right());
+}
