@@ -35,6 +35,24 @@ struct ScbCase {
     bool barShown;
 };
 
+// A window of the given size holding a scrolling column with one block of the given height.
+struct ScbWindow {
+    QWidget window;
+    QVBoxLayout* col = nullptr;
+    QScrollArea* area = nullptr;
+    QWidget* block = new QWidget;
+
+    ScbWindow(int width, int height, int blockHeight) {
+        auto* box = new QVBoxLayout(&window);
+        box->setContentsMargins(0, 0, 0, 0);
+        area = admin_parts::scrollColumn(&col);
+        box->addWidget(area);
+        block->setMinimumHeight(blockHeight);
+        col->addWidget(block);
+        window.resize(width, height);
+    }
+};
+
 }  // namespace
 
 TEST(ScrollColumnBar, ColumnIsLaidOutOnceAtItsFinalWidth) {
@@ -45,24 +63,16 @@ TEST(ScrollColumnBar, ColumnIsLaidOutOnceAtItsFinalWidth) {
     };
     for (const ScbCase& c : cases) {
         SCOPED_TRACE(c.name);
-        QWidget window;
-        auto* box = new QVBoxLayout(&window);
-        box->setContentsMargins(0, 0, 0, 0);
-        QVBoxLayout* col = nullptr;
-        QScrollArea* area = admin_parts::scrollColumn(&col);
-        box->addWidget(area);
-        auto* block = new QWidget;
-        block->setMinimumHeight(c.blockHeight);
-        col->addWidget(block);
+        ScbWindow w(kWidth, kHeight, c.blockHeight);
         ScbWidths widths;
-        block->installEventFilter(&widths);
-        window.resize(kWidth, kHeight);
+        w.block->installEventFilter(&widths);
+        QScrollArea* area = w.area;
 
         admin_parts::barFromStartWhenTaller(area, kWidth, kHeight);
-        window.show();
+        w.window.show();
         scbSettle();
 
-        const QMargins m = col->contentsMargins();
+        const QMargins m = w.col->contentsMargins();
         const int bar = c.barShown ? area->verticalScrollBar()->width() : 0;
         EXPECT_EQ(area->verticalScrollBar()->isVisible(), c.barShown);
         EXPECT_EQ(widths.seen, QList<int>{kWidth - bar - m.left() - m.right()});
@@ -71,23 +81,15 @@ TEST(ScrollColumnBar, ColumnIsLaidOutOnceAtItsFinalWidth) {
 }
 
 TEST(ScrollColumnBar, BarLeavesWhenTheColumnShrinksAfterTheFirstLayout) {
-    QWidget window;
-    auto* box = new QVBoxLayout(&window);
-    box->setContentsMargins(0, 0, 0, 0);
-    QVBoxLayout* col = nullptr;
-    QScrollArea* area = admin_parts::scrollColumn(&col);
-    box->addWidget(area);
-    auto* block = new QWidget;
-    block->setMinimumHeight(2000);
-    col->addWidget(block);
-    window.resize(320, 400);
+    ScbWindow w(320, 400, 2000);
+    QScrollArea* area = w.area;
     admin_parts::barFromStartWhenTaller(area, 320, 400);
-    window.show();
+    w.window.show();
     scbSettle();
     ASSERT_TRUE(area->verticalScrollBar()->isVisible());
 
-    block->setMinimumHeight(50);
+    w.block->setMinimumHeight(50);
     scbSettle();
     EXPECT_FALSE(area->verticalScrollBar()->isVisible());
-    EXPECT_EQ(block->width(), 320 - col->contentsMargins().left() - col->contentsMargins().right());
+    EXPECT_EQ(w.block->width(), 320 - w.col->contentsMargins().left() - w.col->contentsMargins().right());
 }
