@@ -2,7 +2,6 @@
 
 #include <QFontMetricsF>
 #include <QStyle>
-#include <QTextOption>
 #include <cmath>
 
 #include "nuv_ui/controls/text_block.h"
@@ -14,25 +13,18 @@ ShapedText::ShapedText(QString text, TextStyle style, Qt::LayoutDirection dir)
       lineHeight_(QFontMetricsF(font_).height()),
       oneParagraph_(!text_.contains(u'\n') && !text_.contains(u'\r') &&
                     !text_.contains(QChar::LineSeparator)) {
+    // Only a text of one paragraph is ever drawn from its own shaping; another is measured as
+    // text_block measures it.
+    if (!oneParagraph_) {
+        natural_ = text_block::naturalWidth(text_, style_);
+        return;
+    }
     shape(dir);
-    natural_ = laid_->lineCount() > 0 ? std::ceil(laid_->lineAt(0).horizontalAdvance()) : 0;
+    natural_ = std::ceil(line_.advance());
 }
 
 void ShapedText::shape(Qt::LayoutDirection dir) const {
-    auto laid = std::make_shared<QTextLayout>(text_, font_);
-    QTextOption opt;
-    opt.setWrapMode(QTextOption::NoWrap);
-    opt.setTextDirection(dir);
-    // Placed by `paint`: the line itself starts at its left edge in either direction.
-    opt.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
-    laid->setTextOption(opt);
-    laid->setCacheEnabled(true);
-    laid->beginLayout();
-    QTextLine line = laid->createLine();
-    if (line.isValid()) line.setNumColumns(int(text_.size()));
-    laid->endLayout();
-    laid_ = std::move(laid);
-    laidDir_ = dir;
+    line_ = ShapedLine(text_, font_, dir);
 }
 
 bool ShapedText::fits(double width) const {
@@ -57,22 +49,11 @@ void ShapedText::paint(QPainter& p, const QRectF& rect, int maxLines, Qt::Alignm
         text_block::paint(p, rect, text_, style_, maxLines, true, align, dir);
         return;
     }
-    if (dir != laidDir_) shape(dir);
-    if (laid_->lineCount() == 0) return;
-    const QTextLine line = laid_->lineAt(0);
-    double y = rect.top();
-    if (align & Qt::AlignVCenter)
-        y += (rect.height() - lineHeight_) / 2;
-    else if (align & Qt::AlignBottom)
-        y += rect.height() - lineHeight_;
+    if (dir != line_.direction()) shape(dir);
+    const double top = text_block::blockTop(rect, lineHeight_, align);
     const Qt::Alignment h = QStyle::visualAlignment(dir, align & Qt::AlignHorizontal_Mask);
-    double x = rect.left();
-    if (h & Qt::AlignRight)
-        x = rect.right() - line.naturalTextWidth();
-    else if (h & Qt::AlignHCenter)
-        x += (rect.width() - line.naturalTextWidth()) / 2;
     p.save();
     p.setPen(style_.color);
-    laid_->draw(&p, QPointF(x, y));
+    line_.draw(p, QRectF(rect.left(), top, rect.width(), lineHeight_), h | Qt::AlignVCenter);
     p.restore();
 }

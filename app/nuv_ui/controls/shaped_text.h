@@ -6,10 +6,9 @@
 #include <QPainter>
 #include <QRectF>
 #include <QString>
-#include <QTextLayout>
-#include <memory>
 
 #include "app_export.h"
+#include "nuv_ui/controls/shaped_line.h"
 #include "nuv_ui/theme/text_styles.h"
 
 class NUV_APP_EXPORT ShapedText {
@@ -44,6 +43,6 @@ class NUV_APP_EXPORT ShapedText {
     double natural_ = 0;
     double lineHeight_ = 0;
     bool oneParagraph_ = true;
-    mutable std::shared_ptr<QTextLayout> laid_;  // the one line, shaped for `laidDir_`
-    mutable Qt::LayoutDirection laidDir_ = Qt::LeftToRight;
+    // A text of one paragraph, shaped for the direction it was last drawn in.
+    mutable ShapedLine line_;
 };

@@ -1,10 +1,16 @@
 #include "nuv_ui/controls/text_block.h"
 
+#include "nuv_ui/controls/laid_cache.h"
+
 #include <QFontMetricsF>
+#include <QPaintDevice>
 #include <QStyle>
 #include <QTextLayout>
 #include <QtMath>
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -76,15 +82,16 @@ QSizeF text_block::measure(const QString& text, const TextStyle& style, double w
     return {std::ceil(w), std::ceil(fm.height() * lines.size())};
 }
 
-void text_block::paint(QPainter& p, const QRectF& rect, const QString& text, const TextStyle& style,
-                       int maxLines, bool wrap, Qt::Alignment align, Qt::LayoutDirection dir) {
-    draw(p, lay(rect, text, style, maxLines, wrap, align, dir));
-}
-
 bool text_block::Laid::of(const QRectF& r, const QString& t, const TextStyle& style, int most, bool wraps,
                           Qt::Alignment a, Qt::LayoutDirection d) const {
     return rect == r && maxLines == most && wrap == wraps && align == a && dir == d && color == style.color &&
            text == t && font == style.font();
+}
+
+double text_block::blockTop(const QRectF& rect, double height, Qt::Alignment align) {
+    if (align & Qt::AlignVCenter) return rect.top() + (rect.height() - height) / 2;
+    if (align & Qt::AlignBottom) return rect.top() + rect.height() - height;
+    return rect.top();
 }
 
 namespace {
@@ -96,13 +103,23 @@ text_block::Laid textBlockLaid(const QRectF& rect, const QString& text, const Te
     text_block::Laid laid{text,  style.font(), style.color,      rect, maxLines, wrap,
                           align, dir,          std::move(lines), 0,    0};
     laid.lineHeight = QFontMetricsF(laid.font).height();
-    const double total = laid.lineHeight * laid.lines.size();
-    laid.top = rect.top();
-    if (align & Qt::AlignVCenter)
-        laid.top += (rect.height() - total) / 2;
-    else if (align & Qt::AlignBottom)
-        laid.top += rect.height() - total;
+    laid.top = text_block::blockTop(rect, laid.lineHeight * laid.lines.size(), align);
     return laid;
+}
+
+// Draws the text the thread's cache keeps for `key`, laying it out with `lay` when none is kept; the
+// kept lines are moved to `rect` and drawn in `color`, and keep the shaping their first draw made.
+template <class Lay>
+void textBlockDrawKept(QPainter& p, const LaidCache::Key& key, const QRectF& rect, const QColor& color,
+                       Qt::Alignment align, Lay&& lay) {
+    text_block::Laid& kept = LaidCache::ofThisThread().laid(key, std::forward<Lay>(lay));
+    text_block::Laid laid = kept;
+    laid.rect = rect;
+    laid.align = align;
+    laid.color = color;
+    laid.top = text_block::blockTop(rect, laid.lineHeight * laid.lines.size(), align);
+    text_block::draw(p, laid);
+    kept.shaped = laid.shaped;
 }
 
 }  // namespace
@@ -114,23 +131,45 @@ text_block::Laid text_block::lay(const QRectF& rect, const QString& text, const 
     return textBlockLaid(rect, text, style, maxLines, wrap, align, dir, std::move(lines));
 }
 
+void text_block::paint(QPainter& p, const QRectF& rect, const QString& text, const TextStyle& style,
+                       int maxLines, bool wrap, Qt::Alignment align, Qt::LayoutDirection dir) {
+    // No width to break or cut in: the text is one line as it stands, as `paintLine` keeps it.
+    const double width = std::max(0.0, rect.width());
+    textBlockDrawKept(p, {text, style.font(), width, maxLines, wrap, dir}, rect, style.color, align,
+                      [&] { return lay(rect, text, style, maxLines, wrap, align, dir); });
+}
+
 void text_block::paintLine(QPainter& p, const QRectF& rect, const QString& text, const TextStyle& style,
                            Qt::Alignment align, Qt::LayoutDirection dir) {
-    draw(p, textBlockLaid(rect, text, style, 1, false, align, dir, {text}));
+    // Kept as `paint` keeps a text with no width to break or cut in: the same one line.
+    textBlockDrawKept(p, {text, style.font(), 0, 1, false, dir}, rect, style.color, align,
+                      [&] { return textBlockLaid(rect, text, style, 1, false, align, dir, {text}); });
 }
+
+namespace {
+
+bool textBlockShapedFor(const text_block::ShapedLines& shaped, const QPainter& p) {
+    return shaped.font == p.font() && shaped.dpi == p.device()->logicalDpiY();
+}
+
+}  // namespace
 
 void text_block::draw(QPainter& p, const Laid& laid) {
     p.save();
     p.setFont(laid.font);
     p.setPen(laid.color);
+    // Shaped with the font as the painter holds it, resolved for its device, as drawText shapes.
+    if (!laid.shaped || !textBlockShapedFor(*laid.shaped, p)) {
+        auto shaped = std::make_shared<ShapedLines>();
+        shaped->font = p.font();
+        shaped->dpi = p.device()->logicalDpiY();
+        for (const QString& line : laid.lines) shaped->lines.append(ShapedLine(line, shaped->font, laid.dir));
+        laid.shaped = std::move(shaped);
+    }
     const Qt::Alignment h = QStyle::visualAlignment(laid.dir, laid.align & Qt::AlignHorizontal_Mask);
     double y = laid.top;
-    for (const QString& line : laid.lines) {
-        QRectF lr(laid.rect.left(), y, laid.rect.width(), laid.lineHeight);
-        QTextOption opt(h | Qt::AlignVCenter);
-        opt.setTextDirection(laid.dir);
-        opt.setWrapMode(QTextOption::NoWrap);
-        p.drawText(lr, line, opt);
+    for (const ShapedLine& line : laid.shaped->lines) {
+        line.draw(p, QRectF(laid.rect.left(), y, laid.rect.width(), laid.lineHeight), h | Qt::AlignVCenter);
         y += laid.lineHeight;
     }
     p.restore();

@@ -7,8 +7,10 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <memory>
 
 #include "app_export.h"
+#include "nuv_ui/controls/shaped_line.h"
 #include "nuv_ui/theme/text_styles.h"
 
 namespace text_block {
@@ -21,12 +23,21 @@ NUV_APP_EXPORT double naturalWidth(const QString& text, const TextStyle& style);
 // text of one paragraph that fits is one line high without being laid out.
 NUV_APP_EXPORT int wrappedHeight(const QString& text, const TextStyle& style, double natural, double line,
                                  double width);
-// Draws inside `rect`; `align` horizontal part picks the side (visual, after direction).
+// Draws inside `rect`; `align` horizontal part picks the side (visual, after direction). The lines and
+// their shaping are kept for the thread's next paints of the same text in a box as wide.
 NUV_APP_EXPORT void paint(QPainter& p, const QRectF& rect, const QString& text, const TextStyle& style,
                           int maxLines, bool wrap, Qt::Alignment align, Qt::LayoutDirection dir);
 
+// The lines of a laid text shaped for the font a painter held and the device it drew on.
+struct ShapedLines {
+    QFont font;
+    int dpi = 0;
+    QList<ShapedLine> lines;
+};
+
 // A text broken into the lines `paint` draws for one box, kept by a part that paints the same text
-// again and again: drawn, it gives the very pixels `paint` gives, without breaking the text anew.
+// again and again: drawn, it gives the very pixels `paint` gives, without breaking the text anew, and
+// from its first draw on without shaping it anew.
 struct NUV_APP_EXPORT Laid {
     QString text;
     QFont font;
@@ -39,6 +50,8 @@ struct NUV_APP_EXPORT Laid {
     QList<QString> lines;
     double top = 0;  // where the first line starts
     double lineHeight = 0;
+    // Made by the first draw and shared by copies; made again when drawn with another font or dpi.
+    mutable std::shared_ptr<const ShapedLines> shaped;
 
     // Whether it was laid out of these.
     bool of(const QRectF& rect, const QString& text, const TextStyle& style, int maxLines, bool wrap,
@@ -47,8 +60,11 @@ struct NUV_APP_EXPORT Laid {
 NUV_APP_EXPORT Laid lay(const QRectF& rect, const QString& text, const TextStyle& style, int maxLines,
                         bool wrap, Qt::Alignment align, Qt::LayoutDirection dir);
 NUV_APP_EXPORT void draw(QPainter& p, const Laid& laid);
+// Where a block of lines `height` high starts in `rect`: at its top, or centred or at its bottom as
+// the vertical part of `align` says.
+NUV_APP_EXPORT double blockTop(const QRectF& rect, double height, Qt::Alignment align);
 // Draws a text of one paragraph known to fit the width of `rect` as `paint` draws it, without
-// breaking it into lines first.
+// breaking it into lines first; kept as `paint` keeps its texts.
 NUV_APP_EXPORT void paintLine(QPainter& p, const QRectF& rect, const QString& text, const TextStyle& style,
                               Qt::Alignment align, Qt::LayoutDirection dir);
 }  // namespace text_block
