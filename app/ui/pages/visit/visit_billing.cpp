@@ -129,23 +129,25 @@ QCoro::Task<> VisitBilling::takePayment() {
     }
     MedVisit paying = page_->visit_;
     QCoro::Task<Settled<>> queueing = settle(MedStore::queuePay(paying, amount));
+    // The due and the line follow the queued money before the server has it, and already in the
+    // repaint the veil's going causes: a second layout and repaint once the store answers would run
+    // ahead of the sync's replies. The store's answer confirms the amount or takes it back.
+    page_->visit_.PendingPaid = InsBill::roundCents(page_->visit_.PendingPaid + amount);
     // Started before the payment is back: store calls run in the order they were made, so the count
     // and the push find the payment, and the worker and the server get on with both while the window
     // repaints.
     auto syncing = syncThenReadBack();
     veiled.release();
     const Settled<> queued = co_await queueing;
-    if (!queued) {
-        // Told once the sync set going has ended, so that the action ends with all its work.
-        co_await syncing;
-        queued.rethrow();
+    // The store added the amount to the copy as it did to the row, and left the copy alone when it
+    // changed no row or failed: the copy is what the row holds now.
+    if (self && page_->visit_.PendingPaid != paying.PendingPaid) {
+        page_->visit_.PendingPaid = paying.PendingPaid;
+        emit changed();
     }
-    if (!self) co_return;
-    // The due and the buttons follow the queued money before the server has it; the store added it
-    // to the copy as it did to the row, so nothing needs reading back yet.
-    page_->visit_.PendingPaid = paying.PendingPaid;
-    emit changed();
+    // A failure is told once the sync set going has ended, so that the action ends with all its work.
     co_await syncing;
+    if (!queued) queued.rethrow();
 }
 
 QCoro::Task<> VisitBilling::printBill() {

@@ -33,7 +33,9 @@ VisitBillingBlock::VisitBillingBlock(VisitPage* page, QWidget* parent) : QWidget
     box_ = new QVBoxLayout(this);
     box_->setContentsMargins(0, 0, 0, 0);
     box_->setSpacing(8);
-    panel_ = new PayerPanel(panelArgs());
+    PayerPanelArgs args = panelArgs();
+    panelDrawn_ = panelInputs(args);
+    panel_ = new PayerPanel(std::move(args));
     box_->addWidget(panel_);
     state_ = new KitText(QString(), [] { return T::reg(13, C::muted()); });
     state_->setObjectName(QStringLiteral("billState"));
@@ -49,7 +51,7 @@ VisitBillingBlock::VisitBillingBlock(VisitPage* page, QWidget* parent) : QWidget
     QPointer<VisitBillingBlock> self(this);
     connect(page_->billing_, &VisitBilling::changed, this, [self] {
         if (!self) return;
-        self->panel_->setArgs(self->panelArgs());
+        self->followPanel();
         self->refreshState();
     });
 }
@@ -79,6 +81,26 @@ PayerPanelArgs VisitBillingBlock::panelArgs() {
         };
     }
     return a;
+}
+
+VisitBillingBlock::PanelInputs VisitBillingBlock::panelInputs(const PayerPanelArgs& a) const {
+    return {a.billed,
+            a.queued,
+            a.readOnly,
+            a.stored,
+            bool(a.onClaimForm),
+            a.billDate,
+            page_->visit_.insRow().toMap()};
+}
+
+void VisitBillingBlock::followPanel() {
+    // Most changes of the billing are an action starting or ending or the queued money: the panel,
+    // a card of its own, is made again only when what it draws changed.
+    PayerPanelArgs args = panelArgs();
+    PanelInputs inputs = panelInputs(args);
+    if (inputs == panelDrawn_) return;
+    panelDrawn_ = std::move(inputs);
+    panel_->setArgs(std::move(args));
 }
 
 void VisitBillingBlock::chargesTyped() {

@@ -3,10 +3,13 @@
 // state line and the buttons that issue the invoice, take a payment and print the invoice, over the
 // editor's VisitBilling. While a sync is awaited it shows it works and its buttons take no taps.
 #include <QCoro/QCoroTask>
+#include <QDate>
 #include <QList>
 #include <QPointer>
+#include <QVariantMap>
 #include <QWidget>
 #include <optional>
+#include <tuple>
 #include <utility>
 
 #include "app_export.h"
@@ -30,7 +33,14 @@ class NUV_APP_EXPORT VisitBillingBlock : public QWidget {
     void chargesTyped();
 
   private:
+    // What the payer panel draws from besides the rows and its own fields: its flags, the visit day
+    // and the visit's bill and payer columns.
+    using PanelInputs = std::tuple<bool, bool, bool, bool, bool, QDate, QVariantMap>;
+
     PayerPanelArgs panelArgs();
+    PanelInputs panelInputs(const PayerPanelArgs& a) const;
+    // The payer panel drawn again when what it draws from changed.
+    void followPanel();
     // The state line, the working bar and the buttons as the visit and its billing stand now.
     void refreshState();
     using BillAction = QCoro::Task<> (VisitBilling::*)();
@@ -42,6 +52,7 @@ class NUV_APP_EXPORT VisitBillingBlock : public QWidget {
     VisitPage* page_;
     QList<MedCharge> screen_;  // the rows as charge lines, as the payer panel splits them
     PayerPanel* panel_;
+    PanelInputs panelDrawn_;
     KitText* state_;
     bool settledShown_ = false;  // the line is in the colour of a settled bill
     QWidget* busy_;

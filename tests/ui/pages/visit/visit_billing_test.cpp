@@ -316,6 +316,36 @@ TEST_F(VisitBillingTest, OnlineTheInvoiceNumberAndThePaymentShowOnceTheSyncEnds)
     chargesShots("paid");
 }
 
+TEST_F(VisitBillingTest, ThePayerPanelFollowsTheBillButNotEachStepOfAPayment) {
+    insurePatient();
+    const MedVisit v = chargedVisit({charge(1, "Consultation", 1, 150)});
+    AppSession::setOffline(true);
+    VisitPage* page = openCharges(v.Id);
+    EXPECT_EQ(issue(true), L::f("ins.billAsk", {"120", "30"}));
+    waitDone(page);
+    reveal(page);
+    EXPECT_NE(visible<QWidget>("payQueued"), nullptr) << "the bill waits to upload";
+    // Online again, a payment's sync uploads the bill too: the panel turns to the issued bill.
+    AppSession::setOffline(false);
+    tapKey("billPay");
+    answerPrompt("10");
+    waitDone(page);
+    EXPECT_GT(page->visit().BillIid, 0);
+    EXPECT_EQ(visible<QWidget>("payQueued"), nullptr);
+    ASSERT_NE(visible<QWidget>("payBilledIns"), nullptr);
+    EXPECT_EQ(textOf("payBilledIns"), "120");
+    const QPointer<QWidget> drawn = visible<QWidget>("payerPanel");
+    ASSERT_TRUE(drawn);
+    // Another payment changes nothing the panel shows: it stays as it was drawn.
+    reveal(page);
+    tapKey("billPay");
+    answerPrompt("5");
+    waitDone(page);
+    EXPECT_TRUE(textOf("billState").contains("Paid 15")) << textOf("billState").toStdString();
+    EXPECT_EQ(visible<QWidget>("payerPanel"), drawn.data());
+    EXPECT_EQ(textOf("payBilledIns"), "120");
+}
+
 TEST_F(VisitBillingTest, ThePromptsVeilGoesOnceThePaymentAndItsSyncAreUnderWay) {
     const MedVisit v = chargedVisit({charge(1, "Consultation", 1, 100)});
     VisitPage* page = openCharges(v.Id);
