@@ -4,6 +4,7 @@
 // the list measures the rows from shared font measures and paints them itself instead of being a
 // column of row widgets. UI thread.
 #include <QList>
+#include <QPainterPath>
 #include <QString>
 #include <QStringList>
 #include <functional>
