@@ -71,11 +71,6 @@ FoldCard::FoldCard(FoldGroup* group, FoldCardArgs args, QWidget* parent)
 QWidget* FoldCard::build() {
     open_ = group_ ? group_->isOpen(args_.id, args_.defaultOpen) : args_.defaultOpen;
 
-    auto* column = new QWidget;
-    auto* col = new QVBoxLayout(column);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-
     auto* head = new KitTap;
     head->setObjectName(QStringLiteral("fold-") + args_.id);
     head->setAccessibleName(args_.title);
@@ -120,17 +115,22 @@ QWidget* FoldCard::build() {
         new GlyphBox(open_ ? glyph::kExpandLess : glyph::kExpandMore, 22, [] { return C::accent(); });
     chevron->setObjectName(QStringLiteral("fold-chevron"));
     row->addWidget(chevron, 0, Qt::AlignVCenter);
-    col->addWidget(head);
     header_ = head;
 
-    body_ = nullptr;
+    // A closed card is its header alone; an open one stacks the header over the padded body, in
+    // layouts rather than boxes of their own, as a page has many cards to make and show.
+    QWidget* face = head;
+    body_ = open_ && args_.body ? args_.body() : nullptr;
     if (open_ && args_.body) {
-        auto* holder = new QWidget;
-        auto* pad = new QVBoxLayout(holder);
+        face = new QWidget;
+        auto* col = new QVBoxLayout(face);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->setSpacing(0);
+        col->addWidget(head);
+        auto* pad = new QVBoxLayout;
         pad->setContentsMargins(14, 0, 14, 14);
-        body_ = args_.body();
         if (body_) pad->addWidget(body_);
-        col->addWidget(holder);
+        col->addLayout(pad);
     }
 
     CoatCardOptions o;
@@ -138,5 +138,5 @@ QWidget* FoldCard::build() {
     o.borderWidth = 1;
     o.radius = 18;
     o.shadow = true;
-    return new CoatCard(column, o);
+    return new CoatCard(face, o);
 }

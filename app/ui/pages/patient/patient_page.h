@@ -26,12 +26,12 @@
 #include "nuv_ui/controls/field.h"
 #include "ui/pages/admin/admin_page.h"
 #include "ui/pages/patient/patient_card_order.h"
+#include "ui/pages/patient/patient_lab_list.h"
 
 class AttachmentsController;
 class Btn;
 class FoldGroup;
 class QScrollArea;
-class TextWidths;
 
 // One identity document being edited: the number as typed and the message of its last check.
 struct NUV_APP_EXPORT PatientIdRow {
@@ -146,7 +146,7 @@ class NUV_APP_EXPORT PatientPage : public AdminPage {
     QWidget* safetyBody();
     QWidget* guardianBody();
     QWidget* labBody();
-    QWidget* labRow(const LabSeries& series, TextWidths& widths);
+    static PatientLabList::Row labRow(const LabSeries& series);
     QCoro::Task<> labHistory(LabSeries series);
     QCoro::Task<> addSafety(int kind, QString titleKey);
     QCoro::Task<> pickGuardian();

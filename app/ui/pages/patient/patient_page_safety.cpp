@@ -17,14 +17,13 @@
 #include "nuv_ui/controls/flow_layout.h"
 #include "nuv_ui/controls/form_row.h"
 #include "nuv_ui/controls/kit_text.h"
-#include "nuv_ui/controls/text_widths.h"
 #include "nuv_ui/theme/c.h"
 #include "ui/lab_view/lab_flag_colors.h"
 #include "ui/lab_view/lab_flag_pill.h"
 #include "ui/nav/dialog_wait.h"
 #include "ui/nav/dialogs.h"
 #include "ui/nav/kit_dialog.h"
-#include "ui/pages/patient/patient_lab_row.h"
+#include "ui/pages/patient/patient_lab_list.h"
 #include "ui/pages/patient/patient_page.h"
 #include "ui/parts/hint_text.h"
 
@@ -181,42 +180,38 @@ QCoro::Task<> PatientPage::pickGuardian() {
 }
 
 QWidget* PatientPage::labBody() {
-    QList<QWidget*> parts{new HintText(QStringLiteral("lab.cardHint"), patientHintStyle())};
-    // Values, units and arrows repeat from test to test: each is measured once for the card.
-    TextWidths widths;
-    for (const LabSeries& s : labs_) parts << labRow(s, widths);
-    return patientStack(parts, 4);
+    QList<PatientLabList::Row> rows;
+    rows.reserve(labs_.size());
+    for (const LabSeries& s : labs_) rows << labRow(s);
+    QPointer<PatientPage> self(this);
+    // The dialog shows the series as it was when tapped, even if the page reloads meanwhile.
+    auto* list = new PatientLabList(std::move(rows), [self, labs = labs_](int index) {
+        if (self) Uncaught::spawn(self->labHistory(labs.at(index)));
+    });
+    list->setObjectName(QStringLiteral("labSeries"));
+    return patientStack({new HintText(QStringLiteral("lab.cardHint"), patientHintStyle()), list}, 4);
 }
 
-QWidget* PatientPage::labRow(const LabSeries& series, TextWidths& widths) {
+PatientLabList::Row PatientPage::labRow(const LabSeries& series) {
     const LabValue& newest = series.points.isEmpty() ? series.latest : series.points.first().second;
-    PatientLabRow::Texts texts;
-    texts.name = newest.displayName();
+    PatientLabList::Row row;
+    row.name = newest.displayName();
     QStringList facts{newest.subtitle()};
     if (!series.points.isEmpty()) facts << format::ymd(series.points.first().first);
     if (series.points.size() >= 2) facts << L::f(QStringLiteral("lab.times"), {series.points.size()});
-    texts.facts = format::joinDot(facts);
-    texts.value = newest.v;
-    if (!newest.u.isEmpty()) texts.value += QLatin1Char(' ') + newest.u;
+    row.facts = format::joinDot(facts);
+    row.value = newest.v;
+    if (!newest.u.isEmpty()) row.value += QLatin1Char(' ') + newest.u;
     const QString flag = newest.f;
-    if (!flag.isEmpty()) texts.value += QLatin1Char(' ') + Lab::flagMark(flag);
+    if (!flag.isEmpty()) row.value += QLatin1Char(' ') + Lab::flagMark(flag);
     if (series.points.size() >= 2) {
         const int trend = Lab::trend(newest, series.points.at(1).second);
-        if (trend != 0) texts.trend = trend > 0 ? QStringLiteral("▲") : QStringLiteral("▼");
+        if (trend != 0) row.trend = trend > 0 ? QStringLiteral("▲") : QStringLiteral("▼");
     }
-    QPointer<PatientPage> self(this);
-    // The dialog shows the series as it was when tapped, even if the page reloads meanwhile.
-    auto* row = new PatientLabRow(
-        texts,
-        [flag] {
-            if (flag.isEmpty()) return T::reg(14, C::ink());
-            return T::bold(14, lab_view::labFlagColors(flag).first);
-        },
-        [self, series] {
-            if (self) Uncaught::spawn(self->labHistory(series));
-        },
-        &widths);
-    row->setObjectName(QStringLiteral("lab-series-") + texts.name);
+    row.valueStyle = [flag] {
+        if (flag.isEmpty()) return T::reg(14, C::ink());
+        return T::bold(14, lab_view::labFlagColors(flag).first);
+    };
     return row;
 }
 

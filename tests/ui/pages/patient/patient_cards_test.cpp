@@ -164,7 +164,7 @@ TEST_F(PatientCardsTest, ATappedLabTestShowsEveryValueNewestFirstWithItsFlagAndT
             {{"Id", id}, {"ApptId", "t-" + id}, {"PatientId", rana.Id}, {"CreatedAt", at}, {"Lab", lab}});
     openEditor(rana.Id);
     ASSERT_TRUE(cardOpen("lab"));
-    tapKey("lab-series-K");
+    tapLabSeries("lab-series-K");
     QDialog* history = dialog("labHistory");
     ASSERT_NE(history, nullptr);
     struct PointCase {

@@ -4,6 +4,8 @@
 #include <QComboBox>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
+#include <utility>
 
 #include "data/local/app_session.h"
 #include "data/local/local_store.h"
@@ -11,6 +13,7 @@
 #include "nuv_ui/controls/kit_text.h"
 #include "nuv_ui/controls/picker.h"
 #include "ui/pages/patient/clinic_patient_fixture.h"
+#include "ui/pages/patient/patient_lab_list.h"
 #include "ui/pages/patient/patient_page.h"
 #include "ui/parts/fold_card.h"
 
@@ -72,6 +75,20 @@ class PatientUiTest : public ClinicPatientUiTest {
         return card && card->isOpen();
     }
     QStringList cardOrder() { return cardKeys(nav->top()); }
+    // The lab card's list and the row of the test's control key ("lab-series-" and its name); -1 when
+    // the list has no such row.
+    std::pair<PatientLabList*, int> labSeries(const QString& key) {
+        auto* list = find<PatientLabList>(QStringLiteral("labSeries"));
+        return {list, list ? list->indexOfKey(key) : -1};
+    }
+    // A tap on the lab test's row, as a user's at its middle.
+    void tapLabSeries(const QString& key) {
+        const auto [list, row] = labSeries(key);
+        ASSERT_NE(list, nullptr);
+        ASSERT_GE(row, 0) << key.toStdString();
+        QTest::mouseClick(list, Qt::LeftButton, {}, list->rowRect(row).center());
+        QCoreApplication::processEvents();
+    }
     // What a card shows under its title while closed, and the value of its badge.
     QString summaryOf(const QString& card) {
         auto* c = find("foldCard-" + card);

@@ -68,7 +68,7 @@ TEST_F(PatientLoadTest, AStoredFileOpensWithTheRecordItsGuardianAndEveryListInPl
     EXPECT_EQ(summaryOf("guardian"), format::joinDot({"Huda Khalil", "Mother"}));
     EXPECT_EQ(badgeOf("visits"), "2");  // the cancelled visit is not counted
     EXPECT_EQ(badgeOf("lab"), "1");
-    EXPECT_NE(find("lab-series-K"), nullptr);
+    EXPECT_GE(labSeries("lab-series-K").second, 0);
     EXPECT_EQ(badgeOf("attachments"), "2");
     // Each card is on the page once: none made ahead is left over or shown twice.
     const QStringList keys = cardOrder();

@@ -5,7 +5,6 @@
 #include "core/text/format.h"
 #include "nuv_ui/theme/c.h"
 #include "ui/pages/patient/patient_fixture.h"
-#include "ui/pages/patient/patient_lab_row.h"
 #include "ui/pages/patient/visit_rows.h"
 #include "ui/pages/quick_visit/quick_visit_page.h"
 #include "ui/pages/visit/visit_page.h"
@@ -436,16 +435,17 @@ TEST_F(PatientUiTest, TheLabCardShowsEachTestsNewestValueWithItsFlagAndTrend) {
             {{"Id", id}, {"ApptId", "t-" + id}, {"PatientId", rana.Id}, {"CreatedAt", at}, {"Lab", lab}});
     openEditor(rana.Id);
     ASSERT_TRUE(cardOpen("lab"));
-    auto* hba1c = find<PatientLabRow>("lab-series-HbA1c");
-    ASSERT_NE(hba1c, nullptr);
-    EXPECT_EQ(hba1c->texts().value, "6.4 % ↑");
-    EXPECT_EQ(hba1c->valueStyle().color, C::amber());
-    EXPECT_EQ(hba1c->texts().trend, "▲");
-    EXPECT_EQ(hba1c->texts().facts, format::joinDot({"خضاب سكري", "2026-12-10", L::f("lab.times", {2})}));
-    auto* potassium = find<PatientLabRow>("lab-series-K");
-    ASSERT_NE(potassium, nullptr);
-    EXPECT_EQ(potassium->valueStyle().color, C::danger());
-    EXPECT_EQ(potassium->texts().trend, "▼");
+    const auto [labs, hba1c] = labSeries("lab-series-HbA1c");
+    ASSERT_NE(labs, nullptr);
+    ASSERT_GE(hba1c, 0);
+    EXPECT_EQ(labs->row(hba1c).value, "6.4 % ↑");
+    EXPECT_EQ(labs->valueStyle(hba1c).color, C::amber());
+    EXPECT_EQ(labs->row(hba1c).trend, "▲");
+    EXPECT_EQ(labs->row(hba1c).facts, format::joinDot({"خضاب سكري", "2026-12-10", L::f("lab.times", {2})}));
+    const int potassium = labs->indexOfKey("lab-series-K");
+    ASSERT_GE(potassium, 0);
+    EXPECT_EQ(labs->valueStyle(potassium).color, C::danger());
+    EXPECT_EQ(labs->row(potassium).trend, "▼");
     tapKey("fold-lab");
     auto* summary = find("foldCard-lab")->findChild<KitText*>("fold-summary");
     ASSERT_NE(summary, nullptr);

@@ -1,14 +1,14 @@
-#include "ui/pages/patient/patient_visit_list_accessible.h"
+#include "ui/parts/painted_row_list_accessible.h"
 
 #include <QAccessible>
 #include <QPoint>
 
-#include "ui/pages/patient/patient_visit_list.h"
 #include "ui/parts/painted_items_accessible.h"
+#include "ui/parts/painted_row_list.h"
 
 namespace {
 
-class PvlRowAccessible : public PaintedItemAccessible {
+class PrlRowAccessible : public PaintedItemAccessible {
   public:
     using PaintedItemAccessible::PaintedItemAccessible;
 
@@ -20,20 +20,20 @@ class PvlRowAccessible : public PaintedItemAccessible {
     void press() override { list()->tapRow(key()); }
 
   private:
-    PatientVisitList* list() const { return owner<PatientVisitList>(); }
+    PaintedRowList* list() const { return owner<PaintedRowList>(); }
 };
 
-class PvlListAccessible : public PaintedItemsAccessible {
+class PrlListAccessible : public PaintedItemsAccessible {
   public:
-    explicit PvlListAccessible(PatientVisitList* list) : PaintedItemsAccessible(list, QAccessible::List) {}
+    explicit PrlListAccessible(PaintedRowList* list) : PaintedItemsAccessible(list, QAccessible::List) {}
 
     QAccessibleInterface* childAt(int x, int y) const override {
-        PatientVisitList* l = list();
+        PaintedRowList* l = list();
         if (!l) return nullptr;
         return child(l->rowAt(l->mapFromGlobal(QPoint(x, y))));
     }
     QAccessibleInterface* focusChild() const override {
-        PatientVisitList* l = list();
+        PaintedRowList* l = list();
         return l && l->hasFocus() ? child(l->current()) : nullptr;
     }
 
@@ -43,19 +43,19 @@ class PvlListAccessible : public PaintedItemsAccessible {
         for (int i = 0; i < list()->count(); ++i) rows.append(i);
         return rows;
     }
-    // A list keeps its rows for its life (the card makes a new list for new rows): the buttons are
+    // A list keeps its rows for its life (a card makes a new list for new rows): the buttons are
     // made once, when assistive tools first ask.
     int itemsEpoch() const override { return 0; }
-    PaintedItemAccessible* makeItem(int row) override { return new PvlRowAccessible(list(), this, row); }
+    PaintedItemAccessible* makeItem(int row) override { return new PrlRowAccessible(list(), this, row); }
 
   private:
-    PatientVisitList* list() const { return static_cast<PatientVisitList*>(widget()); }
+    PaintedRowList* list() const { return static_cast<PaintedRowList*>(widget()); }
 };
 
 }  // namespace
 
-namespace patient_visit_list_accessible {
+namespace painted_row_list_accessible {
 void install() {
-    installPaintedItemsFactory<PatientVisitList, PvlListAccessible>();
+    installPaintedItemsFactory<PaintedRowList, PrlListAccessible>();
 }
-}  // namespace patient_visit_list_accessible
+}  // namespace painted_row_list_accessible
