@@ -119,7 +119,7 @@ const OJson* memberAt(const OJson& o, const char* key) {
 // the re-estimate reads), with the page's parsed JSON bound straight into them by column index.
 class RawMerge {
   public:
-    RawMerge(raw_sqlcipher::Db& db, qsizetype pageSize) {
+    RawMerge(raw_sqlcipher::Db& db, qsizetype pageSize) : db_(db) {
         const DbRow blank = MedPatient().toRow().toMap();
         const auto [upsertSql, blankValues] = ClinicDb::upsertStmt(QStringLiteral("MedPatient"), blank);
         upsert_ = db.prepare(upsertSql);
@@ -143,7 +143,6 @@ class RawMerge {
             QStringLiteral(") UNION ALL SELECT 1, PatientId, Id, Country, IdType, Number, rowid FROM "
                            "MedPatientIdent WHERE PatientId IN (") +
             in + QStringLiteral(") ORDER BY 1, 7"));
-        dropIdents_ = db.prepare(QStringLiteral("DELETE FROM MedPatientIdent WHERE PatientId = ?"));
         addIdent_ = db.prepare(
             QStringLiteral("INSERT OR REPLACE INTO MedPatientIdent (Id, PatientId, Country, IdType, Number) "
                            "VALUES (?, ?, ?, ?, ?)"));
@@ -252,8 +251,17 @@ class RawMerge {
         bool sameIds = stored.size() == page.size();
         for (size_t i = 0; sameIds && i < page.size(); ++i) sameIds = stored[i].id == page[i].id;
         if (!sameIds) {
-            bindText(dropIdents_->handle(), 1, id);
-            dropIdents_->step();
+            // The patient's own documents and, wherever they are, the page's by their ids.
+            std::unique_ptr<raw_sqlcipher::Statement>& drop = dropIdents_[page.size()];
+            if (!drop) {
+                QString sql = QStringLiteral("DELETE FROM MedPatientIdent WHERE PatientId = ?");
+                if (!page.empty())
+                    sql += QStringLiteral(" OR Id IN (") + marks(qsizetype(page.size())) + u')';
+                drop = db_.prepare(sql);
+            }
+            bindText(drop->handle(), 1, id);
+            for (size_t i = 0; i < page.size(); ++i) bindText(drop->handle(), int(i) + 2, page[i].id);
+            drop->step();
         }
         sqlite3_stmt* stmt = addIdent_->handle();
         for (const RawIdent& d : page) {
@@ -266,7 +274,9 @@ class RawMerge {
         }
     }
 
-    std::unique_ptr<raw_sqlcipher::Statement> upsert_, preRead_, dropIdents_, addIdent_;
+    raw_sqlcipher::Db& db_;
+    std::unique_ptr<raw_sqlcipher::Statement> upsert_, preRead_, addIdent_;
+    std::unordered_map<size_t, std::unique_ptr<raw_sqlcipher::Statement>> dropIdents_;
     std::vector<std::unique_ptr<raw_sqlcipher::Statement>> visits_, tickets_;
     raw_sqlcipher::Values blank_;
     std::unordered_map<std::string, int> columnOfKey_;

@@ -36,6 +36,10 @@ void sqliteConnNoteAt(Noted& noted, std::string_view id, qint64 value) {
         noted.emplace(std::string(id), value);
 }
 
+// Inserted rows read back per statement: under the lowest limit on bound arguments any build of the
+// engine has (999).
+constexpr size_t sqliteConnRowidChunk = 500;
+
 // Set by tests only; the product opens with the default VFS.
 std::atomic<const char*> sqliteConnVfs = nullptr;
 
@@ -329,14 +333,30 @@ void SqliteConn::noteInserts(const QString& name, const QString& table, const QS
 void SqliteConn::readInserted(Counter& counter) {
     for (InsertWatch& w : insertWatches_) {
         if (w.counter != &counter || w.rows.empty()) continue;
-        const QString sql = QStringLiteral("SELECT ") + w.column + QStringLiteral(" FROM main.") +
-                            QString::fromStdString(w.table) + QStringLiteral(" WHERE rowid = ?");
-        // Let go only once all are read: a failed read leaves them to the next question.
-        for (const auto& [rowid, value] : w.rows) {
-            const SqlResult found = query(sql, {QVariant(qlonglong(rowid))});
-            if (found.rows.isEmpty() || found.rows[0][0].isNull()) continue;
-            sqliteConnNoteAt(counter.noted, found.rows[0][0].toString().toStdString(), value);
+        // A large pull inserts many thousands of rows: they are read a chunk at a time under the
+        // engine's limit on bound arguments, a short last chunk filled up with its own last rowid, so
+        // that every chunk runs the one kept statement.
+        QStringList marks;
+        marks.fill(QStringLiteral("?"), qsizetype(sqliteConnRowidChunk));
+        const QString sql = QStringLiteral("SELECT rowid, ") + w.column + QStringLiteral(" FROM main.") +
+                            QString::fromStdString(w.table) + QStringLiteral(" WHERE rowid IN (") +
+                            marks.join(u',') + u')';
+        std::unordered_map<qint64, std::string> named;
+        named.reserve(w.rows.size());
+        QVariantList args;
+        args.reserve(qsizetype(sqliteConnRowidChunk));
+        for (size_t at = 0; at < w.rows.size(); at += sqliteConnRowidChunk) {
+            args.clear();
+            const size_t end = std::min(w.rows.size(), at + sqliteConnRowidChunk);
+            for (size_t i = at; i < end; ++i) args.append(qlonglong(w.rows[i].first));
+            while (size_t(args.size()) < sqliteConnRowidChunk) args.append(args.constLast());
+            for (const QVariantList& row : query(sql, args).rows)
+                if (!row[1].isNull()) named.emplace(row[0].toLongLong(), row[1].toString().toStdString());
         }
+        // Let go only once all are read: a failed read leaves them to the next question.
+        for (const auto& [rowid, value] : w.rows)
+            if (const auto found = named.find(rowid); found != named.end())
+                sqliteConnNoteAt(counter.noted, found->second, value);
         w.rows.clear();
     }
 }

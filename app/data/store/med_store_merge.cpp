@@ -2,6 +2,7 @@
 // full download. A row still dirty on this device is never overwritten; a clean visit or ticket keeps
 // the money state that exists only here (unsent payments, a requested bill, the payer choice).
 #include <QSet>
+#include <array>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -481,6 +482,28 @@ bool preReadHolds(const QList<OJson>& rows, const QStringList& ids) {
     return true;
 }
 
+// The text of mergeIdentsClearSql for `count` ids.
+QString mergeIdentsClearText(qsizetype count) {
+    QString sql = QStringLiteral("DELETE FROM MedPatientIdent WHERE PatientId = ?");
+    if (count == 0) return sql;
+    QStringList marks;
+    marks.fill(QStringLiteral("?"), count);
+    return sql + QStringLiteral(" OR Id IN (") + marks.join(u',') + u')';
+}
+
+// The delete that clears the way for a patient's documents: its own, and those of the `count` ids
+// it is given wherever they are. A document the server moved from another patient is taken from
+// there by this delete, which names that patient to the search index; replaced by the insert, it
+// would leave no trace (a replace runs no delete trigger). The usual counts share their texts.
+QString mergeIdentsClearSql(qsizetype count) {
+    static const std::array<QString, 8> kept = [] {
+        std::array<QString, 8> out;
+        for (size_t n = 0; n < out.size(); ++n) out[n] = mergeIdentsClearText(qsizetype(n));
+        return out;
+    }();
+    return count < qsizetype(kept.size()) ? kept[size_t(count)] : mergeIdentsClearText(count);
+}
+
 // The statements of a clean patient: its row, then its identity documents unless they may be kept.
 // When only the fields of its stored documents changed, each is replaced by its id: that leaves the
 // rows that deleting and inserting them would (each a new row, in page order), one statement fewer.
@@ -488,8 +511,11 @@ void appendPatientSteps(QList<SqlStep>& steps, const PatientWrite& w, const QLis
                         bool preRead) {
     steps.append({med_store::_patientUpsertSql(), w.row});
     if (preRead && sameIdents(stored, w.idents)) return;
-    if (!preRead || !sameIdentIds(stored, w.idents))
-        steps.append({QStringLiteral("DELETE FROM MedPatientIdent WHERE PatientId = ?"), QVariantList{w.id}});
+    if (!preRead || !sameIdentIds(stored, w.idents)) {
+        QVariantList args{w.id};
+        for (const MedPatientIdent& d : w.idents) args.append(d.Id);
+        steps.append({mergeIdentsClearSql(w.idents.size()), args});
+    }
     static const QString addIdent = QStringLiteral(
         "INSERT OR REPLACE INTO MedPatientIdent (Id, PatientId, Country, IdType, Number) VALUES (?, ?, ?, ?, "
         "?)");

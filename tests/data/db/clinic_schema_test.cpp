@@ -544,4 +544,34 @@ TEST_F(SchemaTest, PatientChangesNoteTheirPatientsWithTheCounterAfterTheChange) 
     run(db->close());
 }
 
+// A pull of many thousands of documents is noted like a single one: every patient named by an
+// inserted row, with the counter's value after its insert, past the chunks the inserted rows are
+// read back in; a row deleted or moved before anyone asked names its patients by its own change.
+TEST_F(SchemaTest, ThousandsOfInsertedRowsNoteEachOfTheirPatients) {
+    auto db = run(ClinicDb::open(file("many.db"), key()));
+    constexpr int inserted = 5003;
+    run(db->exec(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                       "INSERT INTO MedPatientIdent (Id, PatientId, Country, IdType, Number) "
+                       "SELECT 'i' || i, 'p' || i, 'SY', 1, 'n' || i FROM n")
+            .arg(inserted)));
+    run(db->exec("DELETE FROM MedPatientIdent WHERE Id = 'i7'"));
+    run(db->exec("UPDATE MedPatientIdent SET PatientId = 'moved' WHERE Id = 'i4999'"));
+    const auto noted = [&](qint64 after) {
+        QStringList ids = run(db->notedSince("PatVer", after));
+        ids.sort();
+        return ids;
+    };
+    QStringList every{"moved"};
+    for (int i = 1; i <= inserted; ++i) every << QStringLiteral("p%1").arg(i);
+    every.sort();
+    EXPECT_EQ(noted(0), every);
+    // The inserts gave the counter 1 to 5003, the delete 5004 and the move 5005.
+    EXPECT_EQ(noted(5000), (QStringList{"moved", "p4999", "p5001", "p5002", "p5003", "p7"}));
+    EXPECT_EQ(noted(5004), (QStringList{"moved", "p4999"}));
+    EXPECT_EQ(noted(5005), QStringList{});
+    EXPECT_EQ(run(db->scalarInt("SELECT V FROM PatVer")), 5005);
+    run(db->close());
+}
+
 }  // namespace

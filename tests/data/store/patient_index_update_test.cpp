@@ -338,4 +338,70 @@ TEST_F(PatientIndexUpdateTest, ManyChangesAtOnceBuildTheIndexAnew) {
     EXPECT_EQ(run(MedStore::search(slug, "bulk")).size(), 200);
 }
 
+// A pulled page may give a document that another patient held under the same id: the search index
+// then finds its number under the patient the page gives it to, and no longer under the other,
+// without a new build.
+TEST_F(PatientIndexUpdateTest, ADocumentAPullMovesToAnotherPatientIsFoundOnlyUnderIt) {
+    const auto withDocuments = [this](const QString& id, const QString& name, long long fileNo,
+                                      const QList<std::pair<QString, QString>>& documents) {
+        OJson o = serverPatient(id, name, fileNo, {});
+        for (const auto& [documentId, number] : documents)
+            o["idents"].push_back({{"id", documentId.toStdString()},
+                                   {"country", "SY"},
+                                   {"idType", 1},
+                                   {"number", number.toStdString()}});
+        return o;
+    };
+    const auto foundUnder = [](const QList<MedPatient>& patients) {
+        QStringList ids;
+        for (const MedPatient& p : patients) ids << p.Id;
+        return ids;
+    };
+    MedPatient first = patient("Omar", "", "0900", 1, {});
+    run(MedStore::save(first));
+    run(MedStore::warmSearch(slug));
+    const PatientIndex* loaded = med_store::_findIndex();
+    ASSERT_NE(loaded, nullptr);
+    struct MoveCase {
+        const char* name;
+        QList<OJson> earlier;  // the page that gives the document to its first patient
+        QList<OJson> later;    // the page that moves it
+        QString number;
+        QStringList first;    // the patients the number is found under after the earlier page
+        QStringList holders;  // and after both
+    };
+    const QList<MoveCase> cases{
+        {"to a patient without documents",
+         {withDocuments("a1", "Adel", 11, {{"doc-1", "MV1001"}}), withDocuments("b1", "Basel", 12, {})},
+         {withDocuments("b1", "Basel", 12, {{"doc-1", "MV1001"}})},
+         "MV1001",
+         {"a1"},
+         {"b1"}},
+        {"to a patient keeping its own document beside it",
+         {withDocuments("a2", "Amal", 21, {{"doc-2", "MV2002"}}),
+          withDocuments("c2", "Celine", 22, {{"own-2", "MV2009"}})},
+         {withDocuments("c2", "Celine", 22, {{"own-2", "MV2009"}, {"doc-2", "MV2002"}})},
+         "MV2002",
+         {"a2"},
+         {"c2"}},
+        {"by a patient the page gives before the one it leaves",
+         {withDocuments("a3", "Anas", 31, {{"doc-3", "MV3003"}})},
+         {withDocuments("d3", "Dima", 32, {{"doc-3", "MV3003"}}), withDocuments("a3", "Anas", 31, {})},
+         "MV3003",
+         {"a3"},
+         {"d3"}},
+    };
+    for (const MoveCase& c : cases) {
+        run(MedStore::applyServer(slug, c.earlier));
+        EXPECT_EQ(foundUnder(run(MedStore::search(slug, c.number))), c.first) << c.name;
+        run(MedStore::applyServer(slug, c.later));
+        EXPECT_EQ(foundUnder(run(MedStore::search(slug, c.number))), c.holders) << c.name;
+        const auto now = MedStore::searchNow(slug, c.number, 200);
+        ASSERT_TRUE(now) << c.name;
+        EXPECT_EQ(foundUnder(*now), c.holders) << c.name << ", from memory";
+        expectSameAsFresh(c.name);
+    }
+    EXPECT_EQ(med_store::_findIndex(), loaded) << "the loaded index was built anew instead of updated";
+}
+
 }  // namespace

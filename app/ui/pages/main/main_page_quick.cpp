@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/env/clock.h"
 #include "core/l10n/l10n.h"
 #include "core/text/format.h"
 #include "data/local/app_session.h"
@@ -281,7 +282,7 @@ QWidget* MainPage::_quickPayCard() {
     total->setLtr(true);
     headRow->addWidget(total);
     col->addWidget(head);
-    const QDate today = QDate::currentDate();
+    const QDate today = Clock::now().date();
     for (const MedDebtor& d : debtors_) {
         ListRowParts parts;
         parts.avatar = new InitialsAvatar(d.name, d.patientId, 36);

@@ -17,11 +17,13 @@
 #include "nuv_ui/cards/square_tile.h"
 #include "nuv_ui/cards/stat_tile.h"
 #include "nuv_ui/controls/kit_text.h"
+#include "nuv_ui/controls/list_row.h"
 #include "nuv_ui/controls/pill.h"
 #include "session/demo/demo.h"
 #include "support/image_bytes.h"
 #include "sync/catalogues/pic_store.h"
 #include "sync/sync_service.h"
+#include "ui/fields/date_names.h"
 #include "ui/pages/main/main_grid.h"
 #include "ui/pages/main/main_page_fixture.h"
 #include "ui/pages/main/patient_list.h"
@@ -907,9 +909,10 @@ namespace {
 // A receptionist of an active clinic on the quick home, with one department ticket done today.
 class QuickHomeTest : public MainPageTest {
   protected:
-    MedAppt readyTicket(const QString& name, const QString& charges = {}) {
+    MedAppt readyTicket(const QString& name, const QString& charges = {}, int daysAgo = 0) {
         const MedPatient patient = addPatient(name, "0944000222");
-        MedAppt ticket = addAppt(patient, 3, Clock::now().addSecs(-3600), std::nullopt, {}, "lab");
+        MedAppt ticket =
+            addAppt(patient, 3, Clock::now().addSecs(-3600).addDays(-daysAgo), std::nullopt, {}, "lab");
         run(LocalStore::current()->exec("UPDATE MedAppt SET HasResult = 1, ChargesJson = ? WHERE Id = ?",
                                         {charges.isEmpty() ? QStringLiteral("[]") : charges, ticket.Id}));
         return ticket;
@@ -963,6 +966,35 @@ TEST_F(QuickHomeTest, APageThatWidensToADeskReadsTheDebtorsOnceAndShowsThePayCar
     ASSERT_TRUE(find("qkPayCard"));
     EXPECT_TRUE(find(QStringLiteral("qkPay-") + *owing.PatientId));
     savePng("quick-pay-1200-en");
+}
+
+TEST_F(QuickHomeTest, ThePayCardSaysTodayForABillOfTheClocksDayAndTheDayOfAnOlderOne) {
+    main_screens::provideAction("quickFlow",
+                                [](QWidget*, QVariantMap) -> QCoro::Task<bool> { co_return true; });
+    // Three days behind the machine's calendar (and behind whatever the fixture set), still running.
+    const qint64 shift = QDateTime::currentDateTime().secsTo(Clock::now()) - 3 * 86400;
+    Clock::setSource([shift] { return QDateTime::currentDateTime().addSecs(shift); });
+    const QString charges = R"([{"SrvId":1,"Text":"Lab","Qty":1,"Price":5000,"Discount":0}])";
+    const MedAppt today = readyTicket("Karim Nasser", charges);
+    const MedAppt older = readyTicket("Rania Saleh", charges, 2);
+    asReceptionistOnTheQuickHome();
+    MedEssentials med = AppSession::med();
+    med.clinic.state = 2;
+    AppSession::setMed(med);
+    MainPage* page = openPage(1200);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return page->debtors().size() == 2; }));
+    settle();
+    const auto subtitleOf = [this](const QString& patientId) -> QString {
+        QWidget* pay = find(QStringLiteral("qkPay-") + patientId);
+        for (QWidget* w = pay; w; w = w->parentWidget())
+            if (auto* row = qobject_cast<ListRow*>(w)) return row->subtitleText()->text();
+        ADD_FAILURE() << "no pay row for " << patientId.toStdString();
+        return {};
+    };
+    EXPECT_EQ(subtitleOf(*today.PatientId), L::t("qk.today"));
+    EXPECT_EQ(subtitleOf(*older.PatientId),
+              L::f("due.since", {dash::dayMonth(Clock::now().addSecs(-3600).addDays(-2).date())}));
+    savePng("quick-pay-clock-1200-en");
 }
 
 }  // namespace
