@@ -88,7 +88,9 @@ int coatBend(double radius, double borderWidth, bool shadow, double BoxShadow::*
 
 ShapeLook CoatCard::chrome() const {
     const QColor fill = fillColor();
-    ShapeLook look{coatDraw, (o_.shadow ? int(card_shadow::card().size()) : 0) + 2, {}, {}, true};
+    const int layers = (o_.shadow ? int(card_shadow::card().size()) : 0) + 2;
+    const bool thinBorder = o_.borderWidth * devicePixelRatioF() <= 1;
+    ShapeLook look{coatDraw, layers, thinBorder ? layers - 1 : layers, {}, {}, true};
     look.key.add(o_.radius).add(o_.borderWidth);
     look.key.add(o_.margin.left()).add(o_.margin.top()).add(o_.margin.right()).add(o_.margin.bottom());
     look.key.add(fill).add(borderColor()).add(o_.shadow ? 1 : 0);

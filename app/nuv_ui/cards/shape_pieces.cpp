@@ -38,6 +38,7 @@ struct ShapeKept {
     QImage whole;
     QList<QImage> layers;
     bool merged[3][3];
+    bool wholeShows[3][3];
     bool shows[3][3][kShapeMostLayers];
 };
 
@@ -127,11 +128,11 @@ ShapeKept* shapeKeptFor(const ShapeLook& look, QSize size, int dpr, const ShapeP
     auto& kept = shapeKept();
     if (ShapeKept* found = kept.object(key)) return found;
     auto made = std::make_unique<ShapeKept>();
-    made->whole = shapeDrawn(look, size, dpr, 0, look.layers);
+    made->whole = shapeDrawn(look, size, dpr, 0, look.liveFrom);
     qsizetype cost = made->whole.sizeInBytes();
-    const bool layered = look.layers > 1;
+    const bool layered = look.liveFrom > 1;
     if (layered)
-        for (int layer = 0; layer < look.layers; ++layer) {
+        for (int layer = 0; layer < look.liveFrom; ++layer) {
             made->layers.append(shapeDrawn(look, size, dpr, layer, layer + 1));
             cost += made->layers.last().sizeInBytes();
         }
@@ -140,6 +141,7 @@ ShapeKept* shapeKeptFor(const ShapeLook& look, QSize size, int dpr, const ShapeP
         for (int col = 0; col < xs.count; ++col) {
             const QRect piece = shapePiece(xs, ys, col, row);
             made->merged[row][col] = !layered || piece.isEmpty() || shapeMergeable(made->layers, piece);
+            made->wholeShows[row][col] = !piece.isEmpty() && shapeShows(made->whole, piece);
             for (int layer = 0; layer < made->layers.size(); ++layer)
                 made->shows[row][col][layer] = !piece.isEmpty() && shapeShows(made->layers[layer], piece);
         }
@@ -173,7 +175,8 @@ QColor ShapeKey::color(int i) const {
 void shape_pieces::paint(QPainter& p, const QRect& r, const ShapeLook& look) {
     if (r.isEmpty()) return;
     const double ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-    if (!look.keepable || look.layers > kShapeMostLayers || !shapePlainlyLaid(p, ratio)) {
+    if (!look.keepable || look.liveFrom <= 0 || look.liveFrom > kShapeMostLayers ||
+        !shapePlainlyLaid(p, ratio)) {
         for (int layer = 0; layer < look.layers; ++layer) look.draw(p, QRectF(r), look.key, layer);
         return;
     }
@@ -201,6 +204,7 @@ void shape_pieces::paint(QPainter& p, const QRect& r, const ShapeLook& look) {
             if (to.isEmpty()) continue;
             const QRect piece = shapePiece(xs, ys, col, row);
             const QRectF from(piece);
+            if (!kept->wholeShows[row][col]) continue;
             if (!kept->merged[row][col]) {
                 for (int layer = 0; layer < kept->layers.size(); ++layer)
                     if (kept->shows[row][col][layer]) p.drawImage(to, kept->layers[layer], from);
@@ -219,6 +223,7 @@ void shape_pieces::paint(QPainter& p, const QRect& r, const ShapeLook& look) {
         }
     }
     p.setRenderHints(hints, true);
+    for (int layer = look.liveFrom; layer < look.layers; ++layer) look.draw(p, QRectF(r), look.key, layer);
 }
 
 std::size_t shape_pieces::keptBytes() {

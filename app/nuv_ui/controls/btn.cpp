@@ -149,7 +149,7 @@ QPainterPath Btn::shape() const {
 
 ShapeLook Btn::chrome() const {
     const QColor fill = fillColor();
-    ShapeLook look{btnDraw, 1, {}, {}, fill.alpha() == 255 || fill.alpha() == 0};
+    ShapeLook look{btnDraw, 1, 1, {}, {}, fill.alpha() == 255 || fill.alpha() == 0};
     look.key.add(kRadius).add(fill);
     const int bend = int(std::ceil(kRadius)) + 1;
     look.bend = QMargins(bend, bend, bend, bend);

@@ -48,7 +48,7 @@ QPainterPath RoundBtn::shape() const {
 
 ShapeLook RoundBtn::chrome() const {
     const QColor fill = fillColor();
-    ShapeLook look{roundBtnDraw, 1, {}, {}, fill.alpha() == 255 || fill.alpha() == 0};
+    ShapeLook look{roundBtnDraw, 1, 1, {}, {}, fill.alpha() == 255 || fill.alpha() == 0};
     look.key.add(fill);
     // A circle bends all the way across: it is kept whole, one picture for each diameter.
     const int across = int(std::ceil(std::max(width(), height()) / 2.0)) + 1;

@@ -58,7 +58,7 @@ class Badge : public KitWidget {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QColor fill = C::accentSoft();
-        ShapeLook look{foldBadgeDraw, 1, {}, {}, fill.alpha() == 255};
+        ShapeLook look{foldBadgeDraw, 1, 1, {}, {}, fill.alpha() == 255};
         look.key.add(fill);
         const int bend = int(std::ceil(kFoldBadgeRadius)) + 1;
         look.bend = QMargins(bend, bend, bend, bend);

@@ -116,12 +116,12 @@ Difference differenceOf(const QImage& a, const QImage& b) {
     return d;
 }
 
-// Blends of a kept picture and of the shapes drawn one on another round apart by at most one.
+// Every pixel as it was: the pieces blend as the plain drawing did, layer by layer.
 void expectSamePixels(const QImage& plain, const QImage& kept, const char* how) {
     SCOPED_TRACE(how);
     ASSERT_EQ(plain.size(), kept.size());
     const Difference d = differenceOf(plain, kept);
-    EXPECT_LE(d.worst, 1) << d.pixels << " pixels differ";
+    EXPECT_EQ(d.worst, 0) << d.pixels << " pixels differ";
 }
 
 void cardPlainly(QPainter& p, const QRectF& r, const CoatCardOptions& o, const QColor& fill,
