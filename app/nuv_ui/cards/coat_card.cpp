@@ -99,12 +99,8 @@ ShapeLook CoatCard::chrome() const {
                          m.top() + coatBend(o_.radius, o_.borderWidth, o_.shadow, &BoxShadow::dy, 1),
                          m.right() + coatBend(o_.radius, o_.borderWidth, o_.shadow, &BoxShadow::dx, -1),
                          m.bottom() + coatBend(o_.radius, o_.borderWidth, o_.shadow, &BoxShadow::dy, -1));
-    // Under a see-through fill the shadow shows, and it is not alike inside. A box without straight sides
-    // both ways is drawn plainly: there its shadow's pieces left under the fill, and its border's ends,
-    // can lie over one another, and one picture would not blend as they did.
-    const bool straight = width() >= look.bend.left() + look.bend.right() + 2 &&
-                          height() >= look.bend.top() + look.bend.bottom() + 2;
-    look.keepable = straight && (fill.alpha() == 255 || (fill.alpha() == 0 && !o_.shadow));
+    // Under a see-through fill the shadow shows, and it is not alike inside.
+    look.keepable = fill.alpha() == 255 || (fill.alpha() == 0 && !o_.shadow);
     return look;
 }
 

@@ -166,6 +166,10 @@ const CardCase kCardCases[] = {
     {"a see-through outlined box", QSize(90, 40), 10, 1, QColor::fromRgba(0x40123456), false, {}},
     {"odd and small", QSize(9, 7), 6, 1, std::nullopt, true, {}},
     {"tiny", QSize(2, 3), 10, 1, std::nullopt, false, {}},
+    {"a folded card, too low for a straight side", QSize(696, 50), 18, 1, std::nullopt, true, {}},
+    {"corners past half the box, shadowed", QSize(60, 44), 30, 1, std::nullopt, true, {}},
+    {"a disc of a card", QSize(100, 100), 50, 1, std::nullopt, true, {}},
+    {"corners of half the side, no straight side", QSize(316, 316), 156, 1, std::nullopt, true, {}},
 };
 
 CoatCardOptions optionsOf(const CardCase& c) {
