@@ -39,6 +39,7 @@ struct ShapeKept {
     QList<QImage> layers;
     bool merged[3][3];
     bool wholeShows[3][3];
+    QRgb solid[3][3];  // the one opaque colour of a piece all of that colour, else 0: it is filled
     bool shows[3][3][kShapeMostLayers];
 };
 
@@ -110,6 +111,17 @@ bool shapeMergeable(const QList<QImage>& layers, const QRect& piece) {
     return true;
 }
 
+QRgb shapeSolid(const QImage& image, const QRect& piece) {
+    const QRgb first = image.pixel(piece.topLeft());
+    if (qAlpha(first) != 255) return 0;
+    for (int y = piece.top(); y <= piece.bottom(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = piece.left(); x <= piece.right(); ++x)
+            if (row[x] != first) return 0;
+    }
+    return first;
+}
+
 bool shapeShows(const QImage& layer, const QRect& piece) {
     for (int y = piece.top(); y <= piece.bottom(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(layer.constScanLine(y));
@@ -142,6 +154,8 @@ ShapeKept* shapeKeptFor(const ShapeLook& look, QSize size, int dpr, const ShapeP
             const QRect piece = shapePiece(xs, ys, col, row);
             made->merged[row][col] = !layered || piece.isEmpty() || shapeMergeable(made->layers, piece);
             made->wholeShows[row][col] = !piece.isEmpty() && shapeShows(made->whole, piece);
+            made->solid[row][col] =
+                made->merged[row][col] && !piece.isEmpty() ? shapeSolid(made->whole, piece) : 0;
             for (int layer = 0; layer < made->layers.size(); ++layer)
                 made->shows[row][col][layer] = !piece.isEmpty() && shapeShows(made->layers[layer], piece);
         }
@@ -210,14 +224,11 @@ void shape_pieces::paint(QPainter& p, const QRect& r, const ShapeLook& look) {
                     if (kept->shows[row][col][layer]) p.drawImage(to, kept->layers[layer], from);
                 continue;
             }
-            if (row == ys.middle && col == xs.middle) {
-                // The inside is one colour: an opaque one is filled, an empty one left alone.
-                const QRgb inside = kept->whole.pixel(piece.topLeft());
-                if (qAlpha(inside) == 0) continue;
-                if (qAlpha(inside) == 255) {
-                    p.fillRect(to, QColor::fromRgb(inside));
-                    continue;
-                }
+            // An opaque piece of one colour, as the inside and the straight sides of a filled box are,
+            // is filled.
+            if (const QRgb solid = kept->solid[row][col]) {
+                p.fillRect(to, QColor::fromRgb(solid));
+                continue;
             }
             p.drawImage(to, kept->whole, from);
         }

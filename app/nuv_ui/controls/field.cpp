@@ -237,8 +237,9 @@ ShapeLook Field::chrome() const {
     const bool focused = editor()->hasFocus();
     const double w = !isEnabled() ? look.borderWidth : focused ? look.focusedWidth : look.borderWidth;
     const QColor border = !isEnabled() ? look.borderDisabled : focused ? look.borderFocused : look.border;
-    ShapeLook frame{fieldDraw, 2,  w * devicePixelRatioF() <= 1 ? 1 : 2,
-                    {},        {}, look.fill.alpha() == 255 || look.fill.alpha() == 0};
+    ShapeLook frame{fieldDraw, 2};
+    frame.liveFrom = w * devicePixelRatioF() <= 1 ? 1 : 2;
+    frame.keepable = look.fill.alpha() == 255 || look.fill.alpha() == 0;
     frame.key.add(w).add(look.radius).add(look.fill).add(border);
     const int bend = int(std::ceil(w / 2 + std::max(look.radius, w))) + 1;
     frame.bend = QMargins(bend, bend, bend, bend);
