@@ -6,6 +6,7 @@
 #include <QPaintDevice>
 #include <QRgba64>
 #include <QTransform>
+#include <QtGlobal>
 #include <bit>
 #include <cmath>
 #include <memory>
@@ -167,14 +168,17 @@ ShapeKept* shapeKeptFor(const ShapeLook& look, QSize size, int dpr, const ShapeP
 }  // namespace
 
 ShapeKey& ShapeKey::add(double v) {
-    Q_ASSERT(n_ < int(v_.size()));
-    v_[n_++] = std::bit_cast<quint64>(v);
-    return *this;
+    return addBits(std::bit_cast<quint64>(v));
 }
 
 ShapeKey& ShapeKey::add(const QColor& c) {
-    Q_ASSERT(n_ < int(v_.size()));
-    v_[n_++] = quint64(c.rgba64());
+    return addBits(quint64(c.rgba64()));
+}
+
+ShapeKey& ShapeKey::addBits(quint64 bits) {
+    // A value left out would let two looks share their pieces.
+    if (n_ == int(v_.size())) qFatal("ShapeKey: more values than it holds");
+    v_[n_++] = bits;
     return *this;
 }
 

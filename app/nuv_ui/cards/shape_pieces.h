@@ -26,6 +26,7 @@ class NUV_APP_EXPORT ShapeKey {
     }
 
   private:
+    ShapeKey& addBits(quint64 bits);
     std::array<quint64, 14> v_{};
     int n_ = 0;
 };
