@@ -55,8 +55,8 @@ namespace shape_pieces {
 inline constexpr std::size_t kMostKeptBytes = 6 << 20;
 // Paints the shape in `r` (logical pixels of `p`) as `look.draw` would. Falls back to `look.draw`
 // when the painter does not lay pictures pixel for pixel (a scale other than the device's ratio, a
-// rotation, a fraction of a device pixel, opacity or another composition mode). UI thread or any
-// thread that paints: each keeps its own pieces.
+// rotation, a fraction of a device pixel, opacity or another composition mode). The thread the drawer
+// may run on; each thread keeps its own pieces.
 NUV_APP_EXPORT void paint(QPainter& p, const QRect& r, const ShapeLook& look);
 // What the calling thread keeps now.
 NUV_APP_EXPORT std::size_t keptBytes();
