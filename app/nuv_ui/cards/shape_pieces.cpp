@@ -37,6 +37,7 @@ size_t qHash(const ShapePieceKey& k, size_t seed = 0) noexcept {
 // them is opaque, or at most one shows.
 struct ShapeKept {
     QImage whole;
+    QImage kept;  // the layers before the live ones, which alone are laid in the corners
     QList<QImage> layers;
     bool merged[3][3];
     bool wholeShows[3][3];
@@ -95,13 +96,13 @@ QImage shapeDrawn(const ShapeLook& look, QSize size, int dpr, int from, int to) 
 }
 
 // Whether the whole picture's pixels in `piece` are what laying its layers one by one would give.
-bool shapeMergeable(const QList<QImage>& layers, const QRect& piece) {
+bool shapeMergeable(const QList<QImage>& layers, int count, const QRect& piece) {
     for (int y = piece.top(); y <= piece.bottom(); ++y) {
         for (int x = piece.left(); x <= piece.right(); ++x) {
             int showing = 0;
             bool opaque = false;
-            for (const QImage& layer : layers) {
-                const int alpha = qAlpha(reinterpret_cast<const QRgb*>(layer.constScanLine(y))[x]);
+            for (int i = 0; i < count; ++i) {
+                const int alpha = qAlpha(reinterpret_cast<const QRgb*>(layers[i].constScanLine(y))[x]);
                 opaque = opaque || alpha == 255;
                 showing += alpha > 0;
             }
@@ -132,6 +133,12 @@ bool shapeShows(const QImage& layer, const QRect& piece) {
     return false;
 }
 
+// A corner bends both ways: its live layers are drawn afresh there. Along a straight side a thin pen
+// draws every pixel once, and its picture blends as it did.
+bool shapeCorner(const ShapeSpans& xs, const ShapeSpans& ys, int col, int row) {
+    return col != xs.middle && row != ys.middle;
+}
+
 QRect shapePiece(const ShapeSpans& xs, const ShapeSpans& ys, int col, int row) {
     return QRect(QPoint(xs.from[col][0], ys.from[row][0]), QPoint(xs.from[col][1] - 1, ys.from[row][1] - 1));
 }
@@ -141,11 +148,15 @@ ShapeKept* shapeKeptFor(const ShapeLook& look, QSize size, int dpr, const ShapeP
     auto& kept = shapeKept();
     if (ShapeKept* found = kept.object(key)) return found;
     auto made = std::make_unique<ShapeKept>();
-    made->whole = shapeDrawn(look, size, dpr, 0, look.liveFrom);
+    made->whole = shapeDrawn(look, size, dpr, 0, look.layers);
     qsizetype cost = made->whole.sizeInBytes();
-    const bool layered = look.liveFrom > 1;
-    if (layered)
-        for (int layer = 0; layer < look.liveFrom; ++layer) {
+    made->kept = made->whole;
+    if (look.liveFrom < look.layers) {
+        made->kept = shapeDrawn(look, size, dpr, 0, look.liveFrom);
+        cost += made->kept.sizeInBytes();
+    }
+    if (look.layers > 1)
+        for (int layer = 0; layer < look.layers; ++layer) {
             made->layers.append(shapeDrawn(look, size, dpr, layer, layer + 1));
             cost += made->layers.last().sizeInBytes();
         }
@@ -153,12 +164,17 @@ ShapeKept* shapeKeptFor(const ShapeLook& look, QSize size, int dpr, const ShapeP
     for (int row = 0; row < ys.count; ++row)
         for (int col = 0; col < xs.count; ++col) {
             const QRect piece = shapePiece(xs, ys, col, row);
-            made->merged[row][col] = !layered || piece.isEmpty() || shapeMergeable(made->layers, piece);
-            made->wholeShows[row][col] = !piece.isEmpty() && shapeShows(made->whole, piece);
+            const bool corner = shapeCorner(xs, ys, col, row);
+            const int count = corner ? look.liveFrom : look.layers;
+            const QImage& picture = corner ? made->kept : made->whole;
+            made->merged[row][col] =
+                count <= 1 || piece.isEmpty() || shapeMergeable(made->layers, count, piece);
+            made->wholeShows[row][col] = !piece.isEmpty() && shapeShows(picture, piece);
             made->solid[row][col] =
-                made->merged[row][col] && !piece.isEmpty() ? shapeSolid(made->whole, piece) : 0;
+                made->merged[row][col] && !piece.isEmpty() ? shapeSolid(picture, piece) : 0;
             for (int layer = 0; layer < made->layers.size(); ++layer)
-                made->shows[row][col][layer] = !piece.isEmpty() && shapeShows(made->layers[layer], piece);
+                made->shows[row][col][layer] =
+                    layer < count && !piece.isEmpty() && shapeShows(made->layers[layer], piece);
         }
     ShapeKept* laid = made.get();
     kept.insert(key, made.release(), cost);
@@ -193,7 +209,7 @@ QColor ShapeKey::color(int i) const {
 void shape_pieces::paint(QPainter& p, const QRect& r, const ShapeLook& look) {
     if (r.isEmpty()) return;
     const double ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-    if (!look.keepable || look.liveFrom <= 0 || look.liveFrom > kShapeMostLayers ||
+    if (!look.keepable || look.liveFrom <= 0 || look.layers > kShapeMostLayers ||
         !shapePlainlyLaid(p, ratio)) {
         for (int layer = 0; layer < look.layers; ++layer) look.draw(p, QRectF(r), look.key, layer);
         return;
@@ -234,11 +250,22 @@ void shape_pieces::paint(QPainter& p, const QRect& r, const ShapeLook& look) {
                 p.fillRect(to, QColor::fromRgb(solid));
                 continue;
             }
-            p.drawImage(to, kept->whole, from);
+            p.drawImage(to, shapeCorner(xs, ys, col, row) ? kept->kept : kept->whole, from);
         }
     }
     p.setRenderHints(hints, true);
-    for (int layer = look.liveFrom; layer < look.layers; ++layer) look.draw(p, QRectF(r), look.key, layer);
+    if (look.liveFrom == look.layers) return;
+    for (int row = 0; row < ys.count; ++row)
+        for (int col = 0; col < xs.count; ++col) {
+            if (!shapeCorner(xs, ys, col, row)) continue;
+            const QRect to(QPoint(xs.to[col], ys.to[row]), QPoint(xs.to[col + 1] - 1, ys.to[row + 1] - 1));
+            if (to.isEmpty()) continue;
+            p.save();
+            p.setClipRect(to, Qt::IntersectClip);
+            for (int layer = look.liveFrom; layer < look.layers; ++layer)
+                look.draw(p, QRectF(r), look.key, layer);
+            p.restore();
+        }
 }
 
 std::size_t shape_pieces::keptBytes() {

@@ -37,9 +37,9 @@ struct NUV_APP_EXPORT ShapeLook {
     using Draw = void (*)(QPainter& p, const QRectF& r, const ShapeKey& key, int layer);
     Draw draw;
     int layers = 1;
-    // Layers from this one on are drawn afresh on every paint, over the kept ones: a pen no wider than
-    // a device pixel is drawn pixel by pixel, some of them twice, and a picture of it would not blend
-    // as it does.
+    // Layers from this one on are drawn afresh in the corners on every paint, over the kept ones: a pen
+    // no wider than a device pixel is drawn pixel by pixel, some of them twice where its curve meets
+    // its lines, and a picture of it there would not blend as it does.
     int liveFrom = 1;
     ShapeKey key;
     // How far in from each side the drawing still bends: between them, columns (rows) of device pixels
