@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app_export.h"
+#include "nuv_ui/cards/shape_pieces.h"
 #include "nuv_ui/controls/kit_tap.h"
 
 struct NUV_APP_EXPORT CoatCardOptions {
@@ -31,6 +32,8 @@ class NUV_APP_EXPORT CoatCard : public KitTap {
     const CoatCardOptions& options() const { return o_; }
     // The surface inside the margin.
     QRectF surface() const;
+    // What its shadow, fill and border are painted and kept by, in its colours now.
+    ShapeLook chrome() const;
 
   protected:
     QPainterPath shape() const override;

@@ -1,6 +1,10 @@
 #include "nuv_ui/controls/btn.h"
 
 #include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+
+#include "nuv_ui/cards/shape_pieces.h"
 
 #include "nuv_ui/controls/text_block.h"
 #include "nuv_ui/theme/c.h"
@@ -10,6 +14,16 @@
 namespace {
 constexpr double kPadX = 14, kPadY = 8, kIcon = 18, kBtnGap = 6, kRadius = 12;
 constexpr int kMinW = 40, kMinH = 38;
+
+// Key: the radius, the fill.
+void btnDraw(QPainter& p, const QRectF& r, const ShapeKey& k, int) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(r, k.real(0), k.real(0));
+    p.fillPath(path, k.color(1));
+    p.restore();
+}
 }  // namespace
 
 Btn::Btn(QString label, BtnKind kind, QWidget* parent)
@@ -133,10 +147,19 @@ QPainterPath Btn::shape() const {
     return path;
 }
 
+ShapeLook Btn::chrome() const {
+    const QColor fill = fillColor();
+    ShapeLook look{btnDraw, 1, 1, {}, {}, fill.alpha() == 255 || fill.alpha() == 0};
+    look.key.add(kRadius).add(fill);
+    const int bend = int(std::ceil(kRadius)) + 1;
+    look.bend = QMargins(bend, bend, bend, bend);
+    return look;
+}
+
 void Btn::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillPath(shape(), fillColor());
+    shape_pieces::paint(p, rect(), chrome());
     paintHighlight(p);
     const QColor fg = contentColor();
     const TextStyle st = T::semi(fontSize(), fg);

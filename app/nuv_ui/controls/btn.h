@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app_export.h"
+#include "nuv_ui/cards/shape_pieces.h"
 #include "nuv_ui/controls/kit_tap.h"
 #include "nuv_ui/controls/text_block.h"
 
@@ -31,6 +32,8 @@ class NUV_APP_EXPORT Btn : public KitTap {
     // The colours it paints with now (disabled opacity applied).
     QColor fillColor() const;
     QColor contentColor() const;
+    // What its fill is painted and kept by, in its colour now.
+    ShapeLook chrome() const;
     double fontSize() const;
 
     QSize sizeHint() const override;

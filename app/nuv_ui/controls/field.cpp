@@ -8,7 +8,10 @@
 #include <QTextBlock>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
+#include "nuv_ui/cards/shape_pieces.h"
 #include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/field_look.h"
 #include "nuv_ui/theme/text_styles.h"
@@ -203,17 +206,44 @@ void Field::showEvent(QShowEvent* e) {
     }
 }
 
+namespace {
+// Key: the border width, the radius, the fill, the border colour. Layers: the fill, the border, as a
+// rounded rectangle drawn with both fills and then strokes it.
+void fieldDraw(QPainter& p, const QRectF& rect, const ShapeKey& k, int layer) {
+    const double w = k.real(0), radius = k.real(1);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = rect.adjusted(w / 2, w / 2, -w / 2, -w / 2);
+    if (layer == 0) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(k.color(2));
+    } else {
+        p.setPen(QPen(k.color(3), w));
+        p.setBrush(Qt::NoBrush);
+    }
+    p.drawRoundedRect(r, radius, radius);
+    p.restore();
+}
+}  // namespace
+
 void Field::paintEvent(QPaintEvent*) {
-    const FieldLook look = FieldLook::current();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    shape_pieces::paint(p, rect(), chrome());
+}
+
+ShapeLook Field::chrome() const {
+    const FieldLook look = FieldLook::current();
     const bool focused = editor()->hasFocus();
     const double w = !isEnabled() ? look.borderWidth : focused ? look.focusedWidth : look.borderWidth;
     const QColor border = !isEnabled() ? look.borderDisabled : focused ? look.borderFocused : look.border;
-    const QRectF r = QRectF(rect()).adjusted(w / 2, w / 2, -w / 2, -w / 2);
-    p.setPen(QPen(border, w));
-    p.setBrush(look.fill);
-    p.drawRoundedRect(r, look.radius, look.radius);
+    ShapeLook frame{fieldDraw, 2};
+    frame.liveFrom = w * devicePixelRatioF() <= 1 ? 1 : 2;
+    frame.keepable = look.fill.alpha() == 255 || look.fill.alpha() == 0;
+    frame.key.add(w).add(look.radius).add(look.fill).add(border);
+    const int bend = int(std::ceil(w / 2 + std::max(look.radius, w))) + 1;
+    frame.bend = QMargins(bend, bend, bend, bend);
+    return frame;
 }
 
 Area::Area(QString text, bool readOnly, double fontSize, QWidget* parent)

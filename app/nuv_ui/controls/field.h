@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app_export.h"
+#include "nuv_ui/cards/shape_pieces.h"
 #include "nuv_ui/controls/kit_widget.h"
 
 enum class KeyboardKind { text, multiline, phone, number, decimal, datetime, email };
@@ -41,6 +42,8 @@ class NUV_APP_EXPORT Field : public KitWidget {
     QLineEdit* line() const { return line_; }
     QPlainTextEdit* area() const { return area_; }
     QWidget* editor() const;
+    // What its frame is painted and kept by: the field look now, for its state and focus.
+    ShapeLook chrome() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

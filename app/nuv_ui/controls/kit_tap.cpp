@@ -25,7 +25,7 @@ QPainterPath KitTap::shape() const {
 }
 
 void KitTap::paintHighlight(QPainter& p) const {
-    if (!action_ || (!pressed_ && !hovered_)) return;
+    if (!highlighted()) return;
     QColor c = C::ink();
     c.setAlphaF(pressed_ ? 0.12 : 0.04);
     p.save();

@@ -22,6 +22,8 @@ class NUV_APP_EXPORT KitTap : public KitWidget {
   protected:
     // The shape that takes taps and holds the highlight; the whole rectangle by default.
     virtual QPainterPath shape() const;
+    // Whether `paintHighlight` paints anything now: pressed or hovered, with an action.
+    bool highlighted() const { return action_ && (pressed_ || hovered_); }
     void paintHighlight(QPainter& p) const;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;

@@ -1,10 +1,26 @@
 #include "nuv_ui/controls/round_btn.h"
 
 #include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+
+#include "nuv_ui/cards/shape_pieces.h"
 
 #include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/glyph.h"
 #include "nuv_ui/theme/on_deep.h"
+
+namespace {
+// Key: the fill.
+void roundBtnDraw(QPainter& p, const QRectF& r, const ShapeKey& k, int) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addEllipse(r);
+    p.fillPath(path, k.color(0));
+    p.restore();
+}
+}  // namespace
 
 RoundBtn::RoundBtn(int icon, std::function<void()> onTap, double diameter, double iconSize, QWidget* parent)
     : KitTap(parent), icon_(icon), iconSize_(iconSize) {
@@ -30,10 +46,20 @@ QPainterPath RoundBtn::shape() const {
     return path;
 }
 
+ShapeLook RoundBtn::chrome() const {
+    const QColor fill = fillColor();
+    ShapeLook look{roundBtnDraw, 1, 1, {}, {}, fill.alpha() == 255 || fill.alpha() == 0};
+    look.key.add(fill);
+    // A circle bends all the way across: it is kept whole, one picture for each diameter.
+    const int across = int(std::ceil(std::max(width(), height()) / 2.0)) + 1;
+    look.bend = QMargins(across, across, across, across);
+    return look;
+}
+
 void RoundBtn::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillPath(shape(), fillColor());
+    shape_pieces::paint(p, rect(), chrome());
     paintHighlight(p);
     glyph::paint(p, rect(), icon_, iconSize_, iconColor());
 }

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "app_export.h"
+#include "nuv_ui/cards/shape_pieces.h"
 #include "nuv_ui/controls/kit_tap.h"
 
 class NUV_APP_EXPORT RoundBtn : public KitTap {
@@ -13,6 +14,8 @@ class NUV_APP_EXPORT RoundBtn : public KitTap {
     void setTip(std::optional<QString> tooltip);
     QColor iconColor() const;
     QColor fillColor() const;
+    // What its disc is painted and kept by, in its colour now.
+    ShapeLook chrome() const;
 
   protected:
     QPainterPath shape() const override;

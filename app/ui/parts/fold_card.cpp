@@ -8,6 +8,7 @@
 #include "nuv_ui/cards/cat_icon.h"
 #include "nuv_ui/cards/coat_card.h"
 #include "nuv_ui/cards/corner_path.h"
+#include "nuv_ui/cards/shape_pieces.h"
 #include "nuv_ui/controls/icon_line.h"
 #include "nuv_ui/controls/kit_tap.h"
 #include "nuv_ui/controls/kit_text.h"
@@ -32,6 +33,16 @@ KitText* oneLine(const QString& text, KitText::Style style) {
     return t;
 }
 
+constexpr double kFoldBadgeRadius = 10;
+
+// Key: the fill.
+void foldBadgeDraw(QPainter& p, const QRectF& r, const ShapeKey& k, int) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillPath(roundPath(r, kFoldBadgeRadius), k.color(0));
+    p.restore();
+}
+
 // The header's count: accent text on the soft accent, corners rounded 10.
 class Badge : public KitWidget {
   public:
@@ -46,7 +57,12 @@ class Badge : public KitWidget {
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.fillPath(roundPath(rect(), 10), C::accentSoft());
+        const QColor fill = C::accentSoft();
+        ShapeLook look{foldBadgeDraw, 1, 1, {}, {}, fill.alpha() == 255};
+        look.key.add(fill);
+        const int bend = int(std::ceil(kFoldBadgeRadius)) + 1;
+        look.bend = QMargins(bend, bend, bend, bend);
+        shape_pieces::paint(p, rect(), look);
         text_block::paint(p, QRectF(rect()).adjusted(8, 1, -8, -1), text_, style(), 1, false, Qt::AlignCenter,
                           layoutDirection());
     }
