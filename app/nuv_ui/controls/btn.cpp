@@ -148,7 +148,7 @@ void Btn::paintEvent(QPaintEvent*) {
     if (!label_.isEmpty()) {
         const QFont font = st.font();
         if (measured_ != label_ || measuredFont_ != font) {
-            natural_ = text_block::naturalWidth(label_, st, layoutDirection(), shapedLabel_);
+            natural_ = text_block::naturalWidth(label_, st);
             measured_ = label_;
             measuredFont_ = font;
         }
@@ -171,7 +171,7 @@ void Btn::paintEvent(QPaintEvent*) {
         const QRectF box = place(textW);
         constexpr Qt::Alignment centred = Qt::AlignHCenter | Qt::AlignVCenter;
         if (!laid_ || !laid_->of(box, label_, st, 2, true, centred, layoutDirection()))
-            laid_ = text_block::lay(box, label_, st, 2, true, centred, layoutDirection(), shapedLabel_);
+            laid_ = text_block::lay(box, label_, st, 2, true, centred, layoutDirection(), natural_);
         text_block::draw(p, *laid_);
     }
 }

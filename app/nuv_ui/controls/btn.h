@@ -6,7 +6,6 @@
 
 #include "app_export.h"
 #include "nuv_ui/controls/kit_tap.h"
-#include "nuv_ui/controls/shaped_line.h"
 #include "nuv_ui/controls/text_block.h"
 
 enum class BtnKind { primary = 0, ghost = 1, success = 2, danger = 3, plain = 4 };
@@ -55,7 +54,5 @@ class NUV_APP_EXPORT Btn : public KitTap {
     QString measured_;
     QFont measuredFont_;
     double natural_ = 0;
-    // Shaped to measure it, and drawn from on its first paint.
-    std::optional<ShapedLine> shapedLabel_;
     std::optional<text_block::Laid> laid_;
 };

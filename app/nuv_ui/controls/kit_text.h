@@ -7,7 +7,6 @@
 
 #include "app_export.h"
 #include "nuv_ui/controls/kit_widget.h"
-#include "nuv_ui/controls/shaped_line.h"
 #include "nuv_ui/controls/text_block.h"
 #include "nuv_ui/theme/text_styles.h"
 
@@ -59,6 +58,6 @@ class NUV_APP_EXPORT KitText : public KitWidget {
     // The lines as last painted: a window's frame repaints every text in it, and a text drawn again in
     // the same box is not broken into lines again.
     std::optional<text_block::Laid> laid_;
-    // The text shaped on one line when its hint was measured, kept for its first paint.
-    mutable std::optional<ShapedLine> measured_;
+    // Its width on one line, taken for its hint: a paint of a text that fits is not broken into lines.
+    mutable std::optional<double> natural_;
 };

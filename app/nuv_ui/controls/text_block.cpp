@@ -84,14 +84,6 @@ double text_block::naturalWidth(const QString& text, const TextStyle& style) {
     return std::ceil(QFontMetricsF(style.font()).horizontalAdvance(text));
 }
 
-double text_block::naturalWidth(const QString& text, const TextStyle& style, Qt::LayoutDirection dir,
-                                std::optional<ShapedLine>& shaped) {
-    shaped.reset();
-    if (!ShapedLine::drawnAsItStands(text)) return naturalWidth(text, style);
-    shaped = ShapedLine(text, style.font(), dir);
-    return std::ceil(shaped->advance());
-}
-
 int text_block::wrappedHeight(const QString& text, const TextStyle& style, double natural, double line,
                               double width) {
     if (text.isEmpty()) return 0;
@@ -153,6 +145,21 @@ void textBlockDrawKept(QPainter& p, const LaidCache::Key& key, const QRectF& rec
 
 }  // namespace
 
+namespace {
+
+// One line shaped for `font` on no device, as the lines a painter holding `font` at its resolution
+// draws.
+std::shared_ptr<const text_block::ShapedLines> textBlockShapedOne(const QFont& font, ShapedLine line) {
+    auto shaped = std::make_shared<text_block::ShapedLines>();
+    shaped->font = font;
+    // The resolution a font not bound to a device is shaped at.
+    shaped->dpi = qRound(QFontMetricsF(font).fontDpi());
+    shaped->lines.append(std::move(line));
+    return shaped;
+}
+
+}  // namespace
+
 text_block::Laid text_block::lay(const QRectF& rect, const QString& text, const TextStyle& style,
                                  int maxLines, bool wrap, Qt::Alignment align, Qt::LayoutDirection dir) {
     const QFont font = style.font();
@@ -160,31 +167,19 @@ text_block::Laid text_block::lay(const QRectF& rect, const QString& text, const 
     QList<QString> lines;
     for (const Line& l : broken.lines) lines << l.text;
     Laid laid = textBlockLaid(rect, text, style, maxLines, wrap, align, dir, std::move(lines));
-    if (broken.oneLine) laid.shaped = text_block::shapedOne(font, ShapedLine(std::move(broken.oneLine), dir));
+    if (broken.oneLine) laid.shaped = textBlockShapedOne(font, ShapedLine(std::move(broken.oneLine), dir));
     return laid;
 }
 
 text_block::Laid text_block::lay(const QRectF& rect, const QString& text, const TextStyle& style,
                                  int maxLines, bool wrap, Qt::Alignment align, Qt::LayoutDirection dir,
-                                 const std::optional<ShapedLine>& measured) {
+                                 std::optional<double> natural) {
     // Cut or broken, or drawn otherwise than it stands, the text is laid out anew. The pixel to spare
     // is the one a kit text's natural width keeps.
     const double width = rect.width();
-    if (!measured || measured->direction() != dir || !ShapedLine::drawnAsItStands(text) ||
-        (width > 0 && std::ceil(measured->advance()) + 1 > width))
+    if (!natural || !ShapedLine::drawnAsItStands(text) || (width > 0 && *natural + 1 > width))
         return lay(rect, text, style, maxLines, wrap, align, dir);
-    Laid laid = textBlockLaid(rect, text, style, maxLines, wrap, align, dir, {text});
-    laid.shaped = shapedOne(laid.font, *measured);
-    return laid;
-}
-
-std::shared_ptr<const text_block::ShapedLines> text_block::shapedOne(const QFont& font, ShapedLine line) {
-    auto shaped = std::make_shared<ShapedLines>();
-    shaped->font = font;
-    // The resolution a font not bound to a device is shaped at.
-    shaped->dpi = qRound(QFontMetricsF(font).fontDpi());
-    shaped->lines.append(std::move(line));
-    return shaped;
+    return textBlockLaid(rect, text, style, maxLines, wrap, align, dir, {text});
 }
 
 void text_block::paint(QPainter& p, const QRectF& rect, const QString& text, const TextStyle& style,

@@ -20,10 +20,6 @@ NUV_APP_EXPORT QSizeF measure(const QString& text, const TextStyle& style, doubl
                               bool wrap);
 // The natural width of the text on one line.
 NUV_APP_EXPORT double naturalWidth(const QString& text, const TextStyle& style);
-// As above; a text drawn as it stands is measured by shaping it in `dir`, into `shaped`, which `lay`
-// can draw from. `shaped` is emptied for another text.
-NUV_APP_EXPORT double naturalWidth(const QString& text, const TextStyle& style, Qt::LayoutDirection dir,
-                                   std::optional<ShapedLine>& shaped);
 // The height of the text wrapped to `width`, given its natural width and the style's line height: a
 // text of one paragraph that fits is one line high without being laid out.
 NUV_APP_EXPORT int wrappedHeight(const QString& text, const TextStyle& style, double natural, double line,
@@ -64,15 +60,11 @@ struct NUV_APP_EXPORT Laid {
 };
 NUV_APP_EXPORT Laid lay(const QRectF& rect, const QString& text, const TextStyle& style, int maxLines,
                         bool wrap, Qt::Alignment align, Qt::LayoutDirection dir);
-// As `lay`, for a text shaped on one line as it stands for the style's font, in `measured` (as
-// `naturalWidth` shapes it): when the text stands on that one line in `rect`, it is laid without
-// breaking and drawn from `measured` by a painter that holds that font at that font's resolution.
+// As `lay`, for a text whose natural width (`naturalWidth`) is known: a text that stands on one line
+// in `rect` as it is, is laid without being broken into lines.
 NUV_APP_EXPORT Laid lay(const QRectF& rect, const QString& text, const TextStyle& style, int maxLines,
                         bool wrap, Qt::Alignment align, Qt::LayoutDirection dir,
-                        const std::optional<ShapedLine>& measured);
-// One line shaped for `font` on no device, as the lines a painter holding `font` at its resolution
-// draws.
-NUV_APP_EXPORT std::shared_ptr<const ShapedLines> shapedOne(const QFont& font, ShapedLine line);
+                        std::optional<double> natural);
 NUV_APP_EXPORT void draw(QPainter& p, const Laid& laid);
 // Where a block of lines `height` high starts in `rect`: at its top, or centred or at its bottom as
 // the vertical part of `align` says.

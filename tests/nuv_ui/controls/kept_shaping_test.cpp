@@ -298,39 +298,35 @@ TEST(KeptShaping, ALineTheBreakingShapedIsDrawnFromItsGlyphs) {
         }
 }
 
-TEST(KeptShaping, AMeasuredLineIsLaidAndDrawnAsTheTextIs) {
+TEST(KeptShaping, ATextOfKnownWidthIsLaidAndDrawnAsTheTextIs) {
     const TextStyle style = T::semi(14);
     for (const KeptShapingText& t : kKeptShapingTexts) {
         const double natural = text_block::naturalWidth(t.text, style);
-        for (const Qt::LayoutDirection measuredIn : {Qt::LeftToRight, Qt::RightToLeft}) {
-            std::optional<ShapedLine> measured = ShapedLine();
-            EXPECT_EQ(text_block::naturalWidth(t.text, style, measuredIn, measured), natural)
-                << t.name << ": measured as text_block measures";
-            EXPECT_EQ(measured.has_value(), ShapedLine::drawnAsItStands(t.text)) << t.name;
-            for (const double width : {0.0, natural, natural + 1, 120.0, 340.0})
-                for (const int maxLines : {0, 1})
-                    for (const bool wrap : {true, false})
-                        for (const Qt::LayoutDirection dir : {Qt::LeftToRight, Qt::RightToLeft}) {
-                            SCOPED_TRACE(std::string(t.name) + ", width " + std::to_string(width) +
-                                         ", lines " + std::to_string(maxLines) + (wrap ? ", wraps" : "") +
-                                         (dir == Qt::RightToLeft ? ", rtl" : ", ltr") +
-                                         (measuredIn == Qt::RightToLeft ? ", measured rtl" : ""));
-                            const QRectF box(6, 4.5, width, 40);
-                            const Qt::Alignment align = Qt::AlignHCenter | Qt::AlignVCenter;
-                            const text_block::Laid plain =
-                                text_block::lay(box, t.text, style, maxLines, wrap, align, dir);
-                            const text_block::Laid laid =
-                                text_block::lay(box, t.text, style, maxLines, wrap, align, dir, measured);
-                            EXPECT_EQ(laid.lines, plain.lines);
-                            const bool served = dir == measuredIn && ShapedLine::drawnAsItStands(t.text) &&
-                                                (width == 0 || width >= natural + 1);
-                            if (served) EXPECT_TRUE(laid.shaped) << "laid with the measured glyphs";
-                            const auto before = laid.shaped;
-                            EXPECT_EQ(
-                                keptShapingPicture([&](QPainter& p) { text_block::draw(p, laid); }),
-                                keptShapingPicture([&](QPainter& p) { keptShapingReference(p, plain); }));
-                            if (served) EXPECT_EQ(laid.shaped, before) << "drawn from the measured glyphs";
-                        }
-        }
+        for (const double width : {0.0, natural, natural + 1, 120.0, 340.0})
+            for (const int maxLines : {0, 1})
+                for (const bool wrap : {true, false})
+                    for (const Qt::LayoutDirection dir : {Qt::LeftToRight, Qt::RightToLeft}) {
+                        SCOPED_TRACE(std::string(t.name) + ", width " + std::to_string(width) + ", lines " +
+                                     std::to_string(maxLines) + (wrap ? ", wraps" : "") +
+                                     (dir == Qt::RightToLeft ? ", rtl" : ", ltr"));
+                        const QRectF box(6, 4.5, width, 40);
+                        const Qt::Alignment align = Qt::AlignHCenter | Qt::AlignVCenter;
+                        const text_block::Laid plain =
+                            text_block::lay(box, t.text, style, maxLines, wrap, align, dir);
+                        const text_block::Laid laid =
+                            text_block::lay(box, t.text, style, maxLines, wrap, align, dir, natural);
+                        EXPECT_EQ(laid.lines, plain.lines);
+                        // Standing on one line as it is, it was not broken: no breaking shaped it.
+                        const bool unbroken =
+                            ShapedLine::drawnAsItStands(t.text) && (width == 0 || width >= natural + 1);
+                        if (unbroken) EXPECT_FALSE(laid.shaped);
+                        EXPECT_EQ(keptShapingPicture([&](QPainter& p) { text_block::draw(p, laid); }),
+                                  keptShapingPicture([&](QPainter& p) { keptShapingReference(p, plain); }));
+                    }
     }
+    // Not known, it is laid as any text.
+    const text_block::Laid unknown =
+        text_block::lay(QRectF(0, 0, 340, 30), kKeptShapingTexts[1].text, style, 0, true, Qt::AlignLeading,
+                        Qt::RightToLeft, std::nullopt);
+    EXPECT_TRUE(unknown.shaped) << "laid by breaking it";
 }
