@@ -1,11 +1,11 @@
 #include "nuv_ui/controls/btn.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
 
 #include "nuv_ui/cards/shape_pieces.h"
-
 #include "nuv_ui/controls/text_block.h"
 #include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/glyph.h"
@@ -131,7 +131,8 @@ QSize Btn::sizeHint() const {
     if (!label_.isEmpty()) {
         const TextStyle st = T::semi(fontSize());
         w += text_block::naturalWidth(label_, st) + 2;
-        h = std::max(h, text_block::measure(label_, st, 0, 1, false).height());
+        // One line high: its width is not needed, nor its shaping.
+        h = std::max(h, std::ceil(QFontMetricsF(st.font()).height()));
     }
     return QSize(std::max(kMinW, qCeil(w)),
                  height_ ? qRound(*height_) : std::max(kMinH, qCeil(h + 2 * kPadY)));
@@ -166,10 +167,11 @@ void Btn::paintEvent(QPaintEvent*) {
     const QRectF inner = QRectF(rect()).adjusted(kPadX, kPadY, -kPadX, -kPadY);
     double textW = 0;
     if (!label_.isEmpty()) {
-        if (measured_ != label_ || measuredFont_ != st.font()) {
+        const QFont font = st.font();
+        if (measured_ != label_ || measuredFont_ != font) {
             natural_ = text_block::naturalWidth(label_, st);
             measured_ = label_;
-            measuredFont_ = st.font();
+            measuredFont_ = font;
         }
         textW = std::min(natural_ + 1, inner.width() - (icon_ ? kIcon + kBtnGap : 0));
     }
@@ -190,7 +192,7 @@ void Btn::paintEvent(QPaintEvent*) {
         const QRectF box = place(textW);
         constexpr Qt::Alignment centred = Qt::AlignHCenter | Qt::AlignVCenter;
         if (!laid_ || !laid_->of(box, label_, st, 2, true, centred, layoutDirection()))
-            laid_ = text_block::lay(box, label_, st, 2, true, centred, layoutDirection());
+            laid_ = text_block::lay(box, label_, st, 2, true, centred, layoutDirection(), natural_);
         text_block::draw(p, *laid_);
     }
 }

@@ -22,6 +22,7 @@ void KitText::setText(const QString& text) {
 void KitText::remeasure() {
     hint_ = minHint_ = QSize();
     heights_.clear();
+    natural_.reset();
 }
 
 void KitText::setStyle(Style style) {
@@ -68,6 +69,7 @@ Qt::LayoutDirection KitText::direction() const {
 QSize KitText::sizeHint() const {
     if (hint_.isValid()) return hint_;
     const double natural = text_block::naturalWidth(text_, made_);
+    natural_ = natural;
     if (oneParagraph()) {
         // On one line at its own width nothing is cut: the line is as wide as the text.
         hint_ = QSize(qCeil(natural) + 1, qCeil(QFontMetricsF(made_.font()).height()));
@@ -104,6 +106,6 @@ void KitText::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::TextAntialiasing);
     const QRectF box(rect());
     if (!laid_ || !laid_->of(box, text_, made_, maxLines_, wrap_, align_, direction()))
-        laid_ = text_block::lay(box, text_, made_, maxLines_, wrap_, align_, direction());
+        laid_ = text_block::lay(box, text_, made_, maxLines_, wrap_, align_, direction(), natural_);
     text_block::draw(p, *laid_);
 }

@@ -58,4 +58,6 @@ class NUV_APP_EXPORT KitText : public KitWidget {
     // The lines as last painted: a window's frame repaints every text in it, and a text drawn again in
     // the same box is not broken into lines again.
     std::optional<text_block::Laid> laid_;
+    // Its width on one line, taken for its hint: a paint of a text that fits is not broken into lines.
+    mutable std::optional<double> natural_;
 };

@@ -5,6 +5,7 @@
 #include <QTextOption>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -48,6 +49,19 @@ ShapedLine::ShapedLine(const QString& text, const QFont& font, Qt::LayoutDirecti
     }
     layout->endLayout();
     layout_ = std::move(layout);
+}
+
+ShapedLine::ShapedLine(std::shared_ptr<const QTextLayout> oneLine, Qt::LayoutDirection dir)
+    : dir_(dir), layout_(std::move(oneLine)) {
+    const QTextLine line = layout_->lineAt(0);
+    bottoms_.append(line.ascent() + line.descent());
+}
+
+bool ShapedLine::drawnAsItStands(const QString& text) {
+    for (const QChar c : text)
+        if (c == u'\n' || c == u'\r' || c == u'\t' || c == QChar::LineSeparator || c == QChar(0x9c))
+            return false;
+    return true;
 }
 
 double ShapedLine::advance() const {

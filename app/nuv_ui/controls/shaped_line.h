@@ -18,6 +18,13 @@ class NUV_APP_EXPORT ShapedLine {
     ShapedLine() = default;
     // `font` as the painter that draws it holds it: drawText shapes with the painter's font.
     ShapedLine(const QString& text, const QFont& font, Qt::LayoutDirection dir);
+    // A text another part already laid out on one line, with its glyphs kept, its text option's
+    // alignment absolute left and the text as `drawnAsItStands` asks: drawn without shaping it again.
+    ShapedLine(std::shared_ptr<const QTextLayout> oneLine, Qt::LayoutDirection dir);
+
+    // Whether drawText draws the text as it stands, every character as itself: no line break, tab or
+    // carriage return, nor a list of variants.
+    static bool drawnAsItStands(const QString& text);
 
     Qt::LayoutDirection direction() const { return dir_; }
     // The advance of its first line, trailing spaces included.

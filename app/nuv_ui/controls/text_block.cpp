@@ -19,41 +19,62 @@ struct Line {
     double width;
 };
 
-QList<Line> breakLines(const QString& text, const QFont& font, double width, int maxLines, bool wrap,
-                       Qt::LayoutDirection dir) {
+struct TextBlockBroken {
+    QList<Line> lines;
+    // The breaking layout with its glyphs, when it made one line of the whole text as drawText
+    // draws it: drawing that line needs no shaping of its own.
+    std::shared_ptr<const QTextLayout> oneLine;
+};
+
+// `widths` off: the caller takes only the lines' texts, and a line cut to the width is not measured.
+TextBlockBroken breakLines(const QString& text, const QFont& font, double width, int maxLines, bool wrap,
+                           Qt::LayoutDirection dir, bool widths) {
     const QFontMetricsF fm(font);
-    QList<Line> out;
+    TextBlockBroken out;
+    auto cut = [&](const QString& shown) {
+        out.lines.append({shown, widths ? fm.horizontalAdvance(shown) : 0});
+    };
     if (!wrap || width <= 0) {
-        const QString shown = width > 0 ? fm.elidedText(text, Qt::ElideRight, width) : text;
-        out.append({shown, fm.horizontalAdvance(shown)});
+        cut(width > 0 ? fm.elidedText(text, Qt::ElideRight, width) : text);
         return out;
     }
     // A line break in the text starts a new line: QTextLayout breaks only at a line separator, and
     // a "\n" left in a line would be drawn as a second line over the next one.
     QString laid = text;
     laid.remove(u'\r').replace(u'\n', QChar::LineSeparator);
-    QTextLayout layout(laid, font);
+    auto layout = std::make_shared<QTextLayout>(laid, font);
     QTextOption opt;
     opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     opt.setTextDirection(dir);
-    layout.setTextOption(opt);
-    layout.beginLayout();
+    // Where a line stands is for the drawing to say; the breaks do not depend on it.
+    opt.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+    layout->setTextOption(opt);
+    layout->setCacheEnabled(true);
+    bool whole = false;
+    layout->beginLayout();
     while (true) {
-        QTextLine line = layout.createLine();
+        QTextLine line = layout->createLine();
         if (!line.isValid()) break;
         line.setLineWidth(width);
-        if (maxLines > 0 && out.size() == maxLines - 1) {
+        whole = line.textStart() == 0 && line.textLength() == laid.size();
+        if (maxLines > 0 && out.lines.size() == maxLines - 1) {
             const QString rest = laid.mid(line.textStart()).replace(QChar::LineSeparator, u' ');
             const QString shown = fm.elidedText(rest, Qt::ElideRight, width);
-            out.append({shown, fm.horizontalAdvance(shown)});
+            whole = whole && shown == laid;
+            cut(shown);
             break;
         }
         QString part = laid.mid(line.textStart(), line.textLength());
         if (part.endsWith(QChar::LineSeparator)) part.chop(1);
-        out.append({part, line.naturalTextWidth()});
+        out.lines.append({part, line.naturalTextWidth()});
     }
-    layout.endLayout();
-    if (out.isEmpty()) out.append({QString(), 0});
+    layout->endLayout();
+    if (out.lines.isEmpty()) out.lines.append({QString(), 0});
+    // Spaces at the end of a wrapped line reach past its width and stand out of its advance, which
+    // places the line when it is drawn.
+    const bool spaceAtEnd = !text.isEmpty() && text.back().isSpace();
+    if (out.lines.size() == 1 && whole && !spaceAtEnd && ShapedLine::drawnAsItStands(text))
+        out.oneLine = std::move(layout);
     return out;
 }
 
@@ -76,7 +97,7 @@ QSizeF text_block::measure(const QString& text, const TextStyle& style, double w
                            bool wrap) {
     const QFont font = style.font();
     const QFontMetricsF fm(font);
-    const auto lines = breakLines(text, font, width, maxLines, wrap, Qt::LeftToRight);
+    const QList<Line> lines = breakLines(text, font, width, maxLines, wrap, Qt::LeftToRight, true).lines;
     double w = 0;
     for (const Line& l : lines) w = std::max(w, l.width);
     return {std::ceil(w), std::ceil(fm.height() * lines.size())};
@@ -124,11 +145,41 @@ void textBlockDrawKept(QPainter& p, const LaidCache::Key& key, const QRectF& rec
 
 }  // namespace
 
+namespace {
+
+// One line shaped for `font` on no device, as the lines a painter holding `font` at its resolution
+// draws.
+std::shared_ptr<const text_block::ShapedLines> textBlockShapedOne(const QFont& font, ShapedLine line) {
+    auto shaped = std::make_shared<text_block::ShapedLines>();
+    shaped->font = font;
+    // The resolution a font not bound to a device is shaped at.
+    shaped->dpi = qRound(QFontMetricsF(font).fontDpi());
+    shaped->lines.append(std::move(line));
+    return shaped;
+}
+
+}  // namespace
+
 text_block::Laid text_block::lay(const QRectF& rect, const QString& text, const TextStyle& style,
                                  int maxLines, bool wrap, Qt::Alignment align, Qt::LayoutDirection dir) {
+    const QFont font = style.font();
+    TextBlockBroken broken = breakLines(text, font, rect.width(), maxLines, wrap, dir, false);
     QList<QString> lines;
-    for (const Line& l : breakLines(text, style.font(), rect.width(), maxLines, wrap, dir)) lines << l.text;
-    return textBlockLaid(rect, text, style, maxLines, wrap, align, dir, std::move(lines));
+    for (const Line& l : broken.lines) lines << l.text;
+    Laid laid = textBlockLaid(rect, text, style, maxLines, wrap, align, dir, std::move(lines));
+    if (broken.oneLine) laid.shaped = textBlockShapedOne(font, ShapedLine(std::move(broken.oneLine), dir));
+    return laid;
+}
+
+text_block::Laid text_block::lay(const QRectF& rect, const QString& text, const TextStyle& style,
+                                 int maxLines, bool wrap, Qt::Alignment align, Qt::LayoutDirection dir,
+                                 std::optional<double> natural) {
+    // Cut or broken, or drawn otherwise than it stands, the text is laid out anew. The pixel to spare
+    // is the one a kit text's natural width keeps.
+    const double width = rect.width();
+    if (!natural || !ShapedLine::drawnAsItStands(text) || (width > 0 && *natural + 1 > width))
+        return lay(rect, text, style, maxLines, wrap, align, dir);
+    return textBlockLaid(rect, text, style, maxLines, wrap, align, dir, {text});
 }
 
 void text_block::paint(QPainter& p, const QRectF& rect, const QString& text, const TextStyle& style,

@@ -8,6 +8,7 @@
 #include <QSizeF>
 #include <QString>
 #include <memory>
+#include <optional>
 
 #include "app_export.h"
 #include "nuv_ui/controls/shaped_line.h"
@@ -59,6 +60,11 @@ struct NUV_APP_EXPORT Laid {
 };
 NUV_APP_EXPORT Laid lay(const QRectF& rect, const QString& text, const TextStyle& style, int maxLines,
                         bool wrap, Qt::Alignment align, Qt::LayoutDirection dir);
+// As `lay`, for a text whose natural width (`naturalWidth`) is known: a text that stands on one line
+// in `rect` as it is, is laid without being broken into lines.
+NUV_APP_EXPORT Laid lay(const QRectF& rect, const QString& text, const TextStyle& style, int maxLines,
+                        bool wrap, Qt::Alignment align, Qt::LayoutDirection dir,
+                        std::optional<double> natural);
 NUV_APP_EXPORT void draw(QPainter& p, const Laid& laid);
 // Where a block of lines `height` high starts in `rect`: at its top, or centred or at its bottom as
 // the vertical part of `align` says.

@@ -7,9 +7,11 @@
 #include <QPainter>
 #include <QStyle>
 #include <QTextOption>
+#include <optional>
 #include <string>
 
 #include "nuv_ui/controls/laid_cache.h"
+#include "nuv_ui/controls/shaped_line.h"
 #include "nuv_ui/controls/shaped_text.h"
 #include "nuv_ui/controls/text_block.h"
 #include "nuv_ui/theme/text_styles.h"
@@ -260,4 +262,71 @@ TEST(LaidCache, AChangedTextFontWidthOrDirectionIsNotDrawnFromKeptLines) {
                   }),
                   keptShapingPicture([&](QPainter& p) { keptShapingReference(p, laid); }));
     }
+}
+
+TEST(KeptShaping, ALineTheBreakingShapedIsDrawnFromItsGlyphs) {
+    struct Case {
+        const char* name;
+        QString text;
+        QRectF rect;
+        int maxLines;
+        bool kept;  // whether the breaking's glyphs serve the drawing
+    };
+    const QRectF wide(8.5, 4, 340, 40);
+    const Case cases[] = {
+        {"latin on one line", QStringLiteral("Omar Haddad · 12 visits · due 45,000"), wide, 0, true},
+        {"arabic on one line", kKeptShapingTexts[1].text, wide, 0, true},
+        {"mixed, at most one line", kKeptShapingTexts[2].text, wide, 1, true},
+        {"broken into lines", kKeptShapingTexts[0].text, QRectF(10, 3, 120, 84), 0, false},
+        {"cut on its one line", kKeptShapingTexts[0].text, QRectF(10, 3, 120, 20), 1, false},
+        {"spaces at the end", kKeptShapingTexts[3].text, wide, 0, false},
+        {"a line break", kKeptShapingTexts[4].text, wide, 0, false},
+        {"a tab", QStringLiteral("code\t12"), wide, 0, false},
+    };
+    const TextStyle style = T::reg(12.5);
+    for (const Case& c : cases)
+        for (const Qt::LayoutDirection dir : {Qt::LeftToRight, Qt::RightToLeft}) {
+            SCOPED_TRACE(std::string(c.name) + (dir == Qt::RightToLeft ? ", rtl" : ", ltr"));
+            const Qt::Alignment align = Qt::AlignTrailing | Qt::AlignVCenter;
+            const text_block::Laid laid =
+                text_block::lay(c.rect, c.text, style, c.maxLines, true, align, dir);
+            EXPECT_EQ(bool(laid.shaped), c.kept);
+            const auto before = laid.shaped;
+            EXPECT_EQ(keptShapingPicture([&](QPainter& p) { text_block::draw(p, laid); }),
+                      keptShapingPicture([&](QPainter& p) { keptShapingReference(p, laid); }));
+            if (c.kept) EXPECT_EQ(laid.shaped, before) << "drawn without shaping again";
+        }
+}
+
+TEST(KeptShaping, ATextOfKnownWidthIsLaidAndDrawnAsTheTextIs) {
+    const TextStyle style = T::semi(14);
+    for (const KeptShapingText& t : kKeptShapingTexts) {
+        const double natural = text_block::naturalWidth(t.text, style);
+        for (const double width : {0.0, natural, natural + 1, 120.0, 340.0})
+            for (const int maxLines : {0, 1})
+                for (const bool wrap : {true, false})
+                    for (const Qt::LayoutDirection dir : {Qt::LeftToRight, Qt::RightToLeft}) {
+                        SCOPED_TRACE(std::string(t.name) + ", width " + std::to_string(width) + ", lines " +
+                                     std::to_string(maxLines) + (wrap ? ", wraps" : "") +
+                                     (dir == Qt::RightToLeft ? ", rtl" : ", ltr"));
+                        const QRectF box(6, 4.5, width, 40);
+                        const Qt::Alignment align = Qt::AlignHCenter | Qt::AlignVCenter;
+                        const text_block::Laid plain =
+                            text_block::lay(box, t.text, style, maxLines, wrap, align, dir);
+                        const text_block::Laid laid =
+                            text_block::lay(box, t.text, style, maxLines, wrap, align, dir, natural);
+                        EXPECT_EQ(laid.lines, plain.lines);
+                        // Standing on one line as it is, it was not broken: no breaking shaped it.
+                        const bool unbroken =
+                            ShapedLine::drawnAsItStands(t.text) && (width == 0 || width >= natural + 1);
+                        if (unbroken) EXPECT_FALSE(laid.shaped);
+                        EXPECT_EQ(keptShapingPicture([&](QPainter& p) { text_block::draw(p, laid); }),
+                                  keptShapingPicture([&](QPainter& p) { keptShapingReference(p, plain); }));
+                    }
+    }
+    // Not known, it is laid as any text.
+    const text_block::Laid unknown =
+        text_block::lay(QRectF(0, 0, 340, 30), kKeptShapingTexts[1].text, style, 0, true, Qt::AlignLeading,
+                        Qt::RightToLeft, std::nullopt);
+    EXPECT_TRUE(unknown.shaped) << "laid by breaking it";
 }

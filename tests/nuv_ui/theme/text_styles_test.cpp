@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QFont>
+#include <QGuiApplication>
+#include <QList>
+#include <QStringList>
 #include <QWidget>
+#include <string>
 
 #include "nuv_ui/theme/app_fonts.h"
 #include "nuv_ui/theme/look.h"
@@ -67,6 +72,62 @@ TEST(TextStyles, FamilyFollowsTheAppliedFontChoice) {
 
     testing_support::run(AppFonts::choose(AppFonts::byId(QStringLiteral("plex"))));
     EXPECT_EQ(T::family(), QStringLiteral("Plex"));
+}
+
+namespace {
+
+// A style's font as it is made from the application's font, the style's families, size and weight.
+QFont textStylesMadeFont(const TextStyle& style) {
+    QFont f;
+    QStringList families;
+    if (style.family) families << *style.family;
+    if (style.fallback) families << *style.fallback;
+    if (!families.isEmpty()) f.setFamilies(families);
+    setLogicalSize(f, style.size);
+    f.setWeight(static_cast<QFont::Weight>(style.weight));
+    return f;
+}
+
+}  // namespace
+
+TEST(TextStyles, AStylesFontIsMadeOfItAndOfTheApplicationsFontEveryTime) {
+    // More styles than a thread keeps fonts of, asked for again and again in turn, some of them
+    // changed in place.
+    QList<TextStyle> styles;
+    for (int i = 0; i < 40; ++i) {
+        TextStyle s = i % 3 == 0 ? T::reg(10 + i * 0.5) : i % 3 == 1 ? T::semi(10 + i) : T::bold(12);
+        if (i % 4 == 0) s.family = QStringLiteral("Family %1").arg(i);
+        if (i % 5 == 0) s.fallback = QStringList{QStringLiteral("Fallback"), QString::number(i)};
+        styles << s;
+    }
+    const QFont appFont = QGuiApplication::font();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        if (round == 1) {
+            // The application's font changes what a style leaves unset.
+            QFont changed = appFont;
+            changed.setFamily(QStringLiteral("Changed Family"));
+            changed.setHintingPreference(QFont::PreferNoHinting);
+            changed.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+            QGuiApplication::setFont(changed);
+        }
+        if (round == 2) QGuiApplication::setFont(appFont);
+        for (qsizetype i = 0; i < styles.size(); ++i) {
+            TextStyle& s = styles[i];
+            if (round == 2 && i % 7 == 0) s.weight = 500;
+            if (round == 2 && i % 6 == 0) s.size += 1;
+            for (int again = 0; again < 2; ++again) {
+                const QFont font = s.font();
+                const QFont made = textStylesMadeFont(s);
+                EXPECT_EQ(font, made) << i;
+                EXPECT_EQ(font.families(), made.families()) << i;
+                EXPECT_EQ(font.hintingPreference(), made.hintingPreference()) << i;
+                EXPECT_EQ(font.letterSpacing(), made.letterSpacing()) << i;
+                EXPECT_EQ(font.resolveMask(), made.resolveMask()) << i;
+            }
+        }
+    }
+    EXPECT_EQ(T::semi(13).font().hintingPreference(), appFont.hintingPreference());
 }
 
 TEST(Direction, DefaultsToRightToLeftUntilTheApplicationSetsItsTest) {
