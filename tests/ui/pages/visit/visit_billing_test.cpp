@@ -227,7 +227,11 @@ TEST_F(VisitBillingTest, APayerChosenOnANewVisitHoldsUntilTheBillStoresIt) {
         ASSERT_NO_FATAL_FAILURE(addFirstService(page));
         reveal(page);
         for (const QString& key : c.taps) {
-            tapKey(key);
+            // The segment on screen: the panel's redraw after the last choice may keep its old
+            // parts, hidden, until they are deleted.
+            QWidget* segment = visible<QWidget>(key);
+            ASSERT_TRUE(segment) << key.toStdString();
+            QTest::mouseClick(segment, Qt::LeftButton, {}, segment->rect().center());
             const QString want = key == "payIns" ? QStringLiteral("p1") : QString();
             ASSERT_TRUE(waitFor([page, want] {
                 return page->visit().PayManual && page->visit().PayCover == want;
