@@ -456,6 +456,23 @@ TEST_F(VisitBillingTest, APaymentTakesTheTypedAmountUpToTheDueAndOfflineWaitsToU
     }
 }
 
+TEST_F(VisitBillingTest, TheQueuedMoneyShownBeforeTheStoreAnswersGoesBackWhenNoRowTookIt) {
+    MedVisit v = chargedVisit({charge(1, "Consultation", 1, 100)});
+    bill(v);
+    AppSession::setOffline(true);
+    VisitPage* page = openCharges(v.Id);
+    const QString no = QString::number(page->visit().BillIid);
+    // The row goes from under the open editor: the payment then adds to no row.
+    auto db = run(LocalStore::db());
+    run(db->exec("DELETE FROM MedVisit WHERE Id = ?", {v.Id}));
+    tapKey("billPay");
+    answerPrompt("40");
+    waitDone(page);
+    EXPECT_DOUBLE_EQ(page->visit().PendingPaid, 0);
+    EXPECT_EQ(textOf("billState"), "Invoice no. " + no + " · Amount 100 · Paid 0 · Due 100");
+    EXPECT_TRUE(offered("billPay"));
+}
+
 TEST_F(VisitBillingTest, WhileTheSyncIsHeldTheBlockWorksAndTheScreenAnswers) {
     const MedVisit v = chargedVisit({charge(1, "Consultation", 1, 150)});
     VisitPage* page = openCharges(v.Id);
