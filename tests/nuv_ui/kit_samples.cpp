@@ -18,6 +18,7 @@
 #include "nuv_ui/cards/stat_tile.h"
 #include "nuv_ui/charts/legend_dot.h"
 #include "nuv_ui/controls/btn.h"
+#include "nuv_ui/controls/busy_bar.h"
 #include "nuv_ui/controls/chip_btn.h"
 #include "nuv_ui/controls/field.h"
 #include "nuv_ui/controls/form_row.h"
@@ -254,6 +255,17 @@ const QList<KitSample>& kitSamples() {
              inDanger->setContentsMargins(12, 8, 12, 8);
              inDanger->addWidget(label("حرج Critical"));
              return row({shade, danger});
+         },
+         360},
+        {"busy-bar",
+         [] {
+             auto* w = new QWidget;
+             auto* col = new QVBoxLayout(w);
+             col->setContentsMargins(12, 12, 12, 12);
+             col->setSpacing(12);
+             col->addWidget(new BusyBar(6));
+             col->addWidget(new BusyBar(26));
+             return w;
          },
          360},
         {"more-text",

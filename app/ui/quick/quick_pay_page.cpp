@@ -2,7 +2,6 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QProgressBar>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -20,6 +19,7 @@
 #include "nuv_ui/theme/text_styles.h"
 #include "ui/fields/date_names.h"
 #include "ui/nav/nav.h"
+#include "ui/pages/admin/admin_parts.h"
 #include "ui/parts/clinic_header.h"
 #include "ui/quick/quick_pay.h"
 
@@ -81,10 +81,7 @@ void QuickPayPage::redraw() {
     setHeader(new ClinicHeader(L::t(QStringLiteral("med.billPay")), subtitle));
     list_ = nullptr;
     if (!debtors_) {
-        auto* waiting = new QProgressBar;
-        waiting->setObjectName(QStringLiteral("qkPayLoading"));
-        waiting->setRange(0, 0);
-        setBody(waiting);
+        setBody(admin_parts::listLoadingBody(QStringLiteral("qkPayLoading")));
         return;
     }
     if (debtors_->isEmpty()) {

@@ -2,13 +2,13 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
-#include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "core/l10n/l10n.h"
 #include "nuv_ui/cards/coat_card.h"
+#include "nuv_ui/controls/busy_bar.h"
 #include "nuv_ui/controls/icon_btn.h"
 #include "nuv_ui/controls/kept_scroll_bar.h"
 #include "nuv_ui/controls/kit_text.h"
@@ -17,6 +17,13 @@
 #include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/glyph.h"
 #include "nuv_ui/theme/text_styles.h"
+
+namespace {
+
+// As high as the list screens' loading bar has always been.
+constexpr int kAdminListLoadingHeight = 26;
+
+}  // namespace
 
 namespace admin_parts {
 
@@ -73,13 +80,22 @@ ChipFace* choiceChip(const QString& text, bool chosen, const QString& key, std::
     return chip;
 }
 
-QWidget* busyBar(const QString& key) {
-    auto* bar = new QProgressBar;
+QWidget* busyBar(const QString& key, int thickness) {
+    auto* bar = new BusyBar(thickness);
     bar->setObjectName(key);
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setMaximumHeight(6);
     return bar;
+}
+
+QWidget* listLoadingBody(const QString& key) {
+    // The body takes the page below the header, so the header stays at the top; a bar alone, which
+    // cannot grow, would leave the page's layout to spread the header and the bar over its height.
+    auto* body = new QWidget;
+    auto* col = new QVBoxLayout(body);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->addStretch();
+    col->addWidget(busyBar(key, kAdminListLoadingHeight));
+    col->addStretch();
+    return body;
 }
 
 KitText* failedText(const QString& text, const QString& key) {

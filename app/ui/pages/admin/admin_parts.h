@@ -24,8 +24,10 @@ NUV_APP_EXPORT QWidget* switchTile(const QString& title, const QString& hint, bo
 // A chip that shows a check mark and the accent when chosen.
 NUV_APP_EXPORT ChipFace* choiceChip(const QString& text, bool chosen, const QString& key,
                                     std::function<void()> onTap);
-// An endless progress bar.
-NUV_APP_EXPORT QWidget* busyBar(const QString& key);
+// An endless progress bar `thickness` high, as wide as its place; it carries `key`.
+NUV_APP_EXPORT QWidget* busyBar(const QString& key, int thickness = 6);
+// The body of a list screen while its list is absent: a bar across its middle, carrying `key`.
+NUV_APP_EXPORT QWidget* listLoadingBody(const QString& key = QString());
 // The text a page shows in place of what could not be loaded (muted, centred); it carries `key`.
 NUV_APP_EXPORT KitText* failedText(const QString& text, const QString& key);
 // A body that is only a busy bar (carrying `busyKey`) at its top, shown while a page loads.

@@ -4,7 +4,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPointer>
-#include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -23,6 +22,7 @@
 #include "nuv_ui/theme/text_styles.h"
 #include "sync/sync_service.h"
 #include "ui/nav/dialogs.h"
+#include "ui/pages/admin/admin_parts.h"
 #include "ui/pages/dues/due_row.h"
 #include "ui/pages/dues/due_search.h"
 #include "ui/pages/main/main_screens.h"
@@ -102,9 +102,7 @@ void DuePage::redraw() {
     redrawHeader();
     list_ = nullptr;
     if (!debtors_) {
-        auto* waiting = new QProgressBar;
-        waiting->setRange(0, 0);
-        setBody(waiting);
+        setBody(admin_parts::listLoadingBody());
         return;
     }
 

@@ -3,7 +3,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPointer>
-#include <QProgressBar>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -23,6 +22,7 @@
 #include "ui/fields/date_names.h"
 #include "ui/nav/dialogs.h"
 #include "ui/outside/whats_app.h"
+#include "ui/pages/admin/admin_parts.h"
 #include "ui/pages/main/main_screens.h"
 #include "ui/parts/clinic_header.h"
 
@@ -82,9 +82,7 @@ QCoro::Task<> FollowUpsPage::load() {
 void FollowUpsPage::redraw() {
     setHeader(new ClinicHeader(L::t(QStringLiteral("fu.title")), L::t(QStringLiteral("fu.sub"))));
     if (!rows_) {
-        auto* waiting = new QProgressBar;
-        waiting->setRange(0, 0);
-        setBody(waiting);
+        setBody(admin_parts::listLoadingBody());
         return;
     }
     if (rows_->isEmpty()) {

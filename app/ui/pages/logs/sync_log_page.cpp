@@ -6,7 +6,6 @@
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QProgressBar>
 #include <QVBoxLayout>
 
 #include "core/l10n/l10n.h"
@@ -17,6 +16,7 @@
 #include "nuv_ui/theme/text_styles.h"
 #include "sync/sync_trace.h"
 #include "ui/nav/dialogs.h"
+#include "ui/pages/admin/admin_parts.h"
 #include "ui/parts/clinic_header.h"
 
 namespace {
@@ -63,12 +63,7 @@ void SyncLogPage::redraw() {
     col->setContentsMargins(12, 12, 12, 16);
     col->setSpacing(8);
     if (!report_) {
-        auto* spinner = new QProgressBar;
-        spinner->setObjectName(QStringLiteral("syncLogBusy"));
-        spinner->setRange(0, 0);
-        spinner->setTextVisible(false);
-        spinner->setMaximumHeight(4);
-        col->addWidget(spinner);
+        col->addWidget(admin_parts::busyBar(QStringLiteral("syncLogBusy"), 4));
         col->addStretch();
         setBody(body);
         return;

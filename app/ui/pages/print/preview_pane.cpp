@@ -2,7 +2,6 @@
 
 #include <QLabel>
 #include <QPixmap>
-#include <QProgressBar>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -11,6 +10,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "nuv_ui/controls/busy_bar.h"
 #include "nuv_ui/controls/kit_text.h"
 #include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/text_styles.h"
@@ -34,10 +34,8 @@ PreviewPane::PreviewPane(std::function<void(double)> onWidth, QWidget* parent)
 
     auto* spinBox = new QWidget;
     auto* spinCol = new QVBoxLayout(spinBox);
-    spinner_ = new QProgressBar;
+    spinner_ = new BusyBar(6);
     spinner_->setObjectName(QStringLiteral("printSpinner"));
-    spinner_->setRange(0, 0);
-    spinner_->setTextVisible(false);
     spinner_->setFixedSize(120, 6);
     spinCol->addStretch();
     spinCol->addWidget(spinner_, 0, Qt::AlignCenter);

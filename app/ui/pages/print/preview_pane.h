@@ -12,8 +12,8 @@
 #include "print/engine/sheet.h"
 
 class QLabel;
-class QProgressBar;
 class QScrollArea;
+class BusyBar;
 class KitText;
 
 class NUV_APP_EXPORT PreviewPane : public QWidget {
@@ -45,7 +45,7 @@ class NUV_APP_EXPORT PreviewPane : public QWidget {
     QImage picture_;
     double cssWidth_ = 0;
     KitText* error_;
-    QProgressBar* spinner_;
+    BusyBar* spinner_;
     QScrollArea* scroll_;
     QLabel* image_;
 };

@@ -3,7 +3,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPointer>
-#include <QProgressBar>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -26,6 +25,7 @@
 #include "nuv_ui/theme/text_styles.h"
 #include "ui/fields/date_names.h"
 #include "ui/nav/dialogs.h"
+#include "ui/pages/admin/admin_parts.h"
 #include "ui/pages/main/main_screens.h"
 #include "ui/parts/clinic_header.h"
 
@@ -117,9 +117,7 @@ void ResultsPage::redraw() {
     }
     setHeader(new ClinicHeader(L::t(QStringLiteral("inbox.title")), subtitle));
     if (!items_) {
-        auto* waiting = new QProgressBar;
-        waiting->setRange(0, 0);
-        setBody(waiting);
+        setBody(admin_parts::listLoadingBody());
         return;
     }
     if (items_->isEmpty()) {

@@ -4,9 +4,11 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <cmath>
+#include <future>
 
 #include "core/text/format.h"
 #include "data/med_store_fixture.h"
+#include "nuv_ui/controls/busy_bar.h"
 #include "nuv_ui/controls/field.h"
 #include "nuv_ui/controls/kit_text.h"
 #include "nuv_ui/theme/c.h"
@@ -50,6 +52,38 @@ class DuePageScreenTest : public MedStoreTest {
 };
 
 }  // namespace
+
+TEST_F(DuePageScreenTest, UntilTheListIsReadABarRunsAcrossTheMiddle) {
+    owes("p1", 120, 100);
+    // The database is kept busy until the picture is taken, so the page's read waits behind it.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    QCoro::Task<> holding = db->wholeTransaction([released](SqliteConn&) { released.wait(); });
+    DuePage page;
+    page.resize(600, 800);
+    page.show();
+    ASSERT_FALSE(page.debtors().has_value());
+    QPointer<BusyBar> bar = page.findChild<BusyBar*>();
+    ASSERT_TRUE(bar);
+    EXPECT_TRUE(bar->_moving());
+    EXPECT_EQ(bar->height(), 26);
+    EXPECT_EQ(bar->width(), 600);
+    const QWidget* header = page.findChild<QWidget*>(QStringLiteral("clinicHeader"));
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->geometry().top(), 0) << "the header stays at the top";
+    const int top = header->geometry().bottom() + 1;
+    EXPECT_NEAR(bar->mapTo(&page, bar->rect().center()).y(), (top + 799) / 2.0, 1)
+        << "in the middle of the body";
+    EXPECT_FALSE(pictures::save(page.grab().toImage(), QStringLiteral("pages"),
+                                QStringLiteral("dues-loading"), L::lang())
+                     .isEmpty());
+
+    release.set_value();
+    testing_support::run(std::move(holding));
+    ASSERT_TRUE(ui_test::inEventLoop([] {}, [&] { return page.debtors().has_value(); }));
+    ASSERT_TRUE(ui_test::inEventLoop([] {}, [&] { return bar.isNull(); })) << "the bar goes with the wait";
+    EXPECT_TRUE(page.findChild<QWidget*>("due-p1"));
+}
 
 TEST_F(DuePageScreenTest, ASearchNarrowsTheRowsButNeverTheTotal) {
     owes("p1", 120, 100);

@@ -227,7 +227,11 @@ TEST_F(VisitBillingTest, APayerChosenOnANewVisitHoldsUntilTheBillStoresIt) {
         ASSERT_NO_FATAL_FAILURE(addFirstService(page));
         reveal(page);
         for (const QString& key : c.taps) {
-            tapKey(key);
+            // The segment on screen: the panel's redraw after the last choice may keep its old
+            // parts, hidden, until they are deleted.
+            QWidget* segment = visible<QWidget>(key);
+            ASSERT_TRUE(segment) << key.toStdString();
+            QTest::mouseClick(segment, Qt::LeftButton, {}, segment->rect().center());
             const QString want = key == "payIns" ? QStringLiteral("p1") : QString();
             ASSERT_TRUE(waitFor([page, want] {
                 return page->visit().PayManual && page->visit().PayCover == want;
@@ -450,6 +454,23 @@ TEST_F(VisitBillingTest, APaymentTakesTheTypedAmountUpToTheDueAndOfflineWaitsToU
         nav->pop();
         closeDialogs();
     }
+}
+
+TEST_F(VisitBillingTest, TheQueuedMoneyShownBeforeTheStoreAnswersGoesBackWhenNoRowTookIt) {
+    MedVisit v = chargedVisit({charge(1, "Consultation", 1, 100)});
+    bill(v);
+    AppSession::setOffline(true);
+    VisitPage* page = openCharges(v.Id);
+    const QString no = QString::number(page->visit().BillIid);
+    // The row goes from under the open editor: the payment then adds to no row.
+    auto db = run(LocalStore::db());
+    run(db->exec("DELETE FROM MedVisit WHERE Id = ?", {v.Id}));
+    tapKey("billPay");
+    answerPrompt("40");
+    waitDone(page);
+    EXPECT_DOUBLE_EQ(page->visit().PendingPaid, 0);
+    EXPECT_EQ(textOf("billState"), "Invoice no. " + no + " · Amount 100 · Paid 0 · Due 100");
+    EXPECT_TRUE(offered("billPay"));
 }
 
 TEST_F(VisitBillingTest, WhileTheSyncIsHeldTheBlockWorksAndTheScreenAnswers) {
