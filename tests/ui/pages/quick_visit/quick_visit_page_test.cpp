@@ -5,6 +5,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include "core/log/uncaught.h"
+#include "core/text/format.h"
 #include "nuv_ui/controls/pill.h"
 #include "nuv_ui/controls/round_btn.h"
 #include "nuv_ui/controls/tag_chip.h"
