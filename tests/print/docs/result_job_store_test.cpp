@@ -1,5 +1,7 @@
 // The result job reads the patient's earlier lab values from the store, so a sheet shows the previous
 // value of each test.
+#include "core/env/clock.h"
+#include "core/l10n/l10n.h"
 #include "data/med_store_fixture.h"
 #include "print/docs/print_jobs.h"
 

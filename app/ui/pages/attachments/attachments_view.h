@@ -1,6 +1,7 @@
 #pragma once
 // An attachment list with its camera and file buttons, as the patient file, the visit and the
 // ticket embed it; a tapped card opens the attachment and the list loads again when it closes.
+#include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QWidget>
 #include <optional>

@@ -7,6 +7,7 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 
+#include "core/env/clock.h"
 #include "core/l10n/l10n.h"
 #include "core/log/uncaught.h"
 #include "data/local/app_session.h"
@@ -49,7 +50,7 @@ Field* labRangeField(const QString& key, const std::optional<double>& limit) {
 LabResultEditor::LabResultEditor(LabResultArgs args, QWidget* parent)
     : AdminPage(parent), args_(std::move(args)) {
     setObjectName(QStringLiteral("labResultEditor"));
-    context_ = LabRowContext{args_.history, QDateTime::currentDateTime(), args_.apptId};
+    context_ = LabRowContext{args_.history, Clock::now(), args_.apptId};
     used_ = args_.used;
     if (args_.sheet) {
         for (const LabValue& v : args_.sheet->values) {

@@ -14,6 +14,7 @@
 #include "nuv_ui/controls/btn.h"
 #include "nuv_ui/controls/field.h"
 #include "nuv_ui/controls/icon_btn.h"
+#include "nuv_ui/controls/kit_text.h"
 #include "nuv_ui/controls/labeled.h"
 #include "nuv_ui/theme/c.h"
 #include "session/sign_in.h"

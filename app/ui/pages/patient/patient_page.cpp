@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/env/clock.h"
 #include "core/l10n/l10n.h"
 #include "core/log/uncaught.h"
 #include "core/rules/med_regions.h"
@@ -29,7 +30,7 @@
 PatientPage::PatientPage(std::optional<QString> patientId, std::optional<QString> focus, QWidget* parent)
     : AdminPage(parent), patientId_(std::move(patientId)), focus_(std::move(focus)) {
     setObjectName(QStringLiteral("patientPage"));
-    const QDate today = QDate::currentDate();
+    const QDate today = Clock::now().date();
     birth_ = QDate(today.year() - 30, today.month(), 1).addDays(today.day() - 1);
     fold_ = new FoldGroup(QStringLiteral("patient"), this);
     save_ = new Btn(QString(), BtnKind::primary);

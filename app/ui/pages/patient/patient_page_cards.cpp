@@ -4,6 +4,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "core/env/clock.h"
 #include "core/l10n/l10n.h"
 #include "core/log/uncaught.h"
 #include "core/rules/med_regions.h"
@@ -365,7 +366,7 @@ QWidget* PatientPage::identityBody() {
     OptionalDateArgs birth;
     birth.on = hasBirth_;
     birth.date = birth_;
-    birth.last = QDate::currentDate();
+    birth.last = Clock::now().date();
     birth.onToggle = [self](bool on) {
         if (!self) return;
         self->hasBirth_ = on;

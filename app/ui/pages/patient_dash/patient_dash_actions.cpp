@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QVariantMap>
 
+#include "core/env/clock.h"
 #include "core/l10n/l10n.h"
 #include "core/log/uncaught.h"
 #include "data/local/app_session.h"
@@ -92,7 +93,7 @@ QCoro::Task<> PatientDashPage::arrived(MedAppt appt) {
     // Gone or moved on by someone else meanwhile: nothing is saved, the reload shows its state.
     if (fresh && fresh->Status == 0) {
         fresh->Status = 1;
-        fresh->ArrivedAt = QDateTime::currentDateTime();
+        fresh->ArrivedAt = Clock::now();
         auto saving = MedStore::saveAppt(*fresh);
         co_await saving;
         auto following = after_save::followUp(QStringLiteral("PatientDash.Arrived"));

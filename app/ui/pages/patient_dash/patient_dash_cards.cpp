@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "core/env/clock.h"
 #include "core/l10n/l10n.h"
 #include "core/log/uncaught.h"
 #include "core/text/format.h"
@@ -157,7 +158,7 @@ QWidget* PatientDashPage::firstVisitCard() {
 
 QWidget* PatientDashPage::apptsCard(const PatientSummary& s) {
     const MedEssentials& med = AppSession::med();
-    const QDate today = QDate::currentDate();
+    const QDate today = Clock::now().date();
     std::optional<QDate> follow;
     if (seesClinical())
         if (const std::optional<QDateTime> at = s.followUp()) follow = at->date();

@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "core/env/clock.h"
 #include "core/l10n/l10n.h"
 #include "core/text/format.h"
 #include "data/local/app_session.h"
@@ -215,7 +216,7 @@ QWidget* PatientDashPage::vitalsCard(const PatientSummary& s) {
         tiles.last()->setObjectName(QStringLiteral("dashVital-bp"));
     }
     if (!s.weight.isEmpty()) {
-        const std::optional<dash_rules::BmiLine> bmi = dash_rules::bmiLine(s, QDate::currentDate());
+        const std::optional<dash_rules::BmiLine> bmi = dash_rules::bmiLine(s, Clock::now().date());
         tiles << vital(L::t(QStringLiteral("med.vWeight")), QStringLiteral("kg"), clinOne(s.weight.last()),
                        s.weight.values(), {}, 4, bmi ? bmi->text : QString(), bmi ? bmi->mark : QString());
         tiles.last()->setObjectName(QStringLiteral("dashVital-weight"));

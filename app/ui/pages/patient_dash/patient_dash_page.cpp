@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <exception>
 
+#include "core/env/clock.h"
 #include "core/l10n/l10n.h"
 #include "core/log/crash.h"
 #include "core/log/uncaught.h"
@@ -83,11 +84,11 @@ double PatientDashPage::due() const {
 }
 std::optional<MedAppt> PatientDashPage::todayAppt() const {
     if (!summary_) return std::nullopt;
-    return dash_rules::todayAppt(*summary_, AppSession::med(), QDate::currentDate());
+    return dash_rules::todayAppt(*summary_, AppSession::med(), Clock::now().date());
 }
 std::optional<MedAppt> PatientDashPage::nextAppt() const {
     if (!summary_) return std::nullopt;
-    return dash_rules::nextAppt(*summary_, AppSession::med(), QDate::currentDate());
+    return dash_rules::nextAppt(*summary_, AppSession::med(), Clock::now().date());
 }
 
 QCoro::Task<> PatientDashPage::reload() {

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <functional>
 
 #include "app_export.h"

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <QVariantMap>
 
+#include "core/env/clock.h"
 #include "core/l10n/l10n.h"
 #include "core/log/crash.h"
 #include "core/log/uncaught.h"
@@ -94,7 +95,7 @@ QCoro::Task<> QuickVisitPage::load() {
     } else {
         visit_ = MedVisit();
         visit_.Id = MedStore::newId();
-        visit_.CreatedAt = visit_.VisitDate = QDateTime::currentDateTime();
+        visit_.CreatedAt = visit_.VisitDate = Clock::now();
         visit_.PatientId = patient_.Id;
         visit_.Template = MedTemplates::forSpecialty(med.doctor.specialty);
         visit_.DoctorName = med.doctor.fullName;
@@ -152,7 +153,7 @@ QCoro::Task<> QuickVisitPage::loadExtras() {
             rxCard_->setFrequent(myDrugs_);
             rxCard_->setLastRx(lastRx_);
         }
-        const QDate since = QDateTime(QDate::currentDate(), QTime(0, 0)).addSecs(-kQvUseWindow).date();
+        const QDate since = QDateTime(Clock::now().date(), QTime(0, 0)).addSecs(-kQvUseWindow).date();
         auto counting = MedStore::serviceUse(slug, since);
         const QHash<long long, long long> use = co_await counting;
         if (!self) co_return;

@@ -7,6 +7,7 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
+#include "core/env/clock.h"
 #include "core/l10n/l10n.h"
 #include "core/log/crash.h"
 #include "core/log/uncaught.h"
@@ -108,7 +109,7 @@ QCoro::Task<> ServicesPage::load() {
     try {
         QCoro::Task<Js> asking = ApiClient::services();
         reply = co_await asking;
-        const QDate today = QDate::currentDate();
+        const QDate today = Clock::now().date();
         QCoro::Task<QHash<long long, long long>> counting =
             MedStore::serviceUse(AppSession::clinicScope(), QDate(today.year(), today.month(), 1));
         uses = co_await counting;

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/env/clock.h"
 #include "core/l10n/l10n.h"
 #include "core/log/crash.h"
 #include "core/log/uncaught.h"
@@ -35,8 +36,9 @@ VisitPage::VisitPage(MedPatient patient, std::optional<QString> visitId, bool op
     fold_ = new FoldGroup(QStringLiteral("visit"), this);
     billing_ = new VisitBilling(this);
     form_ = VisitForm::of(visit_);
-    form_.date = QDate::currentDate();
-    form_.time = QTime(QTime::currentTime().hour(), QTime::currentTime().minute());
+    const QDateTime opened = Clock::now();
+    form_.date = opened.date();
+    form_.time = QTime(opened.time().hour(), opened.time().minute());
     barHolder_ = new QWidget;
     auto* holderBox = new QVBoxLayout(barHolder_);
     holderBox->setContentsMargins(0, 0, 0, 0);
@@ -98,7 +100,7 @@ QCoro::Task<> VisitPage::load() {
         // An id that is not stored is a new visit: cancelling one that never existed would store it.
         visit_ = MedVisit();
         visit_.Id = visitId;
-        visit_.CreatedAt = visit_.VisitDate = QDateTime::currentDateTime();
+        visit_.CreatedAt = visit_.VisitDate = Clock::now();
         visit_.PatientId = patient_.Id;
         visit_.Template = MedTemplates::forSpecialty(med.doctor.specialty);
         visit_.DoctorName = med.doctor.fullName;

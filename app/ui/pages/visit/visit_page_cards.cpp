@@ -4,6 +4,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "core/env/clock.h"
 #include "core/l10n/l10n.h"
 #include "core/log/uncaught.h"
 #include "core/text/format.h"
@@ -367,7 +368,7 @@ QWidget* VisitPage::planBody() {
     args.on = form_.followOn;
     args.date = form_.followDate;
     args.enabled = !viewOnly_;
-    args.first = QDate::currentDate();
+    args.first = Clock::now().date();
     args.onToggle = [self](bool on) {
         if (!self) return;
         self->form_.followOn = on;

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/env/clock.h"
 #include "core/l10n/l10n.h"
 #include "core/log/uncaught.h"
 #include "core/text/format.h"
@@ -131,7 +132,7 @@ QCoro::Task<> VisitPage::addDevice() {
     MedDeviceUse use;
     use.DevId = devices[*chosen].id;
     use.Name = devices[*chosen].name;
-    use.At = QDateTime::currentDateTime();
+    use.At = Clock::now();
     form_.deviceRows.append(use);
     markEdited();
     redraw();

@@ -6,6 +6,8 @@
 #include "ui/pages/admin/admin_fixture.h"
 #include "ui/pages/admin/pending/pending_order.h"
 
+using testing_support::run;
+
 class PendingOpsTest : public AdminUiTest {
   protected:
     void entry(qint64 id, const QString& kind, const QString& record, int attempts,

@@ -10,6 +10,7 @@
 #include "data/local/app_session.h"
 #include "nuv_ui/controls/icon_line.h"
 #include "nuv_ui/controls/kit_tap.h"
+#include "nuv_ui/controls/picker.h"
 #include "nuv_ui/theme/app_fonts.h"
 #include "nuv_ui/theme/nuv_theme.h"
 #include "nuv_ui/theme/text_styles.h"
@@ -23,6 +24,7 @@
 #include "ui/theme/theme_choice.h"
 
 using testing_support::ClinicFault;
+using testing_support::run;
 
 class SettingsPageTest : public AdminUiTest {
   protected:

@@ -10,6 +10,7 @@
 #include "ui/pages/admin/users/users_page.h"
 
 using testing_support::ClinicFault;
+using testing_support::run;
 using user_record::Action;
 
 namespace {

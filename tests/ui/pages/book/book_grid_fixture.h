@@ -8,6 +8,7 @@
 
 #include "core/env/clock.h"
 #include "data/local/app_session.h"
+#include "data/records/med_appt.h"
 #include "support/pictures.h"
 #include "ui/pages/book/time_column.h"
 #include "ui/pages/page_shots.h"

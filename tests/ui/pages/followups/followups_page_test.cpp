@@ -1,11 +1,13 @@
 #include "ui/pages/followups/followups_page.h"
 
 #include <gtest/gtest.h>
+#include <QKeyEvent>
 
 #include "core/env/clock.h"
 #include "core/l10n/l10n.h"
 #include "core/text/format.h"
 #include "data/med_store_fixture.h"
+#include "nuv_ui/controls/kit_tap.h"
 #include "ui/event_loop.h"
 #include "ui/pages/page_shots.h"
 

@@ -12,6 +12,7 @@
 #include "ui/pages/admin/admin_fixture.h"
 #include "ui/pages/lab/lab_pick_page.h"
 #include "ui/pages/lab/lab_result_editor.h"
+#include "ui/pages/shifted_clock.h"
 #include "ui/used/used_picker.h"
 
 class LabResultEditorTest : public AdminUiTest {
@@ -298,4 +299,19 @@ TEST_F(LabResultEditorTest, LeavingByTheBackButtonReturnsNothing) {
     type(0, "14");
     tapKey("header-back");
     EXPECT_FALSE(result());
+}
+
+TEST_F(LabResultEditorTest, ThePreviousValueIsTheNewestOneBeforeTheApplicationClocksNow) {
+    // A month ahead of the machine: yesterday's value is in the machine's future, still the previous.
+    const ShiftedClock clock(30);
+    const QList<LabTest> all = catalogue();
+    LabResultArgs a = newResult(only(all, {"t1"}));
+    LabValue earlier = all[0].toValue(1);
+    earlier.v = "15.5";
+    const QDateTime yesterday = Clock::now().addDays(-1);
+    a.history = {LabEntry{"tk-other", yesterday, LabSheet{{earlier}, {}}}};
+    openEditor(a);
+    EXPECT_EQ(lineText("lab-prev-0"), QStringLiteral("Previous: \u206615.5 g/dL\u2069 \u00B7 \u2066") +
+                                          yesterday.date().toString(QStringLiteral("yyyy-MM-dd")) +
+                                          QStringLiteral("\u2069"));
 }

@@ -4,9 +4,13 @@
 #include "core/rules/med_regions.h"
 #include "core/text/format.h"
 #include "nuv_ui/theme/c.h"
+#include "ui/fields/date_box.h"
+#include "ui/fields/optional_date.h"
 #include "ui/pages/patient/patient_fixture.h"
 #include "ui/pages/patient/visit_rows.h"
+#include "ui/pages/picker_range.h"
 #include "ui/pages/quick_visit/quick_visit_page.h"
+#include "ui/pages/shifted_clock.h"
 #include "ui/pages/visit/visit_page.h"
 #include "ui/quick/quick_mode.h"
 
@@ -523,4 +527,22 @@ TEST_F(PatientUiTest, InQuickModeTheVisitOfferedAfterAFirstSaveIsANewQuickVisit)
     nav->pop();
     QCoreApplication::processEvents();
     QuickMode::_reset();
+}
+
+TEST_F(PatientUiTest, ANewFilesBirthDateStartsThirtyYearsBeforeTheApplicationClocksDay) {
+    const ShiftedClock clock(-400);
+    const QDate today = ShiftedClock::today();
+    signIn();
+    openEditor();
+    ASSERT_TRUE(cardOpen("identity"));
+    ASSERT_NE(find<OptionalDate>("ptBirth"), nullptr);
+    EXPECT_EQ(find<OptionalDate>("ptBirth")->dateBox()->text(),
+              DateBox::textOf(QDate(today.year() - 30, today.month(), 1).addDays(today.day() - 1)));
+    // Nobody is born after the clock's today.
+    find<OptionalDate>("ptBirth")->check()->click();
+    ASSERT_TRUE(waitFor([this] {
+        auto* box = find<OptionalDate>("ptBirth");
+        return box && box->dateBox()->tappable();
+    }));
+    EXPECT_EQ(pickerRange(find<OptionalDate>("ptBirth")->dateBox()).second, today);
 }

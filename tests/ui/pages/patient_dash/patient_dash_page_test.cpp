@@ -14,6 +14,7 @@
 #include "ui/fields/date_names.h"
 #include "ui/pages/main/main_screens.h"
 #include "ui/pages/patient_dash/patient_dash_fixture.h"
+#include "ui/pages/shifted_clock.h"
 #include "ui/pages/visit/visit_page.h"
 #include "ui/parts/allergy_strip.h"
 #include "ui/parts/equal_grid.h"
@@ -384,4 +385,40 @@ TEST_F(PatientDashTest, QuickModeOffersTheTilesTheUserMayUseInRowsOfAtLeastThree
         nav->pop();
     }
     run(QuickMode::set(false));
+}
+
+TEST_F(PatientDashTest, TodaysCardTheNextLineAndTheArrivalFollowTheApplicationClock) {
+    const ShiftedClock clock(-10);
+    const QDate today = ShiftedClock::today();
+    storePatient();
+    essentials([](MedEssentials& m) {
+        m.canTreat = false;
+        m.rights = 1;
+    });
+    // Ten days before the machine's calendar: both are in its past, neither is on its today.
+    const MedAppt todays = storeAppt(QDateTime(today, QTime(23, 0)), 0);
+    storeAppt(QDateTime(today.addDays(3), QTime(10, 30)), 0,
+              [](MedAppt& a) { a.DoctorName = "Omar Haddad"; });
+    auto* page = openDash();
+    EXPECT_EQ(textOf("dashTodayLine"), QStringLiteral("23:00 · ") + L::t("med.apK.exam"));
+    EXPECT_EQ(textOf("dashNextLine"), dash::dayMonth(today.addDays(3)) + " · 10:30 · Omar Haddad");
+    tapKey("dashArrived");
+    ASSERT_TRUE(waitFor([&] { return run(MedStore::getAppt(todays.Id))->Status == 1; }));
+    ASSERT_TRUE(waitFor([page] { return page->findChild<QWidget*>("dashArrived") == nullptr; }));
+    const std::optional<QDateTime> arrived = run(MedStore::getAppt(todays.Id))->ArrivedAt;
+    ASSERT_TRUE(arrived.has_value());
+    EXPECT_EQ(arrived->date(), today);
+}
+
+TEST_F(PatientDashTest, TheWeightsBmiClassCountsTheAgeToTheApplicationClocksDay) {
+    // Born 6470 days before the machine's day: a minor by its calendar, an adult by the clock's.
+    const ShiftedClock clock(200);
+    patient.BirthDate = QDateTime(QDate::currentDate().addDays(-6470), QTime(0, 0));
+    storePatient();
+    storeVisit(-199, [](MedVisit& v) {
+        v.WeightKg = 30;
+        v.HeightCm = 100;  // the BMI is then the weight itself
+    });
+    openDash(1000);
+    EXPECT_EQ(textOf("dashBmi", find("dashVital-weight")), "↑ BMI 30.0 · obesity");
 }

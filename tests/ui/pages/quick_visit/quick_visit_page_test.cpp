@@ -5,6 +5,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include "core/log/uncaught.h"
+#include "core/text/format.h"
 #include "nuv_ui/controls/pill.h"
 #include "nuv_ui/controls/round_btn.h"
 #include "nuv_ui/controls/tag_chip.h"
@@ -12,6 +14,7 @@
 #include "ui/pages/quick_visit/quick_chip.h"
 #include "ui/pages/quick_visit/quick_square.h"
 #include "ui/pages/quick_visit/quick_visit_fixture.h"
+#include "ui/pages/shifted_clock.h"
 
 namespace {
 
@@ -584,4 +587,29 @@ TEST_F(QuickVisitPageTest, AnEarlierVisitOfTheRecordOpensInTheFullEditorOverTheQ
         << "the earlier record is still the side panel's";
     nav->pop();
     ASSERT_TRUE(left());
+}
+
+TEST_F(QuickVisitPageTest, TheServicesUsedInTheClocksLastNinetyDaysComeFirst) {
+    // A hundred days behind the machine: a use ten days before the clock is outside the machine's window.
+    const ShiftedClock clock(-100);
+    essentials([](MedEssentials& m) { m.services = qvtServices(3); });
+    MedVisit used;
+    used.Id = MedStore::newId();
+    used.PatientId = patient.Id;
+    used.Status = 1;
+    used.VisitDate = used.CreatedAt = Clock::now().addDays(-10);
+    MedCharge line;
+    line.SrvId = 3;
+    line.Text = QStringLiteral("S3");
+    used.Charges = {line};
+    run(MedStore::saveVisit(used));
+    openQuick();
+    const auto feeKeys = [this] {
+        QStringList keys = squareKeys();
+        keys.removeIf([](const QString& k) { return !k.startsWith(QStringLiteral("qvFee-")); });
+        return keys;
+    };
+    EXPECT_TRUE(waitFor([&] {
+        return feeKeys() == QStringList({"qvFee-3", "qvFee-1", "qvFee-2"});
+    })) << feeKeys().join(u' ').toStdString();
 }

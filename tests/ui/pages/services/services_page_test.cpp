@@ -6,8 +6,10 @@
 #include <QPointer>
 #include <QTest>
 
+#include "core/l10n/l10n.h"
 #include "data/local/app_session.h"
 #include "data/records/med_essentials.h"
+#include "data/store/med_store.h"
 #include "nuv_ui/controls/field.h"
 #include "nuv_ui/controls/picker.h"
 #include "session/sign_in.h"
@@ -15,6 +17,7 @@
 #include "ui/pages/services/price_square.h"
 #include "ui/pages/services/service_form.h"
 #include "ui/pages/services/services_page.h"
+#include "ui/pages/shifted_clock.h"
 
 using testing_support::ClinicFault;
 
@@ -299,4 +302,26 @@ TEST_F(ServicesPageTest, AReplyAfterTheListClosedIsDropped) {
     ASSERT_TRUE(waitFor([this] { return server.count("Med/Services") == 1; }));
     QTest::qWait(600);
     EXPECT_EQ(nav->top()->objectName(), "home");
+}
+
+TEST_F(ServicesPageTest, TheMonthsUseCountsFromTheFirstOfTheApplicationClocksMonth) {
+    // Forty days back the clock's month is always one the machine's calendar has left.
+    const ShiftedClock clock(-40);
+    signIn();
+    MedVisit v;
+    v.Id = MedStore::newId();
+    v.PatientId = QStringLiteral("p-use");
+    v.Status = 1;
+    v.VisitDate = v.CreatedAt = Clock::now();
+    MedCharge line;
+    line.SrvId = 1;
+    line.Text = QStringLiteral("Consultation");
+    line.Qty = 2;
+    line.Price = 150;
+    v.Charges = {line};
+    testing_support::run(MedStore::saveVisit(v));
+    ServicesPage* page = openList();
+    ASSERT_TRUE(page->services());
+    EXPECT_EQ(textOf(page, "srvUse-1"), L::f("srv.useMonth", {2}));
+    EXPECT_EQ(textOf(page, "srvUse-2"), "<none>");
 }

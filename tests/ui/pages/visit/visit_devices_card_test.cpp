@@ -4,6 +4,7 @@
 
 #include "support/pictures.h"
 #include "ui/pages/equipment/device_kinds.h"
+#include "ui/pages/shifted_clock.h"
 #include "ui/pages/visit/visit_fixture.h"
 #include "ui/pics/pic_avatar.h"
 
@@ -142,4 +143,20 @@ TEST_F(VisitDevicesTest, OpeningWithADeviceToAddRevealsTheCardAndAsks) {
     tapIn(dialog("actionSheet"), "sheet-item-0");
     ASSERT_TRUE(waitFor([page] { return page->form().deviceRows.size() == 1; }));
     EXPECT_TRUE(page->findChild<FoldCard*>("foldCard-devices")->isOpen());
+}
+
+TEST_F(VisitDevicesTest, AUseIsTimedByTheApplicationClock) {
+    const ShiftedClock clock(-3);
+    withDevices();
+    VisitPage* page = openVisit();
+    tapKey("fold-devices");
+    tapKey("addDevice");
+    ASSERT_TRUE(dialog("actionSheet"));
+    const QDateTime before = Clock::now();
+    tapIn(dialog("actionSheet"), "sheet-item-0");
+    ASSERT_TRUE(waitFor([page] { return page->form().deviceRows.size() == 1; }));
+    const std::optional<QDateTime> at = page->form().deviceRows[0].At;
+    ASSERT_TRUE(at.has_value());
+    EXPECT_GE(*at, before);
+    EXPECT_LE(*at, Clock::now());
 }

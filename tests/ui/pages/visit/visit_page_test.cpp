@@ -8,7 +8,10 @@
 #include "nuv_ui/controls/btn.h"
 #include "nuv_ui/theme/c.h"
 #include "ui/fields/date_box.h"
+#include "ui/fields/optional_date.h"
 #include "ui/fields/time_box.h"
+#include "ui/pages/picker_range.h"
+#include "ui/pages/shifted_clock.h"
 #include "ui/pages/visit/visit_fixture.h"
 #include "ui/parts/equal_grid.h"
 #include "ui/parts/fold_group.h"
@@ -295,4 +298,29 @@ TEST_F(VisitUiTest, BackLeavesAtOnceUnlessSomethingWasTyped) {
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->Status, 0);
     EXPECT_EQ(kept->Complaint, "headache");
+}
+
+TEST_F(VisitUiTest, ANewVisitIsDatedByTheApplicationClock) {
+    const ShiftedClock clock(-45);
+    const QDate today = ShiftedClock::today();
+    VisitPage* page = openVisit();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->visit().VisitDate.date(), today);
+    EXPECT_EQ(page->visit().CreatedAt.date(), today);
+    EXPECT_EQ(page->form().date, today);
+    tapKey("fold-when");
+    auto* date = page->findChild<DateBox*>("visitDate");
+    ASSERT_TRUE(date);
+    EXPECT_EQ(date->text(), DateBox::textOf(today));
+    // A follow-up is never before the clock's today.
+    auto* plan = page->findChild<FoldCard*>("foldCard-plan");
+    ASSERT_TRUE(plan);
+    if (!plan->isOpen()) tapKey("fold-plan");
+    ASSERT_TRUE(waitFor([this] { return find<OptionalDate>("followUp") != nullptr; }));
+    find<OptionalDate>("followUp")->check()->click();
+    ASSERT_TRUE(waitFor([this] {
+        auto* box = find<OptionalDate>("followUp");
+        return box && box->dateBox()->tappable();
+    }));
+    EXPECT_EQ(pickerRange(find<OptionalDate>("followUp")->dateBox()).first, today);
 }
