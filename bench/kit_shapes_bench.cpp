@@ -1,8 +1,10 @@
 // The kit's cards, round buttons, buttons and fields of a visit editor's column painted from their
 // kept pieces, against the same shapes drawn by their plain painter calls in the same run: one whole
-// repaint (a grab) of each window, the same pixels (the kit's tests compare them).
+// repaint (a grab) of each window, the same pixels (the kit's tests compare them). And a long page's
+// kept scroll bar against the toolkit's own.
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "nuv_ui/cards/coat_card.h"
 #include "nuv_ui/controls/btn.h"
 #include "nuv_ui/controls/field.h"
+#include "nuv_ui/controls/kept_scroll_bar.h"
 #include "nuv_ui/controls/round_btn.h"
 #include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/field_look.h"
@@ -141,6 +144,44 @@ void BM_KitShapesRepaint(benchmark::State& state) {
     state.counters["ratio"] = visit_bench::p50(ours) / visit_bench::p50(base);
 }
 BENCHMARK(BM_KitShapesRepaint)->UseManualTime()->Iterations(3);
+
+// A long page's scroll bar painted once after each scroll (the first paint of a new look), and again
+// unchanged, against the toolkit's bar painting the same looks.
+void BM_KeptScrollBarPaint(benchmark::State& state) {
+    KeptScrollBar kept(Qt::Vertical);
+    QScrollBar plain(Qt::Vertical);
+    for (QScrollBar* bar : {static_cast<QScrollBar*>(&kept), &plain}) {
+        bar->setRange(0, 4000);
+        bar->setPageStep(761);
+        bar->resize(14, 761);
+        bar->grab();
+    }
+    std::vector<double> ours, base, oursAgain, baseAgain;
+    int value = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 50; ++i) {
+            value = (value + 97) % 4000;
+            for (QScrollBar* bar : {static_cast<QScrollBar*>(&kept), &plain}) {
+                bar->setValue(value);
+                const bool ourSide = bar == &kept;
+                (ourSide ? ours : base).push_back(bench_env::seconds([bar] {
+                    benchmark::DoNotOptimize(bar->grab().width());
+                }));
+                (ourSide ? oursAgain : baseAgain).push_back(bench_env::seconds([bar] {
+                    benchmark::DoNotOptimize(bar->grab().width());
+                }));
+            }
+        }
+        state.SetIterationTime(visit_bench::p50(ours));
+    }
+    state.counters["ours_after_scroll_ms_p50"] = visit_bench::p50(ours) * 1e3;
+    state.counters["plain_after_scroll_ms_p50"] = visit_bench::p50(base) * 1e3;
+    state.counters["ratio"] = visit_bench::p50(ours) / visit_bench::p50(base);
+    state.counters["ours_again_ms_p50"] = visit_bench::p50(oursAgain) * 1e3;
+    state.counters["plain_again_ms_p50"] = visit_bench::p50(baseAgain) * 1e3;
+    state.counters["ratio_again"] = visit_bench::p50(oursAgain) / visit_bench::p50(baseAgain);
+}
+BENCHMARK(BM_KeptScrollBarPaint)->UseManualTime()->Iterations(3);
 
 }  // namespace
 

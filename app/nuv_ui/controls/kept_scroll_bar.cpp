@@ -7,6 +7,8 @@
 #include <QTransform>
 #include <cmath>
 
+#include "nuv_ui/controls/scroll_bar_rows.h"
+
 namespace {
 
 bool keptBarWhole(double v) {
@@ -43,24 +45,6 @@ QString KeptScrollBar::keyOf(const QStyleOptionSlider& o, double dpr) const {
         .arg(reinterpret_cast<quintptr>(style()));
 }
 
-QImage KeptScrollBar::drawnAlone(const QStyleOptionSlider& option, double dpr) const {
-    QImage picture(option.rect.size() * dpr, QImage::Format_ARGB32_Premultiplied);
-    picture.setDevicePixelRatio(dpr);
-    picture.fill(Qt::transparent);
-    {
-        QPainter p(&picture);
-        p.translate(-option.rect.topLeft());
-        style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &p, this);
-    }
-    for (int y = 0; y < picture.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-        for (int x = 0; x < picture.width(); ++x)
-            if (qAlpha(row[x]) != 255) return {};
-    }
-    // Without an alpha channel the picture is copied onto the window rather than blended.
-    return picture.convertToFormat(QImage::Format_RGB32);
-}
-
 void KeptScrollBar::paintEvent(QPaintEvent* e) {
     drewKept_ = false;
     QStyleOptionSlider option;
@@ -81,9 +65,9 @@ void KeptScrollBar::paintEvent(QPaintEvent* e) {
         return;
     }
     const QString key = keyOf(option, dpr);
-    if (key != keptKey_ && key == seenKey_ && key != seeThroughKey_) {
+    if (key != keptKey_ && key != seeThroughKey_) {
         keptKey_.clear();
-        kept_ = drawnAlone(option, dpr);
+        kept_ = scroll_bar_rows::picture(*style(), option, this, int(std::round(dpr)));
         if (kept_.isNull())
             seeThroughKey_ = key;
         else
@@ -94,6 +78,5 @@ void KeptScrollBar::paintEvent(QPaintEvent* e) {
         drewKept_ = true;
         return;
     }
-    seenKey_ = key;
     style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &p, this);
 }

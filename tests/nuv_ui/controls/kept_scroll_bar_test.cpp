@@ -54,7 +54,7 @@ TEST(KeptScrollBar, PaintsAsTheToolkitsBarWhetherDrawnOrLaidFromItsPicture) {
         setUpBar(bar, c);
         const QImage expected = plainPicture(c);
         const QImage first = barPicture(bar);
-        EXPECT_FALSE(bar.drewKept());
+        EXPECT_TRUE(bar.drewKept());
         const QImage second = barPicture(bar);
         EXPECT_TRUE(bar.drewKept());
         const QImage third = barPicture(bar);
@@ -65,7 +65,7 @@ TEST(KeptScrollBar, PaintsAsTheToolkitsBarWhetherDrawnOrLaidFromItsPicture) {
     }
 }
 
-TEST(KeptScrollBar, DrawsAfreshWhatChangedAndKeepsItOnceSeenTwice) {
+TEST(KeptScrollBar, LaysANewPictureFromTheFirstPaintAfterAChange) {
     const BarCase before = kBarCases[0];
     struct Change {
         const char* name;
@@ -86,7 +86,7 @@ TEST(KeptScrollBar, DrawsAfreshWhatChangedAndKeepsItOnceSeenTwice) {
         setUpBar(bar, change.after);
         const QImage expected = plainPicture(change.after);
         EXPECT_EQ(barPicture(bar), expected);
-        EXPECT_FALSE(bar.drewKept());
+        EXPECT_TRUE(bar.drewKept());
         EXPECT_EQ(barPicture(bar), expected);
         EXPECT_TRUE(bar.drewKept());
     }
