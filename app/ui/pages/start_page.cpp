@@ -1,7 +1,6 @@
 #include "ui/pages/start_page.h"
 
 #include <QEvent>
-#include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <stdexcept>
@@ -11,8 +10,8 @@
 #include "data/db/sqlite_error.h"
 #include "data/local/app_session.h"
 #include "data/local/local_store.h"
+#include "nuv_ui/controls/busy_ring.h"
 #include "nuv_ui/controls/kit_text.h"
-#include "nuv_ui/controls/kit_widget.h"
 #include "nuv_ui/theme/brand_mark.h"
 #include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/text_styles.h"
@@ -25,33 +24,6 @@
 #include "ui/pages/start_routes.h"
 
 namespace {
-
-// A turning arc in the accent colour, 28 by 28.
-class StartSpinner : public KitWidget {
-  public:
-    explicit StartSpinner(QWidget* parent) : KitWidget(parent) {
-        setFixedSize(28, 28);
-        auto* turn = new QTimer(this);
-        turn->setInterval(40);
-        connect(turn, &QTimer::timeout, this, [this] {
-            angle_ = (angle_ + 12) % 360;
-            update();
-        });
-        turn->start();
-    }
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPen pen(C::accent(), 3, Qt::SolidLine, Qt::RoundCap);
-        p.setPen(pen);
-        p.drawArc(QRectF(2.5, 2.5, 23, 23), -angle_ * 16, 270 * 16);
-    }
-
-  private:
-    int angle_ = 0;
-};
 
 class RouteFailure : public std::runtime_error {
   public:
@@ -72,7 +44,7 @@ StartPage::StartPage(QWidget* parent) : QWidget(parent) {
     name->setLtr(true);
     name->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     col->addWidget(name);
-    col->addWidget(new StartSpinner(this), 0, Qt::AlignHCenter);
+    col->addWidget(new BusyRing(28, this), 0, Qt::AlignHCenter);
     statusLine_ = new KitText(
         QString(), [] { return T::reg(13, C::muted()); }, this);
     statusLine_->setObjectName(QStringLiteral("start-status"));

@@ -15,13 +15,13 @@
 #include "data/local/app_session.h"
 #include "nuv_ui/cards/coat_card.h"
 #include "nuv_ui/controls/btn.h"
+#include "nuv_ui/controls/busy_ring.h"
 #include "nuv_ui/controls/icon_line.h"
 #include "nuv_ui/controls/kit_tap.h"
 #include "nuv_ui/controls/kit_text.h"
 #include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/category_colors.h"
 #include "ui/fields/date_names.h"
-#include "ui/pages/sign_in/busy_spinner.h"
 #include "ui/parts/clinic_header.h"
 #include "ui/pics/pic_avatar.h"
 #include "ui/quick/quick_book_cell.h"
@@ -86,7 +86,7 @@ QWidget* QuickBookPage::_body() {
     if (!loaded_) {
         auto* wait = new QWidget;
         auto* box = new QVBoxLayout(wait);
-        auto* spinner = new BusySpinner;
+        auto* spinner = new BusyRing(28);
         spinner->setObjectName(QStringLiteral("qkBookSpinner"));
         box->addWidget(spinner, 0, Qt::AlignCenter);
         return wait;

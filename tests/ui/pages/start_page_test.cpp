@@ -9,6 +9,7 @@
 #include "core/l10n/l10n.h"
 #include "core/log/crash.h"
 #include "data/db/sqlite_error.h"
+#include "nuv_ui/controls/busy_ring.h"
 #include "nuv_ui/controls/kit_text.h"
 #include "session/demo/demo.h"
 #include "session/session_fixture.h"
@@ -330,7 +331,13 @@ TEST_F(StartRouting, PicturesInArabicAndEnglish) {
         const auto* name = page.findChild<KitText*>("start-name");
         ASSERT_NE(name, nullptr);
         EXPECT_EQ(name->text(), "NUV Clinic");
+        auto* ring = page.findChild<BusyRing*>();
+        ASSERT_NE(ring, nullptr);
+        EXPECT_EQ(ring->size(), QSize(28, 28));
+        EXPECT_TRUE(ring->_turning());
         page_shots::save(&page, "start");
+        page.hide();
+        EXPECT_FALSE(ring->_turning()) << "a page left behind turns nothing";
     }
     page_shots::useLanguage("en");
 }

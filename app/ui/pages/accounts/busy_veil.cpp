@@ -4,9 +4,9 @@
 #include <QVBoxLayout>
 
 #include "nuv_ui/cards/coat_card.h"
+#include "nuv_ui/controls/busy_ring.h"
 #include "nuv_ui/controls/kit_text.h"
 #include "nuv_ui/theme/c.h"
-#include "ui/pages/sign_in/busy_spinner.h"
 
 namespace {
 constexpr int kVeilCardWidth = 300;
@@ -20,7 +20,9 @@ BusyVeil::BusyVeil(QWidget* page) : KitWidget(page) {
     auto* inner = new QWidget;
     auto* col = new QVBoxLayout(inner);
     col->setSpacing(12);
-    col->addWidget(new BusySpinner(28, inner), 0, Qt::AlignHCenter);
+    auto* spinner = new BusyRing(28, inner);
+    spinner->setObjectName(QStringLiteral("busy-spinner"));
+    col->addWidget(spinner, 0, Qt::AlignHCenter);
     text_ = new KitText(
         QString(), [] { return T::reg(14); }, inner);
     text_->setObjectName(QStringLiteral("busy-veil-text"));

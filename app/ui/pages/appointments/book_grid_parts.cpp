@@ -5,11 +5,11 @@
 
 #include "data/local/app_session.h"
 #include "data/records/work_hours.h"
+#include "nuv_ui/controls/busy_ring.h"
 #include "ui/pages/appointments/appointments_page.h"
 #include "ui/pages/book/book_day_grid.h"
 #include "ui/pages/book/book_views.h"
 #include "ui/pages/book/book_week_grid.h"
-#include "ui/pages/sign_in/busy_spinner.h"
 #include "ui/quick/quick_target.h"
 
 namespace book_grid_parts {
@@ -88,7 +88,9 @@ QWidget* busy() {
     box->setObjectName(QStringLiteral("apGridBusy"));
     auto* col = new QVBoxLayout(box);
     col->addStretch(1);
-    col->addWidget(new BusySpinner(28), 0, Qt::AlignHCenter);
+    auto* spinner = new BusyRing(28);
+    spinner->setObjectName(QStringLiteral("busy-spinner"));
+    col->addWidget(spinner, 0, Qt::AlignHCenter);
     col->addStretch(1);
     return box;
 }

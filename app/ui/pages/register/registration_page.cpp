@@ -15,6 +15,7 @@
 #include "core/rules/user_names.h"
 #include "nuv_ui/cards/coat_card.h"
 #include "nuv_ui/controls/btn.h"
+#include "nuv_ui/controls/busy_ring.h"
 #include "nuv_ui/controls/field.h"
 #include "nuv_ui/controls/icon_line.h"
 #include "nuv_ui/controls/kit_text.h"
@@ -25,7 +26,6 @@
 #include "ui/nav/dialogs.h"
 #include "ui/pages/register/card_photo.h"
 #include "ui/pages/register/registration_choices.h"
-#include "ui/pages/repair/busy_ring.h"
 #include "ui/parts/clinic_header.h"
 
 namespace {
@@ -356,7 +356,8 @@ QWidget* RegistrationPage::buildColumn() {
     col->addWidget(buildContactCard());
     col->addWidget(buildAccountCard());
 
-    ring_ = new BusyRing(26, 3, column);
+    ring_ = new BusyRing(26, column);
+    ring_->setObjectName(QStringLiteral("busy-ring"));
     col->addWidget(ring_, 0, Qt::AlignHCenter);
     sendButton_ = new Btn(L::t(record_ ? QStringLiteral("reg.resend") : QStringLiteral("reg.send")),
                           BtnKind::primary, column);

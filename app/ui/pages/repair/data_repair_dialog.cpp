@@ -17,6 +17,7 @@
 #include "data/local/data_repair.h"
 #include "data/local/local_store.h"
 #include "nuv_ui/controls/btn.h"
+#include "nuv_ui/controls/busy_ring.h"
 #include "nuv_ui/controls/icon_line.h"
 #include "nuv_ui/controls/kit_tap.h"
 #include "nuv_ui/controls/kit_text.h"
@@ -25,7 +26,6 @@
 #include "nuv_ui/theme/glyph.h"
 #include "ui/nav/dialog_wait.h"
 #include "ui/nav/dialogs.h"
-#include "ui/pages/repair/busy_ring.h"
 
 namespace {
 
@@ -191,7 +191,9 @@ QWidget* DataRepairDialog::buildContent() {
 
     if (busy_) {
         col->addSpacing(12);
-        col->addWidget(new BusyRing(26, 3, page), 0, Qt::AlignHCenter);
+        auto* ring = new BusyRing(26, page);
+        ring->setObjectName(QStringLiteral("busy-ring"));
+        col->addWidget(ring, 0, Qt::AlignHCenter);
     }
     if (checkText_ && checkText_ != detail_) {
         col->addSpacing(8);

@@ -17,6 +17,7 @@
 #include "net/net_state.h"
 #include "nuv_ui/cards/coat_card.h"
 #include "nuv_ui/controls/btn.h"
+#include "nuv_ui/controls/busy_ring.h"
 #include "nuv_ui/controls/kit_text.h"
 #include "nuv_ui/controls/picker.h"
 #include "nuv_ui/theme/brand_mark.h"
@@ -24,7 +25,6 @@
 #include "session/creds.h"
 #include "session/update_service.h"
 #include "ui/pages/repair/data_repair_dialog.h"
-#include "ui/pages/sign_in/busy_spinner.h"
 #include "ui/pages/sign_in/entry_nav.h"
 #include "ui/pages/sign_in/login_parts.h"
 #include "ui/pages/sign_in/login_texts.h"
@@ -218,7 +218,7 @@ void LoginPage::buildSignInCard(QVBoxLayout* col) {
         b->setFullWidth(true);
         box->addWidget(b);
     }
-    spinner_ = new BusySpinner(22, body);
+    spinner_ = new BusyRing(22, body);
     spinner_->setObjectName(QStringLiteral("login-busy"));
     box->addWidget(spinner_, 0, Qt::AlignHCenter);
 

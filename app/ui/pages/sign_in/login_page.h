@@ -14,7 +14,7 @@
 #include "ui/pages/sign_in/login_store.h"
 
 class Btn;
-class BusySpinner;
+class BusyRing;
 class KitTap;
 class KitText;
 class NetBadge;
@@ -136,7 +136,7 @@ class NUV_APP_EXPORT LoginPage : public QWidget {
     Btn* offline_ = nullptr;
     Btn* switchUsers_ = nullptr;
     Btn* repair_ = nullptr;
-    BusySpinner* spinner_ = nullptr;
+    BusyRing* spinner_ = nullptr;
     KitTap* connLine_ = nullptr;
     KitText* connText_ = nullptr;
     QWidget* connBody_ = nullptr;

@@ -6,6 +6,7 @@
 #include "core/log/uncaught.h"
 #include "core/rules/user_names.h"
 #include "data/local/local_store.h"
+#include "nuv_ui/controls/busy_ring.h"
 #include "nuv_ui/controls/rebuild.h"
 #include "ui/nav/pop_guard.h"
 #include "ui/pages/accounts/account_switch_page.h"
@@ -156,6 +157,10 @@ TEST_F(AccountSwitchTest, SwitchingOnlineWithUnsentChangesUploadsThemFirst) {
     EXPECT_EQ(*page()->waiting(), L::t("sw.uploading"));
     EXPECT_TRUE(visible("busy-veil"));
     EXPECT_EQ(textOf("busy-veil-text"), L::t("sw.uploading"));
+    const auto* ring = page()->findChild<BusyRing*>("busy-spinner");
+    ASSERT_TRUE(ring);
+    EXPECT_EQ(ring->size(), QSize(28, 28));
+    EXPECT_TRUE(ring->_turning());
     png("switch-uploading");
     // While it waits, cards and "sign in as another user" do nothing and there is no way back.
     EXPECT_FALSE(tappable("sw-add"));

@@ -334,7 +334,14 @@ TEST_F(RepairDialogTest, Pictures) {
         for (const QString& f : dataFiles()) QFile::remove(file(f));
         damage();
         QWidget* dialog = open(std::make_exception_ptr(std::runtime_error("file is not a database")));
-        press(dialog, "repair-check");
+        // The check's answer comes back through the event loop: until it runs, the dialog is busy.
+        QTest::mouseClick(live(dialog, "repair-check"), Qt::LeftButton);
+        ASSERT_TRUE(static_cast<DataRepairDialog*>(dialog)->busy());
+        EXPECT_TRUE(shown(dialog, "busy-ring"));
+        EXPECT_EQ(live(dialog, "busy-ring")->size(), QSize(26, 26));
+        pictures::save(dialog->grab().toImage(), "repair", "repair-busy", lang);
+        ASSERT_TRUE(waitUntil([&] { return !static_cast<DataRepairDialog*>(dialog)->busy(); }));
+        QCoreApplication::processEvents();
         tap(live(dialog, "repair-details"));
         QCoreApplication::processEvents();
         const Qt::LayoutDirection dir = L::isRtl() ? Qt::RightToLeft : Qt::LeftToRight;
