@@ -26,7 +26,7 @@ NUV_APP_EXPORT ChipFace* choiceChip(const QString& text, bool chosen, const QStr
                                     std::function<void()> onTap);
 // An endless progress bar `thickness` high, as wide as its place; it carries `key`.
 NUV_APP_EXPORT QWidget* busyBar(const QString& key, int thickness = 6);
-// The body of a list screen while its list is absent: a bar across its middle, carrying `key`.
+// The body of a screen while what it shows is being read: a bar across its middle, carrying `key`.
 NUV_APP_EXPORT QWidget* listLoadingBody(const QString& key = QString());
 // The text a page shows in place of what could not be loaded (muted, centred); it carries `key`.
 NUV_APP_EXPORT KitText* failedText(const QString& text, const QString& key);

@@ -36,10 +36,13 @@ PatientPage::PatientPage(std::optional<QString> patientId, std::optional<QString
     save_ = new Btn(QString(), BtnKind::primary);
     save_->setHeight(46);
     save_->setFullWidth(true);
-    setFooter(new BottomBar(save_, QMargins(16, 10, 16, 10)));
+    footer_ = new BottomBar(save_, QMargins(16, 10, 16, 10));
+    setFooter(footer_);
+    // Until the form is filled the page is its header over a bar across the middle of the rest.
+    footer_->hide();
     redrawHeader();
     redrawFooter();
-    setBody(admin_parts::busyBar(QStringLiteral("patientLoading")));
+    setBody(admin_parts::listLoadingBody(QStringLiteral("patientLoading")));
     // The cards and the fold-all button follow the remembered states themselves once they are read.
     Uncaught::spawn(fold_->load());
     Uncaught::spawn(load());
@@ -106,6 +109,7 @@ QCoro::Task<> PatientPage::load() {
         if (!self) co_return;
     }
     loading_ = false;
+    footer_->show();
     rebuild();
     if (focus_) {
         QMetaObject::invokeMethod(

@@ -162,6 +162,7 @@ class NUV_APP_EXPORT PatientPage : public AdminPage {
     QPointer<QWidget> focusCard_;
     QPointer<QScrollArea> scroll_;
     Btn* save_ = nullptr;
+    QWidget* footer_ = nullptr;
     QString name_, nameEn_, father_, mother_, phone_, phone2_, city_, address_, relation_, notes_;
     int gender_ = 0;
     int countryIx_ = 0;

@@ -2,11 +2,14 @@
 // none of them are made meanwhile, yet the first frame shows what reading one list after another
 // would, and a page closed at any point of the load stops without touching anything.
 #include <QPointer>
+#include <future>
 
 #include "core/l10n/l10n.h"
 #include "core/text/format.h"
+#include "nuv_ui/controls/busy_bar.h"
 #include "nuv_ui/controls/field.h"
 #include "nuv_ui/controls/kit_text.h"
+#include "support/pictures.h"
 #include "ui/nav/nav.h"
 #include "ui/pages/patient/patient_fixture.h"
 
@@ -120,4 +123,46 @@ TEST_F(PatientLoadTest, APageClosedAtAnyPointOfItsLoadStopsAndWritesNothing) {
     // A page opened afterwards loads as usual.
     openEditor(rana.Id);
     EXPECT_EQ(badgeOf("visits"), "2");
+}
+
+TEST_F(PatientLoadTest, UntilTheFileIsReadItsHeaderStaysAtTheTopOverABarAcrossTheMiddle) {
+    signIn();
+    const MedPatient rana = fullFile();
+    // The database is kept busy until the picture is taken, so the page's reads wait behind it.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    auto db = run(LocalStore::db());
+    QCoro::Task<> holding = db->wholeTransaction([released](SqliteConn&) { released.wait(); });
+    auto* page = open(new PatientPage(rana.Id));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(page->loading());
+    QPointer<BusyBar> bar = page->findChild<BusyBar*>(QStringLiteral("patientLoading"));
+    ASSERT_TRUE(bar);
+    EXPECT_TRUE(bar->_moving());
+    EXPECT_EQ(bar->width(), page->width());
+    QPointer<QWidget> header = page->findChild<QWidget*>(QStringLiteral("clinicHeader"));
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->geometry().top(), 0) << "the header stays at the top";
+    const int top = header->geometry().bottom() + 1;
+    EXPECT_NEAR(bar->mapTo(page, bar->rect().center()).y(), (top + page->height() - 1) / 2.0, 1)
+        << "in the middle of the rest of the page";
+    auto* save = page->findChild<QWidget*>(QStringLiteral("patientSave"));
+    ASSERT_TRUE(save);
+    EXPECT_FALSE(save->isVisible()) << "only the bar is shown under the header";
+    EXPECT_TRUE(page->findChildren<FoldCard*>().isEmpty());
+    EXPECT_FALSE(pictures::save(window.grab().toImage(), QStringLiteral("patient"),
+                                QStringLiteral("editor-loading"), L::lang())
+                     .isEmpty());
+
+    release.set_value();
+    run(std::move(holding));
+    ASSERT_TRUE(waitFor([page] { return !page->loading(); }));
+    ASSERT_TRUE(waitFor([&bar] { return bar.isNull(); })) << "the bar goes with the wait";
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->geometry().top(), 0);
+    EXPECT_TRUE(save->isVisible());
+    EXPECT_EQ(save->mapTo(page, save->rect().bottomLeft()).y(), page->height() - 1 - 10)
+        << "the save bar is at the foot of the page";
+    EXPECT_EQ(find<Field>("ptName")->text(), "Rana Khalil");
 }
