@@ -20,6 +20,7 @@
 #include "nuv_ui/theme/text_styles.h"
 #include "support/pictures.h"
 #include "ui/pages/patient/patient_lab_list.h"
+#include "ui/pages/patient/row_list_heights.h"
 
 namespace {
 
@@ -158,24 +159,10 @@ TEST(PatientLabList, IsAsHighAsTheColumnOfRowWidgetsAndPutsEveryRowWhereItsWidge
     const QList<PatientLabList::Row> rows = pllRows();
     PatientLabList list(rows);
     std::unique_ptr<QWidget> widgets = pllRowWidgets(rows);
-    int narrowest = 0, widest = 0;
-    for (int width : {900, 420, 240, 120}) {
-        SCOPED_TRACE(width);
-        const int h = list.heightForWidth(width);
-        EXPECT_EQ(h, widgets->layout()->heightForWidth(width));
-        list.resize(width, h);
-        widgets->layout()->setGeometry(QRect(0, 0, width, h));
-        for (int i = 0; i < rows.size(); ++i)
-            EXPECT_EQ(list.rowRect(i), widgets->layout()->itemAt(i)->widget()->geometry()) << i;
-        if (width == 900) widest = h;
-        narrowest = h;
-    }
-    EXPECT_GT(narrowest, widest) << "the names and facts wrap beside the value when narrow";
-    // Every width in between, so that each text is met just wider and just narrower than its line.
-    for (int width = 120; width <= 900; ++width)
-        ASSERT_EQ(list.heightForWidth(width), widgets->layout()->heightForWidth(width)) << width;
+    const row_list_heights::Heights h = row_list_heights::expectAsTheColumn(list, *widgets, int(rows.size()));
+    EXPECT_GT(h.narrowest, h.widest) << "the names and facts wrap beside the value when narrow";
     EXPECT_LT(list.rowRect(1).height(), list.rowRect(0).height()) << "no facts line, no room for one";
-    EXPECT_EQ(list.heightForWidth(list.sizeHint().width()), widest)
+    EXPECT_EQ(list.heightForWidth(list.sizeHint().width()), h.widest)
         << "its own width holds every text on a line";
     EXPECT_EQ(list.rowRect(4), QRect()) << "no row past the last";
 }

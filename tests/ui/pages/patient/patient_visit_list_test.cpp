@@ -18,6 +18,7 @@
 #include "nuv_ui/theme/text_styles.h"
 #include "support/pictures.h"
 #include "ui/pages/patient/patient_visit_list.h"
+#include "ui/pages/patient/row_list_heights.h"
 
 namespace {
 
@@ -83,22 +84,8 @@ TEST(PatientVisitList, IsAsHighAsTheColumnOfLabelBoxesAndPutsEveryRowWhereItsBox
     const QList<PatientVisitList::Row> rows = pvlRows();
     PatientVisitList list(rows, {});
     std::unique_ptr<QWidget> boxes = pvlLabelBoxes(rows);
-    int narrowest = 0, widest = 0;
-    for (int width : {900, 420, 240, 120}) {
-        SCOPED_TRACE(width);
-        const int h = list.heightForWidth(width);
-        EXPECT_EQ(h, boxes->layout()->heightForWidth(width));
-        list.resize(width, h);
-        boxes->layout()->setGeometry(QRect(0, 0, width, h));
-        for (int i = 0; i < rows.size(); ++i)
-            EXPECT_EQ(list.rowRect(i), boxes->layout()->itemAt(i)->widget()->geometry()) << i;
-        if (width == 900) widest = h;
-        narrowest = h;
-    }
-    EXPECT_GT(narrowest, widest) << "the texts wrap when narrow";
-    // Every width in between, so that each text is met just wider and just narrower than its line.
-    for (int width = 120; width <= 900; ++width)
-        ASSERT_EQ(list.heightForWidth(width), boxes->layout()->heightForWidth(width)) << width;
+    const row_list_heights::Heights h = row_list_heights::expectAsTheColumn(list, *boxes, int(rows.size()));
+    EXPECT_GT(h.narrowest, h.widest) << "the texts wrap when narrow";
     EXPECT_LT(list.rowRect(2).height(), list.rowRect(1).height()) << "no facts line, no room for one";
     EXPECT_EQ(list.rowIds(), QStringList({"v1", "v2", "v3", "v4"}));
     EXPECT_EQ(list.row(0).head, rows[0].head);
