@@ -1,10 +1,11 @@
 // The patient file editor of a patient with 200 visits, 100 attachments and 50 lab series: the time
-// from opening the page to its first full frame (form filled, cards laid out and drawn), against the
-// same store reads alone, awaited one after another as the editor does, in the same run. Each part
-// starts on an idle event loop, so neither is charged with what the other left behind (the old page
-// going, the on-screen paint of the frame).
+// from opening the page to its first full frame (form filled, cards laid out and drawn on screen),
+// against the same store reads alone, awaited one after another, in the same run. Each part starts
+// on an idle event loop, so neither is charged with what the other left behind (the old page going).
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include "bench_env.h"
@@ -47,7 +48,25 @@ void patientBenchIdle() {
     }
 }
 
-double patientBenchEditor(Nav& nav, const QString& id) {
+// Whether the window on screen shows what drawing every widget anew gives: the frame the span
+// ended with was the whole page, not a part of it.
+bool patientBenchFrameWhole(Nav& nav) {
+    const QImage shown =
+        nav.screen()->grabWindow(nav.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage drawn = nav.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    return !shown.isNull() && shown == drawn;
+}
+
+// The frame the window system asks for next: the layouts due and the repaints they leave. The
+// navigator is on screen, so that frame is the one drawn into its window; a grab after it would draw
+// every widget a second time.
+void patientBenchNextFrame() {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+}
+
+double patientBenchEditor(Nav& nav, const QString& id, bool* frameWhole = nullptr) {
     nav.replaceAll(new QWidget);
     patientBenchIdle();
     QElapsedTimer t;
@@ -55,10 +74,10 @@ double patientBenchEditor(Nav& nav, const QString& id) {
     auto* page = new PatientPage(id);
     nav.replaceAll(page);
     while (page->loading()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    benchmark::DoNotOptimize(nav.grab().width());
-    return double(t.nsecsElapsed()) / 1e9;
+    patientBenchNextFrame();
+    const double took = double(t.nsecsElapsed()) / 1e9;
+    if (frameWhole) *frameWhole = *frameWhole && patientBenchFrameWhole(nav);
+    return took;
 }
 
 void BM_PatientEditorFirstFrame(benchmark::State& state) {
@@ -71,8 +90,9 @@ void BM_PatientEditorFirstFrame(benchmark::State& state) {
     patientBenchEditor(nav, id);  // warms the connection and the fonts
     double editor = 0, reads = 0;
     int runs = 0;
+    bool frameWhole = true;
     for (auto _ : state) {
-        const double e = patientBenchEditor(nav, id);
+        const double e = patientBenchEditor(nav, id, &frameWhole);
         patientBenchIdle();
         const double r = bench_env::seconds([&] { QCoro::waitFor(patientBenchReads(id)); });
         editor += e;
@@ -84,6 +104,8 @@ void BM_PatientEditorFirstFrame(benchmark::State& state) {
     state.counters["reads_ms"] = reads / runs * 1e3;
     state.counters["ratio"] = reads > 0 ? editor / reads : 0;
     state.counters["under_150ms"] = editor / runs < 0.150 ? 1 : 0;
+    // Every timed span ended with the whole page on screen.
+    state.counters["frame_whole"] = frameWhole ? 1 : 0;
     nav::setAppNav(nullptr);
 }
 BENCHMARK(BM_PatientEditorFirstFrame)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);

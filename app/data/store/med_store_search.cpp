@@ -286,13 +286,17 @@ QCoro::Task<QList<MedPatient>> MedStore::search(QString scope, QString text, int
 QCoro::Task<std::optional<MedPatient>> MedStore::get(QString id) {
     QCoro::Task<std::shared_ptr<ClinicDb>> opening = LocalStore::db();
     const std::shared_ptr<ClinicDb> db = co_await opening;
+    // Both asked for at once: the worker reads the documents straight after the record, ahead of
+    // whatever the caller asks for next.
     QCoro::Task<QList<DbRow>> reading =
         db->rows(QStringLiteral("SELECT * FROM MedPatient WHERE Id = ?"), {id});
+    QCoro::Task<QList<DbRow>> readingIdents =
+        db->rows(QStringLiteral("SELECT * FROM MedPatientIdent WHERE PatientId = ?"), {id});
     const QList<DbRow> found = co_await reading;
+    const QList<DbRow> idents = co_await readingIdents;
     if (found.isEmpty()) co_return std::nullopt;
     QList<MedPatient> one{MedPatient::fromRow(found.first())};
-    QCoro::Task<> attaching = med_store::_attachIdents(db, one);
-    co_await attaching;
+    attach(one, identsByPatient(idents));
     co_return std::move(one.first());
 }
 

@@ -1,16 +1,36 @@
 #include "nuv_ui/controls/picker.h"
 
 #include <QAbstractItemView>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QVBoxLayout>
+#include <QtMath>
+#include <algorithm>
+#include <utility>
 
+#include "nuv_ui/controls/kept_widths.h"
 #include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/field_look.h"
 #include "nuv_ui/theme/text_styles.h"
 
 namespace {
 
+// The width QComboBox gives a text when it sizes itself by its items: the text's bounding box.
+int pickerTextWidth(const QFontMetrics& fm, const QFont& font, const QString& text) {
+    thread_local KeptWidths kept;
+    return int(kept.of(font, text, [&] { return double(fm.boundingRect(text).width()); }));
+}
+
 // The drop-down's list is a window of its own, which takes no look from the picker: it is given the
 // picker's when it opens, so that a picker never shown open never makes its list.
+//
+// Its size hints are QComboBox's for a list of texts without icons, sized to its items at its first
+// show, with the widths of the texts kept: a screen made again makes its pickers again over the same
+// few lists, each of which QComboBox would measure item by item. Each hint is kept as QComboBox
+// keeps it: the size hint until the first show, a font or a style change, the minimum one until a
+// style change.
 class PickerCombo : public QComboBox {
   public:
     using QComboBox::QComboBox;
@@ -20,6 +40,44 @@ class PickerCombo : public QComboBox {
         view()->setTextElideMode(Qt::ElideRight);
         QComboBox::showPopup();
     }
+    QSize sizeHint() const override {
+        if (!hint_.isValid()) hint_ = measured();
+        return hint_;
+    }
+    QSize minimumSizeHint() const override {
+        if (!minimumHint_.isValid()) minimumHint_ = measured();
+        return minimumHint_;
+    }
+
+  protected:
+    void showEvent(QShowEvent* e) override {
+        if (!shownOnce_) hint_ = QSize();
+        shownOnce_ = true;
+        QComboBox::showEvent(e);
+    }
+    void changeEvent(QEvent* e) override {
+        if (e->type() == QEvent::StyleChange) hint_ = minimumHint_ = QSize();
+        if (e->type() == QEvent::FontChange) hint_ = QSize();
+        QComboBox::changeEvent(e);
+    }
+
+  private:
+    QSize measured() const {
+        const QFontMetrics fm = fontMetrics();
+        const QFont f = font();
+        int width = -1;
+        if (count() == 0) width = 7 * fm.horizontalAdvance(u'x');
+        for (int i = 0; i < count(); ++i) width = std::max(width, pickerTextWidth(fm, f, itemText(i)));
+        if (!placeholderText().isEmpty()) width = std::max(width, pickerTextWidth(fm, f, placeholderText()));
+        const QSize text(width, std::max(qCeil(QFontMetricsF(fm).height()), 14) + 2);
+        QStyleOptionComboBox opt;
+        initStyleOption(&opt);
+        return style()->sizeFromContents(QStyle::CT_ComboBox, &opt, text, this);
+    }
+
+    mutable QSize hint_;
+    mutable QSize minimumHint_;
+    bool shownOnce_ = false;
 };
 
 }  // namespace

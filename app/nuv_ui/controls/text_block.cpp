@@ -1,5 +1,6 @@
 #include "nuv_ui/controls/text_block.h"
 
+#include "nuv_ui/controls/kept_widths.h"
 #include "nuv_ui/controls/laid_cache.h"
 
 #include <QFontMetricsF>
@@ -81,7 +82,9 @@ TextBlockBroken breakLines(const QString& text, const QFont& font, double width,
 }  // namespace
 
 double text_block::naturalWidth(const QString& text, const TextStyle& style) {
-    return std::ceil(QFontMetricsF(style.font()).horizontalAdvance(text));
+    thread_local KeptWidths kept;
+    const QFont font = style.font();
+    return kept.of(font, text, [&] { return std::ceil(QFontMetricsF(font).horizontalAdvance(text)); });
 }
 
 int text_block::wrappedHeight(const QString& text, const TextStyle& style, double natural, double line,

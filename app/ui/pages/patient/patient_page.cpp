@@ -73,11 +73,23 @@ PatientIdRow PatientPage::newIdRow(const QString& country) const {
 
 QCoro::Task<> PatientPage::load() {
     QPointer<PatientPage> self(this);
+    // The lists need only the id: asked for with the record, the worker reads them straight after it
+    // while this thread fills the form and makes the cards that need none of them.
+    std::optional<QCoro::Task<>> readingAttachments;
+    std::optional<RelatedReads> relating;
     if (patientId_) {
         auto reading = MedStore::get(*patientId_);
+        readingAttachments.emplace(loadAttachments(*patientId_));
+        relating.emplace(readRelated(*patientId_));
         std::optional<MedPatient> found = co_await reading;
         if (!self) co_return;
-        if (found) patient_ = std::move(*found);
+        if (found) {
+            patient_ = std::move(*found);
+        } else {
+            // A record gone meanwhile: the page is a new file's, with none of the old one's lists.
+            att_->deleteLater();
+            att_ = nullptr;
+        }
     }
     fill(patient_);
     if (patient_.Idents.isEmpty()) {
@@ -90,23 +102,27 @@ QCoro::Task<> PatientPage::load() {
     // Revealed before any card is made, so that none is made twice.
     if (focus_) fold_->reveal(*focus_);
     guardianName_ = L::t(QStringLiteral("med.noGuardian"));
-    // Every read is asked for now: the worker runs them back to back while this thread makes the cards
-    // that need none of them.
     std::optional<QCoro::Task<std::optional<MedPatient>>> readingGuardian;
     if (guardianId_) readingGuardian.emplace(MedStore::get(*guardianId_));
-    std::optional<QCoro::Task<>> relating;
-    if (!patient_.Id.isEmpty()) {
-        relating.emplace(loadVisits());
-        makeEarlyCards();
+    // Cards whose header and body come from the record alone; the others wait for their lists.
+    if (stored())
+        makeEarlyCards({QStringLiteral("safety"), QStringLiteral("ids"), QStringLiteral("identity"),
+                        QStringLiteral("contact"), QStringLiteral("insurance"), QStringLiteral("other")});
+    if (relating && stored()) {
+        co_await *readingAttachments;
+        if (!self) co_return;
+        auto takingVisits = takeVisits(*relating);
+        if (!co_await takingVisits) co_return;
+        // Made while the results are still read.
+        makeEarlyCards({QStringLiteral("visits"), QStringLiteral("devices")});
+        auto takingResults = takeResults(*relating);
+        if (!co_await takingResults) co_return;
     }
+    // Asked for after the lists, so it is answered after them.
     if (readingGuardian) {
         const std::optional<MedPatient> guardian = co_await *readingGuardian;
         if (!self) co_return;
         if (guardian) guardianName_ = guardian->Name;
-    }
-    if (relating) {
-        co_await *relating;
-        if (!self) co_return;
     }
     loading_ = false;
     footer_->show();
@@ -156,57 +172,68 @@ void PatientPage::fill(const MedPatient& p) {
     }
 }
 
+QCoro::Task<> PatientPage::loadAttachments(const QString& id) {
+    if (!att_) {
+        att_ = new AttachmentsController(id, {}, {}, this);
+        connect(att_, &AttachmentsController::changed, this, &PatientPage::rebuildLater);
+    }
+    return att_->load();
+}
+
 QCoro::Task<> PatientPage::loadVisits() {
     if (patient_.Id.isEmpty()) co_return;
     QPointer<PatientPage> self(this);
-    if (!att_) {
-        att_ = new AttachmentsController(patient_.Id, {}, {}, this);
-        connect(att_, &AttachmentsController::changed, this, &PatientPage::rebuildLater);
-    }
-    auto loadingAttachments = att_->load();
-    auto relating = readRelated(patient_.Id);
+    auto loadingAttachments = loadAttachments(patient_.Id);
+    RelatedReads reads = readRelated(patient_.Id);
     co_await loadingAttachments;
     if (!self) co_return;
-    Related related = co_await relating;
-    if (!self) co_return;
-    takeRelated(std::move(related));
+    auto takingVisits = takeVisits(reads);
+    if (!co_await takingVisits) co_return;
+    auto takingResults = takeResults(reads);
+    if (!co_await takingResults) co_return;
     rebuildLater();
 }
 
-QCoro::Task<PatientPage::Related> PatientPage::readRelated(QString id) {
+PatientPage::RelatedReads PatientPage::readRelated(const QString& id) {
     const MedEssentials& med = AppSession::med();
-    auto readingVisits = MedStore::visitsForPatient(id);
-    auto readingTickets = MedStore::ticketsForPatient(id);
-    auto readingResulted = MedStore::ticketsWithResults(id);
-    std::optional<QCoro::Task<QMap<QString, MedResult>>> readingResults;
-    if (med.medical() || med.isStaff()) readingResults.emplace(MedStore::latestResults(id));
-    auto readingLabs = MedStore::labHistory(id);
-    Related related;
-    related.visits = co_await readingVisits;
-    related.tickets = co_await readingTickets;
-    related.resulted = co_await readingResulted;
-    if (readingResults) related.results = co_await *readingResults;
-    related.history = co_await readingLabs;
-    co_return related;
+    RelatedReads reads{MedStore::visitsForPatient(id), MedStore::ticketsForPatient(id),
+                       MedStore::ticketsWithResults(id), std::nullopt, MedStore::labHistory(id)};
+    if (med.medical() || med.isStaff()) reads.results.emplace(MedStore::latestResults(id));
+    return reads;
 }
 
-void PatientPage::takeRelated(Related related) {
+QCoro::Task<bool> PatientPage::takeVisits(RelatedReads& reads) {
+    QPointer<PatientPage> self(this);
+    QList<MedVisit> visits = co_await reads.visits;
+    const QList<MedAppt> tickets = co_await reads.tickets;
+    if (!self) co_return false;
     const MedEssentials& med = AppSession::med();
     tickets_.clear();
-    for (const MedAppt& t : related.tickets)
+    for (const MedAppt& t : tickets)
         if (appt_rights::isReferral(t, med)) tickets_ << t;
-    resulted_ = std::move(related.resulted);
-    results_ = std::move(related.results);
-    labs_ = Lab::series(related.history);
     visitCount_ = 0;
     lastVisit_.reset();
-    for (const MedVisit& v : related.visits) {
+    for (const MedVisit& v : visits) {
         if (v.Status == 2) continue;
         ++visitCount_;
         const QDate day = v.VisitDate.date();
         if (!lastVisit_ || day > *lastVisit_) lastVisit_ = day;
     }
-    visits_ = std::move(related.visits);
+    visits_ = std::move(visits);
+    co_return true;
+}
+
+QCoro::Task<bool> PatientPage::takeResults(RelatedReads& reads) {
+    QPointer<PatientPage> self(this);
+    QSet<QString> resulted = co_await reads.resulted;
+    QMap<QString, MedResult> results;
+    if (reads.results) results = co_await *reads.results;
+    const QList<LabEntry> history = co_await reads.labs;
+    if (!self) co_return false;
+    resulted_ = std::move(resulted);
+    results_ = std::move(results);
+    labs_ = Lab::series(history);
+    co_return true;
 }
 
 void PatientPage::redrawHeader() {

@@ -63,20 +63,25 @@ class NUV_APP_EXPORT PatientPage : public AdminPage {
 
   private:
     // patient_page.cpp
-    // What the page shows around the record, as the store hands it back.
-    struct Related {
-        QList<MedVisit> visits;
-        QList<MedAppt> tickets;
-        QSet<QString> resulted;
-        QMap<QString, MedResult> results;
-        QList<LabEntry> history;
+    // The list reads of the patient, all asked for at once; the visits and tickets are taken first,
+    // as their cards need nothing else.
+    struct RelatedReads {
+        QCoro::Task<QList<MedVisit>> visits;
+        QCoro::Task<QList<MedAppt>> tickets;
+        QCoro::Task<QSet<QString>> resulted;
+        std::optional<QCoro::Task<QMap<QString, MedResult>>> results;
+        QCoro::Task<QList<LabEntry>> labs;
     };
     QCoro::Task<> load();
     void fill(const MedPatient& p);
     QCoro::Task<> loadVisits();
-    // Starts every list read of the patient at once, then collects them.
-    static QCoro::Task<Related> readRelated(QString id);
-    void takeRelated(Related related);
+    // The attachments' read by their controller, made at the first.
+    QCoro::Task<> loadAttachments(const QString& id);
+    static RelatedReads readRelated(const QString& id);
+    // Awaits the visits and tickets and takes them; false when the page went meanwhile.
+    QCoro::Task<bool> takeVisits(RelatedReads& reads);
+    // Awaits the results and the lab history and takes them; false when the page went meanwhile.
+    QCoro::Task<bool> takeResults(RelatedReads& reads);
     void rebuild();
     void rebuildLater();
     void redrawHeader();
@@ -100,7 +105,8 @@ class NUV_APP_EXPORT PatientPage : public AdminPage {
     PatientCardFacts cardFacts() const;
     QWidget* column();
     // While the lists are read: the cards that show none of them, taken by the first column.
-    void makeEarlyCards();
+    // Makes those of `keys` the page shows and has not made yet, for the column to take.
+    void makeEarlyCards(const QStringList& keys);
     void dropEarlyCards();
     QWidget* notices();
     QWidget* card(const QString& key);

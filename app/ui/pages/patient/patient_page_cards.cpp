@@ -130,15 +130,12 @@ PatientCardFacts PatientPage::cardFacts() const {
     return facts;
 }
 
-void PatientPage::makeEarlyCards() {
-    // Cards whose header and body come from the record alone; the others wait for the lists.
-    static const QStringList kPatientEarlyKeys{QStringLiteral("safety"),    QStringLiteral("ids"),
-                                               QStringLiteral("identity"),  QStringLiteral("contact"),
-                                               QStringLiteral("insurance"), QStringLiteral("other")};
-    dropEarlyCards();
-    earlyNarrow_ = look::isNarrow(this);
+void PatientPage::makeEarlyCards(const QStringList& keys) {
+    // Cards made at another width would have their rows in the other arrangement.
+    if (!early_.isEmpty() && earlyNarrow_ != look::isNarrow(this)) dropEarlyCards();
+    if (early_.isEmpty()) earlyNarrow_ = look::isNarrow(this);
     for (const QString& key : patient_card_order::keys(cardFacts())) {
-        if (!kPatientEarlyKeys.contains(key)) continue;
+        if (!keys.contains(key) || early_.contains(key)) continue;
         if (QWidget* c = card(key)) early_.insert(key, c);
     }
 }
