@@ -92,6 +92,7 @@ TEST_F(PatientLoadTest, AMissingRecordLeavesABlankFormWithoutLists) {
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->text(), "");
     EXPECT_EQ(badgeOf("visits"), "");
+    EXPECT_EQ(badgeOf("attachments"), "") << "its attachments were asked for with the record";
     EXPECT_EQ(nav->top()->findChild<QWidget*>("foldCard-lab"), nullptr);
     EXPECT_EQ(summaryOf("guardian"), L::t("fold.none"));
     EXPECT_EQ(nav->top()->findChildren<Field*>("ptName").size(), 1);
