@@ -11,8 +11,8 @@
 #include "core/log/crash.h"
 #include "core/log/uncaught.h"
 #include "core/rules/med_text.h"
+#include "core/text/amount_text.h"
 #include "core/text/format.h"
-#include "core/text/num_text.h"
 #include "data/local/app_session.h"
 #include "data/records/ins_bill.h"
 #include "data/store/med_store.h"
@@ -70,7 +70,7 @@ QuickPaySheet::QuickPaySheet(MedPatient patient, QList<quick_pay::Owe> owed,
 }
 
 double QuickPaySheet::typed() const {
-    return InsBill::roundCents(NumText::parse(amountText_));
+    return AmountText::cents(amountText_).value_or(0);
 }
 
 void QuickPaySheet::changeEvent(QEvent* e) {
@@ -216,6 +216,12 @@ QWidget* QuickPaySheet::line(const quick_pay::Owe& item) {
 QCoro::Task<> QuickPaySheet::_take() {
     if (busy_) co_return;
     QPointer<QuickPaySheet> self(this);
+    if (!AmountText::blank(amountText_) && !AmountText::read(amountText_)) {
+        QCoro::Task<> telling = dialogs::alert(this, L::t(QStringLiteral("med.billPay")),
+                                               AmountText::refusal(L::t(QStringLiteral("qk.amount"))));
+        co_await telling;
+        co_return;
+    }
     const double amount = typed();
     if (amount <= 0) co_return;
     if (amount > total_ + kQpsOverBy) {

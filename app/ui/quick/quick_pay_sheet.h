@@ -33,7 +33,7 @@ class NUV_APP_EXPORT QuickPaySheet : public QWidget {
     const QList<quick_pay::Owe>& owed() const { return owed_; }
     double total() const { return total_; }
     bool busy() const { return busy_; }
-    // The typed amount in cents, 0 when it does not read.
+    // The typed amount in cents as the interface language writes it, 0 when it does not read.
     double typed() const;
     QCoro::Task<> _take();
 

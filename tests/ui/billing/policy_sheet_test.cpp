@@ -69,9 +69,9 @@ TEST_F(PolicySheetTest, TheOwnShareIsReadStrictlyAndRoundedToCents) {
         std::optional<double> stored;  // none: refused with ins.badShare
     };
     const std::vector<Case> cases = {
-        {"12.345", 12.35},       {"12,5", 12.5},       {"0", 0.0},
-        {"100", 100.0},          {"", std::nullopt},   {"  ", std::nullopt},
-        {"101", std::nullopt},   {"-1", std::nullopt}, {"1,500", std::nullopt},
+        {"12.345", 12.35},       {"12,5", std::nullopt}, {"0", 0.0},
+        {"100", 100.0},          {"", std::nullopt},     {"  ", std::nullopt},
+        {"101", std::nullopt},   {"-1", std::nullopt},   {"1,500", std::nullopt},
         {"12 kg", std::nullopt},
     };
     for (const Case& c : cases) {

@@ -59,7 +59,7 @@ TEST_F(QuickPaySheetTest, AnAmountIsRoundedToCentsAndRefusedAboveTheTotal) {
     AppSession::setOffline(true);
     QuickPaySheet* sheet = openSheet();
     ASSERT_NE(sheet, nullptr);
-    for (const char* nothing : {"", "0", "abc"}) {
+    for (const char* nothing : {"", "0"}) {
         typeAmount(sheet, nothing);
         EXPECT_EQ(takeLabel(sheet), "Take 0") << nothing;
         take(sheet);
@@ -67,13 +67,19 @@ TEST_F(QuickPaySheetTest, AnAmountIsRoundedToCentsAndRefusedAboveTheTotal) {
         EXPECT_FALSE(dialogOpen(QStringLiteral("alert"))) << nothing;
         EXPECT_TRUE(money().isEmpty()) << nothing;
     }
+    // A text that is no amount says why.
+    typeAmount(sheet, "abc");
+    EXPECT_EQ(takeLabel(sheet), "Take 0");
+    take(sheet);
+    EXPECT_EQ(answerAlert(), "Amount: type an amount such as 50,000 or 12.5.");
+    EXPECT_TRUE(money().isEmpty());
     typeAmount(sheet, "100.01");
     take(sheet);
     EXPECT_EQ(answerAlert(), "The amount is more than what is due (100).");
     EXPECT_TRUE(money().isEmpty());
     EXPECT_FALSE(outcome->done);
-    // Arabic-Indic digits and a comma as the decimal point read as a number.
-    typeAmount(sheet, QStringLiteral("١٠٠,٠٠٤"));
+    // Arabic-Indic digits and the Arabic decimal separator read as a number.
+    typeAmount(sheet, QStringLiteral("١٠٠٫٠٠٤"));
     take(sheet);
     ASSERT_TRUE(finished());
     EXPECT_EQ(outcome->taken, 100);

@@ -6,6 +6,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/log/uncaught.h"
+#include "core/text/amount_text.h"
 #include "core/text/format.h"
 #include "nuv_ui/controls/field.h"
 #include "nuv_ui/controls/labeled.h"
@@ -63,6 +64,14 @@ void ClaimPaySheet::placeDay() {
 }
 
 QCoro::Task<> ClaimPaySheet::save() {
+    // A text that is no amount says so and names the field; a readable one out of range gets the
+    // range.
+    if (!AmountText::read(amount_->text())) {
+        QCoro::Task<> telling = dialogs::alert(this, L::t(QStringLiteral("clm.pay")),
+                                               AmountText::refusal(L::t(QStringLiteral("due.amount"))));
+        co_await telling;
+        co_return;
+    }
     const std::optional<double> amount = claim_rules::amountWithin(amount_->text(), remaining_, true);
     if (!amount) {
         QCoro::Task<> telling =

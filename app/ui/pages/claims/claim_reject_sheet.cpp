@@ -6,6 +6,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/log/uncaught.h"
+#include "core/text/amount_text.h"
 #include "core/text/format.h"
 #include "nuv_ui/controls/field.h"
 #include "nuv_ui/controls/kit_text.h"
@@ -67,6 +68,14 @@ void ClaimRejectSheet::choose(bool toPatient) {
 }
 
 QCoro::Task<> ClaimRejectSheet::save() {
+    // A text that is no amount says so and names the field; a readable one out of range gets the
+    // range.
+    if (!AmountText::read(amount_->text())) {
+        QCoro::Task<> telling = dialogs::alert(this, L::t(QStringLiteral("clm.reject")),
+                                               AmountText::refusal(L::t(QStringLiteral("clm.rejAmount"))));
+        co_await telling;
+        co_return;
+    }
     const std::optional<double> amount = claim_rules::amountWithin(amount_->text(), claimed_, false);
     if (!amount) {
         QCoro::Task<> telling =

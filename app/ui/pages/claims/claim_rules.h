@@ -49,7 +49,8 @@ NUV_APP_EXPORT bool mayPay(double remaining);
 NUV_APP_EXPORT bool mayClose(double remaining);
 
 // A typed amount rounded to cents when it is a plain number from 0 (or above 0 when `positive`) up
-// to `ceiling` + kOverTolerance; none otherwise ("1,500", letters, blanks and negatives included).
+// to `ceiling` + kOverTolerance, read as the interface language writes amounts; none otherwise
+// (letters, a bad grouping, blanks and negatives included).
 NUV_APP_EXPORT std::optional<double> amountWithin(const QString& typed, double ceiling, bool positive);
 // Half away from zero.
 NUV_APP_EXPORT double cents(double amount);

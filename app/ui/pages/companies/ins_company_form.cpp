@@ -12,7 +12,6 @@
 #include "core/log/uncaught.h"
 #include "core/text/amount_text.h"
 #include "core/text/format.h"
-#include "core/text/num_text.h"
 #include "data/local/app_session.h"
 #include "data/records/ins_split.h"
 #include "data/records/med_essentials.h"
@@ -44,8 +43,9 @@ QString formT(const char* key) {
     return L::t(QString::fromLatin1(key));
 }
 
+// Only blanks: "kg" typed in a cap is no cap at all, and is refused rather than taken as none.
 bool formBlank(const QString& text) {
-    return NumText::normalize(text).trimmed().isEmpty();
+    return AmountText::blank(text);
 }
 
 double formCents(double amount) {
@@ -62,6 +62,16 @@ FormAmount formRead(const QString& text) {
     const std::optional<double> read = AmountText::read(text);
     if (!read || *read < 0) return {std::nullopt, true};
     return {read, false};
+}
+
+// Why a typed amount cannot be kept: the field named when it is no amount at all, the rule on
+// amounts when it is below zero; none when blank or readable.
+std::optional<QString> formMoneyRefusal(const QString& text, const QString& field) {
+    if (formBlank(text)) return std::nullopt;
+    const std::optional<double> read = AmountText::read(text);
+    if (!read) return AmountText::refusal(field);
+    if (*read < 0) return formT("ins.badAmount");
+    return std::nullopt;
 }
 
 Field* formEntry(const QString& key, const QString& text, int maxLength, bool number,
@@ -358,14 +368,20 @@ std::optional<QString> InsCompanyForm::refusal() const {
     if (kind_ == 0) {
         const FormAmount pct = formRead(pct_->text());
         if (pct.bad || pct.value.value_or(0) > 100) return formT("ins.badShare");
-    } else if (formRead(fixed_->text()).bad) {
-        return formT("ins.badAmount");
+    } else if (const std::optional<QString> why = formMoneyRefusal(fixed_->text(), formT("ins.byFixed"))) {
+        return why;
     }
     const FormAmount disc = formRead(disc_->text());
     if (disc.bad || disc.value.value_or(0) > 100) return formT("ins.badDisc");
-    if (formRead(shareMax_->text()).bad || formRead(coverMax_->text()).bad) return formT("ins.badAmount");
+    // The caps' labels end in " · optional", which a refusal does not repeat.
+    const QString sep = QStringLiteral(" · ");
+    if (auto why = formMoneyRefusal(shareMax_->text(), formT("ins.shareMax").section(sep, 0, 0))) return why;
+    if (auto why = formMoneyRefusal(coverMax_->text(), formT("ins.coverMax").section(sep, 0, 0))) return why;
     for (const InsRuleRow* row : rules_)
-        if (!row->out() && formRead(row->price()).bad) return formT("ins.badAmount");
+        if (!row->out())
+            if (auto why = formMoneyRefusal(row->price(), formT("ins.compPrice") + QStringLiteral(" (") +
+                                                              row->service().label() + u')'))
+                return why;
     return std::nullopt;
 }
 

@@ -3,12 +3,12 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/l10n/l10n.h"
 #include "core/log/crash.h"
 #include "core/log/uncaught.h"
 #include "core/text/format.h"
-#include "core/text/num_text.h"
 #include "data/local/app_session.h"
 #include "data/store/med_store.h"
 #include "nuv_ui/cards/coat_card.h"
@@ -24,6 +24,7 @@
 #include "nuv_ui/theme/glyph.h"
 #include "nuv_ui/theme/text_styles.h"
 #include "ui/billing/fees_picker.h"
+#include "ui/fields/amount_prompt.h"
 #include "ui/fields/date_names.h"
 #include "ui/nav/dialogs.h"
 #include "ui/pages/admin/admin_parts.h"
@@ -384,14 +385,15 @@ QCoro::Task<> QuickVisitPage::moreFees() {
             dialogs::PromptOptions costed;
             costed.keyboard = KeyboardKind::decimal;
             costed.maxLength = 12;
-            auto pricing = dialogs::prompt(this, qvT("med.chAdd"), qvT("med.txCost"), costed);
-            const std::optional<QString> price = co_await pricing;
+            auto pricing =
+                amount_prompt::ask(this, qvT("med.chAdd"), qvT("med.txCost"), qvT("med.txCost"), costed);
+            const std::optional<double> price = co_await pricing;
             if (!self) co_return;
             MedCharge c;
             c.SrvId = 0;
             c.Text = text->trimmed();
             c.Qty = 1;
-            c.Price = price ? NumText::parse(*price) : 0;
+            c.Price = std::max(price.value_or(0), 0.0);
             charges_.append(c);
         }
     }

@@ -37,8 +37,8 @@ NUV_APP_EXPORT QList<PriceListEntry> shown(const QList<PriceListEntry>& services
                                            const QString& query, bool byUse,
                                            const QHash<long long, long long>& uses);
 
-// A typed price: none for text that is not a plain number of 0 or more ("1,500", "12 kg", "-3");
-// blank text is a price of 0.
+// A typed price as the interface language writes amounts: none for text that is no amount ("12 kg",
+// "1,50,0") or is below 0 ("-3"); blank text is a price of 0.
 NUV_APP_EXPORT std::optional<double> readPrice(const QString& text);
 
 // Rounded to cents, halves away from zero.

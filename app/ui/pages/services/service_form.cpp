@@ -8,6 +8,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/log/uncaught.h"
+#include "core/text/amount_text.h"
 #include "core/text/format.h"
 #include "data/local/app_session.h"
 #include "data/records/med_essentials.h"
@@ -219,6 +220,11 @@ QCoro::Task<> ServiceForm::save() {
     const QString name = name_->text().trimmed();
     if (name.isEmpty()) {
         QCoro::Task<> telling = tell(L::t(QStringLiteral("srv.needName")));
+        co_await telling;
+        co_return;
+    }
+    if (!AmountText::blank(price_->text()) && !AmountText::read(price_->text())) {
+        QCoro::Task<> telling = tell(AmountText::refusal(L::t(QStringLiteral("srv.price"))));
         co_await telling;
         co_return;
     }

@@ -1,11 +1,10 @@
 // TicketPage: the charges section, the bill with its split question, payments and the invoice.
 #include <QHBoxLayout>
 #include <QVBoxLayout>
-#include <cmath>
+#include <algorithm>
 
 #include "core/l10n/l10n.h"
 #include "core/log/uncaught.h"
-#include "core/text/amount_text.h"
 #include "core/text/format.h"
 #include "data/local/app_session.h"
 #include "data/store/med_store.h"
@@ -18,6 +17,7 @@
 #include "sync/sync_service.h"
 #include "ui/billing/fees_picker.h"
 #include "ui/billing/payer_panel.h"
+#include "ui/fields/amount_prompt.h"
 #include "ui/nav/dialogs.h"
 #include "ui/pages/print/print_page.h"
 #include "ui/pages/ticket/ticket_page.h"
@@ -27,23 +27,6 @@ namespace {
 
 constexpr int kTicketRemoveGlyph = 0xE15B;  // remove_circle_outline
 constexpr QRgb kTicketPaidGreen = 0xFF1E9E6A;
-
-// Asks until the answer is blank, no amount at all or a plain decimal; none when cancelled or the
-// context closed.
-QCoro::Task<std::optional<QString>> ticketAskAmount(QWidget* context, QString title, QString message,
-                                                    dialogs::PromptOptions options) {
-    QPointer<QWidget> self(context);
-    while (true) {
-        QCoro::Task<std::optional<QString>> asking = dialogs::prompt(self, title, message, options);
-        const std::optional<QString> typed = co_await asking;
-        if (!self || !typed) co_return std::nullopt;
-        if (!ticket_rules::amountMistyped(*typed)) co_return typed;
-        QCoro::Task<> telling = dialogs::alert(self, title, L::t(QStringLiteral("tk.amountBad")));
-        co_await telling;
-        if (!self) co_return std::nullopt;
-        options.initial = *typed;
-    }
-}
 
 // Pending count, then the sync awaited unless offline, so that the server's bill comes back first.
 QCoro::Task<> ticketSyncNow() {
@@ -178,13 +161,13 @@ QCoro::Task<> TicketPage::addCharge() {
         dialogs::PromptOptions costing;
         costing.keyboard = KeyboardKind::decimal;
         costing.maxLength = 12;
-        QCoro::Task<std::optional<QString>> askingCost =
-            ticketAskAmount(this, title, L::t(QStringLiteral("med.txCost")), costing);
-        const std::optional<QString> cost = co_await askingCost;
+        QCoro::Task<std::optional<double>> askingCost = amount_prompt::ask(
+            this, title, L::t(QStringLiteral("med.txCost")), L::t(QStringLiteral("med.txCost")), costing);
+        const std::optional<double> cost = co_await askingCost;
         if (!self || !cost) co_return;
         MedCharge line;
         line.Text = text->trimmed();
-        line.Price = AmountText::read(cost->trimmed()).value_or(0);
+        line.Price = std::max(*cost, 0.0);
         added << line;
     }
     if (added.isEmpty()) co_return;
@@ -273,9 +256,10 @@ QCoro::Task<> TicketPage::takePayment() {
     options.initial = format::fmtNum(due);
     options.keyboard = KeyboardKind::decimal;
     options.maxLength = 14;
-    QCoro::Task<std::optional<QString>> asking =
-        ticketAskAmount(this, title, L::f(QStringLiteral("med.billPayPrompt"), {format::n0(due)}), options);
-    const std::optional<QString> typed = co_await asking;
+    QCoro::Task<std::optional<double>> asking =
+        amount_prompt::ask(this, title, L::f(QStringLiteral("med.billPayPrompt"), {format::n0(due)}),
+                           L::t(QStringLiteral("qk.amount")), options);
+    const std::optional<double> typed = co_await asking;
     if (!self || !typed) co_return;
     const ticket_rules::PayAnswer answer = ticket_rules::readPayment(*typed, due);
     if (answer.kind == ticket_rules::PayAnswer::Kind::tooMuch) {

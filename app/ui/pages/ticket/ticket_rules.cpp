@@ -1,10 +1,6 @@
 #include "ui/pages/ticket/ticket_rules.h"
 
-#include <QRegularExpression>
-#include <cmath>
-
 #include "core/l10n/l10n.h"
-#include "core/text/amount_text.h"
 #include "core/text/format.h"
 
 namespace ticket_rules {
@@ -56,18 +52,7 @@ QString billState(const MedAppt& ticket) {
     return text;
 }
 
-bool amountMistyped(const QString& typed) {
-    static const QRegularExpression digit(QStringLiteral("\\d"),
-                                          QRegularExpression::UseUnicodePropertiesOption);
-    const QString text = typed.trimmed();
-    return !text.isEmpty() && !AmountText::read(text) && text.contains(digit);
-}
-
-PayAnswer readPayment(const QString& typed, double due) {
-    if (amountMistyped(typed)) return {PayAnswer::Kind::badText, 0};
-    const std::optional<double> read = AmountText::read(typed.trimmed());
-    if (!read) return {};
-    const double amount = std::round(*read * 100) / 100;
+PayAnswer readPayment(double amount, double due) {
     if (amount <= 0) return {};
     if (amount > due + 0.005) return {PayAnswer::Kind::tooMuch, amount};
     return {PayAnswer::Kind::take, amount};

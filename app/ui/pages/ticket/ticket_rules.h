@@ -1,6 +1,6 @@
 #pragma once
 // The ticket screen's choices that need no widget: the status moves, whether its charges may change,
-// the bill state line, reading a typed payment and when the quick session layout applies.
+// the bill state line, what a payment asks for and when the quick session layout applies.
 #include <QList>
 #include <QString>
 #include <optional>
@@ -28,21 +28,16 @@ NUV_APP_EXPORT bool canCharge(const MedAppt& ticket, const MedEssentials& med);
 NUV_APP_EXPORT bool billable(const MedAppt& ticket, const MedEssentials& med);
 NUV_APP_EXPORT QString billState(const MedAppt& ticket);
 
-// Digits with something that makes no plain decimal ("1,500", "12 kg"): never guessed at, asked again.
-// Blank text and text without any digit are no amount at all.
-NUV_APP_EXPORT bool amountMistyped(const QString& typed);
-
-// What a typed payment answer asks for.
+// What a payment of an amount read from the prompt (in cents) asks for.
 struct NUV_APP_EXPORT PayAnswer {
     enum class Kind {
-        nothing,  // blank, 0 or below, or no number at all: no payment and no message
-        badText,  // mistyped (above): ask again
+        nothing,  // 0 or below: no payment and no message
         tooMuch,  // above what is due by more than half a cent
         take,     // `amount` in cents
     };
     Kind kind = Kind::nothing;
     double amount = 0;
 };
-NUV_APP_EXPORT PayAnswer readPayment(const QString& typed, double due);
+NUV_APP_EXPORT PayAnswer readPayment(double amount, double due);
 
 }  // namespace ticket_rules

@@ -4,8 +4,6 @@
 
 #include "core/l10n/l10n.h"
 #include "core/text/format.h"
-#include "core/text/num_text.h"
-#include "data/records/ins_bill.h"
 
 namespace visit_bill_rules {
 
@@ -52,10 +50,6 @@ QString issueQuestion(bool withPolicy, const SplitOut& split, const QString& app
 
 double payableDue(const MedVisit& visit) {
     return std::max(visit.due(), 0.0);
-}
-
-double typedAmount(const QString& answer) {
-    return InsBill::roundCents(NumText::parse(answer));
 }
 
 bool tooMuch(double amount, double due) {

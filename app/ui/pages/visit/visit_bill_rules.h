@@ -1,6 +1,6 @@
 #pragma once
 // The visit editor's billing choices that need no widget: the buttons offered, the invoice state
-// line, the question before issuing and the amount a payment takes.
+// line, the question before issuing and the amount a payment may take.
 #include <QList>
 #include <QString>
 
@@ -33,8 +33,6 @@ NUV_APP_EXPORT QString issueQuestion(bool withPolicy, const SplitOut& split, con
 
 // The amount due that a payment may take: never below 0.
 NUV_APP_EXPORT double payableDue(const MedVisit& visit);
-// The typed amount rounded to cents; 0 or less means nothing is taken.
-NUV_APP_EXPORT double typedAmount(const QString& answer);
 // More than what is due, beyond what rounding explains.
 NUV_APP_EXPORT bool tooMuch(double amount, double due);
 

@@ -8,6 +8,7 @@
 #include "data/local/app_session.h"
 #include "data/store/med_store.h"
 #include "sync/sync_service.h"
+#include "ui/fields/amount_prompt.h"
 #include "ui/nav/dialogs.h"
 #include "ui/nav/veil_hold.h"
 #include "ui/pages/print/print_page.h"
@@ -50,6 +51,9 @@ QCoro::Task<> VisitBilling::issue() {
     QPointer<VisitBilling> self(this);
     const Hold held(this);
     const QString title = billT("med.billIssue");
+    auto checking = page_->moneyRead();
+    const bool readable = co_await checking;
+    if (!self || !readable) co_return;
     page_->collect();
     if (page_->visit_.Charges.isEmpty() || page_->visit_.chargesTotal() <= 0) {
         auto telling = dialogs::alert(page_, title, billT("med.billNoCharges"));
@@ -115,11 +119,11 @@ QCoro::Task<> VisitBilling::takePayment() {
     o.keyboard = KeyboardKind::decimal;
     o.maxLength = 14;
     auto asking =
-        dialogs::prompt(page_, title, L::f(QStringLiteral("med.billPayPrompt"), {format::n0(due)}), o);
-    const std::optional<QString> answer = co_await asking;
-    if (!self || !answer || answer->trimmed().isEmpty()) co_return;
-    const double amount = visit_bill_rules::typedAmount(*answer);
-    if (amount <= 0) co_return;
+        amount_prompt::ask(page_, title, L::f(QStringLiteral("med.billPayPrompt"), {format::n0(due)}),
+                           L::t(QStringLiteral("qk.amount")), o);
+    const std::optional<double> answer = co_await asking;
+    if (!self || !answer || *answer <= 0) co_return;
+    const double amount = *answer;
     if (visit_bill_rules::tooMuch(amount, due)) {
         veiled.release();
         auto telling =

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/l10n/l10n.h"
+#include "core/text/amount_text.h"
 #include "core/text/format.h"
 #include "core/text/num_text.h"
 
@@ -26,9 +28,11 @@ QList<MedCharge> read(const QList<ChargeRow>& rows) {
         if (c.Text.isEmpty()) continue;
         const double qty = NumText::parse(row.qty);
         c.Qty = qty <= 0 ? 1 : std::max(qty, 0.01);
-        c.Price = std::max(NumText::parse(row.price), 0.0);
+        // In cents as read, so the total line, the stored total and the bill's split of each price
+        // are one figure.
+        c.Price = std::max(AmountText::cents(row.price).value_or(0), 0.0);
         // A discount beyond its own line would quietly lower the rest of the bill.
-        c.Discount = std::clamp(NumText::parse(row.discount), 0.0, c.Qty * c.Price);
+        c.Discount = std::clamp(AmountText::cents(row.discount).value_or(0), 0.0, c.Qty * c.Price);
         out.append(c);
     }
     return out;
@@ -54,10 +58,24 @@ bool locked(const MedVisit& visit, bool viewOnly) {
     return viewOnly || billFixed(visit);
 }
 
-MedCharge freeLine(const QString& description, const std::optional<QString>& cost) {
+std::optional<QString> misread(const QList<ChargeRow>& rows) {
+    for (const ChargeRow& row : rows) {
+        if (row.text.trimmed().isEmpty()) continue;
+        const auto unread = [&row](const QString& typed, const char* label) -> std::optional<QString> {
+            if (AmountText::blank(typed) || AmountText::read(typed)) return std::nullopt;
+            return AmountText::refusal(L::t(QString::fromLatin1(label)) + QStringLiteral(" (") +
+                                       row.text.trimmed() + u')');
+        };
+        if (auto why = unread(row.price, "med.txCost")) return why;
+        if (auto why = unread(row.discount, "med.chDis")) return why;
+    }
+    return std::nullopt;
+}
+
+MedCharge freeLine(const QString& description, std::optional<double> cost) {
     MedCharge c;
     c.Text = description.trimmed();
-    c.Price = cost ? NumText::parse(*cost) : 0;
+    c.Price = std::max(cost.value_or(0), 0.0);
     return c;
 }
 

@@ -21,8 +21,9 @@ struct NUV_APP_EXPORT ChargeRow {
 namespace visit_charges {
 
 // The rows as charge lines, in order: the text trimmed and rows of a blank text dropped; a quantity
-// not above 0 or unreadable is 1, one below 0.01 is 0.01; a price or discount not above 0 is 0, and
-// a discount is capped at its line's amount, so no line takes money off the others.
+// not above 0 or unreadable is 1, one below 0.01 is 0.01; a price or discount is read as money in
+// cents, one not above 0 or unreadable is 0, and a discount is capped at its line's amount, so no
+// line takes money off the others.
 NUV_APP_EXPORT QList<MedCharge> read(const QList<ChargeRow>& rows);
 // The total line: that of `read`, rounded to cents, so it is the amount the bill takes.
 NUV_APP_EXPORT double total(const QList<ChargeRow>& rows);
@@ -32,8 +33,11 @@ NUV_APP_EXPORT QString key(const QList<MedCharge>& charges);
 NUV_APP_EXPORT bool billFixed(const MedVisit& visit);
 // The rows take no edit, removal or addition.
 NUV_APP_EXPORT bool locked(const MedVisit& visit, bool viewOnly);
+// Why the rows cannot be stored as typed: the refusal of the first price or discount of a kept row
+// that is typed but is no amount, naming the field and the line; none when every one reads.
+NUV_APP_EXPORT std::optional<QString> misread(const QList<ChargeRow>& rows);
 // The free-text line of the description and the cost as answered (none: cancelled, price 0).
-NUV_APP_EXPORT MedCharge freeLine(const QString& description, const std::optional<QString>& cost);
+NUV_APP_EXPORT MedCharge freeLine(const QString& description, std::optional<double> cost);
 
 // The lines the plan's done procedures add: one per procedure whose text no row holds yet (nor a
 // line added before it), quantity 1 at the plan's cost.

@@ -14,6 +14,7 @@
 #include "nuv_ui/controls/kit_text.h"
 #include "nuv_ui/theme/text_styles.h"
 #include "ui/billing/fees_picker.h"
+#include "ui/fields/amount_prompt.h"
 #include "ui/nav/dialogs.h"
 #include "ui/pages/visit/visit_billing_block.h"
 #include "ui/pages/visit/visit_charges.h"
@@ -156,8 +157,9 @@ QCoro::Task<> VisitChargesCard::addCharge(QPointer<VisitPage> page) {
     dialogs::PromptOptions costOptions;
     costOptions.keyboard = KeyboardKind::decimal;
     costOptions.maxLength = 12;
-    auto costing = dialogs::prompt(page, title, L::t(QStringLiteral("med.txCost")), costOptions);
-    const std::optional<QString> cost = co_await costing;
+    auto costing = amount_prompt::ask(page, title, L::t(QStringLiteral("med.txCost")),
+                                      L::t(QStringLiteral("med.txCost")), costOptions);
+    const std::optional<double> cost = co_await costing;
     if (!page) co_return;
     page->form_.chargeRows.append(ChargeRow::of(visit_charges::freeLine(*description, cost)));
     page->markEdited();

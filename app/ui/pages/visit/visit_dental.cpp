@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/l10n/l10n.h"
+#include "core/text/amount_text.h"
 #include "core/text/format.h"
 #include "core/text/num_text.h"
 #include "data/records/med_templates.h"
@@ -127,7 +129,7 @@ void collectPlan(const QList<DentalPlanRow>& rows, OJson& values) {
         OJson entry = OJson::object();
         entry["t"] = NumText::normalize(r.tooth).toStdString();
         entry["p"] = r.code().toStdString();
-        entry["c"] = dentalCost(NumText::parse(r.cost));
+        entry["c"] = dentalCost(AmountText::cents(r.cost).value_or(0));
         entry["d"] = r.done;
         plan.push_back(std::move(entry));
     }
@@ -137,8 +139,19 @@ void collectPlan(const QList<DentalPlanRow>& rows, OJson& values) {
 double planTotal(const QList<DentalPlanRow>& rows, bool doneOnly) {
     double total = 0;
     for (const DentalPlanRow& r : rows)
-        if (!doneOnly || r.done) total += NumText::parse(r.cost);
+        if (!doneOnly || r.done) total += AmountText::cents(r.cost).value_or(0);
     return total;
+}
+
+std::optional<QString> misread(const QList<DentalPlanRow>& rows) {
+    for (const DentalPlanRow& r : rows) {
+        if (AmountText::blank(r.cost) || AmountText::read(r.cost)) continue;
+        QString field = L::t(QStringLiteral("med.txCost"));
+        if (const QString tooth = NumText::normalize(r.tooth); !tooth.isEmpty())
+            field += QStringLiteral(" (") + L::t(QStringLiteral("med.txTooth")) + u' ' + tooth + u')';
+        return AmountText::refusal(field);
+    }
+    return std::nullopt;
 }
 
 QList<DentalDoneRow> doneRows(const OJson& values) {

@@ -3,6 +3,7 @@
 // "teeth", the editing rows of the plan under "plan", their totals and the plan's done rows.
 #include <QList>
 #include <QString>
+#include <optional>
 
 #include "app_export.h"
 #include "core/text/js.h"
@@ -50,11 +51,15 @@ NUV_APP_EXPORT void setToothState(OJson& values, int tooth, const QString& state
 
 // The editing rows of the stored "plan"; none when it is missing or not a list.
 NUV_APP_EXPORT QList<DentalPlanRow> planRows(const OJson& values);
-// Writes the rows as the new "plan": tooth and cost made plain, a cost that is not a number as 0.
-// No rows and no stored plan leave the values without one.
+// Writes the rows as the new "plan": the tooth made plain, the cost read as money in cents, a cost
+// that is no amount as 0. No rows and no stored plan leave the values without one.
 NUV_APP_EXPORT void collectPlan(const QList<DentalPlanRow>& rows, OJson& values);
-// The sum of the typed costs of all rows, or of the done ones; a cost that is not a number counts 0.
+// The sum of the typed costs in cents of all rows, or of the done ones; a cost that is no amount
+// counts 0.
 NUV_APP_EXPORT double planTotal(const QList<DentalPlanRow>& rows, bool doneOnly);
+// The refusal of the first cost that is typed but is no amount, naming the field and its tooth;
+// none when every one reads.
+NUV_APP_EXPORT std::optional<QString> misread(const QList<DentalPlanRow>& rows);
 // The entries of the stored "plan" whose "d" is exactly true, in order; none when it is not a list.
 NUV_APP_EXPORT QList<DentalDoneRow> doneRows(const OJson& values);
 

@@ -66,6 +66,9 @@ class NUV_APP_EXPORT VisitPage : public AdminPage, public PopGuard {
     QCoro::Task<> save(bool close);
     // Asks the reason and stores the visit cancelled.
     QCoro::Task<> cancel();
+    // False, once told, when a price, discount or plan cost is typed but is no amount: nothing is
+    // stored or queued then. True when every one reads.
+    QCoro::Task<bool> moneyRead();
     // The print choice: the prescription or the medical report of the form as shown.
     QCoro::Task<> print();
     // Nothing edited: leave at once; else ask to keep a draft first.

@@ -12,6 +12,8 @@
 #include "nuv_ui/theme/look.h"
 #include "ui/nav/dialogs.h"
 #include "ui/pages/print/print_page.h"
+#include "ui/pages/visit/visit_charges.h"
+#include "ui/pages/visit/visit_dental.h"
 #include "ui/pages/visit/visit_page.h"
 #include "ui/pages/visit/visit_rules.h"
 #include "ui/parts/after_save.h"
@@ -32,8 +34,21 @@ void VisitPage::collect() {
     visit_.TemplateJson = QString::fromStdString(tplValues_.dump());
 }
 
+QCoro::Task<bool> VisitPage::moneyRead() {
+    std::optional<QString> why;
+    if (!visit_charges::billFixed(visit_)) why = visit_charges::misread(form_.chargeRows);
+    if (!why && dentalShown()) why = visit_dental::misread(planRows_);
+    if (!why) co_return true;
+    auto telling = dialogs::alert(this, L::t(QStringLiteral("med.chTitle")), *why);
+    co_await telling;
+    co_return false;
+}
+
 QCoro::Task<> VisitPage::save(bool close) {
     QPointer<VisitPage> self(this);
+    auto checking = moneyRead();
+    const bool readable = co_await checking;
+    if (!self || !readable) co_return;
     collect();
     if (close && !visit_rules::mayClose(visit_)) {
         auto telling =
@@ -65,6 +80,9 @@ QCoro::Task<> VisitPage::cancel() {
                                   L::t(QStringLiteral("med.vCancelPrompt")), o);
     const std::optional<QString> answer = co_await asking;
     if (!self || !answer || answer->trimmed().isEmpty()) co_return;
+    auto checking = moneyRead();
+    const bool readable = co_await checking;
+    if (!self || !readable) co_return;
     collect();
     visit_.Status = 2;
     visit_.Reason = visit_.CancelReason = answer->trimmed().left(visit_rules::kReasonMax);

@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "claims_fixture.h"
+#include "core/text/amount_text.h"
 #include "nuv_ui/cards/coat_card.h"
 #include "nuv_ui/controls/btn.h"
 #include "ui/fields/pick_box.h"
@@ -200,11 +201,14 @@ TEST_F(ClaimsUiTest, ThePaymentSheetTakesAnAmountBetweenZeroAndWhatIsOwed) {
     server.handle("Med/ClaimPay", [](const ClinicRequest&) { return ClinicReply::ok(); });
     ClaimPage* page = openBatch("b1");
     const QString bad = L::f("clm.payBad", {"100"});
+    const QString noAmount = AmountText::refusal(L::t("due.amount"));
     const struct {
         QString typed;
         std::optional<QString> sent;
-    } cases[] = {{"100.01", {}}, {"0", {}},     {"", {}},          {"-5", {}},
-                 {"1,500", {}},  {"12abc", {}}, {"100.004", "100"}};
+        QString alert;
+    } cases[] = {{"100.01", {}, bad},      {"0", {}, bad},        {"", {}, noAmount},
+                 {"-5", {}, bad},          {"1,500", {}, bad},    {"12abc", {}, noAmount},
+                 {"1,50,0", {}, noAmount}, {"100.004", "100", {}}};
     for (const auto& c : cases) {
         tapKey("clmPay");
         QDialog* sheet = dialog("clmPay");
@@ -213,7 +217,7 @@ TEST_F(ClaimsUiTest, ThePaymentSheetTakesAnAmountBetweenZeroAndWhatIsOwed) {
         typeInto(sheet, "clmPayAmount", c.typed);
         tapIn(sheet, "clmPaySave");
         if (!c.sent) {
-            EXPECT_EQ(answerAlert(), bad) << c.typed.toStdString();
+            EXPECT_EQ(answerAlert(), c.alert) << c.typed.toStdString();
             EXPECT_TRUE(dialogOpen("clmPay"));
             sheet->reject();
             QCoreApplication::processEvents();

@@ -110,13 +110,14 @@ TEST_F(ClaimRulesTest, ATypedAmountIsAPlainNumberInCentsWithinItsRange) {
         bool positive;
         std::optional<double> read;
     } cases[] = {
-        {"100.004", 100, true, 100},        {"100.01", 100, true, std::nullopt},
-        {"0", 100, true, std::nullopt},     {"", 100, true, std::nullopt},
-        {"-5", 100, true, std::nullopt},    {"1,500", 2000, true, std::nullopt},
-        {"12a", 100, true, std::nullopt},   {"1,5", 100, true, 1.5},
-        {"١٢٫٥", 100, true, 12.5},          {"0", 80, false, 0},
-        {"80.004", 80, false, 80},          {"80.01", 80, false, std::nullopt},
-        {"-0.01", 80, false, std::nullopt}, {"1,500", 2000, false, std::nullopt},
+        {"100.004", 100, true, 100},         {"100.01", 100, true, std::nullopt},
+        {"0", 100, true, std::nullopt},      {"", 100, true, std::nullopt},
+        {"-5", 100, true, std::nullopt},     {"1,500", 2000, true, 1500},
+        {"1,500", 1000, true, std::nullopt}, {"1,50,0", 2000, true, std::nullopt},
+        {"12a", 100, true, std::nullopt},    {"1,5", 100, true, std::nullopt},
+        {"١٢٫٥", 100, true, 12.5},           {"0", 80, false, 0},
+        {"80.004", 80, false, 80},           {"80.01", 80, false, std::nullopt},
+        {"-0.01", 80, false, std::nullopt},  {"1,500", 2000, false, 1500},
     };
     for (const auto& c : cases)
         EXPECT_EQ(claim_rules::amountWithin(c.typed, c.ceiling, c.positive), c.read) << c.typed.toStdString();

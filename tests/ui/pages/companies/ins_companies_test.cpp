@@ -4,6 +4,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QPointer>
 
+#include "core/text/amount_text.h"
 #include "data/local/app_session.h"
 #include "data/records/med_essentials.h"
 #include "nuv_ui/controls/btn.h"
@@ -76,16 +77,31 @@ TEST_F(InsCompaniesTest, SharesDiscountsCapsAndPricesOutOfRangeOrNotPlainNumbers
     InsCompanyForm* f = openNew();
     ASSERT_NE(f, nullptr);
     typeInto(f, "insName", "Alpha");
+    // A text that is no amount names its field; the caps' labels without their " · optional".
+    const auto noAmount = [](const QString& label) {
+        return AmountText::refusal(label.section(QStringLiteral(" · "), 0, 0));
+    };
+    const auto rulePrice = [&](const char* key) {
+        QWidget* w = find<Field>(QString::fromLatin1(key), f);
+        while (w && !qobject_cast<InsRuleRow*>(w)) w = w->parentWidget();
+        return noAmount(L::t("ins.compPrice") + " (" + qobject_cast<InsRuleRow*>(w)->service().label() + ")");
+    };
     const struct {
         const char* key;
         QString typed;
         QString refusal;
     } cases[] = {
-        {"insPct", "100.5", L::t("ins.badShare")},       {"insPct", "-1", L::t("ins.badShare")},
-        {"insPct", "1,500", L::t("ins.badShare")},       {"insPct", "20%x", L::t("ins.badShare")},
-        {"insDisc", "101", L::t("ins.badDisc")},         {"insDisc", "-1", L::t("ins.badDisc")},
-        {"insShareMax", "-3", L::t("ins.badAmount")},    {"insCoverMax", "1,500", L::t("ins.badAmount")},
-        {"insRulePrice-1", "-1", L::t("ins.badAmount")}, {"insRulePrice-2", "12 kg", L::t("ins.badAmount")},
+        {"insPct", "100.5", L::t("ins.badShare")},
+        {"insPct", "-1", L::t("ins.badShare")},
+        {"insPct", "1,500", L::t("ins.badShare")},
+        {"insPct", "20%x", L::t("ins.badShare")},
+        {"insDisc", "101", L::t("ins.badDisc")},
+        {"insDisc", "-1", L::t("ins.badDisc")},
+        {"insShareMax", "-3", L::t("ins.badAmount")},
+        {"insShareMax", "abc", noAmount(L::t("ins.shareMax"))},
+        {"insCoverMax", "1,50,0", noAmount(L::t("ins.coverMax"))},
+        {"insRulePrice-1", "-1", L::t("ins.badAmount")},
+        {"insRulePrice-2", "12 kg", rulePrice("insRulePrice-2")},
     };
     for (const auto& c : cases) {
         Field* entry = find<Field>(QString::fromLatin1(c.key), f);

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "core/l10n/l10n.h"
+#include "core/text/amount_text.h"
 #include "data/local/app_session.h"
 #include "data/records/med_essentials.h"
 #include "data/store/med_store.h"
@@ -181,10 +182,15 @@ TEST_F(ServicesPageTest, APriceThatIsNotAPlainNumberOfZeroOrMoreIsRefusedBeforeS
     tapKey("srv-1");
     ServiceForm* f = form();
     ASSERT_NE(f, nullptr);
-    for (const char* typed : {"1,500", "12 kg", "-1", "abc"}) {
-        typeInto(f, "srvPrice", typed);
+    const QString noAmount = AmountText::refusal(L::t("srv.price"));
+    const struct {
+        const char* typed;
+        QString refusal;
+    } cases[] = {{"1,50,0", noAmount}, {"12 kg", noAmount}, {"abc", noAmount}, {"-1", L::t("srv.badPrice")}};
+    for (const auto& c : cases) {
+        typeInto(f, "srvPrice", c.typed);
         tapKey("srvSave");
-        EXPECT_EQ(answerAlert(), L::t("srv.badPrice")) << typed;
+        EXPECT_EQ(answerAlert(), c.refusal) << c.typed;
     }
     typeInto(f, "srvName", "  ");
     tapKey("srvSave");

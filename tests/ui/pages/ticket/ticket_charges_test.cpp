@@ -125,12 +125,12 @@ TEST_F(TicketChargesTest, TheBillAndAPaymentReachTheServersBill) {
     EXPECT_FALSE(has(QStringLiteral("tkBill")));
 
     tapKey(QStringLiteral("tkPay"));
-    const auto [message, initial] = answerPrompt("1,500");
+    const auto [message, initial] = answerPrompt("12 kg");
     EXPECT_EQ(message, "Amount received (due 100)");
     EXPECT_EQ(initial, "100");
-    EXPECT_EQ(answerAlert(), "Type the amount in digits only, e.g. 1500 or 12.5.");
-    // Asked again with what was typed.
-    EXPECT_EQ(answerPrompt("100.01").second, "1,500");
+    EXPECT_EQ(answerAlert(), "Amount: type an amount such as 50,000 or 12.5.");
+    // Asked again with what was typed; fifteen hundred is more than is due.
+    EXPECT_EQ(answerPrompt("1,500").second, "12 kg");
     EXPECT_EQ(answerAlert(), "The amount is more than what is due (100).");
     QTest::qWait(50);
     EXPECT_EQ(page->appt()->PendingPaid, 0);

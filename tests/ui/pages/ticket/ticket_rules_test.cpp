@@ -104,23 +104,22 @@ TEST_F(TicketRules, TheBillStateReadsQueuedBilledAndUnconfirmedPayments) {
               "Invoice no. 12 · Amount 100 · Paid 110 · Due 0 · Not uploaded yet");
 }
 
-TEST_F(TicketRules, APaymentIsReadStrictlyAndUpToHalfACentAboveTheDue) {
+// The prompt reads the text (the money reader's own tests and the screens' table cover that); what
+// is left is the amount against what is due.
+TEST_F(TicketRules, APaymentTakesTheAmountUpToHalfACentAboveTheDue) {
     using Kind = ticket_rules::PayAnswer::Kind;
     struct Case {
-        const char* typed;
+        double typed;
         Kind kind;
         double amount;
     };
     const QList<Case> cases{
-        {"100", Kind::take, 100},          {"100.004", Kind::take, 100}, {"99.999", Kind::take, 100},
-        {"40.5", Kind::take, 40.5},        {"٥٠", Kind::take, 50},       {" 60 ", Kind::take, 60},
-        {"100.01", Kind::tooMuch, 100.01}, {"250", Kind::tooMuch, 250},  {"0", Kind::nothing, 0},
-        {"0.004", Kind::nothing, 0},       {"-5", Kind::nothing, 0},     {"", Kind::nothing, 0},
-        {"   ", Kind::nothing, 0},         {"abc", Kind::nothing, 0},    {"1,500", Kind::badText, 0},
-        {"12 kg", Kind::badText, 0},       {"12abc", Kind::badText, 0},  {"1.2.3", Kind::badText, 0},
+        {100, Kind::take, 100},          {100.004, Kind::take, 100.004}, {40.5, Kind::take, 40.5},
+        {100.01, Kind::tooMuch, 100.01}, {250, Kind::tooMuch, 250},      {0, Kind::nothing, 0},
+        {-5, Kind::nothing, 0},
     };
     for (const Case& c : cases) {
-        const ticket_rules::PayAnswer answer = ticket_rules::readPayment(QString::fromUtf8(c.typed), 100);
+        const ticket_rules::PayAnswer answer = ticket_rules::readPayment(c.typed, 100);
         EXPECT_EQ(answer.kind, c.kind) << c.typed;
         EXPECT_DOUBLE_EQ(answer.amount, c.amount) << c.typed;
     }

@@ -131,21 +131,14 @@ TEST_F(VisitBillRules, TheIssueQuestionNamesThePartsAndAMissingApproval) {
         EXPECT_EQ(visit_bill_rules::issueQuestion(c.policy, c.split, c.approval), c.question) << c.name;
 }
 
-TEST_F(VisitBillRules, APaymentTakesTheTypedAmountInCentsUpToTheDue) {
+TEST_F(VisitBillRules, APaymentTakesTheAmountUpToTheDue) {
     struct Case {
-        QString typed;
         double amount;
         bool tooMuch;
     };
-    const Case cases[] = {
-        {"100", 100, false}, {"100.004", 100, false}, {"100.01", 100.01, true}, {"40", 40, false},
-        {"٤٠", 40, false},   {"0", 0, false},         {"abc", 0, false},        {"-5", -5, false},
-    };
-    for (const Case& c : cases) {
-        const double amount = visit_bill_rules::typedAmount(c.typed);
-        EXPECT_DOUBLE_EQ(amount, c.amount) << c.typed.toStdString();
-        EXPECT_EQ(visit_bill_rules::tooMuch(amount, 100), c.tooMuch) << c.typed.toStdString();
-    }
+    const Case cases[] = {{100, false}, {100.004, false}, {100.01, true},
+                          {40, false},  {0, false},       {-5, false}};
+    for (const Case& c : cases) EXPECT_EQ(visit_bill_rules::tooMuch(c.amount, 100), c.tooMuch) << c.amount;
     EXPECT_DOUBLE_EQ(visit_bill_rules::payableDue(billOf(12, false, 100, 40, 20)), 40);
     EXPECT_DOUBLE_EQ(visit_bill_rules::payableDue(billOf(12, false, 100, 120)), 0) << "never below 0";
 }

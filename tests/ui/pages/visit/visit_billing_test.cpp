@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QTest>
 
+#include "core/text/amount_text.h"
 #include "nuv_ui/theme/c.h"
 #include "ui/nav/veil_hold.h"
 #include "ui/pages/print/print_page.h"
@@ -420,7 +421,8 @@ TEST_F(VisitBillingTest, APaymentTakesTheTypedAmountUpToTheDueAndOfflineWaitsToU
         {"the due and a fraction of a cent", "100.004", 100, ""},
         {"a cent more", "100.01", std::nullopt, "The amount is more than what is due (100)."},
         {"zero", "0", std::nullopt, ""},
-        {"unreadable", "abc", std::nullopt, ""},
+        {"unreadable: told, asked again and cancelled", "abc", std::nullopt,
+         "Amount: type an amount such as 50,000 or 12.5."},
         {"blank", "  ", std::nullopt, ""},
         {"cancelled", std::nullopt, std::nullopt, ""},
     };
@@ -435,6 +437,9 @@ TEST_F(VisitBillingTest, APaymentTakesTheTypedAmountUpToTheDueAndOfflineWaitsToU
         tapKey("billPay");
         answerPrompt(c.typed);
         if (!c.alert.isEmpty()) EXPECT_EQ(answerAlert(), c.alert);
+        // A text that is no amount is asked for again.
+        if (c.typed && !AmountText::read(*c.typed) && !c.typed->trimmed().isEmpty())
+            answerPrompt(std::nullopt);
         waitDone(page);
         EXPECT_FALSE(dialogOpen("alert")) << "no message";
         const QList<PendingOp> pays = outbox("pay");

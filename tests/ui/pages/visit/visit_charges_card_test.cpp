@@ -3,6 +3,7 @@
 // removed rows, and the rows stored as the one reading the total line shows.
 #include <QTest>
 
+#include "core/text/amount_text.h"
 #include "nuv_ui/controls/icon_btn.h"
 #include "ui/billing/fees_picker.h"
 #include "ui/pages/visit/visit_charges_fixture.h"
@@ -70,7 +71,8 @@ TEST_F(VisitChargesUiTest, TheFeeListAddsThePickedServicesThenTheFreeLineItsProm
         int consultations;  // taps on the first service
         bool free;          // the free-line square instead of the add button
         std::optional<QString> description, cost;
-        QStringList rows;  // "text qty price" of the rows after the stored one
+        QStringList rows;                    // "text qty price" of the rows after the stored one
+        std::optional<QString> costAgain{};  // answered once the cost typed first is refused
     };
     const Case cases[] = {
         {"services only", 2, false, {}, {}, {"Consultation 2 150"}},
@@ -81,7 +83,20 @@ TEST_F(VisitChargesUiTest, TheFeeListAddsThePickedServicesThenTheFreeLineItsProm
          "75",
          {"Consultation 1 150", "X-ray of the hand 1 75"}},
         {"free line, cost cancelled", 0, true, "X-ray", std::nullopt, {"X-ray 1 0"}},
-        {"free line, cost unreadable", 0, true, "X-ray", "abc", {"X-ray 1 0"}},
+        {"free line, cost unreadable, then typed as the screen writes it",
+         0,
+         true,
+         "X-ray",
+         "abc",
+         {"X-ray 1 1500"},
+         "1,500"},
+        {"free line, cost unreadable, then cancelled",
+         0,
+         true,
+         "X-ray",
+         "12 kg",
+         {"X-ray 1 0"},
+         std::nullopt},
         {"description cancelled keeps the picks", 1, true, std::nullopt, {}, {"Consultation 1 150"}},
         {"blank description adds nothing", 0, true, "   ", {}, {}},
     };
@@ -108,6 +123,12 @@ TEST_F(VisitChargesUiTest, TheFeeListAddsThePickedServicesThenTheFreeLineItsProm
                 EXPECT_EQ(asking->findChild<Field*>("prompt-field")->options().maxLength,
                           std::optional<int>(12));
                 answerPrompt(c.cost);
+                if (c.cost && !AmountText::read(*c.cost)) {
+                    EXPECT_EQ(answerAlert(), "Cost: type an amount such as 50,000 or 12.5.");
+                    ASSERT_TRUE(dialog("prompt"));
+                    EXPECT_EQ(dialog("prompt")->findChild<Field*>("prompt-field")->text(), *c.cost);
+                    answerPrompt(c.costAgain);
+                }
             }
         }
         EXPECT_TRUE(waitFor([&] { return page->form().chargeRows.size() == c.rows.size() + 1; }));

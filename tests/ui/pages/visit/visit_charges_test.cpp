@@ -38,7 +38,11 @@ TEST(VisitCharges, TypedRowsAreReadAsTheLinesThatAreStoredAndBilled) {
         {"unreadable quantity", chargeRowOf("Exam", "abc", "150"), 1, 150, 0},
         {"tiny quantity", chargeRowOf("Exam", "0.004", "150"), 0.01, 150, 0},
         {"fraction kept", chargeRowOf("Exam", "1.5", "150"), 1.5, 150, 0},
-        {"Arabic digits and comma", chargeRowOf("Exam", "٢", "١٢,٥"), 2, 12.5, 0},
+        {"Arabic digits and separator", chargeRowOf("Exam", "٢", "١٢٫٥"), 2, 12.5, 0},
+        {"thousands as the screen writes them", chargeRowOf("Exam", "1", "1,500", "1,000"), 1, 1500, 1000},
+        {"Arabic thousands", chargeRowOf("Exam", "1", "١٬٥٠٠"), 1, 1500, 0},
+        {"a comma that groups no thousands", chargeRowOf("Exam", "1", "12,5"), 1, 0, 0},
+        {"price and discount in cents", chargeRowOf("Exam", "1", "10.004", "0.125"), 1, 10, 0.13},
         {"negative price", chargeRowOf("Exam", "1", "-5"), 1, 0, 0},
         {"negative discount", chargeRowOf("Exam", "1", "150", "-5"), 1, 150, 0},
         {"discount beyond the line", chargeRowOf("Exam", "2", "10", "25"), 2, 10, 20},
@@ -80,7 +84,8 @@ TEST(VisitCharges, TheTotalLineIsTheTotalOfTheStoredLines) {
          {chargeRowOf("Dressing", "2", "10", "25"), chargeRowOf("Exam", "1", "100")},
          100},
         {"empty quantity", {chargeRowOf("Exam", "", "100")}, 100},
-        {"cents rounded, halves up", {chargeRowOf("Pill", "3", "0.125")}, 0.38},
+        {"each price in cents, as the bill's split takes it", {chargeRowOf("Pill", "3", "0.125")}, 0.39},
+        {"two lines of 10.004", {chargeRowOf("Exam", "1", "10.004"), chargeRowOf("Exam", "1", "10.004")}, 20},
         {"nothing", {}, 0},
     };
     for (const Case& c : cases) {
@@ -152,17 +157,17 @@ TEST(VisitCharges, RowsAreLockedWhenViewOnlyBilledOrQueued) {
     }
 }
 
-TEST(VisitCharges, AFreeLineTakesTheTypedCostOrNone) {
+TEST(VisitCharges, AFreeLineTakesTheAnsweredCostOrNone) {
     struct Case {
-        std::optional<QString> cost;
+        std::optional<double> cost;
         double price;
     };
-    for (const Case& c : {Case{"75", 75}, Case{"١٢,٥", 12.5}, Case{std::nullopt, 0}, Case{"abc", 0}}) {
+    for (const Case& c : {Case{75, 75}, Case{12.5, 12.5}, Case{std::nullopt, 0}, Case{-3, 0}}) {
         const MedCharge line = visit_charges::freeLine("  X-ray  ", c.cost);
         EXPECT_EQ(line.Text, "X-ray");
         EXPECT_EQ(line.SrvId, 0);
         EXPECT_DOUBLE_EQ(line.Qty, 1);
-        EXPECT_DOUBLE_EQ(line.Price, c.price) << c.cost.value_or("<cancelled>").toStdString();
+        EXPECT_DOUBLE_EQ(line.Price, c.price) << c.cost.value_or(-1);
         EXPECT_DOUBLE_EQ(line.Discount, 0);
     }
 }

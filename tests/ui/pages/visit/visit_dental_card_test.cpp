@@ -145,6 +145,11 @@ TEST_F(VisitDentalTest, ThePlanTotalFollowsTheRowsAndIsStoredAsTyped) {
     EXPECT_EQ(textOf("planTotal"), "Plan total: 186 · Done: 150");
     dentalShots("dental");
 
+    // Stored, a cost that is no amount is refused with its field and tooth, and nothing is kept.
+    tapKey("visitDraft");
+    EXPECT_EQ(answerAlert(), "Cost (Tooth 21): type an amount such as 50,000 or 12.5.");
+    EXPECT_TRUE(page->edited());
+    typeInto(page, "planCost-1", "");
     tapKey("visitDraft");
     ASSERT_TRUE(closed());
     EXPECT_EQ(storedValues(v.Id)["plan"].dump(), R"([{"t":"16","p":"filling","c":150,"d":true},)"
