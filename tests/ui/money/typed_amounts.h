@@ -12,6 +12,7 @@
 #include "core/text/amount_text.h"
 #include "nuv_ui/controls/field.h"
 #include "support/async.h"
+#include "support/pictures.h"
 #include "ui/shown_dialogs.h"
 
 namespace typed_amounts {
@@ -86,6 +87,13 @@ inline std::optional<QString> promptText() {
     auto* field = prompt ? prompt->findChild<Field*>(QStringLiteral("prompt-field")) : nullptr;
     if (!field) return std::nullopt;
     return field->text();
+}
+
+// Saves the open dialog of that key as pictures/<area>/<name>-<lang>.png; false when none is open.
+inline bool pictureDialog(const QString& key, const QString& area, const QString& name, const char* lang) {
+    QDialog* d = ui_test::shownDialog(key, 3000);
+    QTest::qWait(30);
+    return d && !pictures::save(d->grab().toImage(), area, name, QString::fromLatin1(lang)).isEmpty();
 }
 
 // The refusal of the field whose label has that key, in the interface language.

@@ -36,8 +36,12 @@ TEST_F(VisitAmountsTest, ThePaymentPromptRecordsTheAmountTheLanguageWritesOrSays
                 << textOf("billState").toStdString();
             run(MedStore::dropPending(pays[0]));
         } else {
+            if (c.typed == "abc")
+                EXPECT_TRUE(typed_amounts::pictureDialog("alert", "visit", "amount-refused", c.lang));
             EXPECT_EQ(answerAlert(), typed_amounts::refusalOf("qk.amount"));
             EXPECT_EQ(typed_amounts::promptText(), c.typed) << "asked again with what was typed";
+            if (c.typed == "abc")
+                EXPECT_TRUE(typed_amounts::pictureDialog("prompt", "visit", "amount-asked-again", c.lang));
             answerPrompt(std::nullopt);
             EXPECT_TRUE(waitFor([page] { return !page->billing()->acting(); }));
             EXPECT_TRUE(outbox("pay").isEmpty());
