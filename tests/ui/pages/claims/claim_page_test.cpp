@@ -10,6 +10,7 @@
 #include "nuv_ui/cards/coat_card.h"
 #include "nuv_ui/controls/btn.h"
 #include "ui/fields/pick_box.h"
+#include "ui/money/typed_amounts.h"
 #include "ui/parts/band_seg.h"
 #include "ui/parts/toast_bar.h"
 
@@ -392,4 +393,34 @@ TEST_F(ClaimsUiTest, AReloadThatFailsKeepsTheBatchAndARefusalClearsIt) {
         if (!s.said) EXPECT_NE(page->findChild<QWidget*>("clmLine-v1"), nullptr) << s.why;
     }
     server.clearFaults();
+}
+
+TEST_F(ClaimsUiTest, ThePaymentSheetSendsTheAmountTheLanguageWritesOrRefusesNamingTheField) {
+    signIn();
+    answer("Med/Claim", clmBatch(1, 60000));
+    server.handle("Med/ClaimPay", [](const ClinicRequest&) { return ClinicReply::ok(); });
+    ClaimPage* page = openBatch("b1");
+    for (const typed_amounts::TypedAmount& c : typed_amounts::cases()) {
+        SCOPED_TRACE(typed_amounts::nameOf(c));
+        typed_amounts::useLang(c.lang, &window);
+        ASSERT_TRUE(waitFor([page] { return !page->busy(); }));
+        const qsizetype pays = sent("Med/ClaimPay").size();
+        tapKey("clmPay");
+        QDialog* sheet = dialog("clmPay");
+        ASSERT_NE(sheet, nullptr);
+        typed_amounts::typeKeys(sheet->findChild<Field*>("clmPayAmount"), c.typed);
+        tapIn(sheet, "clmPaySave");
+        if (c.amount) {
+            ASSERT_TRUE(waitFor([&] { return sent("Med/ClaimPay").size() == pays + 1; }));
+            const QString field = sentFields(sent("Med/ClaimPay").last()).value(2);
+            ASSERT_TRUE(field.startsWith("amount=")) << field.toStdString();
+            EXPECT_DOUBLE_EQ(field.mid(7).toDouble(), *c.amount) << field.toStdString();
+        } else {
+            EXPECT_EQ(answerAlert(), typed_amounts::refusalOf("due.amount"));
+            EXPECT_TRUE(dialogOpen("clmPay"));
+            sheet->reject();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(sent("Med/ClaimPay").size(), pays) << "nothing sent";
+        }
+    }
 }

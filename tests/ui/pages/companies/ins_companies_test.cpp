@@ -8,6 +8,7 @@
 #include "data/local/app_session.h"
 #include "data/records/med_essentials.h"
 #include "nuv_ui/controls/btn.h"
+#include "ui/money/typed_amounts.h"
 #include "ui/pages/admin/admin_fixture.h"
 #include "ui/pages/companies/ins_companies_page.h"
 #include "ui/pages/companies/ins_company_form.h"
@@ -259,4 +260,31 @@ TEST_F(InsCompaniesTest, AfterASaveTheListIsReadAgainAndThenTheEssentials) {
     nav->pop();
     QCoreApplication::processEvents();
     EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(InsCompaniesTest, ACapIsSentAsTheLanguageWritesAmountsOrRefusedNamingTheField) {
+    signIn();
+    for (const typed_amounts::TypedAmount& c : typed_amounts::cases()) {
+        SCOPED_TRACE(typed_amounts::nameOf(c));
+        typed_amounts::useLang(c.lang, &window);
+        InsCompanyForm* f = openNew();
+        ASSERT_NE(f, nullptr);
+        typeInto(f, "insName", "Alpha");
+        const qsizetype saves = sent("Med/InsCompanySave").size();
+        typed_amounts::typeKeys(f->findChild<Field*>("insCoverMax"), c.typed);
+        tapKey("insSave");
+        if (c.amount) {
+            QPointer<InsCompanyForm> guard(f);
+            ASSERT_TRUE(waitFor([&] { return !guard || nav->top() != guard; }));
+            ASSERT_EQ(sent("Med/InsCompanySave").size(), saves + 1);
+            EXPECT_EQ(lastSave()["coverMax"], *c.amount);
+        } else {
+            EXPECT_EQ(answerAlert(),
+                      AmountText::refusal(L::t("ins.coverMax").section(QStringLiteral(" · "), 0, 0)));
+            EXPECT_EQ(sent("Med/InsCompanySave").size(), saves) << "nothing sent";
+        }
+        while (nav->top() && nav->top()->objectName() != QStringLiteral("home") && nav->pop()) {
+        }
+        QCoreApplication::processEvents();
+    }
 }

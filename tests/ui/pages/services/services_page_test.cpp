@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "core/l10n/l10n.h"
@@ -14,6 +15,7 @@
 #include "nuv_ui/controls/field.h"
 #include "nuv_ui/controls/picker.h"
 #include "session/sign_in.h"
+#include "ui/money/typed_amounts.h"
 #include "ui/pages/admin/admin_fixture.h"
 #include "ui/pages/services/price_square.h"
 #include "ui/pages/services/service_form.h"
@@ -330,4 +332,35 @@ TEST_F(ServicesPageTest, TheMonthsUseCountsFromTheFirstOfTheApplicationClocksMon
     ASSERT_TRUE(page->services());
     EXPECT_EQ(textOf(page, "srvUse-1"), L::f("srv.useMonth", {2}));
     EXPECT_EQ(textOf(page, "srvUse-2"), "<none>");
+}
+
+TEST_F(ServicesPageTest, APriceIsSentAsTheLanguageWritesAmountsOrRefusedNamingTheField) {
+    signIn();
+    for (const typed_amounts::TypedAmount& c : typed_amounts::cases()) {
+        SCOPED_TRACE(typed_amounts::nameOf(c));
+        typed_amounts::useLang(c.lang, &window);
+        openList();
+        tapKey("srv-1");
+        ServiceForm* f = form();
+        ASSERT_NE(f, nullptr);
+        const qsizetype saves = sent("Med/ServiceSave").size();
+        typed_amounts::typeKeys(f->findChild<Field*>("srvPrice"), c.typed);
+        tapKey("srvSave");
+        if (c.amount) {
+            ASSERT_TRUE(closed(f));
+            ASSERT_EQ(sent("Med/ServiceSave").size(), saves + 1);
+            const QStringList fields = lastSave();
+            const qsizetype at = fields.indexOf(QRegularExpression("price=.*"));
+            ASSERT_GE(at, 0);
+            EXPECT_DOUBLE_EQ(fields[at].mid(6).toDouble(), *c.amount) << fields[at].toStdString();
+        } else {
+            if (c.typed == "abc")
+                EXPECT_TRUE(typed_amounts::pictureDialog("alert", "admin", "service-price-refused", c.lang));
+            EXPECT_EQ(answerAlert(), typed_amounts::refusalOf("srv.price"));
+            EXPECT_EQ(sent("Med/ServiceSave").size(), saves) << "nothing sent";
+        }
+        while (nav->top() && nav->top()->objectName() != QStringLiteral("home") && nav->pop()) {
+        }
+        QCoreApplication::processEvents();
+    }
 }
