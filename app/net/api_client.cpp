@@ -238,6 +238,11 @@ const CookieJar& ApiClient::cookies() {
     return state().jar;
 }
 
+Notifier* ApiClient::requestOut() {
+    static Notifier out;
+    return &out;
+}
+
 void ApiClient::setReloginHook(ReloginHook hook) {
     state().hook = std::move(hook);
 }
@@ -447,6 +452,7 @@ QCoro::Task<Js> ApiClient::_sendOnce(QString path, QByteArray contentType, QByte
     QObject::connect(reply.get(), &WireCall::requestSent, &connecting, [&] {
         sent = true;
         connecting.stop();
+        requestOut()->notify();
     });
     QObject::connect(reply.get(), &WireCall::headersRead, &deadline, [&] {
         if (headers) return;

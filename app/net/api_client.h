@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "app_export.h"
+#include "core/env/notifier.h"
 #include "core/log/async_context.h"
 #include "core/text/js.h"
 #include "net/cookie_jar.h"
@@ -84,6 +85,9 @@ class NUV_APP_EXPORT ApiClient {
     static bool hasReloginHook();
     // Raised by 1 after every successful login; only grows.
     static long long loginGeneration();
+    // Raised each time a whole request has left for the server, on the UI thread: work that can
+    // wait for the reply (a repaint) may run from then on without holding the request back.
+    static Notifier* requestOut();
 
     // How a request may be sent again after a network failure.
     enum class Resend {

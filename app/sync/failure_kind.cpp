@@ -15,3 +15,16 @@ FailureKind failureKindOf(std::exception_ptr error) {
         return FailureKind::Other;
     }
 }
+
+bool outcomeUnknown(std::exception_ptr error) {
+    if (!error) return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const HttpStatusException& status) {
+        return status.status >= 500;
+    } catch (const ServerFaultException& fault) {
+        return fault.status >= 500;
+    } catch (...) {
+        return false;
+    }
+}

@@ -9,3 +9,7 @@ enum class FailureKind {
 };
 
 FailureKind failureKindOf(std::exception_ptr error);
+
+// Whether the server answered with a fault of its own (a 5xx status, a gateway's page): the work may
+// have been done before the fault, so its outcome is unknown, as when the reply is lost.
+bool outcomeUnknown(std::exception_ptr error);

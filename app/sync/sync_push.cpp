@@ -158,13 +158,17 @@ QCoro::Task<> keepEntryMarked(const PendingOp& entry) {
     co_await updating;
 }
 
+// The network log entry of an exception on the way of the entry.
+void noteEntryFailed(const PendingOp& entry, std::exception_ptr failure, const AsyncContext* context) {
+    NetLog::add(NetLogEntry(QStringLiteral("push/") + entry.kind, true, Crash::describe(failure)), context);
+}
+
 // Keeps an exception on the way of the entry, after its trace line was written: the network log
 // entry, then the entry's attempts and reason.
 QCoro::Task<> keepEntryFailed(PendingOp& entry, std::exception_ptr failure, const AsyncContext* context) {
-    const QString text = Crash::describe(failure);
+    noteEntryFailed(entry, failure, context);
     entry.attempts += 1;
-    entry.lastError = text;
-    NetLog::add(NetLogEntry(QStringLiteral("push/") + entry.kind, true, text), context);
+    entry.lastError = Crash::describe(failure);
     QCoro::Task<> marking = keepEntryMarked(entry);
     co_await marking;
 }
@@ -330,8 +334,14 @@ QCoro::Task<PushCounts> SyncService::push(QString scope, std::optional<QList<Pen
             case FailureKind::Other: {
                 accepted.line(AcceptedEntries::failureLine(Crash::describe(delivered.failure)),
                               AcceptedEntries::failureLine(Crash::filed(delivered.failure)));
-                QCoro::Task<> marking = keepEntryFailed(entry, delivered.failure, context);
-                co_await marking;
+                if (outcomeUnknown(delivered.failure)) {
+                    // The server may have done the work before its fault: the entry stays as it
+                    // was, so the next cycle, quiet or not, sends it again and learns the outcome.
+                    noteEntryFailed(entry, delivered.failure, context);
+                } else {
+                    QCoro::Task<> marking = keepEntryFailed(entry, delivered.failure, context);
+                    co_await marking;
+                }
                 ++failed;
                 break;
             }

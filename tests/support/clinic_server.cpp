@@ -58,6 +58,14 @@ QByteArray htmlPage(const QString& title) {
             "</title></head><body><h1>Error</h1></body></html>\n");
 }
 
+// A failed status with the fault's text as a JSON string body; `fallback` when the fault names none.
+ClinicReply jsonError(const ClinicFault& fault, int fallback = 500) {
+    ClinicReply reply;
+    reply.status = fault.status ? fault.status : fallback;
+    reply.body = QByteArray::fromStdString(nlohmann::ordered_json(fault.text.toStdString()).dump());
+    return reply;
+}
+
 void closeFd(int& fd) {
     if (fd >= 0) ::close(fd);
     fd = -1;
@@ -348,7 +356,8 @@ void ClinicServer::State::serve(const httplib::Request& in, httplib::Response& o
     ClinicReply reply;
     using Kind = ClinicFault::Kind;
     const Kind kind = fault ? fault->kind : Kind::Delay;
-    if (!fault || kind == Kind::Delay || kind == Kind::CommitThenDrop || kind == Kind::StallAfterHeaders) {
+    if (!fault || kind == Kind::Delay || kind == Kind::CommitThenDrop || kind == Kind::CommitThenError ||
+        kind == Kind::StallAfterHeaders) {
         if (fault && kind == Kind::Delay) pause(fault->delay);
         reply = answer(request);
         if (fault && kind == Kind::StallAfterHeaders) {
@@ -356,6 +365,7 @@ void ClinicServer::State::serve(const httplib::Request& in, httplib::Response& o
             markRelay(in.remote_port, false, true);
         }
         if (fault && kind == Kind::CommitThenDrop) markRelay(in.remote_port, true, false);
+        if (fault && kind == Kind::CommitThenError) reply = jsonError(*fault);
     } else if (kind == Kind::Drop) {
         markRelay(in.remote_port, true, false);
     } else if (kind == Kind::Refuse) {
@@ -371,8 +381,7 @@ void ClinicServer::State::serve(const httplib::Request& in, httplib::Response& o
         reply.contentType = "text/html; charset=utf-8";
         reply.body = htmlPage(fault->text);
     } else if (kind == Kind::JsonError) {
-        reply.status = fault->status ? fault->status : 404;
-        reply.body = QByteArray::fromStdString(OJson(fault->text.toStdString()).dump());
+        reply = jsonError(*fault, 404);
     } else if (kind == Kind::StreamBody) {
         stream(*fault, out);
         return;

@@ -63,6 +63,8 @@ struct ClinicFault {
         StallAfterHeaders,  // sends the headers of a long body, then nothing until the server stops
         Drop,               // closes the connection before answering; the handler is not run
         CommitThenDrop,     // runs the handler, then closes the connection without its reply
+        CommitThenError,    // runs the handler, then answers `status` (500 when 0) with `text` as a
+                            // JSON string body instead of its reply: a gateway or a fault after commit
         StreamBody,  // 200 with `text` followed by spaces, sent as made: `bytes` in all (Content-Length
                      // announced), or, when `bytes` < 0, chunks that never end until the client leaves
     };

@@ -230,6 +230,8 @@ class NUV_APP_EXPORT MedStore {
     static QCoro::Task<> setBillApproval(MedVisit& visit, QString approval);
     static QCoro::Task<> setBillApproval(MedAppt& ticket, QString approval);
     static QCoro::Task<QHash<QString, double>> owedByPatient(QString slug);
+    // The payments of the scope's outbox queued on that day, not yet on the server: (sum, count).
+    static QCoro::Task<std::pair<double, int>> paysWaiting(QString scope, QDate day);
 
     // ---- Dues, debtors, follow-ups and usage reads (med_store_dues.cpp)
 

@@ -214,13 +214,18 @@ MedStore::Acceptance MedStore::billedAccepted(QString id, long long iid, double 
                                               double ins, double gross, double moved, QString compId,
                                               std::optional<QString> approvalNo, long long claim,
                                               std::optional<qint64> sentEntry) {
-    // A reply without an approval number must not wipe the one the desk entered.
+    // A reply without an approval number must not wipe the one the desk entered. While a payment of
+    // the bill waits in the outbox, the server's paid figure may already hold it (its reply was lost)
+    // beside the pending amount: the payment's own acknowledgement brings the figure then.
     const QVariant approval = approvalNo ? QVariant(*approvalNo) : QVariant();
-    const QVariantList args{iid, total, paid, ins, gross, moved, compId, approval, claim, id};
+    const QVariantList args{iid, total, id, paid, ins, gross, moved, compId, approval, claim, id};
     return Acceptance{
         [args](SqliteConn& c) {
             onBothBills(c,
-                        QStringLiteral("BillIid = ?, BillTotal = ?, Paid = ?, BillQueued = 0, BillIns = ?, "
+                        QStringLiteral("BillIid = ?, BillTotal = ?, Paid = CASE WHEN EXISTS (SELECT 1 FROM "
+                                       "PendingOp WHERE Kind = 'pay' AND json_valid(PayloadJson) AND "
+                                       "json_extract(PayloadJson, '$.VisitId') = ?) THEN Paid ELSE ? END, "
+                                       "BillQueued = 0, BillIns = ?, "
                                        "BillGross = ?, BillMoved = ?, BillComp = ?, BillApproval = "
                                        "COALESCE(?, BillApproval), BillClaim = ?"),
                         args);

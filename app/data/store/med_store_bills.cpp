@@ -229,3 +229,18 @@ QCoro::Task<QHash<QString, double>> MedStore::owedByPatient(QString slug) {
     co_await computing;
     co_return med_store::_owedMap();
 }
+
+QCoro::Task<std::pair<double, int>> MedStore::paysWaiting(QString scope, QDate day) {
+    QCoro::Task<std::shared_ptr<ClinicDb>> opening = LocalStore::db();
+    const std::shared_ptr<ClinicDb> db = co_await opening;
+    QCoro::Task<QList<DbRow>> reading = db->rows(
+        QStringLiteral(
+            "SELECT COALESCE(SUM(json_extract(PayloadJson, '$.Amount')), 0) AS Amount, COUNT(*) AS N "
+            "FROM PendingOp WHERE Scope = ? AND Kind = 'pay' AND json_valid(PayloadJson) AND "
+            "substr(CreatedAt, 1, 10) = ?"),
+        {scope, format::ymd(day)});
+    const QList<DbRow> rows = co_await reading;
+    if (rows.isEmpty()) co_return std::pair<double, int>{0, 0};
+    co_return std::pair<double, int>{InsBill::roundCents(rows[0].value(QStringLiteral("Amount")).toDouble()),
+                                     rows[0].value(QStringLiteral("N")).toInt()};
+}

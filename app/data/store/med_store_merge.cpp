@@ -2,6 +2,7 @@
 // full download. A row still dirty on this device is never overwritten; a clean visit or ticket keeps
 // the money state that exists only here (unsent payments, a requested bill, the payer choice).
 #include <QSet>
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <unordered_map>
@@ -22,7 +23,7 @@ namespace {
 
 // Dirty and the device-local money state of a visit or ticket, read before its row is replaced.
 const QString payColumns =
-    QStringLiteral("Dirty, PendingPaid, BillQueued, PayCover, PayManual, PayEst, BillApproval");
+    QStringLiteral("Dirty, Paid, PendingPaid, BillQueued, PayCover, PayManual, PayEst, BillApproval");
 constexpr qsizetype hasResultSlice = 400;
 
 std::string pascalKey(const std::string& key) {
@@ -193,10 +194,29 @@ SqlStep upsertStep(const QString& table, const OrderedRow& row) {
     return ClinicDb::upsertStmt(table, row.toMap());
 }
 
-// The money state that only this device knows survives the server's copy of a clean row.
+// The visits and tickets of the stored rows that have a payment waiting in the outbox; read only
+// when a row holds a pending amount, which is rare.
+QCoro::Task<QSet<QString>> payingIds(ClinicTx& tx, const QMap<QString, DbRow>& stored) {
+    QSet<QString> out;
+    const bool anyPending = std::any_of(stored.cbegin(), stored.cend(), [](const DbRow& row) {
+        return row.value(QStringLiteral("PendingPaid")).toDouble() > 0;
+    });
+    if (!anyPending) co_return out;
+    QCoro::Task<QList<DbRow>> reading = tx.rows(
+        QStringLiteral("SELECT DISTINCT json_extract(PayloadJson, '$.VisitId') AS VisitId FROM PendingOp "
+                       "WHERE Kind = 'pay' AND json_valid(PayloadJson)"));
+    for (const DbRow& r : co_await reading) out.insert(r.value(QStringLiteral("VisitId")).toString());
+    co_return out;
+}
+
+// The money state that only this device knows survives the server's copy of a clean row. While a
+// payment waits in the outbox the server may already hold it (its reply was lost): its paid figure
+// would then count that payment a second time beside the pending amount, so the stored figure stays
+// until the payment's acknowledgement brings the server's.
 template <class R>
-void keepPay(R& r, const DbRow& stored) {
+void keepPay(R& r, const DbRow& stored, bool paying) {
     const auto at = [&stored](const char* column) { return stored.value(QString::fromLatin1(column)); };
+    if (paying) r.Paid = at("Paid").toDouble();
     r.PendingPaid = at("PendingPaid").toDouble();
     r.BillQueued = at("BillQueued").toLongLong() == 1 && r.BillIid == 0;
     r.PayCover = at("PayCover").toString();
@@ -212,6 +232,8 @@ QCoro::Task<QStringList> writeBills(ClinicTx& tx, QString table, QString slug, Q
                                     Nested nested, QList<SetAsideRow>& aside) {
     QCoro::Task<QMap<QString, DbRow>> reading = tx.rowsById(table, payColumns, idsOf(objects));
     const QMap<QString, DbRow> stored = co_await reading;
+    QCoro::Task<QSet<QString>> finding = payingIds(tx, stored);
+    const QSet<QString> paying = co_await finding;
     QList<SqlStep> steps;
     QStringList merged;
     for (const OJson& o : objects) {
@@ -225,7 +247,7 @@ QCoro::Task<QStringList> writeBills(ClinicTx& tx, QString table, QString slug, Q
         });
         if (!read) continue;
         R& r = *read;
-        if (local != stored.cend()) keepPay(r, *local);
+        if (local != stored.cend()) keepPay(r, *local, paying.contains(id));
         r.pack();
         steps.append(upsertStep(table, r.toRow()));
         merged.append(id);

@@ -75,7 +75,13 @@ QString html(const CashBox& box) {
 }
 
 QString thousands(double total) {
-    return total > 0 ? format::n0(total / 1000) : QStringLiteral("—");
+    if (!(total > 0)) return QStringLiteral("—");
+    // A bar is drawn for every amount: its label must not read 0 above it, so small days keep the
+    // decimals that make them show.
+    const double k = total / 1000;
+    if (k < 1) return format::fmtNum(k, 3);
+    if (k < 10) return format::fmtNum(k, 1);
+    return format::n0(k);
 }
 
 int weightOf(double total) {

@@ -55,7 +55,8 @@ NUV_APP_EXPORT std::optional<QDateTime> readTime(const QString& text);
 NUV_APP_EXPORT QList<CashWeekDay> week(const Js& reply);
 // The printed day's box: the receipts in the server's order.
 NUV_APP_EXPORT QString html(const CashBox& box);
-// The chart's label of a day's total: thousands, "—" for nothing.
+// The chart's label of a day's total: thousands, with the decimals a day below ten thousand needs to
+// show what its bar draws ("0.1" for 100); "—" for nothing.
 NUV_APP_EXPORT QString thousands(double total);
 // The per-user bar's weight of a total: whole, within 1 and 2^40 so that nothing still shows.
 NUV_APP_EXPORT int weightOf(double total);

@@ -50,6 +50,14 @@ std::optional<CashDays> CashDays::fromJson(const OJson& value) {
     return out;
 }
 
+CashDays CashDays::withHeld(double amount, int count) const {
+    CashDays out = *this;
+    out.todayTotal = std::round((todayTotal + amount) * 100) / 100;
+    out.todayCount += count;
+    if (todayIndex >= 0) out.days[todayIndex] = out.todayTotal;
+    return out;
+}
+
 bool CashDays::stale() const {
     return at.secsTo(Clock::now()) / 60 >= 2;
 }

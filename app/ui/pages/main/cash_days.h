@@ -22,6 +22,8 @@ struct NUV_APP_EXPORT CashDays {
     // None unless the value is an object whose "at" parses and whose "days" is a list. Elements that
     // are not objects take no position; a later element of today overrides an earlier one.
     static std::optional<CashDays> fromJson(const OJson& value);
+    // The copy with payments taken on this device and not yet on the server added to today.
+    CashDays withHeld(double amount, int count) const;
     // At least 2 whole minutes since the copy was written.
     bool stale() const;
     // Today against the mean of the other days, in whole percent (halves away from zero); none

@@ -62,7 +62,10 @@ class NUV_APP_EXPORT MainPage : public QWidget {
     const QHash<QString, int>& statusOf() const { return statusOf_; }
     const QHash<QString, double>& owed() const { return owed_; }
     const std::optional<MedAppt>& myNext() const { return myNext_; }
+    // The server's copy of the cash days, and that copy with the payments taken on this device that
+    // the server has not got yet: what the page shows.
     const std::optional<CashDays>& cash() const { return cash_; }
+    std::optional<CashDays> shownCash() const;
     const QList<InboxItem>& unseen() const { return unseen_; }
     int newToday() const { return newToday_; }
     int dueCount() const { return dueCount_; }
@@ -224,6 +227,8 @@ class NUV_APP_EXPORT MainPage : public QWidget {
     QHash<QString, int> statusOf_;
     std::optional<CashDays> cash_;
     std::optional<QDateTime> cashTriedAt_;
+    std::pair<double, int> cashHeld_{0, 0};
+    qint64 pendingSeen_ = -1;
     QList<InboxItem> unseen_;
     std::optional<QDateTime> firstFree_;
     int newToday_ = 0;

@@ -177,17 +177,33 @@ bool MainPage::_cashOn() const {
     return main_rules::cashOn();
 }
 
+std::optional<CashDays> MainPage::shownCash() const {
+    if (!cash_) return std::nullopt;
+    return cash_->withHeld(cashHeld_.first, cashHeld_.second);
+}
+
 QCoro::Task<> MainPage::_loadCash() {
     QPointer<MainPage> self(this);
     if (!_cashOn() || AppSession::pendingReg() || AppSession::demo()) co_return;
     const QString key = CashDays::key();
+    bool changed = false;
     if (!cash_) {
         QCoro::Task<std::optional<OJson>> reading = LocalStore::getJson(key);
         const std::optional<OJson> stored = co_await reading;
         if (!self) co_return;
         if (stored) cash_ = CashDays::fromJson(*stored);
-        rebuild();
+        changed = true;
     }
+    QCoro::Task<std::pair<double, int>> holding =
+        MedStore::paysWaiting(AppSession::scope(), Clock::now().date());
+    const std::pair<double, int> held = co_await holding;
+    if (!self) co_return;
+    // Payments that left the outbox are the server's now: its figure is asked at once, whatever the
+    // minute between two asks, or they would be missing from both.
+    if (held.second < cashHeld_.second) cashTriedAt_.reset();
+    changed = changed || held != cashHeld_;
+    cashHeld_ = held;
+    if (changed) rebuild();
     const QDateTime now = Clock::now();
     if (AppSession::offline() || AppSession::med().serverBuild <= 11) co_return;
     if (cashTriedAt_ && cashTriedAt_->secsTo(now) < 60) co_return;

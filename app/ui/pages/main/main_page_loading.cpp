@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <exception>
+#include <utility>
 
 #include "core/l10n/l10n.h"
 #include "core/log/crash.h"
@@ -166,6 +167,10 @@ void MainPage::_onSync() {
     wasSyncing_ = running;
     rebuildBand();
     if (ended && _visible()) start([this]() { return _load(); }, QStringLiteral("MainPage.SyncEnded"));
+    // A payment queued or sent changes the outbox: the day's takings follow it.
+    const qint64 pending = SyncService::pendingCount();
+    if (ended || pending != std::exchange(pendingSeen_, pending))
+        start([this]() { return _loadCash(); }, QStringLiteral("MainPage.Cash"));
 }
 
 void MainPage::_onQuickChanged() {

@@ -42,11 +42,12 @@ bool mainQuickCanPay() {
 ClinicDay MainPage::_clinicDay() const {
     ClinicDay day;
     day.appts = today_;
-    day.cashShown = _cashOn() && cash_.has_value();
-    if (cash_) {
-        day.cashToday = cash_->todayTotal;
-        day.cashDays = cash_->days;
-        day.cashTrend = cash_->trendPct();
+    const std::optional<CashDays> cash = shownCash();
+    day.cashShown = _cashOn() && cash.has_value();
+    if (cash) {
+        day.cashToday = cash->todayTotal;
+        day.cashDays = cash->days;
+        day.cashTrend = cash->trendPct();
     }
     day.owedText = dueText_;
     day.owingPatients = dueCount_;

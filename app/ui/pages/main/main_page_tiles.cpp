@@ -166,14 +166,14 @@ QList<std::pair<QString, QWidget*>> MainPage::_tiles() {
                                        QString::number(followDue_), o, opener(main_screens::followUps)),
                           QStringLiteral("tileFollowUps"))});
     }
-    if (_cashOn() && cash_) {
+    if (const std::optional<CashDays> cash = shownCash(); _cashOn() && cash) {
         StatTileOptions o;
-        QStringList note{L::f(QStringLiteral("cash.count"), {cash_->todayCount})};
-        if (cash_->stale()) note << L::f(QStringLiteral("dash.asOf"), {format::hm(cash_->at)});
+        QStringList note{L::f(QStringLiteral("cash.count"), {cash->todayCount})};
+        if (cash->stale()) note << L::f(QStringLiteral("dash.asOf"), {format::hm(cash->at)});
         o.note = format::joinDot(note);
-        if (cash_->days.size() >= 2) {
+        if (cash->days.size() >= 2) {
             auto* chart =
-                new MiniColumns(cash_->days, Cat::of(7), 64, 26, L::t(QStringLiteral("dash.collected")));
+                new MiniColumns(cash->days, Cat::of(7), 64, 26, L::t(QStringLiteral("dash.collected")));
             chart->setObjectName(QStringLiteral("cashChart"));
             auto* end = new QWidget;
             auto* box = new QHBoxLayout(end);
@@ -184,7 +184,7 @@ QList<std::pair<QString, QWidget*>> MainPage::_tiles() {
         }
         out.append({QStringLiteral("cash"),
                     keyed(new StatTile(main_icons::cash, 7, L::t(QStringLiteral("dash.collected")),
-                                       format::n0(cash_->todayTotal), o, opener(main_screens::cash)),
+                                       format::n0(cash->todayTotal), o, opener(main_screens::cash)),
                           QStringLiteral("tileCash"))});
     }
     StatTileOptions dueOptions;

@@ -20,7 +20,11 @@ double total(const QList<MedVisit>& visits, const QList<MedAppt>& tickets) {
 }
 
 QString text(double amount) {
-    return format::fmtNum(amount, 2);
+    // Grouped as every amount of the screens, with the cents after the whole part when there are any.
+    const long long cents = std::llround(std::abs(amount) * 100);
+    QString out = format::n0(double(cents / 100));
+    if (const long long rest = cents % 100; rest != 0) out += format::fmtNum(double(rest) / 100, 2).mid(1);
+    return cents != 0 && amount < 0 ? u'-' + out : out;
 }
 
 }  // namespace patient_dues

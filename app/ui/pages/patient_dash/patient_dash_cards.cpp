@@ -314,8 +314,12 @@ QWidget* PatientDashPage::dueCard(const PatientSummary& s) {
     DashCardOptions o;
     if (s.oldestDue)
         o.subtitle = L::f(QStringLiteral("dash.owedFrom"), {dash::dayMonth(s.oldestDue->VisitDate.date())});
-    auto* card = new DashCard(kCardsDueGlyph, 7, L::t(QStringLiteral("dash.owedTitle")),
-                              dash_parts::row(items, 8, 0), o);
+    // The whole amount stays readable: the button goes under it when both do not fit on one line.
+    auto* line = new QWidget;
+    auto* flow = new FlowLayout(line, 8, 8);
+    flow->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* item : items) flow->addWidget(item);
+    auto* card = new DashCard(kCardsDueGlyph, 7, L::t(QStringLiteral("dash.owedTitle")), line, o);
     card->setObjectName(QStringLiteral("dashDue"));
     return card;
 }

@@ -1,12 +1,16 @@
 #include "ui/pages/visit/visit_billing.h"
 
 #include <QPointer>
+#include <QTimer>
+#include <memory>
+#include <utility>
 
 #include "core/async/settled.h"
 #include "core/l10n/l10n.h"
 #include "core/text/format.h"
 #include "data/local/app_session.h"
 #include "data/store/med_store.h"
+#include "net/api_client.h"
 #include "sync/sync_service.h"
 #include "ui/fields/amount_prompt.h"
 #include "ui/nav/dialogs.h"
@@ -138,10 +142,9 @@ QCoro::Task<> VisitBilling::takePayment() {
     // ahead of the sync's replies. The store's answer confirms the amount or takes it back.
     page_->visit_.PendingPaid = InsBill::roundCents(page_->visit_.PendingPaid + amount);
     // Started before the payment is back: store calls run in the order they were made, so the count
-    // and the push find the payment, and the worker and the server get on with both while the window
-    // repaints.
-    auto syncing = syncThenReadBack();
-    veiled.release();
+    // and the push find the payment. The veil goes once the push's request is out, so that the
+    // window repaints while the server answers rather than ahead of the request.
+    auto syncing = syncThenReadBack(&veiled);
     const Settled<> queued = co_await queueing;
     // The store added the amount to the copy as it did to the row, and left the copy alone when it
     // changed no row or failed: the copy is what the row holds now.
@@ -213,18 +216,30 @@ QCoro::Task<bool> VisitBilling::saveFirst() {
     co_return true;
 }
 
-QCoro::Task<> VisitBilling::syncThenReadBack() {
+QCoro::Task<> VisitBilling::syncThenReadBack(VeilHold* veil) {
     QPointer<VisitBilling> self(this);
     // The count and the sync start together: the worker answers the count before any job of the
     // sync, and the server's first answer is on its way meanwhile.
     auto counting = SyncService::refreshPending();
     awaiting_ = !AppSession::offline();
+    // The line's new text is painted in the repaint the veil's going causes: one repaint, not two.
+    QObject lifting;
+    const auto lift = [self, veil, done = std::make_shared<bool>(false)] {
+        if (std::exchange(*done, true)) return;
+        if (self) emit self->changed();
+        if (veil) veil->release();
+    };
+    if (veil && awaiting_) {
+        connect(ApiClient::requestOut(), &Notifier::changed, &lifting, lift, Qt::SingleShotConnection);
+        QTimer::singleShot(VeilHold::kMaxMs, &lifting, lift);
+    }
     auto syncing = billSyncOnline(awaiting_);
-    emit changed();
+    if (!veil || !awaiting_) lift();
     co_await counting;
     if (!self) co_return;
     co_await syncing;
     if (!self) co_return;
+    lift();
     awaiting_ = false;
     auto reading = readBack();
     co_await reading;

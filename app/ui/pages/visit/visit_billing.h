@@ -10,6 +10,7 @@
 
 #include "app_export.h"
 
+class VeilHold;
 class VisitPage;
 
 class NUV_APP_EXPORT VisitBilling : public QObject {
@@ -57,7 +58,9 @@ class NUV_APP_EXPORT VisitBilling : public QObject {
     // Stores the visit unless it is view-only, or its stored charges are those shown and it is not a
     // draft; false when the amendment reason is refused or the editor went.
     QCoro::Task<bool> saveFirst();
-    QCoro::Task<> syncThenReadBack();
+    // Syncs when online, then reads the bill back. A veil given is lifted together with the state
+    // line's change once the sync's first request is out, or after VeilHold::kMaxMs.
+    QCoro::Task<> syncThenReadBack(VeilHold* veil = nullptr);
     // Copies the stored bill and payment columns into the edited visit; the form is left alone.
     QCoro::Task<> readBack();
     QCoro::Task<> openInvoice();

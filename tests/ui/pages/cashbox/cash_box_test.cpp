@@ -67,8 +67,9 @@ TEST(CashBoxTest, WeekDaysWithoutAReadableDayAreSkippedAndTheOthersKeepTheirOrde
 }
 
 TEST(CashBoxTest, TheChartCountsInThousandsAndTheBarKeepsASliverForNothing) {
-    const std::pair<double, const char*> labels[] = {
-        {12345, "12"}, {0, "—"}, {-5, "—"}, {1500, "2"}, {400, "0"}};
+    const std::pair<double, const char*> labels[] = {{12345, "12"}, {0, "—"},     {-5, "—"},
+                                                     {1500, "1.5"}, {400, "0.4"}, {100, "0.1"},
+                                                     {30, "0.03"},  {9960, "10"}, {1234567, "1,235"}};
     for (const auto& [total, label] : labels)
         EXPECT_EQ(cash_box::thousands(total), QString::fromUtf8(label)) << total;
     EXPECT_EQ(cash_box::weightOf(0), 1);

@@ -333,6 +333,55 @@ TEST_F(MainPageTest, CashTotalsComeFromTheServerAndAreAskedAtMostOncePerMinute) 
     savePng("cash-800-en");
 }
 
+// A payment taken on this device counts at once, before the server has it; once synced, the day's
+// figure is the server's, asked again at once, and the payment counts once in it.
+TEST_F(MainPageTest, CollectedTodayFollowsAPaymentTakenHereAndThenTheServersFigure) {
+    provideStub(main_screens::cash);
+    MedPatient patient;
+    patient.Name = "Rana Khalil";
+    testing_support::run(MedStore::save(patient));
+    MedVisit visit;
+    visit.PatientId = patient.Id;
+    visit.VisitDate = Clock::now();
+    MedCharge exam;
+    exam.Text = "Exam";
+    exam.Price = 4000;
+    visit.Charges = {exam};
+    testing_support::run(MedStore::saveVisit(visit));
+    testing_support::run(SyncService::trySync());
+    MainPage* page = openPage(800);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return page->cash().has_value(); }));
+    settle();
+    const auto tileTexts = [this] {
+        QStringList texts;
+        if (QWidget* tile = find("tileCash")) {
+            for (KitText* t : tile->findChildren<KitText*>()) texts << t->text();
+            for (FitValue* v : tile->findChildren<FitValue*>()) texts << v->value();
+        }
+        return texts;
+    };
+    EXPECT_TRUE(tileTexts().contains("0")) << tileTexts().join('|').toStdString();
+    const int asked = server.count("Med/CashDays");
+
+    // What the Pay button does: the payment queued, the outbox count read again.
+    testing_support::run(MedStore::queuePay(visit, 1500));
+    testing_support::run(SyncService::refreshPending());
+    ASSERT_TRUE(testing_support::waitUntil([&] { return tileTexts().contains("1,500"); }))
+        << tileTexts().join('|').toStdString();
+    EXPECT_EQ(page->shownCash()->todayCount, 1);
+    EXPECT_EQ(page->cash()->todayTotal, 0);
+    EXPECT_EQ(server.count("Med/CashDays"), asked);
+    savePng("cash-held-800-en");
+
+    testing_support::run(SyncService::trySync());
+    ASSERT_TRUE(testing_support::waitUntil([&] { return page->cash()->todayTotal == 1500; }))
+        << server.count("Med/CashDays");
+    settle();
+    EXPECT_EQ(page->shownCash()->todayTotal, 1500);
+    EXPECT_EQ(page->shownCash()->todayCount, 1);
+    EXPECT_TRUE(tileTexts().contains("1,500")) << tileTexts().join('|').toStdString();
+}
+
 TEST_F(MainPageTest, OfflineNoEssentialsOrCashAreAsked) {
     AppSession::setOffline(true);
     openPage(800);

@@ -37,7 +37,14 @@ TEST(PatientDues, CancelledVisitsNoShowsCancelledTicketsAndOverpaymentsAddNothin
 }
 
 TEST(PatientDues, AmountsKeepTheirCents) {
-    const QList<std::pair<double, QString>> cases{{0.4, "0.4"}, {0.05, "0.05"}, {12.5, "12.5"}, {20, "20"}};
+    const QList<std::pair<double, QString>> cases{{0.4, "0.4"},
+                                                  {0.05, "0.05"},
+                                                  {12.5, "12.5"},
+                                                  {20, "20"},
+                                                  {136500, "136,500"},
+                                                  {1234.5, "1,234.5"},
+                                                  {1000000.07, "1,000,000.07"},
+                                                  {999.999, "1,000"}};
     for (const auto& [amount, shown] : cases) EXPECT_EQ(patient_dues::text(amount), shown) << amount;
     EXPECT_DOUBLE_EQ(patient_dues::total({patientDuesVisit(0, 0.1), patientDuesVisit(0, 0.2)}, {}), 0.3);
 }

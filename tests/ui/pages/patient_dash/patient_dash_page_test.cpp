@@ -276,6 +276,29 @@ TEST_F(PatientDashTest, AUserOfPersonalAccessSeesTheDoctorAndTheBalanceOnly) {
     EXPECT_EQ(textOf("dashDueAmount"), "0.4");  // cents, never "0"
 }
 
+TEST_F(PatientDashTest, AmountsAreGroupedInThousandsAsOnEveryOtherScreen) {
+    storePatient();
+    storeVisit(3, [](MedVisit& v) {
+        v.BillIid = 1;
+        v.BillTotal = 136500;
+    });
+    storeVisit(9, [](MedVisit& v) {
+        v.BillIid = 2;
+        v.BillTotal = 1250.5;
+    });
+    openDash(1000);
+    EXPECT_EQ(textOf("dashDueAmount"), "137,750.5");
+    auto* amount = nav->top()->findChild<KitText*>("dashDueAmount");
+    ASSERT_TRUE(amount);
+    EXPECT_GE(amount->width(), amount->sizeHint().width());  // shown whole, not cut short
+    pictureAll("dash-due-grouped");
+    nav->pop();
+
+    essentials([](MedEssentials& m) { m.access = "personal"; });
+    openDash(1000);
+    EXPECT_EQ(textOf("dashLastPersonal"), "Omar Haddad · " + L::f("med.due", {"136,500"}));
+}
+
 TEST_F(PatientDashTest, TheFollowUpPillTellsOverdueOrBooked) {
     storePatient();
     storeVisit(20,
