@@ -1,0 +1,25 @@
+#include "core/text/figure_text.h"
+
+#include "core/text/format.h"
+
+namespace figure_text {
+
+QString pressure(const QString& systolic, const QString& diastolic) {
+    return format::ltrRun(systolic + u'/' + diastolic);
+}
+
+QString pressure(std::optional<long long> systolic, std::optional<long long> diastolic) {
+    if (!systolic) return {};
+    return pressure(QString::number(*systolic),
+                    diastolic ? QString::number(*diastolic) : QStringLiteral("—"));
+}
+
+QString range(const QString& low, const QString& high) {
+    return format::ltrRun(low + QStringLiteral(" – ") + high);
+}
+
+QString times(const QString& quantity, const QString& price) {
+    return format::ltrRun(quantity + QStringLiteral(" × ") + price);
+}
+
+}  // namespace figure_text
