@@ -40,6 +40,7 @@
 #include "ui/parts/allergy_strip.h"
 #include "ui/parts/band_seg.h"
 #include "ui/parts/equal_grid.h"
+#include "ui/parts/pressure_pair.h"
 #include "ui/patient_history/patient_history.h"
 
 namespace {
@@ -265,7 +266,6 @@ QWidget* QuickVisitPage::vitalField(const QString& key, QString* text, const QSt
 
 QWidget* QuickVisitPage::vitalsCard() {
     const QuickVitals::Previous prev = QuickVitals::previousOf(lastMeasured_);
-    // The pressure group: its two fields always read left to right.
     QWidget* bp;
     {
         FieldOptions o;
@@ -283,9 +283,7 @@ QWidget* QuickVisitPage::vitalsCard() {
         connect(dia, &Field::changed, this, [self](const QString& t) {
             if (self) self->vitals_.bpDia = t, self->edited();
         });
-        auto* slash = new KitText(QStringLiteral("/"), [] { return T::semi(16, C::muted()); });
-        auto* pair = qvRow({{sys, 1}, {slash, 0}, {dia, 1}}, 6, Qt::AlignVCenter);
-        pair->setLayoutDirection(Qt::LeftToRight);
+        QWidget* pair = pressure_pair::row(sys, dia, 16);
         QList<QWidget*> parts{qvLabel(qvT("med.bp"), kQvVitalsGlyph), pair};
         if (prev.bp) {
             auto* line = new KitText(L::f(QStringLiteral("fee.prev"), {*prev.bp}),
