@@ -401,7 +401,7 @@ QWidget* PatientDashPage::labRow(const LabSeries& series) {
         bar->setObjectName(QStringLiteral("dashRange"));
         parts << bar;
     }
-    const QString range = Lab::rangeText(value);
+    const QString range = Lab::rangeShown(value);
     const QString note = format::joinDot(
         {range.isEmpty() ? QString() : L::f(QStringLiteral("dash.range"), {range}),
          previous ? L::f(QStringLiteral("dash.prevIn"),
