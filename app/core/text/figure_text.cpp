@@ -18,8 +18,10 @@ QString range(const QString& low, const QString& high) {
     return format::ltrRun(low + QStringLiteral(" – ") + high);
 }
 
-QString times(const QString& quantity, const QString& price) {
-    return format::ltrRun(quantity + QStringLiteral(" × ") + price);
+QString times(const QString& quantity, const QString& price, const QString& less) {
+    QString figure = quantity + QStringLiteral(" × ") + price;
+    if (!less.isEmpty()) figure += QStringLiteral(" − ") + less;
+    return format::ltrRun(figure);
 }
 
 }  // namespace figure_text

@@ -16,7 +16,7 @@ NUV_APP_EXPORT QString pressure(const QString& systolic, const QString& diastoli
 NUV_APP_EXPORT QString pressure(std::optional<long long> systolic, std::optional<long long> diastolic);
 // "3.5 – 5.1".
 NUV_APP_EXPORT QString range(const QString& low, const QString& high);
-// "1 × 150".
-NUV_APP_EXPORT QString times(const QString& quantity, const QString& price);
+// "1 × 150", and with a discount given "1 × 150 − 20".
+NUV_APP_EXPORT QString times(const QString& quantity, const QString& price, const QString& less = {});
 
 }  // namespace figure_text

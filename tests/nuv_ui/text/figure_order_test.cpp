@@ -28,6 +28,8 @@ QList<FigureCase> figureCases() {
          true},
         {"quantity times a grouped price", "2 × 50,000",
          figure_text::times(QStringLiteral("2"), QStringLiteral("50,000")), true},
+        {"quantity times price less a discount", "1 × 150 − 20",
+         figure_text::times(QStringLiteral("1"), QStringLiteral("150"), QStringLiteral("20")), true},
         {"ratio", "1:4", format::ltrRun(QStringLiteral("1:4")), false},
         {"fraction", "1/2", format::ltrRun(QStringLiteral("1/2")), false},
         {"dose", "1 × 3 / 7 days", format::ltrRun(QStringLiteral("1 × 3 / 7 days")), true},

@@ -7,6 +7,7 @@
 #include "core/l10n/l10n.h"
 #include "core/log/crash.h"
 #include "core/log/uncaught.h"
+#include "core/text/figure_text.h"
 #include "core/text/format.h"
 #include "core/text/num_text.h"
 #include "data/local/app_session.h"
@@ -494,10 +495,10 @@ QWidget* QuickVisitPage::summary() {
         parts << mutedLine(QStringLiteral("—"));
     } else {
         for (const MedCharge& c : charges_) {
-            auto* amount = new KitText(
-                format::n0(c.Qty) + QStringLiteral(" × ") + format::n0(c.Price) +
-                    (c.Discount != 0 ? QStringLiteral(" − ") + format::n0(c.Discount) : QString()),
-                [] { return T::reg(13, C::muted()); });
+            auto* amount =
+                new KitText(figure_text::times(format::n0(c.Qty), format::n0(c.Price),
+                                               c.Discount != 0 ? format::n0(c.Discount) : QString()),
+                            [] { return T::reg(13, C::muted()); });
             amount->setLtr(true);
             parts << qvRow({{mutedLine(c.Text), 1}, {amount, 0}}, 8);
         }
