@@ -6,6 +6,7 @@
 #include "support/utf8.h"
 #include "ui/pages/quick_visit/quick_visit_fixture.h"
 #include "ui/parts/pressure_pair.h"
+#include "ui/shown_figures.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ class PressureCheckTest : public QuickVisitUiTest {
     void inArabic() {
         run(L::setLang(QStringLiteral("ar")));
         window.setLayoutDirection(Qt::RightToLeft);
+        relabel();
         QCoreApplication::processEvents();
     }
     QWidget* openScreen(const PressureScreen& s) {
@@ -131,6 +133,45 @@ TEST_F(PressureCheckTest, APressureTypedTheWrongWayRoundIsQuestionedBeforeTheVis
             EXPECT_EQ(kept->BpDia.value_or(-1), keep ? 130 : 85);
             EXPECT_EQ(kept->Status, 1);
         }
+    }
+}
+
+TEST_F(PressureCheckTest, TheArabicVisitScreensShowEachFigureAsEntered) {
+    storeVisit([](MedVisit& v) {
+        v.Status = 1;
+        v.BpSys = 130;
+    });
+    essentials([](MedEssentials& m) { m.services = {MedServiceItem(1, u8("كشفية"), {}, 150)}; });
+    inArabic();
+    {
+        SCOPED_TRACE("visit editor");
+        QWidget* page = openVisit();
+        typeInto(page, QStringLiteral("vitalBpSys"), u8("١٢٠"));
+        typeInto(page, QStringLiteral("vitalBpDia"), QString());
+        QCoreApplication::processEvents();
+        // The earlier pressure without its diastolic, and the one typed so far in the card's summary.
+        EXPECT_EQ(shown_figures::readBack(page, QStringLiteral("130/—")).toStdString(), "130/—");
+        shots(QStringLiteral("figures"));
+        inArabic();
+        // Folded, the card sums up what was typed.
+        tapKey(QStringLiteral("fold-vitals"));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shown_figures::readBack(page, u8("١٢٠/")).toStdString(), u8("١٢٠/").toStdString());
+        nav->pop();
+        ASSERT_TRUE(closed());
+    }
+    {
+        SCOPED_TRACE("quick visit");
+        inArabic();
+        widen(1100);
+        QWidget* page = openQuick();
+        tapKey(QStringLiteral("qvFee-1"));
+        QCoreApplication::processEvents();
+        QTest::qWait(30);
+        EXPECT_EQ(shown_figures::readBack(page, QStringLiteral("130/—")).toStdString(), "130/—");
+        EXPECT_EQ(shown_figures::readBack(page, QStringLiteral("1 × 150")).toStdString(), "1 × 150")
+            << "the side panel's charge";
+        quickShots(QStringLiteral("figures"));
     }
 }
 
