@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/l10n/l10n.h"
+#include "core/text/format.h"
 #include "core/text/value_text.h"
 
 namespace {
@@ -118,6 +119,11 @@ QString Lab::rangeText(const LabValue& value) {
     if (value.hi) return QStringLiteral("< ") + fmt(*value.hi);
     if (value.lo) return QStringLiteral("> ") + fmt(*value.lo);
     return {};
+}
+
+QString Lab::rangeShown(const LabValue& value) {
+    if (value.isText()) return value.nt;
+    return format::ltrRun(rangeText(value));
 }
 
 QString Lab::flagText(const QString& flag) {

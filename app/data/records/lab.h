@@ -23,6 +23,9 @@ class NUV_APP_EXPORT Lab {
     // A limit as short text: at most 4 decimals, no trailing zeros ("3.5", "10", "0").
     static QString fmt(double value);
     static QString rangeText(const LabValue& value);
+    // The range as screens and documents show it inside text of either direction: a numeric one
+    // ("3.5 – 5.1", "< 5") isolated left to right, a range written in words as it stands.
+    static QString rangeShown(const LabValue& value);
     // The flag in words: Arabic under the Arabic UI, English under every other language.
     static QString flagText(const QString& flag);
     static QString flagMark(const QString& flag);

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QProxyStyle>
 #include <QTextBlock>
+#include <QTextOption>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -101,6 +102,7 @@ Field::Field(QString text, FieldOptions options, QWidget* parent)
                 area_->setTextCursor(c);
                 return;
             }
+            followTextDirection();
             updateGeometry();
             emit changed(area_->toPlainText());
         });
@@ -109,6 +111,7 @@ Field::Field(QString text, FieldOptions options, QWidget* parent)
     ed->setInputMethodHints(hints);
     ed->installEventFilter(this);
     if (o_.ltr) ed->setLayoutDirection(Qt::LeftToRight);
+    if (area_) followTextDirection();
     box->addWidget(ed);
     setFocusProxy(ed);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -196,6 +199,38 @@ QSize Field::minimumSizeHint() const {
 bool Field::eventFilter(QObject* watched, QEvent* e) {
     if (watched == editor() && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)) update();
     return KitWidget::eventFilter(watched, e);
+}
+
+void Field::followTextDirection() {
+    if (!area_) return;
+    // The text's first letter decides, as a paragraph of either script is written; an area with
+    // none yet follows the screen, so the cursor and the hint stand where the user will write.
+    Qt::LayoutDirection dir = area_->layoutDirection();
+    const QString text = o_.ltr ? QString() : area_->toPlainText();
+    for (const QChar c : text) {
+        const QChar::Direction d = c.direction();
+        if (d == QChar::DirL) {
+            dir = Qt::LeftToRight;
+            break;
+        }
+        if (d == QChar::DirR || d == QChar::DirAL) {
+            dir = Qt::RightToLeft;
+            break;
+        }
+    }
+    // The plain text layout takes the alignment as it stands: a leading edge is not turned for a
+    // right-to-left paragraph, so the side is given as it is seen.
+    QTextOption option = area_->document()->defaultTextOption();
+    const Qt::Alignment side = Qt::AlignAbsolute | (dir == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+    if (option.textDirection() == dir && option.alignment() == side) return;
+    option.setTextDirection(dir);
+    option.setAlignment(side);
+    area_->document()->setDefaultTextOption(option);
+}
+
+void Field::changeEvent(QEvent* e) {
+    KitWidget::changeEvent(e);
+    if (e->type() == QEvent::LayoutDirectionChange) followTextDirection();
 }
 
 void Field::showEvent(QShowEvent* e) {

@@ -57,8 +57,11 @@ class NUV_APP_EXPORT Field : public KitWidget {
     void restyle() override;
     bool eventFilter(QObject* watched, QEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
   private:
+    // A multi-line area's paragraph direction and side: those of its text, the screen's while empty.
+    void followTextDirection();
     void applyStyle();
     int linesShown() const;
     FieldOptions o_;

@@ -28,6 +28,8 @@ class NUV_APP_EXPORT KitText : public KitWidget {
     // Always lay out left to right (numbers, codes).
     void setLtr(bool ltr);
     const TextStyle& style() const { return made_; }
+    // The direction its paragraph is laid out in: left to right when set so, else the widget's.
+    Qt::LayoutDirection direction() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -39,7 +41,6 @@ class NUV_APP_EXPORT KitText : public KitWidget {
     void restyle() override;
 
   private:
-    Qt::LayoutDirection direction() const;
     // Drops the kept measures: the text, its style or how it breaks changed.
     void remeasure();
     // No line break in the text: it lays out as one paragraph.

@@ -49,8 +49,9 @@ QString invoiceHtml(const Js& bill, const QString& qrBase64) {
     for (const Js& line : lines)
         if (line.d(QStringLiteral("rate")) > 0) tax = true;
     const QString currency = bill.s(QStringLiteral("currency"));
-    const QString suffix = currency.isEmpty() ? QString() : QStringLiteral(" ") + enc(currency);
-    const auto money = [&](double v) { return ltr(netFormatDouble(QStringLiteral("N2"), v)) + suffix; };
+    // The amount and its currency are one figure: inside Arabic text they read as written.
+    const QString suffix = currency.isEmpty() ? QString() : QStringLiteral(" ") + currency;
+    const auto money = [&](double v) { return ltr(netFormatDouble(QStringLiteral("N2"), v) + suffix); };
     const QString sellerName = bill.s(QStringLiteral("sellerName")).isEmpty()
                                    ? AppSession::med().clinic.name
                                    : bill.s(QStringLiteral("sellerName"));

@@ -91,12 +91,13 @@ QString LabSheetView::_valueText(const LabValue& value) {
 QString LabSheetView::_detailLine(const LabValue& value, const std::optional<LabPoint>& previous) {
     QStringList parts;
     if (const QString sub = value.subtitle(); !sub.isEmpty()) parts << sub;
-    if (const QString range = Lab::rangeText(value); !range.isEmpty())
+    if (const QString range = Lab::rangeShown(value); !range.isEmpty())
         parts << L::f(QStringLiteral("lab.rangeLine"), {range});
     if (previous) {
         const LabValue& was = previous->second;
         const QString shown = was.u.isEmpty() ? was.v : was.v + u' ' + was.u;
-        parts << L::f(QStringLiteral("lab.prev"), {shown, format::ymd(previous->first)});
+        parts << L::f(QStringLiteral("lab.prev"),
+                      {format::ltrRun(shown), format::ltrRun(format::ymd(previous->first))});
     }
     return parts.join(QStringLiteral(" · "));
 }

@@ -2,7 +2,9 @@
 // the build folder ("print-out/doc-*.png") to be looked at: page size, direction, the chosen font.
 #include <QFile>
 #include <QImage>
+#include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include "host/print_view_fixture.h"
@@ -89,6 +91,80 @@ INSTANTIATE_TEST_SUITE_P(All, DocumentPictures, ::testing::ValuesIn(documentCase
     std::replace(name.begin(), name.end(), '-', '_');
     return name;
 });
+
+// The words of a PDF's first page as the print view placed them: each line (by its top) from left to
+// right, read from the text layer.
+QList<QStringList> documentsLines(const QString& pdfFile) {
+    const QString boxes =
+        documentsRun(documentsTool("pdftotext"),
+                     {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
+                      QStringLiteral("-l"), QStringLiteral("1"), pdfFile, QStringLiteral("-")});
+    static const QRegularExpression word(
+        QStringLiteral(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)"[^>]*>([^<]*)</word>)re"));
+    QMap<int, QList<std::pair<double, QString>>> byTop;
+    for (auto m = word.globalMatch(boxes); m.hasNext();) {
+        const auto w = m.next();
+        byTop[qRound(w.captured(2).toDouble() * 4)].append({w.captured(1).toDouble(), w.captured(3)});
+    }
+    QList<QStringList> lines;
+    for (auto& words : byTop) {
+        std::sort(words.begin(), words.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        QStringList line;
+        for (const auto& w : words)
+            line << QString(w.second).replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        lines << line;
+    }
+    return lines;
+}
+
+// Whether the words stand side by side in this order, from left to right, on one of the lines.
+bool documentsReadInOrder(const QList<QStringList>& lines, const QStringList& figure) {
+    for (const QStringList& line : lines)
+        for (qsizetype i = 0; i + figure.size() <= line.size(); ++i)
+            if (line.mid(i, figure.size()) == figure) return true;
+    return false;
+}
+
+class DocumentFigures : public DocumentPictures {};
+
+TEST_F(DocumentFigures, ArabicPrescriptionsAndInvoicesPrintEachFigureLeftToRightAsEntered) {
+    if (documentsTool("pdftotext").isEmpty()) GTEST_SKIP() << "poppler-utils is not installed";
+    struct Case {
+        const char* doc;
+        QList<QStringList> figures;  // each read left to right, word by word
+    };
+    const Case cases[] = {
+        {"rx-plain-ar",
+         {{"24.5", "kg"},
+          {"Amoxicillin", "250", "mg/5", "ml", "susp."},
+          {"5", "ml", "—", "3×", "daily", "—", "7", "days"}}},
+        {"invoice-plain-ar",
+         {{"2024-05-06", "09:40"}, {"45,000.00", "SYP"}, {"20,000.00", "SYP"}, {"25,000.00", "SYP"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.doc);
+        const auto found = std::find_if(documentCases().begin(), documentCases().end(),
+                                        [&](const GoldenCase& g) { return QLatin1String(g.name) == c.doc; });
+        ASSERT_NE(found, documentCases().end());
+        useLang(found->lang);
+        useClinic(found->head);
+        const QByteArray pdf = testing_support::run(engine->pdf(PrintFont::apply(found->make())));
+        const QString file =
+            print_fixture::outPath(QStringLiteral("figures-") + c.doc + QStringLiteral(".pdf"));
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(pdf);
+        out.close();
+        const QList<QStringList> lines = documentsLines(file);
+        ASSERT_FALSE(lines.isEmpty());
+        for (const QStringList& figure : c.figures) {
+            QStringList all;
+            for (const QStringList& l : lines) all << l.join(u' ');
+            EXPECT_TRUE(documentsReadInOrder(lines, figure)) << figure.join(u' ').toStdString() << " in\n"
+                                                             << all.join(u'\n').toStdString();
+        }
+    }
+}
 
 }  // namespace
 }  // namespace print_docs_test

@@ -176,10 +176,13 @@ TEST_F(LabViewTest, RowsShowNameDetailsAndValue) {
         QStringList detail;
         const char* value;
     } rows[] = {
-        {"Hemoglobin", {u8("هيموغلوبين · Range: 12 – 16 · Previous: 12.1 g/dL · 2026-01-09")}, "13.5 g/dL"},
+        {"Hemoglobin",
+         {u8("هيموغلوبين · Range: \u206612 – 16\u2069 · Previous: \u206612.1 g/dL\u2069 · "
+             "\u20662026-01-09\u2069")},
+         "13.5 g/dL"},
         {"CRP", {}, "4"},
         {"Note test", {}, "positive *"},
-        {"Iron", {u8("Range: > 50")}, "30 ug/dL ↓"},
+        {"Iron", {u8("Range: \u2066> 50\u2069")}, "30 ug/dL ↓"},
     };
     for (int i = 0; i < 4; ++i) {
         QWidget* row = view.findChild<QWidget*>(QStringLiteral("labRow-%1").arg(i));

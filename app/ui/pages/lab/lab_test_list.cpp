@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
+#include "core/text/format.h"
 #include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/text_styles.h"
 #include "ui/pages/lab/lab_test_rows.h"
@@ -29,9 +30,9 @@ class LabRowDelegate : public QStyledItemDelegate {
     }
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        // The range keeps its left-to-right order inside a right-to-left row.
+        // The normal line keeps its left-to-right order inside a right-to-left row.
         const LabRowLines lines{index.data(kLabTitle).toString(), index.data(kLabFacts).toString(),
-                                QChar(0x2066) + index.data(kLabNormal).toString() + QChar(0x2069),
+                                format::ltrRun(index.data(kLabNormal).toString()),
                                 index.data(kLabWomen).toString()};
         p->save();
         p->setLayoutDirection(option.direction);

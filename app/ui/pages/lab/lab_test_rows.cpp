@@ -27,15 +27,13 @@ QString facts(const LabTest& test, bool showGroup) {
 }
 
 QString normalLine(const LabTest& test) {
-    const QString normal = test.kind == 1 ? test.normal : Lab::rangeText(test.toValue(1));
+    const QString normal = test.kind == 1 ? test.normal : Lab::rangeShown(test.toValue(1));
     return format::joinDot({normal, test.unit});
 }
 
 QString womenLine(const LabTest& test) {
     if (!test.lowF && !test.highF) return {};
-    // The range keeps its left-to-right order inside a right-to-left line.
-    return L::f(QStringLiteral("lab.womenLine"),
-                {QChar(0x2066) + Lab::rangeText(test.toValue(2)) + QChar(0x2069)});
+    return L::f(QStringLiteral("lab.womenLine"), {Lab::rangeShown(test.toValue(2))});
 }
 
 }  // namespace lab_test_rows

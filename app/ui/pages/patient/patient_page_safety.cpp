@@ -252,7 +252,7 @@ QCoro::Task<> PatientPage::labHistory(LabSeries series) {
         line->addWidget(slot);
         col->addWidget(point);
     }
-    const QString range = Lab::rangeText(newest);
+    const QString range = Lab::rangeShown(newest);
     if (!range.isEmpty()) {
         col->addSpacing(6);
         auto* rangeLine = new KitText(L::f(QStringLiteral("lab.rangeLine"), {range}), patientHintStyle());

@@ -6,6 +6,7 @@
 
 #include "core/env/clock.h"
 #include "core/l10n/l10n.h"
+#include "core/text/figure_text.h"
 #include "core/text/format.h"
 #include "data/local/app_session.h"
 #include "data/records/lab.h"
@@ -206,13 +207,14 @@ QWidget* PatientDashPage::lastVisitCard(const PatientSummary& s) {
 QWidget* PatientDashPage::vitalsCard(const PatientSummary& s) {
     QList<QWidget*> tiles;
     if (!s.bpSys.isEmpty() && !s.bpDia.isEmpty()) {
-        const QString line = s.bpSys.points.size() >= 2
-                                 ? L::f(QStringLiteral("dash.fromVal"),
-                                        {clinRound(s.bpSys.first()) + u'/' + clinRound(s.bpDia.first())})
-                                 : QString();
+        const QString line =
+            s.bpSys.points.size() >= 2
+                ? L::f(QStringLiteral("dash.fromVal"),
+                       {figure_text::pressure(clinRound(s.bpSys.first()), clinRound(s.bpDia.first()))})
+                : QString();
         tiles << vital(L::t(QStringLiteral("med.vBp")), QStringLiteral("mmHg"),
-                       clinRound(s.bpSys.last()) + u'/' + clinRound(s.bpDia.last()), s.bpSys.values(), line,
-                       20, {}, {});
+                       figure_text::pressure(clinRound(s.bpSys.last()), clinRound(s.bpDia.last())),
+                       s.bpSys.values(), line, 20, {}, {});
         tiles.last()->setObjectName(QStringLiteral("dashVital-bp"));
     }
     if (!s.weight.isEmpty()) {
@@ -399,7 +401,7 @@ QWidget* PatientDashPage::labRow(const LabSeries& series) {
         bar->setObjectName(QStringLiteral("dashRange"));
         parts << bar;
     }
-    const QString range = Lab::rangeText(value);
+    const QString range = Lab::rangeShown(value);
     const QString note = format::joinDot(
         {range.isEmpty() ? QString() : L::f(QStringLiteral("dash.range"), {range}),
          previous ? L::f(QStringLiteral("dash.prevIn"),

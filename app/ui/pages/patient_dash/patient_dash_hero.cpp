@@ -48,11 +48,6 @@ Pill* heroChip(int icon, const QString& text, const QString& key, std::function<
     return chip;
 }
 
-// Left-to-right isolate for a blood type or a phone inside texts of either direction.
-QString heroLtr(const QString& text) {
-    return QChar(0x2066) + text + QChar(0x2069);
-}
-
 }  // namespace
 
 QWidget* PatientDashPage::hero(const PatientSummary& s, bool narrow) {
@@ -94,7 +89,7 @@ QWidget* PatientDashPage::hero(const PatientSummary& s, bool narrow) {
     auto* flow = new FlowLayout(chips, 8, 8);
     flow->setContentsMargins(0, 0, 0, 0);
     if (medical() && !p.BloodType.isEmpty()) {
-        const QString blood = heroLtr(p.BloodType);
+        const QString blood = format::ltrRun(p.BloodType);
         flow->addWidget(heroChip(kHeroBloodGlyph,
                                  narrow ? blood : L::t(QStringLiteral("med.blood")) + u' ' + blood,
                                  QStringLiteral("dashBlood")));
@@ -104,7 +99,7 @@ QWidget* PatientDashPage::hero(const PatientSummary& s, bool narrow) {
         if (self) Uncaught::spawn(self->whatsApp(phone));
     };
     if (!narrow && phone) {
-        flow->addWidget(heroChip(kHeroPhoneGlyph, heroLtr(p.Phone), QStringLiteral("dashPhone")));
+        flow->addWidget(heroChip(kHeroPhoneGlyph, format::ltrRun(p.Phone), QStringLiteral("dashPhone")));
         flow->addWidget(
             heroChip(kHeroChatGlyph, QStringLiteral("WhatsApp"), QStringLiteral("dashWhatsApp"), chat));
     }

@@ -8,6 +8,7 @@
 #include "core/l10n/l10n.h"
 #include "core/log/crash.h"
 #include "core/log/uncaught.h"
+#include "core/text/figure_text.h"
 #include "core/text/format.h"
 #include "data/local/app_session.h"
 #include "data/store/med_store.h"
@@ -41,6 +42,7 @@
 #include "ui/parts/allergy_strip.h"
 #include "ui/parts/band_seg.h"
 #include "ui/parts/equal_grid.h"
+#include "ui/parts/pressure_pair.h"
 #include "ui/patient_history/patient_history.h"
 
 namespace {
@@ -266,7 +268,6 @@ QWidget* QuickVisitPage::vitalField(const QString& key, QString* text, const QSt
 
 QWidget* QuickVisitPage::vitalsCard() {
     const QuickVitals::Previous prev = QuickVitals::previousOf(lastMeasured_);
-    // The pressure group: its two fields always read left to right.
     QWidget* bp;
     {
         FieldOptions o;
@@ -284,9 +285,7 @@ QWidget* QuickVisitPage::vitalsCard() {
         connect(dia, &Field::changed, this, [self](const QString& t) {
             if (self) self->vitals_.bpDia = t, self->edited();
         });
-        auto* slash = new KitText(QStringLiteral("/"), [] { return T::semi(16, C::muted()); });
-        auto* pair = qvRow({{sys, 1}, {slash, 0}, {dia, 1}}, 6, Qt::AlignVCenter);
-        pair->setLayoutDirection(Qt::LeftToRight);
+        QWidget* pair = pressure_pair::row(sys, dia, 16);
         QList<QWidget*> parts{qvLabel(qvT("med.bp"), kQvVitalsGlyph), pair};
         if (prev.bp) {
             auto* line = new KitText(L::f(QStringLiteral("fee.prev"), {*prev.bp}),
@@ -498,10 +497,10 @@ QWidget* QuickVisitPage::summary() {
         parts << mutedLine(QStringLiteral("—"));
     } else {
         for (const MedCharge& c : charges_) {
-            auto* amount = new KitText(
-                format::n0(c.Qty) + QStringLiteral(" × ") + format::n0(c.Price) +
-                    (c.Discount != 0 ? QStringLiteral(" − ") + format::n0(c.Discount) : QString()),
-                [] { return T::reg(13, C::muted()); });
+            auto* amount =
+                new KitText(figure_text::times(format::n0(c.Qty), format::n0(c.Price),
+                                               c.Discount != 0 ? format::n0(c.Discount) : QString()),
+                            [] { return T::reg(13, C::muted()); });
             amount->setLtr(true);
             parts << qvRow({{mutedLine(c.Text), 1}, {amount, 0}}, 8);
         }

@@ -25,6 +25,7 @@
 #include "ui/pages/quick_visit/quick_visit_page.h"
 #include "ui/pages/visit/visit_rules.h"
 #include "ui/parts/after_save.h"
+#include "ui/parts/pressure_pair.h"
 #include "ui/quick/quick_mode.h"
 #include "ui/quick/quick_pay.h"
 
@@ -238,6 +239,9 @@ QCoro::Task<> QuickVisitPage::close() {
         co_await telling;
         co_return;
     }
+    auto checking = pressure_pair::mayStore(this, visit_.BpSys, visit_.BpDia);
+    const bool pressureKept = co_await checking;
+    if (!self || !pressureKept) co_return;
     busy_ = true;
     refreshBar();
     // Closed before this screen closed it (a draft is never opened closed here, but a visit may be).

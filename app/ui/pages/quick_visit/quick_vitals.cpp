@@ -1,5 +1,6 @@
 #include "ui/pages/quick_visit/quick_vitals.h"
 
+#include "core/text/figure_text.h"
 #include "core/text/format.h"
 #include "ui/pages/visit/visit_form.h"
 
@@ -32,9 +33,7 @@ void QuickVitals::writeInto(MedVisit& visit) const {
 QuickVitals::Previous QuickVitals::previousOf(const std::optional<MedVisit>& earlier) {
     Previous p;
     if (!earlier) return p;
-    if (quickVitalAbove0(earlier->BpSys))
-        p.bp = QString::number(*earlier->BpSys) + QLatin1Char('/') +
-               (earlier->BpDia ? QString::number(*earlier->BpDia) : QStringLiteral("—"));
+    if (quickVitalAbove0(earlier->BpSys)) p.bp = figure_text::pressure(earlier->BpSys, earlier->BpDia);
     if (quickVitalAbove0(earlier->Pulse)) p.pulse = QString::number(*earlier->Pulse);
     if (quickVitalAbove0(earlier->TempC)) p.temp = format::fmtNum(*earlier->TempC, 1);
     if (quickVitalAbove0(earlier->WeightKg)) p.weight = format::fmtNum(*earlier->WeightKg, 1);

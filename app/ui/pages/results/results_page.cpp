@@ -74,8 +74,8 @@ QList<InboxPill> ResultsPage::_pills(const InboxItem& item) {
             ((v.ne.isEmpty() ? v.n : v.ne) + QLatin1Char(' ') + v.v + QLatin1Char(' ') + Lab::flagMark(v.f))
                 .trimmed();
         // The isolate keeps name, value and arrow in order inside right-to-left text.
-        out.append({Lab::critical(v.f) ? InboxPill::Kind::critical : InboxPill::Kind::high,
-                    QChar(0x2066) + body + QChar(0x2069)});
+        out.append(
+            {Lab::critical(v.f) ? InboxPill::Kind::critical : InboxPill::Kind::high, format::ltrRun(body)});
     }
     if (flagged.size() > kInboxMaxPills)
         out.append(

@@ -5,6 +5,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/log/uncaught.h"
+#include "core/text/figure_text.h"
 #include "core/text/format.h"
 #include "data/local/app_session.h"
 #include "data/store/med_store.h"
@@ -59,9 +60,9 @@ QWidget* TicketPage::chargesBody() {
         box->setContentsMargins(0, 0, 0, 0);
         box->setSpacing(8);
         box->addWidget(new KitText(c.Text, [] { return T::reg(13.5); }), 1);
-        QString amount = format::fmtNum(c.Qty) + QStringLiteral(" × ") + format::n0(c.Price);
-        if (c.Discount > 0) amount += QStringLiteral(" − ") + format::n0(c.Discount);
-        auto* figures = new KitText(format::ltrRun(amount), [] { return T::reg(13.5, C::muted()); });
+        const QString amount = figure_text::times(format::fmtNum(c.Qty), format::n0(c.Price),
+                                                  c.Discount > 0 ? format::n0(c.Discount) : QString());
+        auto* figures = new KitText(amount, [] { return T::reg(13.5, C::muted()); });
         figures->setObjectName(QStringLiteral("tkChargeAmount-%1").arg(i));
         box->addWidget(figures);
         if (charge) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/l10n/l10n.h"
+#include "core/text/figure_text.h"
 #include "core/text/format.h"
 #include "core/text/num_text.h"
 #include "data/records/med_templates.h"
@@ -103,7 +104,7 @@ QString VisitForm::vitalsLine() const {
     QStringList parts;
     const QString sys = bpSys.trimmed(), dia = bpDia.trimmed();
     if (!sys.isEmpty() || !dia.isEmpty())
-        parts << L::t(QStringLiteral("med.bp")) + QLatin1Char(' ') + sys + QLatin1Char('/') + dia;
+        parts << L::t(QStringLiteral("med.bp")) + QLatin1Char(' ') + figure_text::pressure(sys, dia);
     if (!pulse.trimmed().isEmpty())
         parts << L::t(QStringLiteral("med.pulse")) + QLatin1Char(' ') + pulse.trimmed();
     if (!temp.trimmed().isEmpty())

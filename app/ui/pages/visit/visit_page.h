@@ -27,6 +27,7 @@
 #include "ui/parts/fold_group.h"
 #include "ui/patient_history/patient_history.h"
 
+class Field;
 class KitText;
 class VisitHistoryPanel;
 class QScrollArea;
@@ -103,7 +104,7 @@ class NUV_APP_EXPORT VisitPage : public AdminPage, public PopGuard {
     QWidget* failedBody();
     QString templateName(int index) const;
     // A one-line number input of the vitals grid bound to `text`.
-    QWidget* vitalField(const QString& key, QString* text, bool followsBmi = false);
+    Field* vitalField(const QString& key, QString* text, bool followsBmi = false);
     QWidget* area(const QString& key, QString* text);
     QCoro::Task<> sendToDept();
 

@@ -7,6 +7,7 @@
 #include "core/env/clock.h"
 #include "core/l10n/l10n.h"
 #include "core/log/uncaught.h"
+#include "core/text/figure_text.h"
 #include "core/text/format.h"
 #include "data/local/app_session.h"
 #include "data/records/med_templates.h"
@@ -37,6 +38,7 @@
 #include "ui/parts/allergy_strip.h"
 #include "ui/parts/equal_grid.h"
 #include "ui/parts/fold_card.h"
+#include "ui/parts/pressure_pair.h"
 
 namespace {
 
@@ -256,7 +258,7 @@ QWidget* VisitPage::whenBody() {
     return visitSpaced({when, new Labeled(L::t(QStringLiteral("med.vTemplate")), picker)}, 8);
 }
 
-QWidget* VisitPage::vitalField(const QString& key, QString* text, bool followsBmi) {
+Field* VisitPage::vitalField(const QString& key, QString* text, bool followsBmi) {
     FieldOptions o;
     o.keyboard = KeyboardKind::decimal;
     o.ltr = true;
@@ -299,17 +301,9 @@ QWidget* VisitPage::vitalsBody() {
         return format::fmtNum(*v, 1);
     };
     std::optional<QString> bpPrev;
-    if (prev && prev->BpSys && *prev->BpSys > 0)
-        bpPrev = QString::number(*prev->BpSys) + QLatin1Char('/') +
-                 (prev->BpDia ? QString::number(*prev->BpDia) : QStringLiteral("—"));
-    auto* bp = new QWidget;
-    bp->setLayoutDirection(Qt::LeftToRight);
-    auto* bpRow = new QHBoxLayout(bp);
-    bpRow->setContentsMargins(0, 0, 0, 0);
-    bpRow->setSpacing(4);
-    bpRow->addWidget(vitalField(QStringLiteral("vitalBpSys"), &form_.bpSys), 1);
-    bpRow->addWidget(new KitText(QStringLiteral("/"), [] { return T::semi(15, C::muted()); }));
-    bpRow->addWidget(vitalField(QStringLiteral("vitalBpDia"), &form_.bpDia), 1);
+    if (prev && prev->BpSys && *prev->BpSys > 0) bpPrev = figure_text::pressure(prev->BpSys, prev->BpDia);
+    QWidget* bp = pressure_pair::row(vitalField(QStringLiteral("vitalBpSys"), &form_.bpSys),
+                                     vitalField(QStringLiteral("vitalBpDia"), &form_.bpDia), 15);
     auto* bmi = new KitText(form_.bmiText(), [] { return T::semi(16); });
     bmi->setAlignment(Qt::AlignCenter);
     bmi->setObjectName(QStringLiteral("vitalBmi"));

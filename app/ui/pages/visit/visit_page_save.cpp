@@ -18,6 +18,7 @@
 #include "ui/pages/visit/visit_rules.h"
 #include "ui/parts/after_save.h"
 #include "ui/parts/equal_grid.h"
+#include "ui/parts/pressure_pair.h"
 
 namespace {
 
@@ -56,6 +57,9 @@ QCoro::Task<> VisitPage::save(bool close) {
         co_await telling;
         co_return;
     }
+    auto checking = pressure_pair::mayStore(this, visit_.BpSys, visit_.BpDia);
+    const bool pressureKept = co_await checking;
+    if (!self || !pressureKept) co_return;
     QString reason;
     if (origStatus_ == 1) {
         dialogs::PromptOptions o;

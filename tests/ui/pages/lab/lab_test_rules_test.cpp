@@ -69,13 +69,13 @@ TEST_F(LabTestRulesTest, ARowShowsTheOtherNameTheGroupOnlyUnderAllTheServicesAnd
     hb.srv = {1, 2};
     EXPECT_EQ(lab_test_rows::facts(hb, true), "خضاب · CBC · Linked services: 2");
     EXPECT_EQ(lab_test_rows::facts(hb, false), "خضاب · Linked services: 2");
-    EXPECT_EQ(lab_test_rows::normalLine(hb), "13 – 17 · g/dL");
+    EXPECT_EQ(lab_test_rows::normalLine(hb), "\u206613 – 17\u2069 · g/dL");
     EXPECT_EQ(lab_test_rows::womenLine(hb), "Women: \u206612 – 16\u2069");
 
     LabTest same = labTest("b", "Glucose", "Glucose", "");
     same.high = 100;
     EXPECT_EQ(lab_test_rows::facts(same, true), "");
-    EXPECT_EQ(lab_test_rows::normalLine(same), "< 100");
+    EXPECT_EQ(lab_test_rows::normalLine(same), "\u2066< 100\u2069");
     EXPECT_EQ(lab_test_rows::womenLine(same), "");
 
     LabTest text = labTest("c", "Pregnancy", "", "");

@@ -192,7 +192,7 @@ TEST_F(PatientCardsTest, ATappedLabTestShowsEveryValueNewestFirstWithItsFlagAndT
     LabValue newest;
     newest.lo = 3.5;
     newest.hi = 5.0;
-    EXPECT_EQ(range->text(), L::f("lab.rangeLine", {Lab::rangeText(newest)}));
+    EXPECT_EQ(range->text(), L::f("lab.rangeLine", {Lab::rangeShown(newest)}));
     EXPECT_NE(Lab::rangeText(newest), QString());
     pictureAll("lab-history");
     tapIn(history, "labHistoryClose");

@@ -5,6 +5,7 @@
 #include <QScrollArea>
 
 #include "core/l10n/l10n.h"
+#include "core/text/format.h"
 #include "data/store/med_store.h"
 #include "nuv_ui/charts/range_bar.h"
 #include "nuv_ui/charts/sparkline.h"
@@ -237,7 +238,7 @@ TEST_F(PatientDashTest, TheClinicalCardsShowVitalsLabsAndTheLastVisit) {
     // One blood pressure reading: the reading, no "from" line, no chart.
     QWidget* bp = find("dashVital-bp");
     ASSERT_NE(bp, nullptr);
-    EXPECT_EQ(textOf("dashVitalValue", bp), "130/85");
+    EXPECT_EQ(textOf("dashVitalValue", bp), format::ltrRun("130/85"));
     EXPECT_EQ(bp->findChild<QWidget*>("dashVitalLine"), nullptr);
     EXPECT_EQ(bp->findChild<Sparkline*>(), nullptr);
     // Seven tests: six rows, "Show all", and both flagged ones counted.

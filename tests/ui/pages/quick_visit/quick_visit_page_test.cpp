@@ -109,7 +109,7 @@ TEST_F(QuickVisitPageTest, VitalsAreStoredByTheNumberRulesAndTheUnshownOnesKept)
         },
         false);
     QuickVisitPage* page = openQuick(draft.Id);
-    EXPECT_EQ(textOf("qvBpPrev"), L::f("fee.prev", {"130/—"}));
+    EXPECT_EQ(textOf("qvBpPrev"), L::f("fee.prev", {format::ltrRun("130/—")}));
     EXPECT_FALSE(find("qvPulsePrev", page) && find("qvPulsePrev", page)->isVisible());
     typeInto(page, "qvBpSys", QStringLiteral("١٢٠"));
     typeInto(page, "qvBpDia", QStringLiteral("٨٠"));
@@ -546,7 +546,7 @@ TEST_F(QuickVisitPageTest, TheScreenIsUsableBeforeItsExtrasAndKeepsWhatWasEntere
     EXPECT_FALSE(page->extrasDone()) << "entered while the extras were on their way";
     EXPECT_EQ(run(std::move(holding)), 3000000);
     ASSERT_TRUE(waitFor([page] { return page->extrasDone(); }));
-    EXPECT_EQ(textOf("qvBpPrev"), L::f("fee.prev", {"130/85"}));
+    EXPECT_EQ(textOf("qvBpPrev"), L::f("fee.prev", {format::ltrRun("130/85")}));
     ASSERT_TRUE(field("qvComplaint"));
     EXPECT_EQ(field("qvComplaint")->text(), "headache");
     ASSERT_EQ(page->charges().size(), 1);

@@ -7,6 +7,7 @@
 #include <QString>
 #include <optional>
 
+#include "core/text/format.h"
 #include "data/records/med_visit.h"
 #include "ui/pages/quick_visit/quick_vitals.h"
 
@@ -82,9 +83,9 @@ TEST(QuickVitals, TheEarlierValuesShownUnderTheFields) {
         std::optional<QString> bp, pulseText, tempText, weightText;
     };
     const Case cases[] = {
-        {"all", 130, 85, 72, 37.0, 70.26, QStringLiteral("130/85"), QStringLiteral("72"),
+        {"all", 130, 85, 72, 37.0, 70.26, format::ltrRun("130/85"), QStringLiteral("72"),
          QStringLiteral("37"), QStringLiteral("70.3")},
-        {"no diastolic", 130, {}, {}, 36.56, {}, QStringLiteral("130/—"), {}, QStringLiteral("36.6"), {}},
+        {"no diastolic", 130, {}, {}, 36.56, {}, format::ltrRun("130/—"), {}, QStringLiteral("36.6"), {}},
         {"a diastolic alone shows nothing", {}, 80, 0, 0.0, 0.0, {}, {}, {}, {}},
     };
     for (const Case& c : cases) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/l10n/l10n.h"
+#include "core/text/format.h"
 #include "support/async.h"
 #include "ui/pages/visit/visit_form.h"
 
@@ -88,7 +89,8 @@ TEST(VisitForm, VitalsLineAndBodyMassIndex) {
     f.bpDia = QStringLiteral("80");
     f.spo2 = QStringLiteral(" 97 ");
     f.weight = QStringLiteral("70");
-    EXPECT_EQ(f.vitalsLine(), L::t(QStringLiteral("med.bp")) + QStringLiteral(" /80 · SpO₂ 97%"));
+    EXPECT_EQ(f.vitalsLine(), L::t(QStringLiteral("med.bp")) + QLatin1Char(' ') + format::ltrRun("/80") +
+                                  QStringLiteral(" · SpO₂ 97%"));
     EXPECT_EQ(f.bmiText(), QStringLiteral("—")) << "no height, no index";
     f.height = QStringLiteral("175");
     EXPECT_EQ(f.bmiText(), QStringLiteral("22.9"));

@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "core/env/prefs.h"
+#include "core/text/format.h"
 #include "data/local/local_store.h"
 #include "data/records/med_templates.h"
 #include "nuv_ui/controls/btn.h"
@@ -167,7 +168,7 @@ TEST_F(VisitUiTest, CardsStandInOrderWithTheirFirstStateSummariesAndBadges) {
         auto* s = card ? card->findChild<KitText*>("fold-summary") : nullptr;
         return s ? s->text() : QStringLiteral("<none>");
     };
-    EXPECT_EQ(summary("vitals"), "Blood pressure (mmHg) 120/80 · Pulse /min 72");
+    EXPECT_EQ(summary("vitals"), "Blood pressure (mmHg) " + format::ltrRun("120/80") + " · Pulse /min 72");
     EXPECT_EQ(summary("clinical"), "Cough");
     EXPECT_EQ(summary("plan"), "Follow-up date 2026-12-24 · Rest");
     EXPECT_EQ(summary("when"),
@@ -230,7 +231,7 @@ TEST_F(VisitUiTest, PreviousMeasuresComeFromTheNewestMeasuredVisit) {
     });
     VisitPage* page = openVisit();
     ASSERT_TRUE(page->previousVisit());
-    EXPECT_EQ(textOf("prev-bp"), "Previous: 130/—");
+    EXPECT_EQ(textOf("prev-bp"), "Previous: " + format::ltrRun("130/—"));
     EXPECT_EQ(textOf("prev-pulse"), "Previous: 80");
     EXPECT_EQ(textOf("prev-weight"), "Previous: 71.3");
     EXPECT_EQ(textOf("prev-temp"), "Previous: 37.3");

@@ -123,7 +123,7 @@ QWidget* PendingOpsPage::card(const PendingOp& op) {
     col->addLayout(top);
     if (!op.descr.trimmed().isEmpty()) col->addWidget(admin_parts::ink(op.descr, 13));
     // The time keeps its own order inside a right-to-left line.
-    QString meta = QChar(0x2066) + format::ymdHm(op.createdAt) + QChar(0x2069);
+    QString meta = format::ltrRun(format::ymdHm(op.createdAt));
     if (op.attempts >= 1)
         meta += QStringLiteral("  ·  ") + L::f(QStringLiteral("pend.attempts"), {op.attempts});
     auto* metaLine = admin_parts::muted(meta, 12);
