@@ -1,6 +1,8 @@
 // The patient file editor: the save checks in their order (a refusal writes nothing and opens the
 // card at fault), documents normalised and kept once, one write per press, the background sync,
 // regions that follow the country, the cards' order, safety items and the guardian.
+#include <QWheelEvent>
+
 #include "core/rules/med_regions.h"
 #include "core/text/format.h"
 #include "nuv_ui/theme/c.h"
@@ -545,4 +547,34 @@ TEST_F(PatientUiTest, ANewFilesBirthDateStartsThirtyYearsBeforeTheApplicationClo
         return box && box->dateBox()->tappable();
     }));
     EXPECT_EQ(pickerRange(find<OptionalDate>("ptBirth")->dateBox()).second, today);
+}
+
+TEST_F(PatientUiTest, ScrollingTheFormOverTheBloodTypeMovesThePageAndLeavesTheChoice) {
+    signIn();
+    PatientPage* page = openEditor();
+    type("ptName", "Rana Khalil");
+    type("ptIdNumber-0", "01012345678");
+    auto* blood = find<Picker>("ptBlood");
+    ASSERT_NE(blood, nullptr);
+    QScrollArea* area = nullptr;
+    for (QWidget* w = blood->parentWidget(); w && !area; w = w->parentWidget())
+        area = qobject_cast<QScrollArea*>(w);
+    ASSERT_NE(area, nullptr);
+    ASSERT_GT(area->verticalScrollBar()->maximum(), 0);
+    area->verticalScrollBar()->setValue(0);
+    blood->combo()->clearFocus();
+    const int before = area->verticalScrollBar()->value();
+    const QPointF at = QPointF(blood->combo()->rect().center());
+    for (int notch = 0; notch < 3; ++notch) {
+        QWheelEvent e(at, QPointF(blood->combo()->mapToGlobal(at.toPoint())), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(blood->combo(), &e);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(blood->shown(), 0);
+    EXPECT_GT(area->verticalScrollBar()->value(), before);
+    EXPECT_EQ(save(page), "");
+    const auto saved = onlyPatientNamed("Rana Khalil");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->BloodType, "");
 }
