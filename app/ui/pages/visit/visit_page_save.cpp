@@ -32,8 +32,20 @@ void VisitPage::collect() {
     visit_.TemplateJson = QString::fromStdString(tplValues_.dump());
 }
 
+QCoro::Task<bool> VisitPage::numbersRead() {
+    std::optional<QString> unread = form_.unreadNumber();
+    if (!unread) unread = visit_template::unreadNumber(fields_);
+    if (!unread) co_return true;
+    auto telling =
+        dialogs::alert(this, L::t(QStringLiteral("warn")), L::f(QStringLiteral("lab.badNumber"), {*unread}));
+    co_await telling;
+    co_return false;
+}
+
 QCoro::Task<> VisitPage::save(bool close) {
     QPointer<VisitPage> self(this);
+    auto checking = numbersRead();
+    if (!co_await checking || !self) co_return;
     collect();
     if (close && !visit_rules::mayClose(visit_)) {
         auto telling =
@@ -59,6 +71,8 @@ QCoro::Task<> VisitPage::save(bool close) {
 
 QCoro::Task<> VisitPage::cancel() {
     QPointer<VisitPage> self(this);
+    auto checking = numbersRead();
+    if (!co_await checking || !self) co_return;
     dialogs::PromptOptions o;
     o.maxLength = visit_rules::kReasonMax;
     auto asking = dialogs::prompt(this, L::t(QStringLiteral("med.vCancel")),
@@ -108,6 +122,8 @@ QCoro::Task<> VisitPage::persist() {
 
 QCoro::Task<> VisitPage::print() {
     QPointer<VisitPage> self(this);
+    auto checking = numbersRead();
+    if (!co_await checking || !self) co_return;
     collect();
     auto choosing =
         dialogs::actionSheet(this, L::t(QStringLiteral("med.cardPrint")),

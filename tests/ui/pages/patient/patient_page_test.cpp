@@ -578,3 +578,51 @@ TEST_F(PatientUiTest, ScrollingTheFormOverTheBloodTypeMovesThePageAndLeavesTheCh
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->BloodType, "");
 }
+
+TEST_F(PatientUiTest, APhoneOfLettersOrAnArabicNameInEnglishIsRefusedWithTheFieldsMessage) {
+    struct Case {
+        const char* lang;
+        const char* key;
+        const char* typed;
+        QString card;   // opened by the refusal; empty: saved
+        QString phone;  // stored when saved
+    };
+    const auto phoneRefused = [](const char* label) { return L::f("lab.badNumber", {L::t(label)}); };
+    signIn();
+    const Case cases[] = {
+        {"en", "ptPhone", "abc", "contact", ""},        {"fr", "ptPhone2", "0944 12x 456", "contact", ""},
+        {"ar", "ptNameEn", "رنا خليل", "identity", ""}, {"ar", "ptPhone", "٠٩٤٤ ١٢٣ ٤٥٦", "", "963944123456"},
+        {"fr", "ptNameEn", "Rana Khalil", "", ""},
+    };
+    int saved = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.lang) + " " + c.key + " " + c.typed);
+        testing_support::run(L::setLang(QString::fromLatin1(c.lang)));
+        const QString refusal = c.card.isEmpty()               ? QString()
+                                : QString(c.key) == "ptNameEn" ? L::t("med.nameEnLatin")
+                                : QString(c.key) == "ptPhone"  ? phoneRefused("med.phone")
+                                                               : phoneRefused("med.phone2");
+        PatientPage* page = openEditor();
+        const QString name = QStringLiteral("Rana Khalil ") + QString::number(saved);
+        type("ptName", name);
+        type("ptIdNumber-0", QStringLiteral("0101234567") + QString::number(saved));
+        if (!cardOpen("identity")) tapKey("fold-identity");
+        if (!cardOpen("contact")) tapKey("fold-contact");
+        type(c.key, QString::fromUtf8(c.typed));
+        if (!c.card.isEmpty()) tapKey("fold-" + c.card);  // closed, so that the refusal must open it
+        EXPECT_EQ(save(page), refusal);
+        if (!refusal.isEmpty()) {
+            EXPECT_TRUE(cardOpen(c.card));
+            EXPECT_EQ(nav->top(), page);
+            EXPECT_FALSE(onlyPatientNamed(name));
+            nav->pop();
+            QCoreApplication::processEvents();
+            continue;
+        }
+        ++saved;
+        const auto stored = onlyPatientNamed(name);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->Phone, c.phone);
+    }
+    testing_support::run(L::setLang(QStringLiteral("ar")));
+}
