@@ -3,6 +3,8 @@
 // rather than store the digits found in it.
 #include <QTest>
 
+#include "support/pictures.h"
+
 #include "ui/pages/quick_visit/quick_visit_fixture.h"
 #include "ui/pages/visit/visit_fixture.h"
 
@@ -45,6 +47,10 @@ TEST_F(VisitNumbersTest, TheEditorRefusesTextThatIsNoNumberAndStoresWhatReads) {
         typeInto(page, c.key, QString::fromUtf8(c.typed));
         tapKey("visitDraft");
         if (c.refusedBy) {
+            if (QDialog* told = dialog(QStringLiteral("alert")))
+                pictures::save(told->grab().toImage(), QStringLiteral("visit"),
+                               QStringLiteral("number-refused-") + QString::fromLatin1(c.key),
+                               QString::fromLatin1(c.lang));
             EXPECT_EQ(answerAlert(), L::f("lab.badNumber", {L::t(QString::fromLatin1(c.refusedBy))}));
             QTest::qWait(20);
             EXPECT_EQ(nav->top(), page) << "the screen stays with its form";
@@ -100,6 +106,10 @@ TEST_F(QuickNumbersTest, TheQuickVisitRefusesTextThatIsNoNumberAndStoresWhatRead
         typeInto(page, c.key, QString::fromUtf8(c.typed));
         tapKey("qvClose");
         if (c.refusedBy) {
+            if (QDialog* told = dialog(QStringLiteral("alert")))
+                pictures::save(told->grab().toImage(), QStringLiteral("visit"),
+                               QStringLiteral("quick-number-refused-") + QString::fromLatin1(c.key),
+                               QString::fromLatin1(c.lang));
             EXPECT_EQ(answerAlert(), L::f("lab.badNumber", {L::t(QString::fromLatin1(c.refusedBy))}));
             QTest::qWait(20);
             EXPECT_EQ(nav->top(), page);
