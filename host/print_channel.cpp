@@ -7,6 +7,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QSaveFile>
 #include <QScreen>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
@@ -229,9 +230,41 @@ QCoro::Task<ChannelReply> PrintChannel::openDialog() {
 
 void PrintChannel::printDialogCopy() {
     if (!dialogView_) return;
+    // A printer that is a file gets the view's own PDF, text and all, as Share PDF makes it: printed
+    // through the system's printing, the file would hold pictures of the pages, many times the size.
+    if (dialogPrinter_->outputFormat() == QPrinter::PdfFormat &&
+        !dialogPrinter_->outputFileName().isEmpty()) {
+        saveDialogPdf(std::move(dialogView_), dialogPrinter_->outputFileName());
+        QTimer::singleShot(0, this, [this] { closeDialog(); });
+        return;
+    }
     connect(dialogView_->view(), &QWebEngineView::printFinished, this,
             [this](bool) { QTimer::singleShot(0, this, [this] { closeDialog(); }); });
     dialogView_->view()->print(dialogPrinter_.get());
+}
+
+QCoro::Task<> PrintChannel::saveDialogPdf(std::unique_ptr<PrintView> copy, QString path) {
+    // The copy is this job's own from here: a dialog opened meanwhile makes a copy of its own.
+    try {
+        PrintDevTools tools(copy.get());
+        // The parameters the print engine asks for when it saves a PDF.
+        const nlohmann::json params{
+            {"printBackground", true}, {"preferCSSPageSize", true}, {"displayHeaderFooter", false},
+            {"marginTop", 0},          {"marginBottom", 0},         {"marginLeft", 0},
+            {"marginRight", 0}};
+        auto printing =
+            tools.call(QStringLiteral("Page.printToPDF"), QByteArray::fromStdString(params.dump()));
+        const QByteArray reply = co_await printing;
+        const nlohmann::json answer = nlohmann::json::parse(reply.toStdString());
+        const QByteArray pdf =
+            QByteArray::fromBase64(QByteArray::fromStdString(answer.at("data").get<std::string>()));
+        QSaveFile out(path);
+        if (!out.open(QIODevice::WriteOnly) || out.write(pdf) != pdf.size() || !out.commit())
+            qWarning("the PDF chosen in the print dialog cannot be written: %s",
+                     qPrintable(out.errorString()));
+    } catch (const std::exception& e) {
+        qWarning("the PDF chosen in the print dialog was not made: %s", e.what());
+    }
 }
 
 void PrintChannel::placeDialogTick() {

@@ -40,6 +40,9 @@ class PrintChannel : public QObject, public nuv::MethodChannel {
     QCoro::Task<nuv::ChannelReply> print(QString printer, double widthIn, double heightIn, bool landscape);
     QCoro::Task<nuv::ChannelReply> openDialog();
     void printDialogCopy();
+    // Writes the copy's PDF to the file the dialog chose; a failure is only logged, the dialog having
+    // been answered long before.
+    static QCoro::Task<> saveDialogPdf(std::unique_ptr<PrintView> copy, QString path);
     void placeDialogTick();
     void closeDialog();
 

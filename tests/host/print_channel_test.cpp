@@ -9,7 +9,10 @@
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <atomic>
@@ -339,6 +342,32 @@ TEST(PrintChannel, TheDialogIsAnsweredAtOnceAndPrintsACopyOfTheDocumentAsItWas) 
     EXPECT_EQ(evalJson(QStringLiteral("document.getElementById('who').textContent")), "\"patient B\"");
     dialog->reject();
     EXPECT_TRUE(testing_support::waitUntil([&] { return !print_fixture::channel().dialog(); }));
+}
+
+// Printing to a file from the dialog: the view's own PDF, as Share PDF makes it, with its text in it
+// rather than pictures of the pages.
+TEST(PrintChannel, PrintingToAFileFromTheDialogWritesTheViewsOwnPdfWithItsText) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("chosen.pdf"));
+    loadOk(
+        QStringLiteral("<html><head><style>@page{size:A5;margin:10mm}</style></head>"
+                       "<body><h1>Prescription</h1><p id=who>patient A</p></body></html>"));
+    ASSERT_EQ(call(QStringLiteral("dialog")).kind, ChannelReply::Kind::Value);
+    QPointer<QPrintDialog> dialog = print_fixture::channel().dialog();
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return dialog && dialog->isVisible(); }));
+    dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+    dialog->printer()->setOutputFileName(path);
+    emit dialog->accepted();  // as the dialog does once the user chose the file and pressed Print
+    ASSERT_TRUE(testing_support::waitUntil(
+        [&] { return QFile::exists(path) && !print_fixture::channel().dialog(); }, 30000));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray pdf = file.readAll();
+    EXPECT_TRUE(pdf.startsWith("%PDF"));
+    EXPECT_TRUE(pdf.contains("/Font")) << "the text is kept as text";
+    EXPECT_FALSE(pdf.contains("/Subtype /Image") || pdf.contains("/Subtype/Image")) << "no pictures of pages";
+    EXPECT_LT(pdf.size(), 200 * 1024);
 }
 
 }  // namespace

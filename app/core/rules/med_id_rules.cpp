@@ -59,6 +59,15 @@ QString MedIdRules::normalize(const QString& text) {
     return kept.toUpper();
 }
 
+bool MedIdRules::isPhoneText(const QString& phone) {
+    static const QString between = QStringLiteral("+-./()\u200E\u200F");
+    for (const QChar ch : phone) {
+        const char16_t c = ch.unicode();
+        if (text_chars::digitValue(c) < 0 && !text_chars::isWhite(c) && !between.contains(ch)) return false;
+    }
+    return true;
+}
+
 QString MedIdRules::normalizePhone(const QString& phone, const QString& country) {
     QString t = normalize(phone).remove(u'+');
     if (t.startsWith(QLatin1String("00"))) t.remove(0, 2);

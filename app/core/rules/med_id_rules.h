@@ -31,6 +31,9 @@ class NUV_APP_EXPORT MedIdRules {
     // Digits of every script as ASCII; white space, direction marks, "-", "." and "/" dropped;
     // the rest upper-cased with full case mapping.
     static QString normalize(const QString& text);
+    // Whether the text is blank or a phone number as people type one: digits of every script, with
+    // blanks, direction marks, "+", "-", ".", "/" and brackets between them; letters are no phone.
+    static bool isPhoneText(const QString& phone);
     // Normalised, without "+" and a leading "00"; a leading "0" becomes the calling code.
     static QString normalizePhone(const QString& phone, const QString& country);
     // The calling code without "+", or the empty text.

@@ -31,6 +31,24 @@ double NumText::parse(const QString& text) {
     return value;
 }
 
+bool NumText::isNumberOrBlank(const QString& text) {
+    const QString t = text.trimmed();
+    int digits = 0, separators = 0;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const char16_t c = t[i].unicode();
+        if (text_chars::digitValue(c) >= 0)
+            ++digits;
+        else if (c == u',' || c == u'.' || c == 0x066B)
+            ++separators;
+        else if ((c == u'-' || c == u'+') && i == 0)
+            continue;
+        else if (c != 0x066C)
+            return false;
+    }
+    // A lone sign or separator holds no value at all, as a blank does.
+    return digits == 0 || separators <= 1;
+}
+
 QString NumTextLite::digits(const QString& text) {
     QString out;
     out.reserve(text.size());

@@ -11,6 +11,7 @@
 #include "core/async/on_worker.h"
 #include "core/env/app_assets.h"
 #include "core/log/crash.h"
+#include "core/text/name_fold.h"
 #include "data/local/app_session.h"
 #include "data/records/ref_flat_reader.h"
 #include "data/store/med_store.h"
@@ -19,34 +20,45 @@ namespace {
 
 struct RefClassWords {
     QString tag;
-    QStringList words;  // lower case
+    QStringList words;  // folded
 };
 
+// English, Arabic and French names of each class and of its best-known members.
 const QList<RefClassWords>& refClassWords() {
     static const QList<RefClassWords> table = [] {
         QList<RefClassWords> t{
-            {"penicillin", {"penicillin", "بنسلين", "البنسلين", "amoxicillin", "أموكسيسيلين"}},
-            {"cephalosporin", {"cephalosporin", "سيفالوسبورين", "السيفالوسبورينات"}},
-            {"sulfonamide", {"sulfa", "sulfonamide", "سلفا", "السلفا", "سلفوناميد"}},
-            {"macrolide", {"macrolide", "ماكروليد", "erythromycin", "azithromycin"}},
-            {"quinolone", {"quinolone", "كينولون", "ciprofloxacin"}},
-            {"tetracycline", {"tetracycline", "تتراسيكلين"}},
+            {"penicillin",
+             {"penicillin", "بنسلين", "البنسلين", "amoxicillin", "أموكسيسيلين", "pénicilline",
+              "amoxicilline"}},
+            {"cephalosporin", {"cephalosporin", "سيفالوسبورين", "السيفالوسبورينات", "céphalosporine"}},
+            {"sulfonamide", {"sulfa", "sulfonamide", "سلفا", "السلفا", "سلفوناميد", "sulfamide"}},
+            {"macrolide",
+             {"macrolide", "ماكروليد", "erythromycin", "azithromycin", "érythromycine", "azithromycine"}},
+            {"quinolone", {"quinolone", "كينولون", "ciprofloxacin", "ciprofloxacine"}},
+            {"tetracycline", {"tetracycline", "تتراسيكلين", "tétracycline"}},
             {"nsaid",
-             {"nsaid", "مضادات الالتهاب", "ibuprofen", "بروفين", "إيبوبروفين", "diclofenac", "ديكلوفيناك"}},
-            {"salicylate", {"aspirin", "أسبرين", "salicylate", "ساليسيلات"}},
-            {"opioid", {"opioid", "codeine", "كودئين", "tramadol", "ترامادول", "أفيونات"}},
+             {"nsaid", "مضادات الالتهاب", "ibuprofen", "بروفين", "إيبوبروفين", "diclofenac", "ديكلوفيناك",
+              "ains", "anti-inflammatoire", "ibuprofène", "diclofénac"}},
+            {"salicylate", {"aspirin", "أسبرين", "salicylate", "ساليسيلات", "aspirine"}},
+            {"opioid",
+             {"opioid", "codeine", "كودئين", "tramadol", "ترامادول", "أفيونات", "opioïde", "codéine"}},
             {"local-anesthetic-amide",
-             {"lidocaine", "ليدوكائين", "articaine", "مخدر موضعي", "local anesthetic"}},
-            {"iodine", {"iodine", "يود", "اليود", "povidone"}},
+             {"lidocaine", "ليدوكائين", "articaine", "مخدر موضعي", "local anesthetic", "lidocaïne",
+              "articaïne", "anesthésique local"}},
+            {"iodine", {"iodine", "يود", "اليود", "povidone", "iode"}},
             {"latex", {"latex", "لاتكس"}},
-            {"sulfonylurea", {"sulfonylurea", "سلفونيل يوريا"}},
-            {"ace-inhibitor", {"ace inhibitor", "captopril", "enalapril", "مثبطات الأنزيم"}},
-            {"statin", {"statin", "ستاتين"}},
-            {"corticosteroid", {"corticosteroid", "cortisone", "كورتيزون", "ستيروئيد"}},
-            {"anticonvulsant", {"anticonvulsant", "carbamazepine", "مضادات الاختلاج"}},
+            {"sulfonylurea", {"sulfonylurea", "سلفونيل يوريا", "sulfonylurée"}},
+            {"ace-inhibitor",
+             {"ace inhibitor", "captopril", "enalapril", "مثبطات الأنزيم", "iec", "inhibiteur de l'enzyme",
+              "énalapril"}},
+            {"statin", {"statin", "ستاتين", "statine"}},
+            {"corticosteroid",
+             {"corticosteroid", "cortisone", "كورتيزون", "ستيروئيد", "corticoïde", "corticostéroïde"}},
+            {"anticonvulsant",
+             {"anticonvulsant", "carbamazepine", "مضادات الاختلاج", "antiépileptique", "carbamazépine"}},
         };
         for (RefClassWords& c : t)
-            for (QString& w : c.words) w = w.toLower();
+            for (QString& w : c.words) w = name_fold::fold(w);
         return t;
     }();
     return table;
@@ -111,6 +123,20 @@ QList<T> parseRefArray(const QByteArray& text, T (*read)(const OJson&)) {
         out.append(read(entry));
     }
     return out;
+}
+
+// Whether the allergy text names the synonym. A short Latin abbreviation ("ains") counts only as a
+// word of its own: inside longer words ("certains", "graines") it is no name at all.
+bool refNamesWord(const QString& allergy, const QString& synonym) {
+    const bool abbreviation = synonym.size() <= 4 && std::all_of(synonym.begin(), synonym.end(),
+                                                                 [](QChar c) { return c.unicode() < 0x80; });
+    if (!abbreviation) return allergy.contains(synonym);
+    for (qsizetype at = allergy.indexOf(synonym); at >= 0; at = allergy.indexOf(synonym, at + 1)) {
+        const qsizetype end = at + synonym.size();
+        if ((at == 0 || !allergy[at - 1].isLetter()) && (end == allergy.size() || !allergy[end].isLetter()))
+            return true;
+    }
+    return false;
 }
 
 // The suggestion key that keeps one of each name, strength and form.
@@ -183,15 +209,15 @@ QCoro::Task<QList<IcdItem>> MedRef::searchIcd(QString query, QString specialty, 
 }
 
 QCoro::Task<QList<DrugItem>> MedRef::searchDrugs(QString query, int max, bool recent) {
-    const QString q = query.trimmed();
-    const QString ql = q.toLower();
+    // Folded, so that "ibuprofène" or an Arabic name written without its hamza finds the drug.
+    const QString qf = name_fold::fold(query.trimmed());
 
     QList<DrugItem> recentItems;
     if (recent) {
         QCoro::Task<QList<MedRxLine>> readingRecent = MedStore::recentDrugs(AppSession::clinicScope());
         const QList<MedRxLine> lines = co_await readingRecent;
         for (const MedRxLine& line : lines)
-            if (line.Drug.toLower().contains(ql))
+            if (name_fold::fold(line.Drug).contains(qf))
                 recentItems.append(DrugItem(line.Drug, line.Form, line.Strength, {}, line.Dose,
                                             line.Frequency, line.Duration));
     }
@@ -204,8 +230,9 @@ QCoro::Task<QList<DrugItem>> MedRef::searchDrugs(QString query, int max, bool re
     };
     QList<Match> matches;
     for (const DrugItem& d : all) {
-        const QString lower = d.name.toLower();
-        if (lower.contains(ql) || d.ar.contains(q)) matches.append(Match{lower.startsWith(ql), &d});
+        const QString folded = name_fold::fold(d.name);
+        if (folded.contains(qf) || name_fold::fold(d.ar).contains(qf))
+            matches.append(Match{folded.startsWith(qf), &d});
     }
     std::stable_sort(matches.begin(), matches.end(), [](const Match& a, const Match& b) {
         if (a.starts != b.starts) return a.starts;
@@ -233,18 +260,22 @@ QCoro::Task<QList<DrugItem>> MedRef::searchDrugs(QString query, int max, bool re
 }
 
 QStringList MedRef::allergyHits(const DrugItem& drug, const QStringList& allergies) {
-    const QString n = drug.name.toLower();
+    QStringList names{name_fold::fold(drug.name.trimmed())};
+    // The Arabic name too, so that an allergy written in Arabic meets the drug it names.
+    if (const QString ar = name_fold::fold(drug.ar.trimmed()); !ar.isEmpty()) names.append(ar);
     QStringList hits;
     for (const QString& allergy : allergies) {
-        const QString a = allergy.trimmed().toLower();
+        const QString a = name_fold::fold(allergy.trimmed());
         if (a.size() < 3) continue;
-        bool hit = n.contains(a) || a.contains(n);
+        bool hit = std::any_of(names.begin(), names.end(), [&a](const QString& n) {
+            return !n.isEmpty() && (n.contains(a) || a.contains(n));
+        });
         for (const QString& tag : drug.g) {
             if (hit) break;
             const RefClassWords* c = refWordsOf(tag);
             if (!c) continue;
             hit = std::any_of(c->words.begin(), c->words.end(),
-                              [&a](const QString& s) { return s.contains(a) || a.contains(s); });
+                              [&a](const QString& s) { return s.contains(a) || refNamesWord(a, s); });
         }
         if (hit) hits.append(allergy);
     }

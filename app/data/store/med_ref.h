@@ -24,12 +24,14 @@ class NUV_APP_EXPORT MedRef {
     // specialty's title matches, then other code matches, then the rest; by code within each group.
     static QCoro::Task<QList<IcdItem>> searchIcd(QString query, QString specialty, int max = 15);
     // At most max suggestions: the clinic's most prescribed lines that contain the query (when
-    // recent), then catalogue drugs by name or Arabic name, names that start with the query first.
+    // recent), then catalogue drugs by name or Arabic name, names that start with the query first;
+    // names and query compared folded (name_fold).
     // One suggestion per name, strength and form; one without class tags takes those of the catalogue
     // drug of the same name. Fails only when the clinic's prescriptions cannot be read.
     static QCoro::Task<QList<DrugItem>> searchDrugs(QString query, int max = 15, bool recent = true);
-    // The allergy texts (as given, in their order) that the drug hits by name or through the
-    // synonyms of its class tags; texts shorter than 3 characters once trimmed never hit.
+    // The allergy texts (as given, in their order) that the drug hits by its name or Arabic name or
+    // through the English, Arabic and French synonyms of its class tags, all compared folded
+    // (name_fold); texts shorter than 3 characters once trimmed never hit.
     static QStringList allergyHits(const DrugItem& drug, const QStringList& allergies);
 
     // The class tags the allergy check knows.

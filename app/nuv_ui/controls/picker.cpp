@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "nuv_ui/controls/field_wheel.h"
 #include "nuv_ui/controls/kept_widths.h"
 #include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/field_look.h"
@@ -97,6 +98,7 @@ Picker::Picker(QStringList items, int index, std::function<void(int)> onChanged,
     box->setContentsMargins(0, 0, 0, 0);
     box->addWidget(combo_);
     setFocusProxy(combo_);
+    field_wheel::guard(combo_);
     connect(combo_, &QComboBox::activated, this, [this](int i) {
         if (enabled_ && onChanged_) onChanged_(std::max(i, 0));
     });

@@ -1,6 +1,7 @@
 // The values server designs bind to: every value final display text, formatted before it is stored.
 #include "core/env/clock.h"
 #include "core/l10n/l10n.h"
+#include "core/l10n/rx_phrases.h"
 #include "core/rules/med_regions.h"
 #include "core/text/format.h"
 #include "data/local/app_session.h"
@@ -114,10 +115,10 @@ std::pair<PrintValues, PrintRows> MedPrint::rxValues(const MedPatient& patient, 
             rows.append({{QStringLiteral("line.No"), QString::number(rows.size() + 1)},
                          {QStringLiteral("line.Drug"), line.Drug},
                          {QStringLiteral("line.Strength"), line.Strength},
-                         {QStringLiteral("line.Form"), line.Form},
-                         {QStringLiteral("line.Dose"), line.Dose},
-                         {QStringLiteral("line.Frequency"), line.Frequency},
-                         {QStringLiteral("line.Duration"), line.Duration},
+                         {QStringLiteral("line.Form"), rx_phrases::in(L::lang(), line.Form)},
+                         {QStringLiteral("line.Dose"), rx_phrases::in(L::lang(), line.Dose)},
+                         {QStringLiteral("line.Frequency"), rx_phrases::in(L::lang(), line.Frequency)},
+                         {QStringLiteral("line.Duration"), rx_phrases::in(L::lang(), line.Duration)},
                          {QStringLiteral("line.Instructions"), line.Instructions},
                          {QStringLiteral("line.Sig"), documents::rxSig(line)}});
         }

@@ -24,6 +24,7 @@ QCoro::Task<PrintSource> claimForm(MedVisit visit, MedPatient patient) {
     const bool own = visit.DoctorUser.isEmpty() || UserNames::same(visit.DoctorUser, AppSession::userName());
     source.builtIn = PrintFont::apply(
         documents::claimFormHtml(reply, patient, visit, own ? AppSession::med().signature : QString()));
+    source.fileTag = patient.Name;
     co_return source;
 }
 
@@ -31,6 +32,7 @@ PrintSource report(const MedPatient& patient, const MedVisit& visit) {
     PrintSource source;
     std::tie(source.scalars, source.rows) = MedPrint::reportValues(patient, visit);
     source.builtIn = PrintFont::apply(documents::reportHtml(documents::reportValues(patient, visit)));
+    source.fileTag = patient.Name;
     return source;
 }
 
@@ -43,6 +45,7 @@ QCoro::Task<PrintSource> result(MedPatient patient, MedAppt ticket, MedResult re
     }
     PrintSource source;
     source.builtIn = PrintFont::apply(documents::resultHtml(patient, ticket, result, history));
+    source.fileTag = patient.Name;
     co_return source;
 }
 
@@ -51,6 +54,7 @@ PrintSource card(const MedPatient& patient, const QString& cardNo, const QString
     PrintSource source;
     source.builtIn = PrintFont::apply(
         documents::cardHtml(patient, cardNo, pin, png ? QString::fromLatin1(png->toBase64()) : QString()));
+    source.fileTag = patient.Name;
     return source;
 }
 

@@ -12,5 +12,6 @@ struct PrintSource {
     QString builtIn;  // the complete built-in HTML document
     PrintValues scalars;
     PrintRows rows;
-    QString error;  // not empty: shown instead of any document, and nothing is printed
+    QString error;    // not empty: shown instead of any document, and nothing is printed
+    QString fileTag;  // whom or what a saved copy is named after: the patient, the bill number
 };

@@ -1,5 +1,6 @@
 // The prescription: the doctor's A5 sheet of a visit.
 #include "core/l10n/l10n.h"
+#include "core/l10n/rx_phrases.h"
 #include "core/rules/med_text.h"
 #include "core/text/format.h"
 #include "data/local/app_session.h"
@@ -92,7 +93,7 @@ QString rxHtml(const MedPatient& patient, const MedVisit& visit, const QString& 
     if (visit.Rx)
         for (const auto& line : visit.Rx->Lines) {
             out += QStringLiteral("<li><b>") + enc(line.Drug) + QStringLiteral("</b> <span class=\"sub\">") +
-                   enc(line.Strength) + QStringLiteral(" ") + enc(line.Form) +
+                   enc(line.Strength) + QStringLiteral(" ") + enc(rx_phrases::in(L::lang(), line.Form)) +
                    QStringLiteral("</span><div>") + enc(rxSig(line)) + QStringLiteral("</div>");
             if (!line.Instructions.trimmed().isEmpty())
                 out +=

@@ -1,6 +1,7 @@
 #include "print/docs/visit_doctor.h"
 
 #include "core/l10n/l10n.h"
+#include "core/l10n/rx_phrases.h"
 #include "core/rules/user_names.h"
 #include "data/local/app_session.h"
 #include "data/records/med_visit.h"
@@ -38,7 +39,7 @@ const MedDx* mainDx(const MedVisit& visit) {
 QString rxSig(const MedRxLine& line) {
     QStringList parts;
     for (const QString& p : {line.Dose, line.Frequency, line.Duration})
-        if (!p.trimmed().isEmpty()) parts.append(p);
+        if (!p.trimmed().isEmpty()) parts.append(rx_phrases::in(L::lang(), p));
     return parts.join(QStringLiteral(" \u2014 "));
 }
 

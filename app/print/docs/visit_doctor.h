@@ -22,7 +22,8 @@ struct NUV_APP_EXPORT VisitDoctor {
 NUV_APP_EXPORT VisitDoctor visitDoctor(const MedVisit& visit);
 // The first diagnosis marked primary, else the first; null without diagnoses.
 NUV_APP_EXPORT const MedDx* mainDx(const MedVisit& visit);
-// Dose, frequency and duration that are not blank, joined by " — ".
+// Dose, frequency and duration that are not blank, each known phrase in the interface language
+// (rx_phrases), joined by " — ".
 NUV_APP_EXPORT QString rxSig(const MedRxLine& line);
 // "med.male" for 1, "med.female" for 2, else empty; in the interface language, not encoded.
 NUV_APP_EXPORT QString genderText(int gender);

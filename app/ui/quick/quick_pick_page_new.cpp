@@ -131,6 +131,13 @@ QCoro::Task<> QuickPickPage::_add() {
         co_await telling;
         co_return;
     }
+    if (!MedIdRules::isPhoneText(phone_->text())) {
+        QCoro::Task<> telling =
+            dialogs::alert(this, L::t(QStringLiteral("med.newPatient")),
+                           L::f(QStringLiteral("lab.badNumber"), {L::t(QStringLiteral("med.phone"))}));
+        co_await telling;
+        co_return;
+    }
     const QString country = AppSession::med().clinic.country;
     const QString number = ident_ ? MedIdRules::normalize(ident_->text()) : QString();
     if (number.isEmpty() || !AppSession::med().canCards()) {

@@ -115,6 +115,23 @@ TEST(MedIdRulesTest, NormalizePhoneGivesTheInternationalForm) {
             << qPrintable(c.phone) << " " << c.country;
 }
 
+TEST(MedIdRulesTest, APhoneIsDigitsWithTheMarksPeopleTypeBetweenThem) {
+    const std::vector<std::pair<QString, bool>> cases = {
+        {"", true},
+        {"0944 123 456", true},
+        {"+963 (11) 222-3344", true},
+        {u8("٠٩٤٤١٢٣٤٥٦"), true},
+        {u8("\u200f٠٩٤٤ ١٢٣\u200f"), true},
+        {"011/2223344", true},
+        {"abc", false},
+        {"0944 abc", false},
+        {"0944123456 ext 2", false},
+        {u8("٠٩٤٤ هاتف"), false},
+        {"0944#12", false},
+    };
+    for (const auto& [phone, ok] : cases) EXPECT_EQ(MedIdRules::isPhoneText(phone), ok) << qPrintable(phone);
+}
+
 TEST(MedIdRulesTest, CallingCodes) {
     EXPECT_EQ(MedIdRules::callingCode("sy"), "963");
     EXPECT_EQ(MedIdRules::callingCode("TR"), "90");

@@ -44,3 +44,16 @@ TEST(NumTextTest, DigitsKeepsOnlyDigitsOfEveryScript) {
 }
 
 }  // namespace
+
+TEST(NumTextTest, OnlyAWholeNumberOrBlankIsANumberFieldsText) {
+    const std::vector<std::pair<QString, bool>> cases = {
+        {"", true},         {"   ", true},       {"72", true},
+        {u8(" ٧٢ "), true}, {u8("٣٧٫٥"), true},  {"37,5", true},
+        {"-3", true},       {"+12", true},       {".5", true},
+        {u8("۱۲"), true},   {u8("1٬234"), true}, {"7x2", false},
+        {"72 bpm", false},  {"abc", false},      {"1.2.3", false},
+        {"-", true},        {".", true},         {"5-", false},
+        {u8("٣ ٤"), false}, {"1,234.5", false},  {u8("١٢٠/٨٠"), false},
+    };
+    for (const auto& [in, number] : cases) EXPECT_EQ(NumText::isNumberOrBlank(in), number) << qPrintable(in);
+}

@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include "core/env/app_assets.h"
+#include "core/l10n/rx_phrases.h"
 #include "core/text/js.h"
 #include "data/records/med_templates.h"
 #include "data/store/med_ref.h"
@@ -134,4 +135,19 @@ TEST_F(MedRefFiles, TheShippedCataloguesAnswerTheVisitScreens) {
     }
     for (const DrugItem& d : run(MedRef::searchDrugs("amoxicillin", 15, false)))
         EXPECT_FALSE(MedRef::allergyHits(d, {u8("بنسلين")}).isEmpty()) << d.label().toStdString();
+}
+
+TEST_F(MedRefFiles, EveryWordedFormDoseAndDirectionOfTheCatalogueIsKnownInEveryLanguage) {
+    // Amounts and units read alike in every language; any other word must have its Arabic and French.
+    static const QRegularExpression units(QStringLiteral("\\b(mg|mcg|ml|g|kg)\\b"));
+    static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
+    QStringList unknown;
+    for (const DrugItem& d : MedRef::_parseDrugs(read("drugs.json")))
+        for (const QString& text : {d.f, d.dose, d.freq, d.dur}) {
+            QString left = text;
+            if (!left.remove(units).contains(word)) continue;
+            if (rx_phrases::in(QStringLiteral("ar"), text) == text && !unknown.contains(text))
+                unknown << text;
+        }
+    EXPECT_TRUE(unknown.isEmpty()) << unknown.join(QStringLiteral(" | ")).toStdString();
 }

@@ -210,6 +210,8 @@ TEST_F(MedRefTest, DrugSearchWithoutRecentLinesOrdersTheCatalogue) {
           "Co-amoxiclav 625 mg · Tablet"}},
         {"amox", 2, true, {"Amoxicillin 1 g · Tablet", "Amoxicillin 500 mg · Capsule"}},
         {"باراسيتامول", 15, false, {"Paracetamol 500 mg · Tablet"}},  // Arabic name
+        {"ايبوبروفين", 15, false, {"Ibuprofen 400 mg · Tablet", "Ibuprofen 100 mg/5 ml · Suspension"}},
+        {"PARACÉTAMOL", 15, false, {"Paracetamol 500 mg · Tablet"}},
         {"",
          3,
          false,
@@ -259,6 +261,64 @@ TEST_F(MedRefTest, AllergyHitsByNameOrClassSynonym) {
         {"no tags, no name match", untagged, {"penicillin"}, {}},
     };
     for (const Case& c : cases) EXPECT_EQ(MedRef::allergyHits(c.drug, c.allergies), c.hits) << c.what;
+}
+
+TEST_F(MedRefTest, AllergiesWarnInEveryLanguageAndWritingButNotOnOtherDrugs) {
+    const DrugItem amoxicillin("Amoxicillin", "Capsule", "500 mg", u8("أموكسيسيلين"), {}, {}, {},
+                               {"penicillin"});
+    const DrugItem cefalexin("Cefalexin", "Capsule", "500 mg", u8("سيفالكسين"), {}, {}, {},
+                             {"cephalosporin"});
+    const DrugItem ibuprofen("Ibuprofen", "Tablet", "400 mg", u8("إيبوبروفين"), {}, {}, {}, {"nsaid"});
+    const DrugItem cotrimoxazole("Co-trimoxazole", "Tablet", "960 mg", u8("كوتريموكسازول"), {}, {}, {},
+                                 {"sulfonamide"});
+    const DrugItem paracetamol("Paracetamol", "Tablet", "500 mg", u8("باراسيتامول"));
+    const DrugItem povidone("Povidone-iodine", "Solution", "10%", u8("بوفيدون اليود"), {}, {}, {},
+                            {"iodine"});
+    struct Case {
+        const char* allergy;
+        DrugItem drug;
+        bool warns;
+    };
+    const Case cases[] = {
+        // French, by class and by name.
+        {"Pénicilline", amoxicillin, true},
+        {"pénicillines", amoxicillin, true},
+        {"PÉNICILLINE G", amoxicillin, true},
+        {"Amoxicilline", amoxicillin, true},
+        {"Céphalosporines", cefalexin, true},
+        {"sulfamides", cotrimoxazole, true},
+        {"AINS", ibuprofen, true},
+        {"anti-inflammatoires", ibuprofen, true},
+        {"Ibuprofène", ibuprofen, true},
+        {"iode", povidone, true},
+        // English.
+        {"Penicillin", amoxicillin, true},
+        {"NSAIDs", ibuprofen, true},
+        {"Paracetamol", paracetamol, true},
+        // Arabic, as people write it.
+        {"بنسلين", amoxicillin, true},
+        {"البِنِسِلين", amoxicillin, true},
+        {"اموكسيسيلين", amoxicillin, true},
+        {"ايبوبروفين", ibuprofen, true},
+        {"مضادات الإلتهاب", ibuprofen, true},
+        {"حساسية من الـيـود", povidone, true},
+        // An Arabic allergy against a drug known by its Latin name only.
+        {"بنسلين", DrugItem("Amoxicillin", "", "", {}, {}, {}, {}, {"penicillin"}), true},
+        {"باراسيتامول", paracetamol, true},
+        // Allergies that name something else.
+        {"Pénicilline", paracetamol, false},
+        {"Pénicilline", ibuprofen, false},
+        {"sulfamides", amoxicillin, false},
+        {"بنسلين", ibuprofen, false},
+        {"allergie à certains fruits", ibuprofen, false},
+        {"graines de sésame", ibuprofen, false},
+        {"Iodine", paracetamol, false},
+        {"Pé", amoxicillin, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MedRef::allergyHits(c.drug, {u8(c.allergy)}),
+                  c.warns ? QStringList{u8(c.allergy)} : QStringList())
+            << c.allergy << " / " << c.drug.name.toStdString();
 }
 
 TEST_F(MedRefTest, TheClassTableHasItsSeventeenKeys) {

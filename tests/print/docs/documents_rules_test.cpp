@@ -35,6 +35,46 @@ TEST_F(Documents, DirectionFollowsTheInterfaceLanguage) {
     }
 }
 
+TEST_F(Documents, DosesAndDirectionsOfTheCataloguePrintInTheDocumentsLanguageAndTypedTextAsTyped) {
+    MedVisit visit = sampleVisit();
+    // A line as the catalogue fills it, and one of the sample clinic's as seeded in Arabic.
+    visit.Rx->Lines = {
+        MedRxLine{QStringLiteral("Amoxicillin"), QStringLiteral("Capsule"), QStringLiteral("500 mg"),
+                  QStringLiteral("1 capsule"), QStringLiteral("3 times daily"), QStringLiteral("7 days"),
+                  QStringLiteral("after food, not with milk")},
+        MedRxLine{QStringLiteral("Metformin"), QStringLiteral("أقراص"), QStringLiteral("850 mg"),
+                  QStringLiteral("1"), QStringLiteral("مرتين يوميًا بعد الطعام"), QStringLiteral("30 يومًا"),
+                  QString()}};
+    struct Case {
+        const char* lang;
+        QStringList shown;
+        QStringList notShown;
+    };
+    const Case cases[] = {
+        {"fr",
+         {"Gélule", "1 gélule \u2014 3 fois par jour \u2014 7 jours", "Comprimés",
+          "1 \u2014 Deux fois par jour après les repas \u2014 30 jours"},
+         {"Capsule", "times daily", "7 days", "مرتين"}},
+        {"ar",
+         {"كبسولة", "كبسولة واحدة \u2014 3 مرات يوميًا \u2014 7 أيام", "أقراص", "مرتين يوميًا بعد الطعام"},
+         {"Capsule", "1 capsule", "times daily", "7 days"}},
+        {"en",
+         {"Capsule", "1 capsule \u2014 3 times daily \u2014 7 days", "Tablets",
+          "1 \u2014 Twice daily after meals \u2014 30 days"},
+         {"كبسولة", "مرتين"}},
+    };
+    for (const Case& c : cases) {
+        useLang(c.lang);
+        const QString html = documents::rxHtml(samplePatient(), visit, {});
+        for (const QString& text : c.shown)
+            EXPECT_TRUE(html.contains(documents::enc(text))) << c.lang << ": " << text.toStdString();
+        for (const QString& text : c.notShown)
+            EXPECT_FALSE(html.contains(documents::enc(text))) << c.lang << ": " << text.toStdString();
+        // What the doctor typed is printed as typed.
+        EXPECT_TRUE(html.contains(documents::enc(QStringLiteral("after food, not with milk")))) << c.lang;
+    }
+}
+
 TEST_F(Documents, TheLetterheadRowKeepsTheArabicSideOnTheRightInEveryLanguage) {
     useClinic(Head::Plain);
     for (const char* lang : {"ar", "en"}) {

@@ -1,5 +1,7 @@
 // PatientPage: the save checks, in their fixed order, and the write.
 #include <QSet>
+#include <algorithm>
+#include <utility>
 
 #include "core/l10n/l10n.h"
 #include "core/log/crash.h"
@@ -17,6 +19,11 @@
 #include "ui/parts/fold_group.h"
 
 namespace {
+
+bool patientHasArabicLetters(const QString& text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return c.isLetter() && c.script() == QChar::Script_Arabic; });
+}
 
 // A new visit in the place of the closed editor, on the screen the working mode gives.
 QCoro::Task<> patientStartVisit(QPointer<Nav> on, MedPatient patient) {
@@ -94,6 +101,16 @@ QCoro::Task<bool> PatientPage::store() {
     const QString name = name_.trimmed();
     if (name.size() < 2) {
         auto refusing = refuse({QStringLiteral("identity")}, L::t(QStringLiteral("med.needName")));
+        co_return co_await refusing;
+    }
+    if (patientHasArabicLetters(nameEn_)) {
+        auto refusing = refuse({QStringLiteral("identity")}, L::t(QStringLiteral("med.nameEnLatin")));
+        co_return co_await refusing;
+    }
+    for (const auto& [typed, label] : {std::pair{phone_, "med.phone"}, std::pair{phone2_, "med.phone2"}}) {
+        if (MedIdRules::isPhoneText(typed)) continue;
+        auto refusing = refuse({QStringLiteral("contact")},
+                               L::f(QStringLiteral("lab.badNumber"), {L::t(QString::fromLatin1(label))}));
         co_return co_await refusing;
     }
 

@@ -5,13 +5,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QSaveFile>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
 
+#include "core/async/on_worker.h"
+#include "core/env/clock.h"
+#include "core/env/new_file.h"
 #include "core/env/prefs.h"
 #include "core/l10n/l10n.h"
 #include "core/log/crash.h"
@@ -317,13 +319,12 @@ QCoro::Task<> PrintPage::sharePdf() {
         const QByteArray bytes = co_await making;
         if (bytes.isEmpty()) throw PrintStateError(QStringLiteral("empty PDF"));
         const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (docs.isEmpty()) throw PrintStateError(QStringLiteral("there is no Documents folder"));
         const QString folder = QDir(docs).filePath(QStringLiteral("NUV Clinic"));
-        if (docs.isEmpty() || !QDir().mkpath(folder))
-            throw PrintStateError(QStringLiteral("the folder ") + folder + QStringLiteral(" cannot be made"));
-        path = QDir(folder).filePath(print_rules::pdfFileName(jobName_));
-        QSaveFile out(path);
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-            throw PrintStateError(QStringLiteral("the file ") + path + QStringLiteral(" cannot be written"));
+        const QString name =
+            print_rules::pdfFileName(jobName_, source_ ? source_->fileTag : QString(), Clock::now());
+        auto writing = onWorker([folder, name, bytes] { return new_file::write(folder, name, bytes); });
+        path = co_await writing;
     } catch (...) {
         failure = std::current_exception();
     }

@@ -58,6 +58,7 @@ QCoro::Task<PrintSource> printInvoiceSource(QString id, PrintValues labels) {
         MedPrint::invoiceValues(reply, patient ? &*patient : nullptr, labels);
     source.builtIn =
         PrintFont::apply(documents::invoiceHtml(reply, qrBase64(reply.s(QStringLiteral("qr")), 5)));
+    source.fileTag = reply.s(QStringLiteral("invNo"));
     co_return source;
 }
 
@@ -97,6 +98,7 @@ PrintPage* PrintPage::rx(const MedPatient& patient, const MedVisit& visit,
         const QString qr = code.isEmpty() ? QString() : qrBase64(QStringLiteral("TMRX-") + code, 6);
         source.builtIn =
             PrintFont::apply(documents::rxHtml(patient, visit, qr, letterhead ? &*letterhead : nullptr));
+        source.fileTag = patient.Name;
         co_return source;
     };
     return new PrintPage(L::t(QStringLiteral("med.rxPrint")),
@@ -110,6 +112,7 @@ PrintPage* PrintPage::report(const MedPatient& patient, const MedVisit& visit) {
         PrintSource source;
         std::tie(source.scalars, source.rows) = MedPrint::reportValues(patient, visit);
         source.builtIn = PrintFont::apply(documents::reportHtml(documents::reportValues(patient, visit)));
+        source.fileTag = patient.Name;
         co_return source;
     };
     return new PrintPage(L::t(QStringLiteral("med.reportPrint")),

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/env/new_file.h"
 #include "print/engine/print_engine.h"
 
 namespace print_rules {
@@ -10,17 +11,18 @@ QString jobBase() {
     return QStringLiteral("NUV Clinic").replace(QLatin1Char(' '), QLatin1Char('-')) + QLatin1Char('-');
 }
 
-QString pdfFileName(const QString& jobName) {
-    if (jobName.isEmpty()) return QStringLiteral("NUVClinic.pdf");
+QString pdfFileName(const QString& jobName, const QString& tag, const QDateTime& at) {
     QString out;
-    out.reserve(jobName.size() + 4);
+    out.reserve(jobName.size() + tag.size() + 24);
     for (const QChar ch : jobName) {
         const ushort u = ch.unicode();
         const bool kept = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') ||
                           u == '.' || u == '_' || u == '-';
         out += kept ? ch : QLatin1Char('_');
     }
-    return out + QStringLiteral(".pdf");
+    if (out.isEmpty()) out = QStringLiteral("NUVClinic");
+    if (const QString who = new_file::namePart(tag); !who.isEmpty()) out += u'-' + who;
+    return out + u'-' + at.toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".pdf");
 }
 
 QList<PrintDesign> defaultsFirst(const QList<PrintDesign>& designs) {

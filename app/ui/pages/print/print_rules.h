@@ -1,6 +1,7 @@
 #pragma once
 // The print screen's rules that need no screen: job and file names, the order of the designs, the entry
 // a stored choice picks, the text step for server designs and when a new width asks for a new preview.
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -12,8 +13,10 @@ namespace print_rules {
 // "NUV-Clinic-": the product name with its blanks as "-", then "-".
 NUV_APP_EXPORT QString jobBase();
 // The saved PDF's file name: the job name with every character but A–Z, a–z, 0–9, ".", "_" and "-" as
-// "_" ("NUVClinic" for an empty name), then ".pdf".
-NUV_APP_EXPORT QString pdfFileName(const QString& jobName);
+// "_" ("NUVClinic" for an empty name); "-" and the tag (the patient or the bill number) made fit for
+// a file name (new_file::namePart), when there is one; "-", the time as YYYYMMDD-HHMMSS and ".pdf".
+// Two patients' documents of one day never share a name.
+NUV_APP_EXPORT QString pdfFileName(const QString& jobName, const QString& tag, const QDateTime& at);
 // The designs with those marked default first, each group in the server's order.
 NUV_APP_EXPORT QList<PrintDesign> defaultsFirst(const QList<PrintDesign>& designs);
 // The entry a stored choice selects: -1 the built-in layout (the index after the designs), a known

@@ -233,6 +233,8 @@ QCoro::Task<> QuickVisitPage::bookFollowUp() {
 QCoro::Task<> QuickVisitPage::close() {
     if (busy_ || loading_ || loadError_) co_return;
     QPointer<QuickVisitPage> self(this);
+    auto checking = numbersRead();
+    if (!co_await checking || !self) co_return;
     collect();
     if (!visit_rules::mayClose(visit_)) {
         auto telling = dialogs::alert(this, qcT("med.vClose"), qcT("med.vNeedDx"));

@@ -207,6 +207,15 @@ QCoro::Task<> QuickVisitPage::store(int status) {
     co_await storing;
 }
 
+QCoro::Task<bool> QuickVisitPage::numbersRead() {
+    const std::optional<QString> unread = vitals_.unreadNumber();
+    if (!unread) co_return true;
+    auto telling =
+        dialogs::alert(this, L::t(QStringLiteral("warn")), L::f(QStringLiteral("lab.badNumber"), {*unread}));
+    co_await telling;
+    co_return false;
+}
+
 void QuickVisitPage::touch() {
     dirty_ = true;
     redrawSoon();
@@ -235,6 +244,8 @@ QCoro::Task<bool> QuickVisitPage::allowPop() {
     const bool keep = co_await asking;
     if (!self) co_return false;
     if (keep) {
+        auto checking = numbersRead();
+        if (!co_await checking || !self) co_return false;
         collect();
         auto storing = store(0);
         co_await storing;
@@ -249,6 +260,8 @@ QCoro::Task<bool> QuickVisitPage::allowPop() {
 QCoro::Task<> QuickVisitPage::full() {
     if (busy_ || loading_ || loadError_) co_return;
     QPointer<QuickVisitPage> self(this);
+    auto checking = numbersRead();
+    if (!co_await checking || !self) co_return;
     collect();
     const bool keep = hasContent() || visitId_.has_value();
     if (keep) {

@@ -76,6 +76,8 @@ class NUV_APP_EXPORT QuickVisitPage : public AdminPage, public PopGuard {
     void makeCards();
     QCoro::Task<> loadExtras();
     QCoro::Task<> store(int status);
+    // True when every number field reads; else tells which does not, and gives false.
+    QCoro::Task<bool> numbersRead();
     void redraw();
     void redrawSoon();
     void touch();

@@ -1,7 +1,11 @@
 #include "ui/pages/quick_visit/quick_vitals.h"
 
+#include <utility>
+
+#include "core/l10n/l10n.h"
 #include "core/text/figure_text.h"
 #include "core/text/format.h"
+#include "core/text/num_text.h"
 #include "ui/pages/visit/visit_form.h"
 
 namespace {
@@ -28,6 +32,16 @@ void QuickVitals::writeInto(MedVisit& visit) const {
     visit.TempC = VisitForm::dblOrNull(temp);
     visit.WeightKg = VisitForm::dblOrNull(weight);
     visit.Complaint = complaint.trimmed();
+}
+
+std::optional<QString> QuickVitals::unreadNumber() const {
+    const std::pair<const QString*, const char*> fields[] = {
+        {&bpSys, "med.bp"},  {&bpDia, "med.bp"},      {&pulse, "med.pulse"},
+        {&temp, "med.temp"}, {&weight, "med.weight"},
+    };
+    for (const auto& [text, label] : fields)
+        if (!NumText::isNumberOrBlank(*text)) return L::t(QString::fromLatin1(label));
+    return std::nullopt;
 }
 
 QuickVitals::Previous QuickVitals::previousOf(const std::optional<MedVisit>& earlier) {

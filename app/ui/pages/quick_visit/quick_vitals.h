@@ -17,6 +17,10 @@ struct NUV_APP_EXPORT QuickVitals {
     // is no value; pressure and pulse round half away from zero). SpO2 and height stay as they are.
     void writeInto(MedVisit& visit) const;
 
+    // The label of the first number field whose text is not blank and no number ("7x2"); none when
+    // every one reads.
+    std::optional<QString> unreadNumber() const;
+
     // The values shown as "Previous: …" under the fields; none where no line is shown.
     struct Previous {
         std::optional<QString> bp, pulse, temp, weight;

@@ -3,12 +3,11 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
-#include <stdexcept>
 
 #include "core/async/on_worker.h"
+#include "core/env/new_file.h"
 
 namespace stats_csv {
 
@@ -39,16 +38,7 @@ void setFolder(std::optional<QString> folder) {
 QCoro::Task<QString> save(QString name, QString csv) {
     const QString dir = folder();
     auto writing = onWorker([dir, name, csv]() -> QString {
-        if (!QDir().mkpath(dir)) throw std::runtime_error("Cannot create the folder " + dir.toStdString());
-        const QString path = QDir(dir).filePath(name);
-        // Written to a temporary file and renamed: a failure halfway never leaves half a file.
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly)) throw std::runtime_error("Cannot write " + path.toStdString());
-        const QByteArray bytes = (QString(QChar(0xFEFF)) + csv).toUtf8();
-        if (file.write(bytes) != bytes.size() || !file.commit())
-            throw std::runtime_error("Cannot write " + path.toStdString() + ": " +
-                                     file.errorString().toStdString());
-        return path;
+        return new_file::write(dir, name, (QString(QChar(0xFEFF)) + csv).toUtf8());
     });
     co_return co_await writing;
 }

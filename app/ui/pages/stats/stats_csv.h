@@ -14,8 +14,9 @@ namespace stats_csv {
 NUV_APP_EXPORT QString folder();
 NUV_APP_EXPORT void setFolder(std::optional<QString> folder);
 // Writes U+FEFF and the text in UTF-8 as `name` in folder() on a worker thread, creating missing
-// folders and replacing a file of that name; completes with the full path. Fails with
-// std::runtime_error naming the path when the file cannot be written whole.
+// folders; a file of that name is kept and the new one numbered beside it (new_file::write).
+// Completes with the full path. Fails with std::runtime_error naming the path when the file cannot
+// be written whole.
 NUV_APP_EXPORT QCoro::Task<QString> save(QString name, QString csv);
 // Shows the saved file's folder in the file manager; tests set what is done instead.
 NUV_APP_EXPORT void show(const QString& path);

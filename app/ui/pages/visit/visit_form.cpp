@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <cmath>
+#include <utility>
 
 #include "core/l10n/l10n.h"
 #include "core/text/figure_text.h"
@@ -98,6 +99,23 @@ std::optional<long long> VisitForm::intOrNull(const QString& text) {
     const auto v = dblOrNull(text);
     if (!v) return std::nullopt;
     return static_cast<long long>(std::round(*v));
+}
+
+std::optional<QString> VisitForm::unreadNumber() const {
+    const std::pair<const QString*, QString> fields[] = {
+        {&bpSys, L::t(QStringLiteral("med.bp"))},
+        {&bpDia, L::t(QStringLiteral("med.bp"))},
+        {&pulse, L::t(QStringLiteral("med.pulse"))},
+        {&temp, L::t(QStringLiteral("med.temp"))},
+        {&spo2, QStringLiteral("SpO₂ %")},
+        {&weight, L::t(QStringLiteral("med.weight"))},
+        {&height, L::t(QStringLiteral("med.height"))},
+    };
+    for (const auto& [text, label] : fields)
+        if (!NumText::isNumberOrBlank(*text)) return label;
+    for (const ChargeRow& row : chargeRows)
+        if (!NumText::isNumberOrBlank(row.qty)) return L::t(QStringLiteral("med.chQty"));
+    return std::nullopt;
 }
 
 QString VisitForm::vitalsLine() const {

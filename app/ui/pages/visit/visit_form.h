@@ -33,6 +33,10 @@ struct NUV_APP_EXPORT VisitForm {
     static std::optional<long long> intOrNull(const QString& text);
     static std::optional<double> dblOrNull(const QString& text);
 
+    // The label of the first vital sign or charge quantity whose text is not blank and no number
+    // ("7x2"), as the editor shows it; none when every one reads.
+    std::optional<QString> unreadNumber() const;
+
     // "BP 120/80 · Pulse 72 · Temperature 37 · SpO₂ 98%" of the parts typed.
     QString vitalsLine() const;
     // The body-mass index of the weight and height typed, one decimal, or "—".

@@ -90,6 +90,8 @@ class NUV_APP_EXPORT VisitPage : public AdminPage, public PopGuard {
     void redrawSoon();
     void markEdited() { edited_ = true; }
     QCoro::Task<> persist();
+    // True when every number field reads; else tells which does not, and gives false.
+    QCoro::Task<bool> numbersRead();
     void leave();
     bool medical() const;
 

@@ -45,11 +45,24 @@ QCoro::Task<bool> VisitPage::moneyRead() {
     co_return false;
 }
 
+QCoro::Task<bool> VisitPage::numbersRead() {
+    std::optional<QString> unread = form_.unreadNumber();
+    if (!unread) unread = visit_template::unreadNumber(fields_);
+    if (!unread) co_return true;
+    auto telling =
+        dialogs::alert(this, L::t(QStringLiteral("warn")), L::f(QStringLiteral("lab.badNumber"), {*unread}));
+    co_await telling;
+    co_return false;
+}
+
 QCoro::Task<> VisitPage::save(bool close) {
     QPointer<VisitPage> self(this);
-    auto checking = moneyRead();
-    const bool readable = co_await checking;
+    auto readingMoney = moneyRead();
+    const bool readable = co_await readingMoney;
     if (!self || !readable) co_return;
+    auto readingNumbers = numbersRead();
+    const bool numbersReadable = co_await readingNumbers;
+    if (!self || !numbersReadable) co_return;
     collect();
     if (close && !visit_rules::mayClose(visit_)) {
         auto telling =
@@ -78,6 +91,8 @@ QCoro::Task<> VisitPage::save(bool close) {
 
 QCoro::Task<> VisitPage::cancel() {
     QPointer<VisitPage> self(this);
+    auto checking = numbersRead();
+    if (!co_await checking || !self) co_return;
     dialogs::PromptOptions o;
     o.maxLength = visit_rules::kReasonMax;
     auto asking = dialogs::prompt(this, L::t(QStringLiteral("med.vCancel")),
@@ -130,6 +145,8 @@ QCoro::Task<> VisitPage::persist() {
 
 QCoro::Task<> VisitPage::print() {
     QPointer<VisitPage> self(this);
+    auto checking = numbersRead();
+    if (!co_await checking || !self) co_return;
     collect();
     auto choosing =
         dialogs::actionSheet(this, L::t(QStringLiteral("med.cardPrint")),

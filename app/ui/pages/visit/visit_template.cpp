@@ -110,6 +110,13 @@ QString obInfo(const QList<TemplateField>& fields, const QDate& visitDay) {
     return {};
 }
 
+std::optional<QString> unreadNumber(const QList<TemplateField>& fields) {
+    for (const TemplateField& f : fields)
+        if (f.field.kind == MedFieldKind::number && !NumText::isNumberOrBlank(f.text))
+            return caption(f.field);
+    return std::nullopt;
+}
+
 QString caption(const MedField& field) {
     return field.unit ? field.shownLabel() + QStringLiteral(" (") + *field.unit + QLatin1Char(')')
                       : field.shownLabel();

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 #include "app_export.h"
 #include "core/text/js.h"
@@ -41,6 +42,8 @@ NUV_APP_EXPORT QList<TemplateField> build(const MedTemplate& tpl, OJson& values)
 NUV_APP_EXPORT void collect(const QList<TemplateField>& fields, OJson& values);
 // "Expected delivery: … · Gestational age: …" from the dated "lmp" field; empty without one.
 NUV_APP_EXPORT QString obInfo(const QList<TemplateField>& fields, const QDate& visitDay);
+// The caption of the first number field whose text is not blank and no number; none when all read.
+NUV_APP_EXPORT std::optional<QString> unreadNumber(const QList<TemplateField>& fields);
 // The caption: the label and, with a unit, " (unit)".
 NUV_APP_EXPORT QString caption(const MedField& field);
 

@@ -344,6 +344,32 @@ TEST_F(ClaimsUiTest, TheCsvOfBatch17IsSavedWithItsMarkAndSafeCellsThenToldAndSho
     EXPECT_FALSE(page->busy());
 }
 
+TEST_F(ClaimsUiTest, ASecondCsvOfTheBatchIsNumberedBesideTheFirstWhichStays) {
+    signIn();
+    int exports = 0;
+    server.handle("Med/Claim", [&exports](const ClinicRequest& r) {
+        if (r.field("csv") == QStringLiteral("1"))
+            return ClinicReply::ok({{"csv", "Patient,Amount\r\nHuda," + std::to_string(++exports) + "\r\n"}});
+        return ClinicReply::ok(clmBatch(1, 80, 0, 0, OJson(), OJson::array(), 17));
+    });
+    openBatch("b1");
+    const QString folder = docs.path() + "/NUV Clinic/";
+    tapKey("clmCsv");
+    ASSERT_TRUE(waitFor([this] { return !shownFile.isEmpty(); }));
+    EXPECT_EQ(shownFile, folder + "NUVClinic-claim-17.csv");
+    shownFile.clear();
+    tapKey("clmCsv");
+    ASSERT_TRUE(waitFor([this] { return !shownFile.isEmpty(); }));
+    EXPECT_EQ(shownFile, folder + "NUVClinic-claim-17-2.csv");
+    for (const auto& [name, amount] :
+         {std::pair{"NUVClinic-claim-17.csv", "1"}, {"NUVClinic-claim-17-2.csv", "2"}}) {
+        QFile file(folder + name);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        EXPECT_EQ(QString::fromUtf8(file.readAll().mid(3)),
+                  QStringLiteral("Patient,Amount\r\nHuda,") + amount + "\r\n");
+    }
+}
+
 TEST_F(ClaimsUiTest, ARefusedCsvExportWritesNothing) {
     signIn();
     server.handle("Med/Claim", [](const ClinicRequest& r) {

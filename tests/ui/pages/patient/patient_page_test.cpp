@@ -1,6 +1,8 @@
 // The patient file editor: the save checks in their order (a refusal writes nothing and opens the
 // card at fault), documents normalised and kept once, one write per press, the background sync,
 // regions that follow the country, the cards' order, safety items and the guardian.
+#include <QWheelEvent>
+
 #include "core/rules/med_regions.h"
 #include "core/text/format.h"
 #include "nuv_ui/theme/c.h"
@@ -545,4 +547,82 @@ TEST_F(PatientUiTest, ANewFilesBirthDateStartsThirtyYearsBeforeTheApplicationClo
         return box && box->dateBox()->tappable();
     }));
     EXPECT_EQ(pickerRange(find<OptionalDate>("ptBirth")->dateBox()).second, today);
+}
+
+TEST_F(PatientUiTest, ScrollingTheFormOverTheBloodTypeMovesThePageAndLeavesTheChoice) {
+    signIn();
+    PatientPage* page = openEditor();
+    type("ptName", "Rana Khalil");
+    type("ptIdNumber-0", "01012345678");
+    auto* blood = find<Picker>("ptBlood");
+    ASSERT_NE(blood, nullptr);
+    QScrollArea* area = nullptr;
+    for (QWidget* w = blood->parentWidget(); w && !area; w = w->parentWidget())
+        area = qobject_cast<QScrollArea*>(w);
+    ASSERT_NE(area, nullptr);
+    ASSERT_GT(area->verticalScrollBar()->maximum(), 0);
+    area->verticalScrollBar()->setValue(0);
+    blood->combo()->clearFocus();
+    const int before = area->verticalScrollBar()->value();
+    const QPointF at = QPointF(blood->combo()->rect().center());
+    for (int notch = 0; notch < 3; ++notch) {
+        QWheelEvent e(at, QPointF(blood->combo()->mapToGlobal(at.toPoint())), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(blood->combo(), &e);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(blood->shown(), 0);
+    EXPECT_GT(area->verticalScrollBar()->value(), before);
+    EXPECT_EQ(save(page), "");
+    const auto saved = onlyPatientNamed("Rana Khalil");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->BloodType, "");
+}
+
+TEST_F(PatientUiTest, APhoneOfLettersOrAnArabicNameInEnglishIsRefusedWithTheFieldsMessage) {
+    struct Case {
+        const char* lang;
+        const char* key;
+        const char* typed;
+        QString card;   // opened by the refusal; empty: saved
+        QString phone;  // stored when saved
+    };
+    const auto phoneRefused = [](const char* label) { return L::f("lab.badNumber", {L::t(label)}); };
+    signIn();
+    const Case cases[] = {
+        {"en", "ptPhone", "abc", "contact", ""},        {"fr", "ptPhone2", "0944 12x 456", "contact", ""},
+        {"ar", "ptNameEn", "رنا خليل", "identity", ""}, {"ar", "ptPhone", "٠٩٤٤ ١٢٣ ٤٥٦", "", "963944123456"},
+        {"fr", "ptNameEn", "Rana Khalil", "", ""},
+    };
+    int saved = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.lang) + " " + c.key + " " + c.typed);
+        testing_support::run(L::setLang(QString::fromLatin1(c.lang)));
+        const QString refusal = c.card.isEmpty()               ? QString()
+                                : QString(c.key) == "ptNameEn" ? L::t("med.nameEnLatin")
+                                : QString(c.key) == "ptPhone"  ? phoneRefused("med.phone")
+                                                               : phoneRefused("med.phone2");
+        PatientPage* page = openEditor();
+        const QString name = QStringLiteral("Rana Khalil ") + QString::number(saved);
+        type("ptName", name);
+        type("ptIdNumber-0", QStringLiteral("0101234567") + QString::number(saved));
+        if (!cardOpen("identity")) tapKey("fold-identity");
+        if (!cardOpen("contact")) tapKey("fold-contact");
+        type(c.key, QString::fromUtf8(c.typed));
+        if (!c.card.isEmpty()) tapKey("fold-" + c.card);  // closed, so that the refusal must open it
+        EXPECT_EQ(save(page), refusal);
+        if (!refusal.isEmpty()) {
+            EXPECT_TRUE(cardOpen(c.card));
+            EXPECT_EQ(nav->top(), page);
+            EXPECT_FALSE(onlyPatientNamed(name));
+            nav->pop();
+            QCoreApplication::processEvents();
+            continue;
+        }
+        ++saved;
+        const auto stored = onlyPatientNamed(name);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->Phone, c.phone);
+    }
+    testing_support::run(L::setLang(QStringLiteral("ar")));
 }

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QTest>
 
+#include "core/env/clock.h"
 #include "core/env/prefs.h"
 #include "core/text/format.h"
 #include "data/store/med_store.h"
@@ -80,6 +81,7 @@ class PrintScreen : public AdminUiTest {
         });
     }
     void TearDown() override {
+        Clock::setSource({});
         PrintPage::setRevealer({});
         PrintRouter::useChannel(&print_fixture::channel());
         AdminUiTest::TearDown();
@@ -236,6 +238,8 @@ TEST_F(PrintScreen, AnInvoiceScreenClosedWhileItsBillIsFetchedLeavesTheRestOfIts
 }
 
 TEST_F(PrintScreen, SharePdfWritesTheFileNamedAfterTheJobSaysWhereAndShowsItsFolder) {
+    const QDateTime at(QDate(2026, 12, 19), QTime(9, 5, 0));
+    Clock::setSource([at] { return at; });
     PrintPage* page =
         open(PrintPage::claimBatch(print_docs_test::claimBatch(), QStringLiteral("Shifa/Insurance")));
     EXPECT_EQ(page->jobName(), QStringLiteral("NUV-Clinic-ClaimBatch-17"));
@@ -243,7 +247,8 @@ TEST_F(PrintScreen, SharePdfWritesTheFileNamedAfterTheJobSaysWhereAndShowsItsFol
     ASSERT_FALSE(page->error());
     tapKey(QStringLiteral("printShare"));
     ASSERT_TRUE(waitUntil([&] { return !page->savedPdf().isEmpty() && !page->busy(); }, 30000));
-    const QString expected = docs.path() + QStringLiteral("/NUV Clinic/NUV-Clinic-ClaimBatch-17.pdf");
+    const QString expected =
+        docs.path() + QStringLiteral("/NUV Clinic/NUV-Clinic-ClaimBatch-17-20261219-090500.pdf");
     EXPECT_EQ(page->savedPdf(), expected);
     QFile pdf(expected);
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
@@ -253,10 +258,41 @@ TEST_F(PrintScreen, SharePdfWritesTheFileNamedAfterTheJobSaysWhereAndShowsItsFol
     ASSERT_NE(toast, nullptr);
     EXPECT_EQ(toast->text(), QStringLiteral("PDF saved: ") + QDir::toNativeSeparators(expected));
     EXPECT_FALSE(dialogOpen(QStringLiteral("alert"))) << "a shown folder needs no more words";
-    // A second save replaces the file.
+    // A second save in the same second keeps the first file and numbers the new one.
+    pdf.close();
     tapKey(QStringLiteral("printShare"));
     ASSERT_TRUE(waitUntil([&] { return revealed.size() == 2 && !page->busy(); }, 30000));
-    EXPECT_EQ(QDir(docs.path() + QStringLiteral("/NUV Clinic")).entryList(QDir::Files).size(), 1);
+    const QString second =
+        docs.path() + QStringLiteral("/NUV Clinic/NUV-Clinic-ClaimBatch-17-20261219-090500-2.pdf");
+    EXPECT_EQ(page->savedPdf(), second);
+    EXPECT_EQ(revealed.value(1), second);
+    EXPECT_EQ(QDir(docs.path() + QStringLiteral("/NUV Clinic")).entryList(QDir::Files).size(), 2);
+    EXPECT_TRUE(QFile::exists(expected));
+}
+
+TEST_F(PrintScreen, TwoPatientsPrescriptionsOfOneDayAreSavedAsTwoFilesNamedAfterEach) {
+    const QDateTime at(QDate(2026, 12, 19), QTime(9, 5, 0));
+    Clock::setSource([at] { return at; });
+    const MedVisit visit = print_docs_test::sampleVisit();
+    QStringList saved;
+    for (const QString& name : {QStringLiteral("Rana Khalil"), QStringLiteral("سامي/الحلبي")}) {
+        MedPatient patient = print_docs_test::samplePatient();
+        patient.Name = name;
+        PrintPage* page = open(PrintPage::rx(patient, visit));
+        ASSERT_TRUE(settled(page));
+        ASSERT_FALSE(page->error());
+        tapKey(QStringLiteral("printShare"));
+        ASSERT_TRUE(waitUntil([&] { return !page->savedPdf().isEmpty() && !page->busy(); }, 30000));
+        saved << page->savedPdf();
+        nav->pop();
+        QCoreApplication::processEvents();
+    }
+    const QString folder = docs.path() + QStringLiteral("/NUV Clinic/");
+    const QString day = visit.VisitDate.toLocalTime().date().toString(QStringLiteral("yyyyMMdd"));
+    EXPECT_EQ(saved, (QStringList{folder + "NUV-Clinic-Rx-" + day + "-Rana_Khalil-20261219-090500.pdf",
+                                  folder + "NUV-Clinic-Rx-" + day + "-" + QStringLiteral("سامي_الحلبي") +
+                                      "-20261219-090500.pdf"}));
+    for (const QString& path : saved) EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
 }
 
 TEST_F(PrintScreen, SharePdfWithoutAFileManagerSaysInTheScreensLanguageWhichFolderHoldsTheFile) {

@@ -20,14 +20,46 @@ TEST(PrintRules, TheJobBaseIsTheProductNameWithDashes) {
 }
 
 TEST(PrintRules, PdfFileNamesKeepOnlySafeCharacters) {
+    const QDateTime at(QDate(2024, 5, 6), QTime(10, 15, 7));
     const std::vector<std::pair<QString, QString>> cases{
-        {QStringLiteral("NUV-Clinic-Rx-20240506"), QStringLiteral("NUV-Clinic-Rx-20240506.pdf")},
-        {QStringLiteral("a b/c\\d:e.f_g"), QStringLiteral("a_b_c_d_e.f_g.pdf")},
-        {QStringLiteral("../../etc/passwd"), QStringLiteral(".._.._etc_passwd.pdf")},
-        {QStringLiteral("وصفة"), QStringLiteral("____.pdf")},
-        {QString(), QStringLiteral("NUVClinic.pdf")},
+        {QStringLiteral("NUV-Clinic-Rx-20240506"),
+         QStringLiteral("NUV-Clinic-Rx-20240506-20240506-101507.pdf")},
+        {QStringLiteral("a b/c\\d:e.f_g"), QStringLiteral("a_b_c_d_e.f_g-20240506-101507.pdf")},
+        {QStringLiteral("../../etc/passwd"), QStringLiteral(".._.._etc_passwd-20240506-101507.pdf")},
+        {QStringLiteral("وصفة"), QStringLiteral("____-20240506-101507.pdf")},
+        {QString(), QStringLiteral("NUVClinic-20240506-101507.pdf")},
     };
-    for (const auto& [job, file] : cases) EXPECT_EQ(print_rules::pdfFileName(job), file) << job.toStdString();
+    for (const auto& [job, file] : cases)
+        EXPECT_EQ(print_rules::pdfFileName(job, QString(), at), file) << job.toStdString();
+}
+
+TEST(PrintRules, PdfFileNamesNameThePatientOrBillAndTheTime) {
+    const QDateTime at(QDate(2026, 12, 19), QTime(9, 5, 0));
+    const QString job = QStringLiteral("NUV-Clinic-Rx-20261219");
+    struct Case {
+        QString tag;
+        QString file;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Rana Khalil"),
+         QStringLiteral("NUV-Clinic-Rx-20261219-Rana_Khalil-20261219-090500.pdf")},
+        {QStringLiteral("رنا خليل"), QStringLiteral("NUV-Clinic-Rx-20261219-رنا_خليل-20261219-090500.pdf")},
+        {QStringLiteral("Éloïse Ménard"),
+         QStringLiteral("NUV-Clinic-Rx-20261219-Éloïse_Ménard-20261219-090500.pdf")},
+        // Nothing in a name leaves the folder or names a device.
+        {QStringLiteral("../../x/y\\z:"),
+         QStringLiteral("NUV-Clinic-Rx-20261219-______x_y_z_-20261219-090500.pdf")},
+        {QStringLiteral("INV-1042"), QStringLiteral("NUV-Clinic-Rx-20261219-INV-1042-20261219-090500.pdf")},
+        {QStringLiteral("  "), QStringLiteral("NUV-Clinic-Rx-20261219-20261219-090500.pdf")},
+    };
+    for (const Case& c : cases) {
+        const QString name = print_rules::pdfFileName(job, c.tag, at);
+        EXPECT_EQ(name, c.file) << c.tag.toStdString();
+        EXPECT_FALSE(name.contains(u'/') || name.contains(u'\\') || name.contains(u':'))
+            << name.toStdString();
+    }
+    // Another second, another name.
+    EXPECT_NE(print_rules::pdfFileName(job, QStringLiteral("Rana Khalil"), at.addSecs(1)), cases[0].file);
 }
 
 TEST(PrintRules, DefaultsComeFirstEachGroupInTheServersOrder) {
