@@ -1,7 +1,8 @@
 #pragma once
 // The clinical records of the clinic server stand-in: patients, visits, appointments and tickets,
 // attachments and results of each clinic, every change stamped with one rising server stamp; the
-// outbox save paths, idempotent by record id, and the paged change feed with its data epoch.
+// outbox save paths, idempotent by record id, which refuse a patient or visit edit made from an older
+// copy than the stored one, and the paged change feed with its data epoch.
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -22,7 +23,10 @@ class ClinicRecords {
     using OJson = nlohmann::ordered_json;
 
     // Answers "Med/PatientSave", "Med/VisitSave", "Med/ApptSave", "Med/ResultSave", "Med/AttachSave",
-    // "Med/AttachGet", "Med/AttachRemove" and "Med/Changes" on the server.
+    // "Med/AttachGet", "Med/AttachRemove" and "Med/Changes" on the server. A patient save whose
+    // "BaseStamp" is not the stored row's stamp, or a visit save whose "BaseVersion" is not the stored
+    // version, is refused with a message that names the patient, in the language of the request's
+    // "tw-lang" cookie, and changes nothing.
     // `clinicOf` tells whose records a request reads and writes.
     ClinicRecords(ClinicServer& server, std::function<QString(const QString& userName)> clinicOf);
     ~ClinicRecords();
