@@ -62,6 +62,8 @@ struct ClinicFault {
         Delay,              // answers normally after `delay`
         StallAfterHeaders,  // sends the headers of a long body, then nothing until the server stops
         Drop,               // closes the connection before answering; the handler is not run
+        Hang,               // keeps the connection open and answers nothing, until the client leaves
+                            // or the server stops; the handler is not run
         CommitThenDrop,     // runs the handler, then closes the connection without its reply
         StreamBody,  // 200 with `text` followed by spaces, sent as made: `bytes` in all (Content-Length
                      // announced), or, when `bytes` < 0, chunks that never end until the client leaves
