@@ -40,6 +40,7 @@ QCoro::Task<SyncService::Outcome> explicitCycleBody() {
     std::optional<QString> pullFailure;
     // A push cut by the network has just shown the server is gone: the pull would only wait for
     // its own time-out.
+    sync_state::state().serverBehind = false;
     if (!pushed.cut && !AppSession::offline()) {
         QCoro::Task<std::pair<long long, std::optional<QString>>> pulling = SyncService::pull(scope);
         std::tie(pulled, pullFailure) = co_await pulling;
@@ -59,6 +60,8 @@ QCoro::Task<SyncService::Outcome> explicitCycleBody() {
         text = L::f(QStringLiteral("svc.syncSent"), {pushed.sent});
     else
         text = L::f(QStringLiteral("svc.syncPartial"), {pushed.sent, pushed.failed});
+    if (sync_state::state().serverBehind)
+        text += QStringLiteral("\n\n") + L::t(QStringLiteral("svc.serverBehind"));
     co_return SyncService::Outcome{pushed.failed == 0 && !AppSession::offline(), text};
 }
 

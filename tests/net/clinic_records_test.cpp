@@ -222,6 +222,18 @@ TEST_F(StandInTest, AServerChangeToAVisitsBillKeepsItsVersionSoTheDevicesResendI
     EXPECT_EQ(save("Med/VisitSave", edited).i("version"), 2);
 }
 
+TEST_F(StandInTest, TheFeedsCursorsNeverLieBeyondTheStampsItHolds) {
+    const long long stamp = save("Med/PatientSave", patient("p1", "Huda")).i("stamp");
+    // Nothing newer: a cursor it holds stays, one past its last stamp comes back as that stamp, and
+    // a family without rows answers 0.
+    const Js inStep = run(ApiClient::changes(stamp, 0, 0, 0, "E1", 0));
+    EXPECT_EQ(inStep.i("maxStamp"), stamp);
+    const Js ahead = run(ApiClient::changes(stamp + 40, 7, 0, 0, "E1", 0));
+    EXPECT_TRUE(ahead.list("patients").isEmpty());
+    EXPECT_EQ(ahead.i("maxStamp"), stamp);
+    EXPECT_EQ(ahead.i("maxVisitStamp"), 0);
+}
+
 TEST_F(StandInTest, OneStampRisesAcrossEveryFamily) {
     const long long a = save("Med/PatientSave", patient("p1", "Huda")).i("stamp");
     const long long b = save("Med/VisitSave", visit("v1", "p1", 100)).i("stamp");

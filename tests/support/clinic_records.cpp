@@ -76,6 +76,8 @@ class StampedRows {
         more = it != byStamp_.end();
         return out;
     }
+    // The highest stamp of the family; 0 when it has no row.
+    long long top() const { return byStamp_.empty() ? 0 : byStamp_.rbegin()->first; }
     QList<OJson> all() const {
         QList<OJson> out;
         out.reserve(static_cast<qsizetype>(byStamp_.size()));
@@ -320,12 +322,17 @@ struct ClinicRecords::State {
             const long long since = reset ? 0 : field(request, feedNames[f].since).toLongLong();
             bool left = false;
             QList<const OJson*> newer;
-            if (const Clinic* c = find(clinicOf(request)))
+            long long top = 0;
+            if (const Clinic* c = find(clinicOf(request))) {
                 newer = c->families[f].after(since, pageSize, left);
+                top = c->families[f].top();
+            }
             OJson list = OJson::array();
             for (const OJson* row : newer) list.push_back(*row);
             more = more || left;
-            maxes[f] = list.empty() ? since : stampOf(list.back());
+            // With nothing newer the cursor stays, unless the server holds less than the device was
+            // given (restored or started afresh): then its own last stamp says so.
+            maxes[f] = list.empty() ? std::min(since, top) : stampOf(list.back());
             reply[feedNames[f].list] = std::move(list);
         }
         for (size_t f = 0; f < familyCount; ++f) reply[feedNames[f].max] = maxes[f];

@@ -2,7 +2,8 @@
 // The clinical records of the clinic server stand-in: patients, visits, appointments and tickets,
 // attachments and results of each clinic, every change stamped with one rising server stamp; the
 // outbox save paths, idempotent by record id, which refuse a patient or visit edit made from an older
-// copy than the stored one, and the paged change feed with its data epoch.
+// copy than the stored one, and the paged change feed with its data epoch, whose cursors never lie
+// beyond the stamps it holds.
 #include <QByteArray>
 #include <QList>
 #include <QString>
