@@ -6,6 +6,7 @@
 #include <array>
 #include <map>
 #include <mutex>
+#include <stdexcept>
 
 #include "support/clinic_json.h"
 
@@ -78,6 +79,15 @@ class StampedRows {
     }
     // The highest stamp of the family; 0 when it has no row.
     long long top() const { return byStamp_.empty() ? 0 : byStamp_.rbegin()->first; }
+    // Every stored record with what recognises a repeat, in stamp order.
+    OJson saved() const {
+        OJson out = OJson::array();
+        for (const auto& [stamp, id] : byStamp_) {
+            const Stored& s = byId_.at(id);
+            out.push_back({{"row", s.row}, {"payload", s.payload}, {"ack", s.ack}});
+        }
+        return out;
+    }
     QList<OJson> all() const {
         QList<OJson> out;
         out.reserve(static_cast<qsizetype>(byStamp_.size()));
@@ -492,6 +502,70 @@ QByteArray ClinicRecords::attachmentData(const QString& clinic, const QString& i
     std::lock_guard guard(state_->lock);
     const Clinic* c = state_->find(clinic);
     return c ? c->files.value(id) : QByteArray();
+}
+
+namespace {
+
+OJson countsOf(const QMap<QString, long long>& map) {
+    OJson out = OJson::object();
+    for (auto it = map.cbegin(); it != map.cend(); ++it) out[str(it.key())] = it.value();
+    return out;
+}
+
+QMap<QString, long long> countsFrom(const OJson& object) {
+    QMap<QString, long long> out;
+    for (const auto& [key, value] : object.items())
+        out.insert(QString::fromStdString(key), value.get<long long>());
+    return out;
+}
+
+}  // namespace
+
+OJson ClinicRecords::saved() const {
+    std::lock_guard guard(state_->lock);
+    OJson clinics = OJson::object();
+    for (auto it = state_->clinics.cbegin(); it != state_->clinics.cend(); ++it) {
+        const Clinic& c = it.value();
+        OJson families = OJson::array();
+        for (const StampedRows& rows : c.families) families.push_back(rows.saved());
+        OJson files = OJson::object();
+        for (auto f = c.files.cbegin(); f != c.files.cend(); ++f)
+            files[str(f.key())] = f.value().toBase64().toStdString();
+        clinics[str(it.key())] = {{"families", families},
+                                  {"files", files},
+                                  {"queues", countsOf(c.queues)},
+                                  {"doctors", countsOf(c.doctors)},
+                                  {"nextFileNo", c.nextFileNo}};
+    }
+    return {{"stamp", state_->stamp}, {"epoch", str(state_->epoch)}, {"clinics", clinics}};
+}
+
+void ClinicRecords::restore(const OJson& kept) {
+    QMap<QString, Clinic> clinics;
+    try {
+        for (const auto& [code, c] : kept.at("clinics").items()) {
+            Clinic clinic;
+            const OJson& families = c.at("families");
+            for (size_t f = 0; f < familyCount; ++f)
+                for (const OJson& s : families.at(f))
+                    clinic.families[f].store(text(s.at("row"), "Id"),
+                                             Stored{s.at("row"), s.at("payload"), s.at("ack")});
+            for (const auto& [id, bytes] : c.at("files").items())
+                clinic.files.insert(
+                    QString::fromStdString(id),
+                    QByteArray::fromBase64(QByteArray::fromStdString(bytes.get<std::string>())));
+            clinic.queues = countsFrom(c.at("queues"));
+            clinic.doctors = countsFrom(c.at("doctors"));
+            clinic.nextFileNo = c.at("nextFileNo").get<long long>();
+            clinics.insert(QString::fromStdString(code), std::move(clinic));
+        }
+    } catch (const nlohmann::json::exception& e) {
+        throw std::runtime_error(std::string("the kept records cannot be read: ") + e.what());
+    }
+    std::lock_guard guard(state_->lock);
+    state_->clinics = std::move(clinics);
+    state_->stamp = whole(kept, "stamp");
+    if (const QString epoch = text(kept, "epoch"); !epoch.isEmpty()) state_->epoch = epoch;
 }
 
 void ClinicRecords::setAttachmentData(const QString& clinic, const QString& id, const QByteArray& bytes) {

@@ -54,6 +54,11 @@ class ClinicRecords {
     std::optional<OJson> row(const QString& clinic, Family family, const QString& id) const;
     // The last stamp given out; 0 before any change.
     long long stamp() const;
+    // Everything kept, as one JSON value that restore() takes back (a program keeping its records
+    // across a restart); restore() replaces what is kept and throws std::runtime_error on a value
+    // it cannot read.
+    OJson saved() const;
+    void restore(const OJson& kept);
     // The bytes of a saved attachment; empty when none.
     QByteArray attachmentData(const QString& clinic, const QString& id) const;
     // Replaces the bytes "Med/AttachGet" serves for the attachment (a damaged or foreign file).
