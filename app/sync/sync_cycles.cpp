@@ -38,9 +38,9 @@ QCoro::Task<SyncService::Outcome> explicitCycleBody() {
 
     long long pulled = 0;
     std::optional<QString> pullFailure;
+    sync_state::state().serverBehind = false;
     // A push cut by the network has just shown the server is gone: the pull would only wait for
     // its own time-out.
-    sync_state::state().serverBehind = false;
     if (!pushed.cut && !AppSession::offline()) {
         QCoro::Task<std::pair<long long, std::optional<QString>>> pulling = SyncService::pull(scope);
         std::tie(pulled, pullFailure) = co_await pulling;
