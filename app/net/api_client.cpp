@@ -345,7 +345,7 @@ QCoro::Task<Js> ApiClient::_send(QString path, QByteArray contentType, BodyProdu
         const long long generation = state().generation;
         const QString server = baseUrl();
         auto attempting =
-            settle(_sendOnce(trimmed, contentType, body(), timeout.value_or(defaultTimeout), once, context));
+            settle(_sendOnce(trimmed, contentType, body(), timeout.value_or(_requestLimit), once, context));
         Settled<Js> attempt = co_await attempting;
         if (attempt) co_return std::move(*attempt.value);
 
@@ -461,6 +461,7 @@ QCoro::Task<Js> ApiClient::_sendOnce(QString path, QByteArray contentType, QByte
         connecting.stop();
         entry.ttfbMs = clock.elapsed();
         NetState::set(true);
+        NetState::setSilent(false);
         // Before the reply is classified: every status may carry cookies.
         const QDateTime now = Clock::now();
         for (const QByteArray& line : reply->header("Set-Cookie").split('\n'))
@@ -496,12 +497,18 @@ QCoro::Task<Js> ApiClient::_sendOnce(QString path, QByteArray contentType, QByte
         NetState::set(false);
         std::rethrow_exception(failure);
     };
-    if (timedOut) failWith(std::make_exception_ptr(NetFault(QStringLiteral("timeout"))), false);
+    if (timedOut) {
+        // No reply within the limits: the server is there or not, but it is not answering.
+        if (!headers) NetState::setSilent(true);
+        failWith(std::make_exception_ptr(NetFault(QStringLiteral("timeout"))), false);
+    }
     if (reply->tooLarge()) failWith(std::make_exception_ptr(TooLargeFault()), false);
-    if (reply->error() != QNetworkReply::NoError)
+    if (reply->error() != QNetworkReply::NoError) {
+        if (!headers) NetState::setSilent(false);
         failWith(std::make_exception_ptr(WireFailure(wireText(reply->errorString(), url), reply->error(),
                                                      sent || reply->sent(), reply->resent())),
                  true);
+    }
 
     const QByteArray bytes = reply->body();
     const bool success = status >= 200 && status <= 299;

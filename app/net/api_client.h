@@ -26,6 +26,9 @@ class NUV_APP_EXPORT ApiClient {
 
     static constexpr std::chrono::milliseconds defaultTimeout{60000};
     static constexpr std::chrono::milliseconds connectTimeout{20000};
+    // The limit of a request that names none: defaultTimeout, lowered only by the tests, which need
+    // not wait a minute for a server that does not answer.
+    static inline std::chrono::milliseconds _requestLimit = defaultTimeout;
     // Reply bodies of at least this many bytes are checked and decoded on a worker thread, with the
     // same results, log entries and failures as smaller ones.
     static constexpr qsizetype decodeAwayFrom = 64 * 1024;

@@ -7,6 +7,11 @@ std::optional<bool>& value() {
     return online;
 }
 
+bool& silence() {
+    static bool silent = false;
+    return silent;
+}
+
 }  // namespace
 
 std::optional<bool> NetState::online() {
@@ -16,6 +21,16 @@ std::optional<bool> NetState::online() {
 void NetState::set(std::optional<bool> next) {
     if (value() == next) return;
     value() = next;
+    changed()->notify();
+}
+
+bool NetState::silent() {
+    return silence();
+}
+
+void NetState::setSilent(bool next) {
+    if (silence() == next) return;
+    silence() = next;
     changed()->notify();
 }
 

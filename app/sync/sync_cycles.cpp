@@ -38,6 +38,7 @@ QCoro::Task<SyncService::Outcome> explicitCycleBody() {
 
     long long pulled = 0;
     std::optional<QString> pullFailure;
+    sync_state::state().serverBehind = false;
     // A push cut by the network has just shown the server is gone: the pull would only wait for
     // its own time-out.
     if (!pushed.cut && !AppSession::offline()) {
@@ -59,6 +60,8 @@ QCoro::Task<SyncService::Outcome> explicitCycleBody() {
         text = L::f(QStringLiteral("svc.syncSent"), {pushed.sent});
     else
         text = L::f(QStringLiteral("svc.syncPartial"), {pushed.sent, pushed.failed});
+    if (sync_state::state().serverBehind)
+        text += QStringLiteral("\n\n") + L::t(QStringLiteral("svc.serverBehind"));
     co_return SyncService::Outcome{pushed.failed == 0 && !AppSession::offline(), text};
 }
 

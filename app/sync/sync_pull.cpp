@@ -92,6 +92,15 @@ long long& familyCount(PullCounts& counts, int family) {
     }
 }
 
+// Whether the page reports a cursor below the one it was asked from: the server holds less than this
+// device was given.
+bool serverBehind(const Js& reply, const PullCursors& sent) {
+    for (size_t f = 0; f < pullFamilies.size(); ++f)
+        if (reply.has(latinKey(pullFamilies[f].max)) && reply.i(latinKey(pullFamilies[f].max)) < sent[f])
+            return true;
+    return false;
+}
+
 // One page of the change feed, asked for from the cursors; its end is kept until the loop reads it.
 QCoro::Task<Settled<Js>> askPage(const PullCursors& cursors, const QString& epoch, SyncService::Limit timeout,
                                  const AsyncContext* context) {
@@ -143,6 +152,7 @@ QCoro::Task<PullCounts> SyncService::pullCore(QString scope, Limit timeout, cons
                         ? QString::fromStdString(epochValue->get<std::string>())
                         : QString();
     PullCounts counts;
+    bool fromStart = false;
     QCoro::Task<Settled<Js>> asking = askPage(cursors, epoch, timeout, context);
     for (int page = 0; page < maxPages; ++page) {
         Settled<Js> answered = co_await asking;
@@ -165,6 +175,20 @@ QCoro::Task<PullCounts> SyncService::pullCore(QString scope, Limit timeout, cons
             QCoro::Task<> resetting = MedStore::resetForFullPull(tenant);
             co_await resetting;
             cursors.fill(0);
+        } else if (!fromStart && serverBehind(reply, cursors)) {
+            // A server restored or started afresh never reaches the cursors again: what it holds is
+            // asked for from the start, once per pull. The local rows stay; merging them again
+            // changes nothing, and the dirty ones are never overwritten.
+            fromStart = true;
+            sync_state::state().serverBehind = true;
+            AsyncContext told = context ? *context : AsyncContext{};
+            told.traceQuiet = false;
+            SyncTrace::line(QStringLiteral("السحب: عدّاد الخادم خلف ما استلمه الجهاز (خادم مُستعاد أو "
+                                           "جديد) — سحب من البداية"),
+                            &told);
+            cursors.fill(0);
+            asking = askPage(cursors, epoch, timeout, context);
+            continue;
         }
         std::array<FeedRows, 5> rows;
         for (size_t f = 0; f < pullFamilies.size(); ++f) {

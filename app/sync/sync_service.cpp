@@ -48,6 +48,8 @@ void watchConnectivity() {
                          using R = QNetworkInformation::Reachability;
                          if (reach == R::Disconnected) {
                              NetState::set(false);
+                             // Without a network the server is not silent: it is out of reach.
+                             NetState::setSilent(false);
                              SyncService::wentOffline();
                          } else if (reach != R::Unknown && AppSession::hasSession()) {
                              Crash::run(
@@ -65,6 +67,13 @@ void watchConnectivity() {
 QCoro::Task<> SyncService::init() {
     ApiClient::setReloginHook([]() -> QCoro::Task<bool> { return relogin(); });
     watchConnectivity();
+    // A server that stops or starts answering shows at once, also between cycles.
+    static bool following = false;
+    if (!following) {
+        following = true;
+        QObject::connect(NetState::changed(), &Notifier::changed, NetState::changed(),
+                         [] { raiseChanged(); });
+    }
     co_return;
 }
 

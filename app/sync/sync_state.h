@@ -22,6 +22,9 @@ struct State {
     QDateTime onlineOnlyAlertAt = QDateTime::fromSecsSinceEpoch(0);
     QDateTime lastPullUtc = QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
     QDateTime lastFailedRetryUtc = QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
+    // A pull found the server behind this device's cursors and pulled from the start; the explicit
+    // cycle tells the user and clears it.
+    bool serverBehind = false;
 };
 
 State& state();

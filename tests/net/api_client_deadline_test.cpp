@@ -51,4 +51,30 @@ TEST_F(ApiClientTest, ADelayBeforeTheHeadersFailsAtTheDeadlineToo) {
     EXPECT_GE(entry.ttfbMs, 400);
 }
 
+TEST_F(ApiClientTest, AServerThatHoldsTheConnectionWithoutAWordIsSilentUntilItAnswersAgain) {
+    signIn();
+    NetState::setSilent(false);
+    server.inject("Med/Essentials", fault(ClinicFault::Kind::Hang, 1));
+    QElapsedTimer clock;
+    clock.start();
+    const std::exception_ptr failure =
+        failureOf(ApiClient::postForm("Med/Essentials", {}, std::chrono::milliseconds(600)));
+    ASSERT_TRUE(as<NetFault>(failure));
+    EXPECT_EQ(as<NetFault>(failure)->message, "timeout");
+    EXPECT_GE(clock.elapsed(), 600);
+    EXPECT_TRUE(NetState::silent());
+    EXPECT_EQ(NetState::online(), std::optional<bool>(false));
+    // Only the request the fault held was lost: the next one is answered, and the server speaks again.
+    EXPECT_TRUE(testing_support::run(ApiClient::postForm("Med/Essentials", {})).b("ok"));
+    EXPECT_FALSE(NetState::silent());
+
+    // A connection cut at once is a server gone, not a silent one.
+    server.inject("Med/Essentials", fault(ClinicFault::Kind::Hang, 1));
+    failureOf(ApiClient::postForm("Med/Essentials", {}, std::chrono::milliseconds(300)));
+    ASSERT_TRUE(NetState::silent());
+    server.stop();
+    ASSERT_TRUE(as<NetFault>(failureOf(ApiClient::postForm("Med/Essentials", {}))));
+    EXPECT_FALSE(NetState::silent());
+}
+
 }  // namespace

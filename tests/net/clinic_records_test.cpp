@@ -5,6 +5,7 @@
 #include <functional>
 #include "clinic_stand_in_fixture.h"
 
+#include "core/l10n/l10n.h"
 #include "data/records/med_essentials.h"
 #include "net/server_message.h"
 
@@ -110,7 +111,11 @@ TEST_F(StandInTest, ASaveRepeatedWithOneIdKeepsOneRecordAndAnswersTheSameWhileAC
         for (const QString& m : c.members) EXPECT_TRUE(first.has(m)) << m.toStdString();
         const Js again = save(c.path, c.payload);
         EXPECT_EQ(again.raw(), first.raw());
-        const Js changed = save(c.path, c.changed);
+        // A change made from the stored copy, as the device sends it.
+        OJson change = c.changed;
+        if (change.contains("BaseStamp")) change["BaseStamp"] = first.i("stamp");
+        if (change.contains("BaseVersion")) change["BaseVersion"] = first.i("version");
+        const Js changed = save(c.path, change);
         ASSERT_TRUE(changed.b("ok"));
         EXPECT_GT(changed.i("stamp"), first.i("stamp"));
         const QList<OJson> rows = stand.records().rows(clinic, c.family);
@@ -125,12 +130,15 @@ TEST_F(StandInTest, TheServerGivesFileNumbersVersionsQueueNumbersAndVerifyCodes)
     EXPECT_EQ(omar.i("fileNo"), huda.i("fileNo") + 1);
     OJson moved = patient("p1", "Huda");
     moved["Phone"] = "0944";
+    moved["BaseStamp"] = huda.i("stamp");
     EXPECT_EQ(save("Med/PatientSave", moved).i("fileNo"), huda.i("fileNo"));
 
     const Js plain = save("Med/VisitSave", visit("v1", "p1", 150));
     EXPECT_EQ(plain.i("version"), 1);
     EXPECT_FALSE(plain.sn("verifyCode").has_value());
-    const Js prescribed = save("Med/VisitSave", visit("v1", "p1", 150, true));
+    OJson withRx = visit("v1", "p1", 150, true);
+    withRx["BaseVersion"] = 1;
+    const Js prescribed = save("Med/VisitSave", withRx);
     EXPECT_EQ(prescribed.i("version"), 2);
     EXPECT_FALSE(prescribed.s("verifyCode").isEmpty());
 
@@ -139,6 +147,91 @@ TEST_F(StandInTest, TheServerGivesFileNumbersVersionsQueueNumbersAndVerifyCodes)
     EXPECT_EQ(save("Med/ApptSave", ticket("t2", 1)).i("queueNo"), 2);
     EXPECT_EQ(save("Med/ApptSave", ticket("t1", 3)).i("queueNo"), 1);      // keeps its number
     EXPECT_EQ(save("Med/ApptSave", ticket("t3", 1, "")).i("queueNo"), 1);  // another department's queue
+}
+
+struct StaleCase {
+    const char* path;
+    Family family;
+    const char* base;     // the payload's member naming the copy the edit started from
+    const char* current;  // the reply member of the stored copy's base
+    const char* lang;
+    const char* refusal;
+};
+
+TEST_F(StandInTest, AnEditFromACopyOlderThanTheStoredOneIsRefusedByPatientNameAndChangesNothing) {
+    const StaleCase cases[] = {
+        {"Med/PatientSave", Family::Patients, "BaseStamp", "stamp", "en",
+         "Not saved: the patient file of «Huda» was changed on another device"},
+        {"Med/PatientSave", Family::Patients, "BaseStamp", "stamp", "fr",
+         "Non enregistré : le dossier patient de «Huda» a été modifié sur un autre appareil"},
+        {"Med/PatientSave", Family::Patients, "BaseStamp", "stamp", "ar",
+         "لم يُحفظ: ملف المريض «Huda» عُدّل على جهاز آخر"},
+        {"Med/VisitSave", Family::Visits, "BaseVersion", "version", "en",
+         "Not saved: the visit of «Huda» was changed on another device"},
+        {"Med/VisitSave", Family::Visits, "BaseVersion", "version", "fr",
+         "Non enregistré : la visite de «Huda» a été modifiée sur un autre appareil"},
+        {"Med/VisitSave", Family::Visits, "BaseVersion", "version", "ar",
+         "لم تُحفظ: زيارة «Huda» عُدّلت على جهاز آخر"},
+    };
+    for (const StaleCase& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " " + c.lang);
+        stand.server().clearLog();
+        run(L::setLang(QString::fromLatin1(c.lang)));
+        const QString id = QStringLiteral("r-%1-%2").arg(int(c.family)).arg(QString::fromLatin1(c.lang));
+        const bool isVisit = c.family == Family::Visits;
+        save("Med/PatientSave", patient("p1", "Huda"));
+        const auto record = [&](const char* complaint) {
+            OJson r = isVisit ? visit(id, "p1", 100) : patient(id, "Huda");
+            r[isVisit ? "Complaint" : "Notes"] = complaint;
+            return r;
+        };
+        // The first device saves, the second edits from that copy: accepted.
+        const Js first = save(c.path, record("first"));
+        ASSERT_TRUE(first.b("ok"));
+        OJson second = record("second");
+        second[c.base] = first.i(c.current);
+        const Js accepted = save(c.path, second);
+        ASSERT_TRUE(accepted.b("ok")) << accepted.raw().dump();
+        const OJson stored = stand.records().row(clinic, c.family, id).value();
+
+        // The first device edits again from its first copy: refused, whoever the first copy was.
+        OJson stale = record("stale");
+        stale[c.base] = first.i(c.current);
+        const Js refused = save(c.path, stale);
+        EXPECT_FALSE(refused.b("ok"));
+        EXPECT_EQ(refused.s("message"), QString::fromUtf8(c.refusal));
+        EXPECT_EQ(stand.records().row(clinic, c.family, id).value(), stored);
+        EXPECT_EQ(stand.records().stamp(), stored["ServerStamp"].get<long long>());
+        // From the stored copy the edit goes through.
+        stale[c.base] = accepted.i(c.current);
+        EXPECT_TRUE(save(c.path, stale).b("ok"));
+    }
+    run(L::setLang(QStringLiteral("ar")));
+}
+
+TEST_F(StandInTest, AServerChangeToAVisitsBillKeepsItsVersionSoTheDevicesResendIsARepeat) {
+    save("Med/PatientSave", patient("p1", "Huda"));
+    const Js first = save("Med/VisitSave", visit("v1", "p1", 150));
+    ASSERT_TRUE(first.b("ok"));
+    // The bill's change restamps the visit; the device did not hear the reply and sends it again.
+    EXPECT_TRUE(stand.records().update(clinic, Family::Visits, "v1", [](OJson& row) { row["Paid"] = 50; }));
+    EXPECT_EQ(save("Med/VisitSave", visit("v1", "p1", 150)).raw(), first.raw());
+    OJson edited = visit("v1", "p1", 150);
+    edited["Complaint"] = "Fever";
+    edited["BaseVersion"] = first.i("version");
+    EXPECT_EQ(save("Med/VisitSave", edited).i("version"), 2);
+}
+
+TEST_F(StandInTest, TheFeedsCursorsNeverLieBeyondTheStampsItHolds) {
+    const long long stamp = save("Med/PatientSave", patient("p1", "Huda")).i("stamp");
+    // Nothing newer: a cursor it holds stays, one past its last stamp comes back as that stamp, and
+    // a family without rows answers 0.
+    const Js inStep = run(ApiClient::changes(stamp, 0, 0, 0, "E1", 0));
+    EXPECT_EQ(inStep.i("maxStamp"), stamp);
+    const Js ahead = run(ApiClient::changes(stamp + 40, 7, 0, 0, "E1", 0));
+    EXPECT_TRUE(ahead.list("patients").isEmpty());
+    EXPECT_EQ(ahead.i("maxStamp"), stamp);
+    EXPECT_EQ(ahead.i("maxVisitStamp"), 0);
 }
 
 TEST_F(StandInTest, OneStampRisesAcrossEveryFamily) {
@@ -433,8 +526,11 @@ TEST_F(StandInTest, AChangeMadeOnTheServerComesInTheFeedAfterWhatTheDeviceAlread
     EXPECT_EQ(rows[0].i("ServerStamp"), other);
     EXPECT_EQ(rows[1].s("Name"), "Huda A.");
     EXPECT_EQ(next.i("syncSeconds"), 45);
-    // After a change on the server the device's own payload is a new save again.
-    const Js again = save("Med/PatientSave", patient("p1", "Huda"));
+    // After a change on the server the device's own payload, made from the copy it pulled, is a new
+    // save again.
+    OJson fromPulled = patient("p1", "Huda");
+    fromPulled["BaseStamp"] = rows[1].i("ServerStamp");
+    const Js again = save("Med/PatientSave", fromPulled);
     EXPECT_GT(again.i("stamp"), rows[1].i("ServerStamp"));
 }
 

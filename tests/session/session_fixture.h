@@ -9,6 +9,7 @@
 #include "data/local/app_session.h"
 #include "data/store_fixture.h"
 #include "net/api_client.h"
+#include "net/net_state.h"
 #include "session/creds.h"
 #include "session/onboard.h"
 #include "session/pin_lock.h"
@@ -40,6 +41,8 @@ class SessionTest : public StoreTest {
         PinLock::setSystemDerivation(true);
         SignIn::clearMemory();
         SyncService::clearMemory();
+        // A server an earlier test left unanswered is not this test's.
+        NetState::setSilent(false);
         testing_support::run(SyncTrace::clear());
         server.clearLog();
     }

@@ -77,7 +77,7 @@ struct ClinicMaterials::State {
     }
 
     ClinicReply essentials(const ClinicRequest& request) const {
-        OJson out = reference.essentials();
+        OJson out = reference.essentialsFor(request.user);
         OJson materials =
             out.contains("materials") && out["materials"].is_array() ? out["materials"] : OJson::array();
         const QString owner = request.user.toLower();

@@ -6,6 +6,7 @@
 #include <array>
 #include <map>
 #include <mutex>
+#include <stdexcept>
 
 #include "support/clinic_json.h"
 
@@ -76,6 +77,17 @@ class StampedRows {
         more = it != byStamp_.end();
         return out;
     }
+    // The highest stamp of the family; 0 when it has no row.
+    long long top() const { return byStamp_.empty() ? 0 : byStamp_.rbegin()->first; }
+    // Every stored record with what recognises a repeat, in stamp order.
+    OJson saved() const {
+        OJson out = OJson::array();
+        for (const auto& [stamp, id] : byStamp_) {
+            const Stored& s = byId_.at(id);
+            out.push_back({{"row", s.row}, {"payload", s.payload}, {"ack", s.ack}});
+        }
+        return out;
+    }
     QList<OJson> all() const {
         QList<OJson> out;
         out.reserve(static_cast<qsizetype>(byStamp_.size()));
@@ -106,6 +118,39 @@ OJson without(OJson object, std::initializer_list<const char*> keys) {
     return object;
 }
 
+// The interface language the request's "tw-lang" cookie names: "ar", "en" or "fr" ("ar" otherwise,
+// as the application's own default).
+QString langOf(const ClinicRequest& request) {
+    const QByteArray cookies = request.header("Cookie").value_or(QByteArray());
+    for (const QByteArray& part : cookies.split(';')) {
+        const QByteArray pair = part.trimmed();
+        if (!pair.startsWith("tw-lang=")) continue;
+        const QString lang = QString::fromLatin1(pair.mid(8)).toLower();
+        if (lang == QLatin1String("en") || lang == QLatin1String("fr")) return lang;
+    }
+    return QStringLiteral("ar");
+}
+
+// The refusal of an edit made from a copy older than the stored record, in the request's language.
+QString changedElsewhere(const ClinicRequest& request, Family family, const QString& patientName) {
+    const QString lang = langOf(request);
+    const bool visit = family == Family::Visits;
+    const QString name = QStringLiteral("«") + patientName + QStringLiteral("»");
+    if (lang == QLatin1String("en"))
+        return (visit ? QStringLiteral("Not saved: the visit of %1 was changed on another device")
+                      : QStringLiteral("Not saved: the patient file of %1 was changed on another device"))
+            .arg(name);
+    if (lang == QLatin1String("fr"))
+        return (visit
+                    ? QStringLiteral("Non enregistré : la visite de %1 a été modifiée sur un autre appareil")
+                    : QStringLiteral(
+                          "Non enregistré : le dossier patient de %1 a été modifié sur un autre appareil"))
+            .arg(name);
+    return (visit ? QStringLiteral("لم تُحفظ: زيارة %1 عُدّلت على جهاز آخر")
+                  : QStringLiteral("لم يُحفظ: ملف المريض %1 عُدّل على جهاز آخر"))
+        .arg(name);
+}
+
 }  // namespace
 
 struct ClinicRecords::State {
@@ -129,11 +174,15 @@ struct ClinicRecords::State {
     long long next() { return ++stamp; }
 
     // A save of a record: a repeat of the last payload of that id gets the same reply and changes
-    // nothing; any other payload is built into the stored row by `build` (given the earlier row, null
-    // for a new record), stamped, and answered with `ackOf` of the new row.
-    ClinicReply save(const ClinicRequest& request, Family f,
-                     const std::function<OJson(const OJson& payload, const OJson& earlier)>& build,
-                     const std::function<OJson(const OJson& row)>& ackOf) {
+    // nothing; an edit made from an older copy than the stored one (`stale`, given the payload and
+    // the stored row) is refused and changes nothing; any other payload is built into the stored row
+    // by `build` (given the earlier row, null for a new record), stamped, and answered with `ackOf`
+    // of the new row.
+    ClinicReply save(
+        const ClinicRequest& request, Family f,
+        const std::function<OJson(const OJson& payload, const OJson& earlier)>& build,
+        const std::function<OJson(const OJson& row)>& ackOf,
+        const std::function<std::optional<QString>(const OJson& payload, const OJson& stored)>& stale) {
         const OJson payload = request.json();
         if (!payload.is_object()) return ClinicReply::refuse(QStringLiteral("Bad record"));
         const QString id = text(payload, "Id");
@@ -142,6 +191,9 @@ struct ClinicRecords::State {
         auto& records = family(clinicOf(request), f);
         const Stored* earlier = records.find(id);
         if (earlier && earlier->payload == payload) return ClinicReply::ok(earlier->ack);
+        if (earlier && stale)
+            if (const std::optional<QString> refusal = stale(payload, earlier->row))
+                return ClinicReply::refuse(*refusal);
         OJson row = build(payload, earlier ? earlier->row : OJson());
         row["Id"] = str(id);
         row["ServerStamp"] = next();
@@ -240,6 +292,25 @@ struct ClinicRecords::State {
         return row;
     }
 
+    // A patient edit whose base stamp is not the stored stamp started from a copy that another device
+    // has changed since.
+    std::optional<QString> stalePatient(const ClinicRequest& request, const OJson& payload,
+                                        const OJson& stored) {
+        if (whole(payload, "BaseStamp") == stampOf(stored)) return std::nullopt;
+        return changedElsewhere(request, Family::Patients, text(payload, "Name"));
+    }
+
+    // The same for a visit, by its version: the server's own bill and payment changes restamp a
+    // visit without a new version, and do not make an edit stale.
+    std::optional<QString> staleVisit(const ClinicRequest& request, const OJson& payload,
+                                      const OJson& stored) {
+        if (whole(payload, "BaseVersion") == whole(stored, "Version")) return std::nullopt;
+        const QString patientId = text(payload, "PatientId");
+        const Stored* patient = family(clinicOf(request), Family::Patients).find(patientId);
+        const QString name = patient ? text(patient->row, "Name") : QString();
+        return changedElsewhere(request, Family::Visits, name.isEmpty() ? patientId : name);
+    }
+
     // The bill columns belong to the server's bill, not to the device's save.
     static void keepBill(OJson& row, const OJson& earlier) {
         for (const char* column : {"BillIid", "BillTotal", "Paid", "BillIns", "BillGross", "BillMoved",
@@ -261,12 +332,17 @@ struct ClinicRecords::State {
             const long long since = reset ? 0 : field(request, feedNames[f].since).toLongLong();
             bool left = false;
             QList<const OJson*> newer;
-            if (const Clinic* c = find(clinicOf(request)))
+            long long top = 0;
+            if (const Clinic* c = find(clinicOf(request))) {
                 newer = c->families[f].after(since, pageSize, left);
+                top = c->families[f].top();
+            }
             OJson list = OJson::array();
             for (const OJson* row : newer) list.push_back(*row);
             more = more || left;
-            maxes[f] = list.empty() ? since : stampOf(list.back());
+            // With nothing newer the cursor stays, unless the server holds less than the device was
+            // given (restored or started afresh): then its own last stamp says so.
+            maxes[f] = list.empty() ? std::min(since, top) : stampOf(list.back());
             reply[feedNames[f].list] = std::move(list);
         }
         for (size_t f = 0; f < familyCount; ++f) reply[feedNames[f].max] = maxes[f];
@@ -299,12 +375,18 @@ struct ClinicRecords::State {
 ClinicRecords::ClinicRecords(ClinicServer& server, ClinicOf clinicOf) : state_(std::make_unique<State>()) {
     State* s = state_.get();
     s->members = std::move(clinicOf);
-    const auto saving = [s](Family f, auto build, auto ackOf) {
-        return [s, f, build, ackOf](const ClinicRequest& request) {
+    using Staleness = std::optional<QString> (State::*)(const ClinicRequest&, const OJson&, const OJson&);
+    const auto saving = [s](Family f, auto build, auto ackOf, Staleness stale = nullptr) {
+        return [s, f, build, ackOf, stale](const ClinicRequest& request) {
+            std::function<std::optional<QString>(const OJson&, const OJson&)> staleness;
+            if (stale)
+                staleness = [&](const OJson& payload, const OJson& stored) {
+                    return (s->*stale)(request, payload, stored);
+                };
             return s->save(
                 request, f,
                 [&](const OJson& payload, const OJson& earlier) { return build(request, payload, earlier); },
-                ackOf);
+                ackOf, staleness);
         };
     };
     server.handle(
@@ -317,7 +399,8 @@ ClinicRecords::ClinicRecords(ClinicServer& server, ClinicOf clinicOf) : state_(s
                 ack["fileNo"] = row["FileNo"];
                 ack["registryState"] = row["RegistryState"];
                 return ack;
-            }));
+            },
+            &State::stalePatient));
     server.handle(
         QStringLiteral("Med/VisitSave"),
         saving(
@@ -330,7 +413,8 @@ ClinicRecords::ClinicRecords(ClinicServer& server, ClinicOf clinicOf) : state_(s
                 ack["verifyCode"] =
                     rx != row.end() && rx->is_object() ? rx->value("VerifyCode", OJson()) : OJson();
                 return ack;
-            }));
+            },
+            &State::staleVisit));
     server.handle(QStringLiteral("Med/ApptSave"), saving(
                                                       Family::Appts,
                                                       [s](const ClinicRequest& r, const OJson& p,
@@ -389,11 +473,9 @@ bool ClinicRecords::update(const QString& clinic, Family family, const QString& 
     std::lock_guard guard(state_->lock);
     auto& records = state_->family(clinic, family);
     if (!records.find(id)) return false;
-    // The stored row moved on: the same payload again is a new save, not a repeat.
-    return records.restamp(id, state_->next(), [&change](Stored& s) {
-        change(s.row);
-        s.payload = OJson();
-    });
+    // The last payload stays known: a device that sends it again did not get the reply to a save that
+    // the server had taken before this change, and gets that reply again.
+    return records.restamp(id, state_->next(), [&change](Stored& s) { change(s.row); });
 }
 
 QList<OJson> ClinicRecords::rows(const QString& clinic, Family family) const {
@@ -420,6 +502,70 @@ QByteArray ClinicRecords::attachmentData(const QString& clinic, const QString& i
     std::lock_guard guard(state_->lock);
     const Clinic* c = state_->find(clinic);
     return c ? c->files.value(id) : QByteArray();
+}
+
+namespace {
+
+OJson countsOf(const QMap<QString, long long>& map) {
+    OJson out = OJson::object();
+    for (auto it = map.cbegin(); it != map.cend(); ++it) out[str(it.key())] = it.value();
+    return out;
+}
+
+QMap<QString, long long> countsFrom(const OJson& object) {
+    QMap<QString, long long> out;
+    for (const auto& [key, value] : object.items())
+        out.insert(QString::fromStdString(key), value.get<long long>());
+    return out;
+}
+
+}  // namespace
+
+OJson ClinicRecords::saved() const {
+    std::lock_guard guard(state_->lock);
+    OJson clinics = OJson::object();
+    for (auto it = state_->clinics.cbegin(); it != state_->clinics.cend(); ++it) {
+        const Clinic& c = it.value();
+        OJson families = OJson::array();
+        for (const StampedRows& rows : c.families) families.push_back(rows.saved());
+        OJson files = OJson::object();
+        for (auto f = c.files.cbegin(); f != c.files.cend(); ++f)
+            files[str(f.key())] = f.value().toBase64().toStdString();
+        clinics[str(it.key())] = {{"families", families},
+                                  {"files", files},
+                                  {"queues", countsOf(c.queues)},
+                                  {"doctors", countsOf(c.doctors)},
+                                  {"nextFileNo", c.nextFileNo}};
+    }
+    return {{"stamp", state_->stamp}, {"epoch", str(state_->epoch)}, {"clinics", clinics}};
+}
+
+void ClinicRecords::restore(const OJson& kept) {
+    QMap<QString, Clinic> clinics;
+    try {
+        for (const auto& [code, c] : kept.at("clinics").items()) {
+            Clinic clinic;
+            const OJson& families = c.at("families");
+            for (size_t f = 0; f < familyCount; ++f)
+                for (const OJson& s : families.at(f))
+                    clinic.families[f].store(text(s.at("row"), "Id"),
+                                             Stored{s.at("row"), s.at("payload"), s.at("ack")});
+            for (const auto& [id, bytes] : c.at("files").items())
+                clinic.files.insert(
+                    QString::fromStdString(id),
+                    QByteArray::fromBase64(QByteArray::fromStdString(bytes.get<std::string>())));
+            clinic.queues = countsFrom(c.at("queues"));
+            clinic.doctors = countsFrom(c.at("doctors"));
+            clinic.nextFileNo = c.at("nextFileNo").get<long long>();
+            clinics.insert(QString::fromStdString(code), std::move(clinic));
+        }
+    } catch (const nlohmann::json::exception& e) {
+        throw std::runtime_error(std::string("the kept records cannot be read: ") + e.what());
+    }
+    std::lock_guard guard(state_->lock);
+    state_->clinics = std::move(clinics);
+    state_->stamp = whole(kept, "stamp");
+    if (const QString epoch = text(kept, "epoch"); !epoch.isEmpty()) state_->epoch = epoch;
 }
 
 void ClinicRecords::setAttachmentData(const QString& clinic, const QString& id, const QByteArray& bytes) {

@@ -1,7 +1,9 @@
 #pragma once
 // The clinical records of the clinic server stand-in: patients, visits, appointments and tickets,
 // attachments and results of each clinic, every change stamped with one rising server stamp; the
-// outbox save paths, idempotent by record id, and the paged change feed with its data epoch.
+// outbox save paths, idempotent by record id, which refuse a patient or visit edit made from an older
+// copy than the stored one, and the paged change feed with its data epoch, whose cursors never lie
+// beyond the stamps it holds.
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -22,7 +24,10 @@ class ClinicRecords {
     using OJson = nlohmann::ordered_json;
 
     // Answers "Med/PatientSave", "Med/VisitSave", "Med/ApptSave", "Med/ResultSave", "Med/AttachSave",
-    // "Med/AttachGet", "Med/AttachRemove" and "Med/Changes" on the server.
+    // "Med/AttachGet", "Med/AttachRemove" and "Med/Changes" on the server. A patient save whose
+    // "BaseStamp" is not the stored row's stamp, or a visit save whose "BaseVersion" is not the stored
+    // version, is refused with a message that names the patient, in the language of the request's
+    // "tw-lang" cookie, and changes nothing.
     // `clinicOf` tells whose records a request reads and writes.
     ClinicRecords(ClinicServer& server, std::function<QString(const QString& userName)> clinicOf);
     ~ClinicRecords();
@@ -49,6 +54,11 @@ class ClinicRecords {
     std::optional<OJson> row(const QString& clinic, Family family, const QString& id) const;
     // The last stamp given out; 0 before any change.
     long long stamp() const;
+    // Everything kept, as one JSON value that restore() takes back (a program keeping its records
+    // across a restart); restore() replaces what is kept and throws std::runtime_error on a value
+    // it cannot read.
+    OJson saved() const;
+    void restore(const OJson& kept);
     // The bytes of a saved attachment; empty when none.
     QByteArray attachmentData(const QString& clinic, const QString& id) const;
     // Replaces the bytes "Med/AttachGet" serves for the attachment (a damaged or foreign file).

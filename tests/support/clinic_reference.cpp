@@ -67,6 +67,7 @@ struct ClinicReference::State {
     long long nextId = 100;
     QMap<QString, QString> companyClinic;  // lower-cased id of a saved company -> its clinic
     QSet<QString> withoutClaims;           // lower-cased user names
+    QMap<QString, OJson> profiles;         // lower-cased user name -> members of their own
 
     bool mayClaim(const QString& userName) const {
         std::lock_guard guard(lock);
@@ -123,10 +124,8 @@ ClinicReference::ClinicReference(ClinicServer& server) : state_(std::make_unique
         server.handle(QString::fromLatin1(path),
                       [reply](const ClinicRequest&) { return ClinicReply::ok(reply); });
     }
-    server.handle(QStringLiteral("Med/Essentials"), [s](const ClinicRequest&) {
-        std::lock_guard guard(s->lock);
-        return ClinicReply::json(s->essentials);
-    });
+    server.handle(QStringLiteral("Med/Essentials"),
+                  [this](const ClinicRequest& r) { return ClinicReply::json(essentialsFor(r.user)); });
     server.handle(QStringLiteral("Med/Users"), [](const ClinicRequest&) {
         return ClinicReply::ok({{"users", sampleUsers()}});
     });
@@ -279,6 +278,19 @@ OJson ClinicReference::company(const QString& id) const {
 
 OJson ClinicReference::company(const QString& id, const QString& clinic) const {
     return state_->visible(id, clinic) ? company(id) : OJson();
+}
+
+OJson ClinicReference::essentialsFor(const QString& userName) const {
+    std::lock_guard guard(state_->lock);
+    OJson mine = state_->essentials;
+    const OJson own = state_->profiles.value(userName.toLower(), OJson::object());
+    for (const auto& [key, value] : own.items()) mine[key] = value;
+    return mine;
+}
+
+void ClinicReference::setProfile(const QString& userName, OJson members) {
+    std::lock_guard guard(state_->lock);
+    state_->profiles.insert(userName.toLower(), std::move(members));
 }
 
 void ClinicReference::withholdClaims(const QString& userName) {

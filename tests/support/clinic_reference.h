@@ -25,6 +25,11 @@ class ClinicReference {
     // What "Med/Essentials" answers from now on (its "ok" included).
     void setEssentials(OJson essentials);
     OJson essentials() const;
+    // What the user (any letter case) is told apart from the clinic's essentials: these members
+    // take the place of the clinic's in that user's "Med/Essentials" ("doctor", "admin", "rights").
+    void setProfile(const QString& userName, OJson members);
+    // The essentials that user is answered.
+    OJson essentialsFor(const QString& userName) const;
     // The insurance company of that id (any letter case) among the essentials'; null when none.
     OJson company(const QString& id) const;
     // The same, only when the clinic may see it: the sample's companies are every clinic's, a company

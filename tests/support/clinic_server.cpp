@@ -91,6 +91,7 @@ struct Relay {
     qsizetype parsed = 0;  // how much of `sent` the request log has taken
     bool drop = false;     // close the client at the reply, forwarding nothing
     bool stall = false;    // forward the reply's headers only, then hold the connection
+    bool hang = false;     // forward nothing of the reply, and hold the connection
 };
 
 }  // namespace
@@ -173,7 +174,7 @@ struct ClinicServer::State {
     QList<std::pair<QByteArray, QByteArray>> takeHeaders(int upstreamPort);
     Session sessionOf(const QList<std::pair<QByteArray, QByteArray>>& headers) const;
     std::optional<ClinicFault> takeFault(const QString& path);
-    void markRelay(int upstreamPort, bool drop, bool stall);
+    void markRelay(int upstreamPort, bool drop, bool stall, bool hang = false);
     void pause(std::chrono::milliseconds delay);
     void stream(const ClinicFault& fault, httplib::Response& out);
     void accept();
@@ -368,6 +369,8 @@ void ClinicServer::State::serve(const httplib::Request& in, httplib::Response& o
         if (fault && kind == Kind::CommitThenError) reply = jsonError(*fault);
     } else if (kind == Kind::Drop) {
         markRelay(in.remote_port, true, false);
+    } else if (kind == Kind::Hang) {
+        markRelay(in.remote_port, false, false, true);
     } else if (kind == Kind::Refuse) {
         reply = ClinicReply::refuse(fault->withMessage ? std::optional<QString>(fault->text) : std::nullopt);
         if (fault->status) reply.status = fault->status;
@@ -522,12 +525,13 @@ std::optional<ClinicFault> ClinicServer::State::takeFault(const QString& path) {
     return std::nullopt;
 }
 
-void ClinicServer::State::markRelay(int upstreamPort, bool drop, bool stall) {
+void ClinicServer::State::markRelay(int upstreamPort, bool drop, bool stall, bool hang) {
     std::lock_guard guard(lock);
     if (const auto found = relays.find(upstreamPort); found != relays.end()) {
         std::lock_guard relayGuard(found->second->lock);
         found->second->drop = found->second->drop || drop;
         found->second->stall = found->second->stall || stall;
+        found->second->hang = found->second->hang || hang;
     }
 }
 
@@ -628,12 +632,16 @@ void ClinicServer::State::pump(std::shared_ptr<Relay> relay) {
             if (n <= 0) break;
             bool drop = false;
             bool stall = false;
+            bool hang = false;
             {
                 std::lock_guard guard(relay->lock);
                 drop = relay->drop;
                 stall = relay->stall;
+                hang = relay->hang;
             }
             if (drop) break;
+            // The handler's empty answer frees its thread; the client never sees it.
+            if (hang) holding = true;
             if (holding) continue;
             if (stall) {
                 replyHead.append(buffer, n);

@@ -62,6 +62,8 @@ struct ClinicFault {
         Delay,              // answers normally after `delay`
         StallAfterHeaders,  // sends the headers of a long body, then nothing until the server stops
         Drop,               // closes the connection before answering; the handler is not run
+        Hang,               // keeps the connection open and answers nothing, until the client leaves
+                            // or the server stops; the handler is not run
         CommitThenDrop,     // runs the handler, then closes the connection without its reply
         CommitThenError,    // runs the handler, then answers `status` (500 when 0) with `text` as a
                             // JSON string body instead of its reply: a gateway or a fault after commit

@@ -31,10 +31,11 @@ class TwoDevices : public SyncTest {
         SyncService::setSavedLogin([user, password]() -> QCoro::Task<std::optional<SavedLogin>> {
             co_return SavedLogin{"clinic-a", user, password, ""};
         });
-        // The other device's cycles said nothing about this one.
+        // The other device's cycles said nothing about this one. Its timer stays off: a timer an
+        // earlier test started ticks on in this process, and a quiet cycle of its own at any moment
+        // would turn this test's explicit syncs away as busy.
         SyncService::clearMemory();
         AutoSync::clearMemory();
-        AutoSync::setEnabled(true);
     }
     QList<PendingOp> waiting(const Device& d) { return run(LocalStore::pending(d.scope())); }
     DbRow local(const QString& table, const QString& id) {
@@ -82,7 +83,9 @@ TEST_F(TwoDevices, ChangesMadeOfflineOnOneDeviceReachTheOtherAndBothConverge) {
     QObject listening;  // the connection ends with the test
     QObject::connect(SyncService::pulled(), &PulledFeed::pulled, &listening,
                      [&pulled](const PullCounts& c) { pulled << c; });
+    AutoSync::setEnabled(true);
     run(AutoSync::tick());
+    AutoSync::setEnabled(false);
     ASSERT_EQ(pulled.size(), 1);
     EXPECT_EQ(pulled[0].patients, 1);
     EXPECT_EQ(pulled[0].visits, 1);
@@ -160,7 +163,6 @@ TEST_F(TwoDevices, ARowStillDirtyOnADeviceIsNeverOverwrittenByAPull) {
 
     become(b);
     // Only pull: the local change is still waiting (and no automatic cycle may send it meanwhile).
-    AutoSync::setEnabled(false);
     run(SyncService::pullCore(b.scope()));
     EXPECT_EQ(local("MedPatient", patient.Id).value("Notes").toString(), "from B");
     EXPECT_EQ(local("MedPatient", patient.Id).value("Dirty").toInt(), 1);

@@ -10,6 +10,7 @@
 #include "core/log/net_log.h"
 #include "data/med_store_fixture.h"
 #include "net/api_client.h"
+#include "net/net_state.h"
 #include "support/clinic_stand_in.h"
 #include "sync/auto_sync.h"
 #include "sync/sync_service.h"
@@ -33,6 +34,7 @@ class SyncTest : public MedStoreTest {
         signIn("omar", "pw-omar");
         SyncService::clearMemory();
         AutoSync::clearMemory();
+        NetState::setSilent(false);
         testing_support::run(SyncTrace::clear());
         NetLog::clear();
         SyncService::setSavedLogin([]() -> QCoro::Task<std::optional<SavedLogin>> {

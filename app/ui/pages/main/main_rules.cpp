@@ -5,6 +5,7 @@
 #include "core/l10n/l10n.h"
 #include "core/text/format.h"
 #include "data/local/app_session.h"
+#include "net/net_state.h"
 #include "ui/pages/main/appt_rights.h"
 #include "ui/pages/main/main_icons.h"
 
@@ -117,9 +118,12 @@ ChipState statusChip(long long pending, bool syncing) {
             return {withCount(L::t(QStringLiteral("reg.chipLocal"))), main_icons::hourglass, ChipTone::rose};
         return {withCount(L::t(QStringLiteral("reg.chip"))), main_icons::hourglass, ChipTone::amber};
     }
-    if (syncing) return {L::t(QStringLiteral("med.syncing")), main_icons::sync, ChipTone::accent};
+    // What waits stays in sight while a sync runs, and when the server does not answer.
+    if (syncing) return {withCount(L::t(QStringLiteral("med.syncing"))), main_icons::sync, ChipTone::accent};
     if (AppSession::offline() && AppSession::verifying())
         return {L::t(QStringLiteral("med.connecting")), main_icons::sync, ChipTone::accent};
+    if (NetState::silent())
+        return {withCount(L::t(QStringLiteral("med.noAnswer"))), main_icons::offline, ChipTone::critical};
     if (AppSession::offline())
         return {withCount(L::t(QStringLiteral("med.offline"))), main_icons::offline, ChipTone::critical};
     if (pending < 1) return {L::t(QStringLiteral("med.online")), main_icons::check, ChipTone::good};

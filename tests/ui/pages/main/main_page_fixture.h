@@ -16,6 +16,7 @@
 #include "core/l10n/l10n.h"
 #include "data/local/app_session.h"
 #include "data/store/med_store.h"
+#include "nuv_ui/controls/pill.h"
 #include "session/session_fixture.h"
 #include "support/async.h"
 #include "support/pictures.h"
@@ -150,6 +151,13 @@ class MainPageTest : public SessionTest {
     template <typename W = QWidget>
     W* find(const QString& name) const {
         return page_ ? page_->findChild<W*>(name) : nullptr;
+    }
+    // The text of the status chip on screen (a rebuilt band leaves its old chip until deleted).
+    QString chipText() const {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (Pill* chip : page_ ? page_->findChildren<Pill*>(QStringLiteral("syncChip")) : QList<Pill*>())
+            if (chip->isVisible()) return chip->text();
+        return {};
     }
     QString savePng(const QString& name) {
         QCoreApplication::processEvents();

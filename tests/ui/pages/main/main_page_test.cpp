@@ -14,6 +14,8 @@
 
 #include "core/log/crash.h"
 #include "core/text/format.h"
+#include "net/api_client.h"
+#include "net/net_state.h"
 #include "nuv_ui/cards/square_tile.h"
 #include "nuv_ui/cards/stat_tile.h"
 #include "nuv_ui/controls/kit_text.h"
@@ -203,6 +205,44 @@ TEST_F(MainPageTest, TheEndOfAnExplicitSyncReloadsThePageAndShowsItsSummary) {
     answer(summary, "alert-ok");
     settle();
     EXPECT_EQ(find<Pill>("syncChip")->text(), L::t("med.online"));
+}
+
+TEST_F(MainPageTest, TheChipKeepsWhatWaitsWhileASyncRunsAndThenSaysWhetherTheServerIsSilentOrGone) {
+    struct Case {
+        ClinicFault::Kind fault;
+        const char* after;  // the chip's text once the sync gave up, before " · 2"
+        const char* picture;
+    };
+    const Case cases[] = {
+        // The connection is taken and held without a word, until the request's limit.
+        {ClinicFault::Kind::Hang, "med.noAnswer", "chip-no-answer-800-en"},
+        // The connection is cut at once.
+        {ClinicFault::Kind::Drop, "med.offline", "chip-offline-800-en"},
+    };
+    ApiClient::_requestLimit = std::chrono::milliseconds(1500);
+    addPatient("Huda Ali");
+    addPatient("Nour Aziz");
+    run(SyncService::refreshPending());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.after);
+        AppSession::setOffline(false);
+        NetState::setSilent(false);
+        openPage(800);
+        ASSERT_EQ(chipText(), L::f("med.pending", {2}));
+        server.inject("MedAccount/Ping", {c.fault});
+        tap(find("bandSync"));
+        EXPECT_TRUE(
+            testing_support::waitUntil([this] { return chipText() == L::t("med.syncing") + " · 2"; }, 1000));
+        QDialog* summary = dialog("alert");
+        ASSERT_TRUE(summary);
+        answer(summary, "alert-ok");
+        settle();
+        server.clearFaults();
+        EXPECT_EQ(chipText(), L::t(c.after) + " · 2");
+        savePng(c.picture);
+    }
+    ApiClient::_requestLimit = ApiClient::defaultTimeout;
+    NetState::setSilent(false);
 }
 
 TEST_F(MainPageTest, LayoutsFollowTheWidth) {

@@ -4,6 +4,7 @@
 #include "core/env/clock.h"
 #include "core/l10n/l10n.h"
 #include "data/local/app_session.h"
+#include "net/net_state.h"
 #include "support/async.h"
 #include "ui/pages/main/cash_days.h"
 #include "ui/pages/main/main_banner.h"
@@ -129,14 +130,19 @@ TEST_F(MainRulesTest, TheStatusChipFollowsItsTableInOrder) {
         long long pending;
         QString text;
         ChipTone tone;
+        bool silent = false;  // the last request ran out of time without a reply
     };
     const QList<Case> cases{
         {true, false, false, false, false, true, 3, L::t("demo.chip"), ChipTone::band},
         {false, true, false, false, false, false, 3, L::t("reg.chip") + " · 3", ChipTone::amber},
         {false, true, true, false, false, false, 3, L::t("reg.chipLocal") + " · 3", ChipTone::rose},
         {false, true, false, false, false, false, 0, L::t("reg.chip"), ChipTone::amber},
-        {false, false, false, true, true, true, 2, L::t("med.syncing"), ChipTone::accent},
+        {false, false, false, true, true, true, 2, L::t("med.syncing") + " · 2", ChipTone::accent},
+        {false, false, false, false, false, true, 0, L::t("med.syncing"), ChipTone::accent},
+        {false, false, false, false, false, true, 3, L::t("med.syncing") + " · 3", ChipTone::accent, true},
         {false, false, false, true, true, false, 2, L::t("med.connecting"), ChipTone::accent},
+        {false, false, false, true, false, false, 2, L::t("med.noAnswer") + " · 2", ChipTone::critical, true},
+        {false, false, false, false, false, false, 0, L::t("med.noAnswer"), ChipTone::critical, true},
         {false, false, false, true, false, false, 0, L::t("med.offline"), ChipTone::critical},
         {false, false, false, true, false, false, 2, L::t("med.offline") + " · 2", ChipTone::critical},
         {false, false, false, false, false, false, 0, L::t("med.online"), ChipTone::good},
@@ -147,12 +153,14 @@ TEST_F(MainRulesTest, TheStatusChipFollowsItsTableInOrder) {
         AppSession::setPendingReg(c.pendingReg);
         AppSession::setOffline(c.offline);
         AppSession::setVerifying(c.verifying);
+        NetState::setSilent(c.silent);
         med.doctor.status = c.refused ? 3 : 1;
         apply();
         const main_rules::ChipState chip = main_rules::statusChip(c.pending, c.syncing);
         EXPECT_EQ(chip.text, c.text);
         EXPECT_EQ(chip.tone, c.tone) << c.text.toStdString();
     }
+    NetState::setSilent(false);
 }
 
 TEST_F(MainRulesTest, TheAccountStateIsPendingUntilClinicAndDoctorAreApproved) {

@@ -74,6 +74,34 @@ TEST(LoginTexts, FailuresAreWordedByKind) {
     testing_support::run(L::setLang("ar"));
 }
 
+TEST(LoginTexts, TheHelpForAnUnreachableServerSpeaksOfTheClinicServerItsAddressAndPort) {
+    struct Case {
+        const char* lang;
+        const char* server;
+        const char* address;
+        const char* port;
+    };
+    const Case cases[] = {
+        {"en", "clinic server", "address", "port"},
+        {"fr", "serveur de la clinique", "adresse", "port"},
+        {"ar", "خادم العيادة", "العنوان", "المنفذ"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        testing_support::run(L::setLang(QString::fromLatin1(c.lang)));
+        for (const char* key : {"login.timeout", "login.unreachable"}) {
+            SCOPED_TRACE(key);
+            const QString help = login_texts::netMsg(std::make_exception_ptr(
+                NetFault(QString::fromLatin1(key) == "login.timeout" ? "timeout" : "Connection refused")));
+            EXPECT_EQ(help, L::t(QString::fromLatin1(key)));
+            EXPECT_FALSE(help.contains("IIS")) << help.toStdString();
+            for (const char* word : {c.server, c.address, c.port})
+                EXPECT_TRUE(help.contains(QString::fromUtf8(word))) << help.toStdString();
+        }
+    }
+    testing_support::run(L::setLang("ar"));
+}
+
 TEST(LoginTexts, TheDeviceLineNamesSystemProcessorAndDeviceAsTheSystemGivesThem) {
     struct Case {
         const char* system;
