@@ -68,6 +68,16 @@ QWidget* qvRow(const QList<QPair<QWidget*, int>>& items, int gap, Qt::Alignment 
     return w;
 }
 
+// Quantity × price − discount, read left to right in every language. Left-to-right marks hold each
+// sign between its figures: Arabic-Indic digits pull the signs between them to the right, so the
+// line would otherwise read "150 × 1" even in a left-to-right paragraph.
+QString qvChargeFigures(const MedCharge& c) {
+    const QString lrm(QChar(0x200E));
+    QString line = format::n0(c.Qty) + lrm + QStringLiteral(" × ") + lrm + format::n0(c.Price);
+    if (c.Discount != 0) line += lrm + QStringLiteral(" − ") + lrm + format::n0(c.Discount);
+    return line;
+}
+
 QWidget* qvFlow(const QList<QWidget*>& items) {
     auto* w = new QWidget;
     auto* flow = new FlowLayout(w, 6, 6);
@@ -496,10 +506,8 @@ QWidget* QuickVisitPage::summary() {
         parts << mutedLine(QStringLiteral("—"));
     } else {
         for (const MedCharge& c : charges_) {
-            auto* amount = new KitText(
-                format::n0(c.Qty) + QStringLiteral(" × ") + format::n0(c.Price) +
-                    (c.Discount != 0 ? QStringLiteral(" − ") + format::n0(c.Discount) : QString()),
-                [] { return T::reg(13, C::muted()); });
+            auto* amount = new KitText(qvChargeFigures(c), [] { return T::reg(13, C::muted()); });
+            amount->setObjectName(QStringLiteral("qvSideCharge"));
             amount->setLtr(true);
             parts << qvRow({{mutedLine(c.Text), 1}, {amount, 0}}, 8);
         }

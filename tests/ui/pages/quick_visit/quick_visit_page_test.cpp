@@ -2,8 +2,12 @@
 // stored, what Close leaves in the outbox, leaving and the full editor, the earlier record, taking a
 // consent, the extras that come after the screen is usable, the fees squares, the two layouts, and
 // the failures it must survive (an unreadable visit, a booking that failed).
+#include <QGlyphRun>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextLayout>
+
+#include <algorithm>
 
 #include "core/log/uncaught.h"
 #include "core/text/format.h"
@@ -11,6 +15,7 @@
 #include "nuv_ui/controls/round_btn.h"
 #include "nuv_ui/controls/tag_chip.h"
 #include "ui/pages/consent/consent_sign_page.h"
+#include "ui/pages/page_shots.h"
 #include "ui/pages/quick_visit/quick_chip.h"
 #include "ui/pages/quick_visit/quick_square.h"
 #include "ui/pages/quick_visit/quick_visit_fixture.h"
@@ -27,6 +32,31 @@ const char* const kQvtHold =
 QList<MedServiceItem> qvtServices(int n) {
     QList<MedServiceItem> out;
     for (int i = 1; i <= n; ++i) out << MedServiceItem(i, QStringLiteral("S%1").arg(i), {}, 10.0 * i);
+    return out;
+}
+
+// The characters of a one-line text from left to right as a reader sees them, blanks and
+// direction marks left out.
+QString qvtVisualOrder(const QString& text, Qt::LayoutDirection dir) {
+    QTextLayout layout(text, QFont());
+    QTextOption option;
+    option.setTextDirection(dir);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(10000);
+    layout.endLayout();
+    QList<QPair<double, QChar>> seen;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i].isSpace() || text[i].category() == QChar::Other_Format) continue;
+        // Where the character's own glyph is drawn.
+        const QList<QGlyphRun> runs = layout.glyphRuns(i, 1);
+        if (runs.isEmpty() || runs.front().positions().isEmpty()) continue;
+        seen << qMakePair(runs.front().positions().front().x(), text[i]);
+    }
+    std::sort(seen.begin(), seen.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QString out;
+    for (const auto& s : seen) out += s.second;
     return out;
 }
 
@@ -612,4 +642,30 @@ TEST_F(QuickVisitPageTest, TheServicesUsedInTheClocksLastNinetyDaysComeFirst) {
     EXPECT_TRUE(waitFor([&] {
         return feeKeys() == QStringList({"qvFee-3", "qvFee-1", "qvFee-2"});
     })) << feeKeys().join(u' ').toStdString();
+}
+
+TEST_F(QuickVisitPageTest, TheSidePanelWritesEachChargeAsQuantityTimesPriceFromTheLeft) {
+    page_shots::LanguageKept kept;
+    widen(1100);
+    const MedVisit draft = storeVisit(
+        [](MedVisit& v) {
+            v.Charges = {MedCharge{1, "Consultation", 1, 150, 0}, MedCharge{2, "Dressing", 2, 75, 10}};
+        },
+        false);
+    for (const QString lang : {"ar", "en", "fr"}) {
+        SCOPED_TRACE(lang.toStdString());
+        page_shots::useLanguage(lang);
+        openQuick(draft.Id);
+        const QList<KitText*> lines = nav->top()->findChildren<KitText*>("qvSideCharge");
+        ASSERT_EQ(lines.size(), 2);
+        const QStringList want{format::n0(1) + "×" + format::n0(150),
+                               format::n0(2) + "×" + format::n0(75) + "−" + format::n0(10)};
+        // Read from the left whichever way the paragraph around the figures runs.
+        for (int i = 0; i < 2; ++i)
+            for (Qt::LayoutDirection dir : {Qt::LeftToRight, Qt::RightToLeft})
+                EXPECT_EQ(qvtVisualOrder(lines[i]->text(), dir), want[i]) << i << " " << dir;
+        if (lang == "ar") quickShots("side-charges");
+        nav->pop();
+        QCoreApplication::processEvents();
+    }
 }
