@@ -20,6 +20,8 @@
 #include "ui/pages/quick_visit/quick_square.h"
 #include "ui/pages/quick_visit/quick_visit_fixture.h"
 #include "ui/pages/shifted_clock.h"
+#include "ui/parts/toast_bar.h"
+#include "ui/quick/quick_targets.h"
 
 namespace {
 
@@ -667,5 +669,46 @@ TEST_F(QuickVisitPageTest, TheSidePanelWritesEachChargeAsQuantityTimesPriceFromT
         if (lang == "ar") quickShots("side-charges");
         nav->pop();
         QCoreApplication::processEvents();
+    }
+}
+
+TEST_F(QuickVisitPageTest, OpeningAVisitTakesAwayTheNoticeOfTheScreenItIsOpenedFrom) {
+    struct Case {
+        const char* name;
+        int status;  // -1: a new visit
+        bool withUndo;
+        const char* screen;
+    };
+    for (const Case& c : {Case{"booked, then a new quick visit", -1, true, "quickVisit"},
+                          Case{"booked, then a closed visit in the editor", 1, true, "visitPage"},
+                          Case{"a plain notice, then a draft", 0, false, "quickVisit"}}) {
+        SCOPED_TRACE(c.name);
+        std::optional<QString> id;
+        if (c.status >= 0)
+            id = storeVisit(
+                     [&](MedVisit& v) {
+                         v.Status = c.status;
+                         v.Complaint = "cough";
+                     },
+                     false)
+                     .Id;
+        int undone = 0;
+        quick_ui::showDone(
+            nav->widget(0), "Booked", "Rana · 10:20",
+            c.withUndo ? std::function<void()>([&undone] { ++undone; }) : std::function<void()>());
+        QPointer<ToastBar> notice = window.findChild<ToastBar*>("quickDone");
+        ASSERT_TRUE(notice);
+        QPointer<QWidget> undo = notice->findChild<QWidget*>("quickUndo");
+        QWidget* top = openThrough(id);
+        ASSERT_TRUE(top);
+        EXPECT_EQ(top->objectName(), c.screen);
+        EXPECT_TRUE(notice.isNull() || !notice->isVisible()) << "nothing covers the visit's buttons";
+        if (undo) QTest::mouseClick(undo, Qt::LeftButton, {}, undo->rect().center());
+        EXPECT_EQ(undone, 0);
+        if (c.withUndo) quickShots(QStringLiteral("no-notice-") + c.screen);
+        nav->pop();
+        ASSERT_TRUE(left());
+        run(std::move(*opening));
+        EXPECT_FALSE(window.findChild<ToastBar*>("quickDone")) << "nor is it back on return";
     }
 }
