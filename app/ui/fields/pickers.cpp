@@ -4,12 +4,16 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QPushButton>
+#include <QTextCharFormat>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 #include <functional>
 #include <memory>
 
 #include "core/l10n/l10n.h"
+#include "data/local/app_session.h"
+#include "data/records/work_hours.h"
+#include "nuv_ui/theme/c.h"
 #include "ui/nav/dialog_wait.h"
 
 namespace {
@@ -26,6 +30,24 @@ QDialog* makeDialog(QWidget* context, const QString& name) {
     dlg->setLayoutDirection(L::isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
     dlg->setLocale(uiLocale());
     return dlg;
+}
+
+// The clinic's own days off in red, from its working hours (or the estimate of them already at
+// hand, else its country's usual week); every other weekday in the ordinary ink. The calendar's
+// own default marks Saturday and Sunday, which is wrong for most clinics.
+void markDaysOff(QCalendarWidget* cal) {
+    const MedEssentials& med = AppSession::med();
+    const std::optional<WorkHours> hours =
+        WorkHours::forClinicNow(med.hours, AppSession::clinicScope(), med.clinic.country);
+    const QString days = hours ? hours->days : WorkHours::defaultDays(med.clinic.country);
+    QTextCharFormat off;
+    off.setForeground(C::danger());
+    for (int i = 0; i < 7; ++i) {
+        // The days run from Sunday; the calendar counts Monday as 1 and Sunday as 7.
+        const auto weekday = static_cast<Qt::DayOfWeek>(i == 0 ? 7 : i);
+        const bool works = i < days.size() && days[i] == u'1';
+        cal->setWeekdayTextFormat(weekday, works ? QTextCharFormat() : off);
+    }
 }
 
 void addButtons(QDialog* dlg, QVBoxLayout* box) {
@@ -77,6 +99,7 @@ QCoro::Task<std::optional<QDate>> pickDate(QWidget* context, QDate initial, std:
     cal->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);  // week numbers mean nothing to the desk
     cal->setDateRange(first.value_or(defaultFirst()), last.value_or(defaultLast()));
     cal->setSelectedDate(clampInitial(initial, first, last));
+    markDaysOff(cal);
     box->addWidget(cal);
     addButtons(dlg, box);
     QObject::connect(cal, &QCalendarWidget::activated, dlg, &QDialog::accept);

@@ -69,3 +69,9 @@ QWidget* nav::appContext() {
     Nav* n = appNav();
     return n ? n->top() : nullptr;
 }
+
+QWidget* nav::pageOf(QWidget* w) {
+    for (; w; w = w->parentWidget())
+        if (qobject_cast<Nav*>(w->parentWidget())) return w;
+    return nullptr;
+}

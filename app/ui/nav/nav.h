@@ -40,4 +40,6 @@ NUV_APP_EXPORT Nav* appNav();
 NUV_APP_EXPORT void setAppNav(Nav* nav);
 // The current page of the root navigator, or null while no navigator is mounted.
 NUV_APP_EXPORT QWidget* appContext();
+// The page of a navigator that holds `w` (`w` itself when it is one), or null when `w` is on none.
+NUV_APP_EXPORT QWidget* pageOf(QWidget* w);
 }  // namespace nav

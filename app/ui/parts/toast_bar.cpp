@@ -42,10 +42,12 @@ ToastBar* ToastBar::post(QWidget* window, const QString& text) {
 }
 
 ToastBar* ToastBar::postDone(QWidget* window, const QString& title, const QString& detail,
-                             std::function<void()> onUndo) {
+                             std::function<void()> onUndo, QWidget* screen) {
     dismiss(window);
     auto* bar = new ToastBar(window, title, detail);
+    const bool undoable = static_cast<bool>(onUndo);
     bar->buildDone(std::move(onUndo));
+    if (undoable) bar->belongTo(screen ? screen : window);
     bar->place();
     bar->show();
     bar->raise();
@@ -92,8 +94,9 @@ void ToastBar::buildDone(std::function<void()> onUndo) {
     undo->setTextColor(QColor::fromRgba(kToastMint));
     undo->setFill(Qt::transparent);
     undo->setOnPressed([this, onUndo = std::move(onUndo)] {
-        // Once: the notice is gone before the action runs, so a second tap finds nothing.
-        if (!isVisible()) return;
+        // Once: the notice is gone before the action runs, so a second tap finds nothing. Nor does
+        // it run once its screen is no longer the one shown.
+        if (!isVisible() || !screen_ || !screen_->isVisible()) return;
         hide();
         deleteLater();
         onUndo();
@@ -103,6 +106,16 @@ void ToastBar::buildDone(std::function<void()> onUndo) {
     persistent_ = true;
     timer_->stop();
     timer_->setInterval(kUndoMs);
+}
+
+void ToastBar::belongTo(QWidget* screen) {
+    screen_ = screen;
+    screen->installEventFilter(this);
+    // A screen closed takes its notice with it.
+    connect(screen, &QObject::destroyed, this, [this] {
+        hide();
+        deleteLater();
+    });
 }
 
 void ToastBar::place() {
@@ -121,6 +134,13 @@ void ToastBar::place() {
 
 bool ToastBar::eventFilter(QObject* watched, QEvent* e) {
     if (watched == parentWidget() && e->type() == QEvent::Resize) place();
+    // Another screen pushed over this one, or this one popped. A minimised window hides its
+    // widgets too, but spontaneously, and the notice is still there when it comes back.
+    if (screen_ && watched == screen_ && e->type() == QEvent::Hide && !e->spontaneous()) {
+        hide();
+        setObjectName(QString());
+        deleteLater();
+    }
     return KitWidget::eventFilter(watched, e);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A notice at the bottom of a window: one line of text that goes away by itself, or a confirmation
 // (a check, a title, a detail line) with an optional Undo. A new notice replaces the one shown.
+#include <QPointer>
 #include <functional>
 
 #include "app_export.h"
@@ -18,9 +19,11 @@ class NUV_APP_EXPORT ToastBar : public KitWidget {
     // Shows the text over the window's bottom edge, replacing a notice already shown there.
     static ToastBar* post(QWidget* window, const QString& text);
     // Shows the confirmation, replacing a notice already shown; with `onUndo` it carries an Undo
-    // ("quickUndo") that closes it and runs the action.
+    // ("quickUndo") that closes it and runs the action. A notice with Undo belongs to `screen`
+    // (the window itself when none): it goes as soon as that screen is hidden or closed, so its
+    // action never runs from another screen.
     static ToastBar* postDone(QWidget* window, const QString& title, const QString& detail,
-                              std::function<void()> onUndo = {});
+                              std::function<void()> onUndo = {}, QWidget* screen = nullptr);
     // Takes away the notice shown in the window, if any.
     static void dismiss(QWidget* window);
     // The plain text, or the confirmation's detail.
@@ -38,9 +41,11 @@ class NUV_APP_EXPORT ToastBar : public KitWidget {
   private:
     ToastBar(QWidget* window, QString title, QString text);
     void buildDone(std::function<void()> onUndo);
+    void belongTo(QWidget* screen);
     void place();
     QString title_, text_;
     bool done_ = false;
     bool persistent_ = false;
     QTimer* timer_;
+    QPointer<QWidget> screen_;
 };

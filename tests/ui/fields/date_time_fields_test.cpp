@@ -8,9 +8,12 @@
 #include <memory>
 
 #include "core/l10n/l10n.h"
+#include "data/local/app_session.h"
+#include "data/records/work_hours.h"
 #include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/field_look.h"
 #include "support/async.h"
+#include "support/pictures.h"
 #include "ui/event_loop.h"
 #include "ui/fields/date_box.h"
 #include "ui/fields/optional_date.h"
@@ -70,6 +73,61 @@ TEST(Pickers, AcceptedDateAndTimeCompleteTheTask) {
     ASSERT_TRUE(tdlg);
     tdlg->findChild<QPushButton*>(QStringLiteral("picker-cancel"))->click();
     EXPECT_EQ(run(std::move(later)), std::nullopt);
+}
+
+TEST(Pickers, TheCalendarMarksTheClinicsOwnDaysOff) {
+    struct Case {
+        const char* name;
+        std::optional<QString> hoursDays;  // Sunday first; none: the clinic has not set its hours
+        QString country;
+        QList<Qt::DayOfWeek> off;
+    };
+    const Case cases[] = {
+        {"Friday off", QStringLiteral("1111101"), QStringLiteral("SY"), {Qt::Friday}},
+        {"Friday and Saturday off",
+         QStringLiteral("1111100"),
+         QStringLiteral("SY"),
+         {Qt::Friday, Qt::Saturday}},
+        {"no hours: the country's week", std::nullopt, QStringLiteral("AE"), {Qt::Saturday, Qt::Sunday}},
+        {"no hours, another country", std::nullopt, QStringLiteral("SY"), {Qt::Friday}},
+    };
+    const MedEssentials was = AppSession::med();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MedEssentials med = was;
+        med.clinic.country = c.country;
+        med.hours.reset();
+        if (c.hoursDays) {
+            WorkHours h;
+            h.days = *c.hoursDays;
+            med.hours = h;
+        }
+        AppSession::setMed(med);
+        QWidget window;
+        window.resize(420, 360);
+        window.show();
+        auto task = pickers::pickDate(&window, QDate(2026, 12, 18));
+        auto* dlg = openDialog<QDialog>(QStringLiteral("datePicker"));
+        ASSERT_TRUE(dlg);
+        auto* cal = dlg->findChild<QCalendarWidget*>(QStringLiteral("calendar"));
+        for (int d = Qt::Monday; d <= Qt::Sunday; ++d) {
+            const auto day = static_cast<Qt::DayOfWeek>(d);
+            const QBrush ink = cal->weekdayTextFormat(day).foreground();
+            EXPECT_EQ(ink.style() != Qt::NoBrush && ink.color() == C::danger(), c.off.contains(day)) << d;
+        }
+        if (QLatin1String(c.name) == QLatin1String("Friday off"))
+            for (const char* lang : {"en", "ar", "fr"}) {
+                cal->setLocale(QLocale(QString::fromLatin1(lang)));
+                dlg->setLayoutDirection(QLatin1String(lang) == QLatin1String("ar") ? Qt::RightToLeft
+                                                                                   : Qt::LeftToRight);
+                QCoreApplication::processEvents();
+                pictures::save(dlg->grab().toImage(), QStringLiteral("fields"),
+                               QStringLiteral("calendar-days-off"), QString::fromLatin1(lang));
+            }
+        dlg->findChild<QPushButton*>(QStringLiteral("picker-cancel"))->click();
+        EXPECT_EQ(run(std::move(task)), std::nullopt);
+    }
+    AppSession::setMed(was);
 }
 
 TEST(DateBox, ShowsIsoDateAndOpensTheCalendar) {

@@ -11,6 +11,7 @@
 #include "support/async.h"
 #include "support/pictures.h"
 #include "ui/nav/dialogs.h"
+#include "ui/nav/nav.h"
 #include "ui/parts/toast_bar.h"
 #include "ui/quick/quick_targets.h"
 
@@ -90,6 +91,52 @@ TEST_F(QuickDone, ASecondNoticeReplacesTheFirstAtOnce) {
     EXPECT_EQ(undone, 0);
     // No window, nothing shown and no failure.
     quick_ui::showDone(nullptr, QStringLiteral("Lost"), QString());
+}
+
+TEST_F(QuickDone, AnUndoBelongsToItsScreenAndGoesWhenAnotherScreenIsShown) {
+    // The screens of a navigator in the window: the one that booked and whatever is opened over it.
+    auto* nav = new Nav(&host);
+    nav->resize(host.size());
+    nav->show();
+    auto* booking = new QWidget;
+    nav->replaceAll(booking);
+    struct Case {
+        const char* name;
+        bool pushOver;  // another screen over the booking one, else the booking screen closed
+    };
+    for (const Case& c :
+         {Case{"a visit or print page opened over it", true}, Case{"its screen closed", false}}) {
+        SCOPED_TRACE(c.name);
+        if (!c.pushOver) {
+            // A screen of its own that books and is then left.
+            QCoro::Task<QVariant> shown = nav->push(new QWidget);
+            Q_UNUSED(shown);
+        }
+        QWidget* from = nav->top();
+        auto* inside = new QWidget(from);
+        int undone = 0;
+        quick_ui::showDone(inside, QStringLiteral("Booked"), QStringLiteral("Rana · 10:20"),
+                           [&undone] { ++undone; });
+        QPointer<ToastBar> bar = shown();
+        ASSERT_TRUE(bar);
+        QPointer<QWidget> undo = bar->findChild<QWidget*>(QStringLiteral("quickUndo"));
+        ASSERT_TRUE(undo);
+        if (c.pushOver) {
+            QCoro::Task<QVariant> over = nav->push(new QWidget);
+            Q_UNUSED(over);
+        } else {
+            nav->pop();
+        }
+        // Gone for the user at once, and its Undo with it.
+        EXPECT_TRUE(bar.isNull() || !bar->isVisible());
+        if (undo) QTest::mouseClick(undo, Qt::LeftButton, {}, undo->rect().center());
+        EXPECT_FALSE(shown());
+        EXPECT_TRUE(bar.isNull());
+        // Coming back to the screen does not bring it back.
+        if (c.pushOver) nav->pop();
+        EXPECT_FALSE(shown());
+        EXPECT_EQ(undone, 0);
+    }
 }
 
 TEST(QuickJoins, OnlyItemsWithVisibleTextAreJoinedAsTheyWereGiven) {

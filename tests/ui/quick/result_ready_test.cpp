@@ -111,4 +111,34 @@ TEST_F(ResultReadyTest, TheToldSetIsTodaysOnlyOnceEachAndPerAccount) {
     EXPECT_EQ(run(ToldResults::ofToday()), QSet<QString>({"t2"}));
 }
 
+TEST_F(ResultReadyTest, TheTicketScreenTellsThePatientRecordsNameAndPhoneAndRecordsNothing) {
+    // The ticket keeps the name and phone it was made with; the record has changed since.
+    const MedAppt ticket = addTicket(3, "lab");
+    MedPatient renamed = patient;
+    renamed.Name = QStringLiteral("Rana Haddad");
+    renamed.Phone = QStringLiteral("0955 111 222");
+    run(MedStore::save(renamed));
+    run(MedStore::addResult(ticket, QStringLiteral("Normal"), std::nullopt, {}));
+    openTicket(ticket.Id);
+    ASSERT_TRUE(has(QStringLiteral("tkWhatsApp")));
+    tapKey(QStringLiteral("tkWhatsApp"));
+    ASSERT_TRUE(waitFor([this] { return !catcher.opened.isEmpty(); }));
+    ASSERT_EQ(catcher.opened.size(), 1);
+    EXPECT_EQ(catcher.opened[0],
+              WhatsApp::link("963955111222",
+                             "Hello Rana Haddad, your Laboratory result is ready at Al-Noor Clinic."));
+    QTest::qWait(50);
+    EXPECT_TRUE(run(ToldResults::ofToday()).isEmpty()) << "the quick home's told list is left alone";
+
+    // A number that cannot be opened is told on the ticket screen, and still nothing is recorded.
+    renamed.Phone = QStringLiteral("12");
+    run(MedStore::save(renamed));
+    nav->pop();
+    openTicket(ticket.Id);
+    tapKey(QStringLiteral("tkWhatsApp"));
+    EXPECT_EQ(answerAlert(), L::t(QStringLiteral("wa.cantOpen")));
+    EXPECT_EQ(catcher.opened.size(), 1);
+    EXPECT_TRUE(run(ToldResults::ofToday()).isEmpty());
+}
+
 #include "result_ready_test.moc"

@@ -26,6 +26,7 @@
 #include "ui/pages/send_dept/send_dept.h"
 #include "ui/pages/visit/open_visit.h"
 #include "ui/pages/visit/visit_page.h"
+#include "ui/parts/devices_none_hint.h"
 #include "ui/parts/hint_text.h"
 #include "ui/pics/pic_avatar.h"
 #include "ui/used/used_line.h"
@@ -230,7 +231,7 @@ QWidget* PatientPage::devicesBody() {
         parts << add;
     }
     if (med.devices.isEmpty()) {
-        parts << new HintText(QStringLiteral("dev.noneYet"), [] { return T::reg(12.5, C::muted()); });
+        parts << devicesNoneHint();
         if (AppSession::isAdmin()) {
             auto* open = new Btn(L::t(QStringLiteral("dev.title")), BtnKind::ghost);
             open->setIcon(kPatientDevicesGlyph);

@@ -20,8 +20,8 @@
 #include "ui/pages/patient_dash/dash_rules.h"
 #include "ui/pages/patient_dash/patient_dash_page.h"
 #include "ui/pages/send_dept/send_dept.h"
+#include "ui/pages/visit/open_visit.h"
 #include "ui/pages/visit/start_visit.h"
-#include "ui/pages/visit/visit_page.h"
 #include "ui/parts/after_save.h"
 
 QCoro::Task<> PatientDashPage::go(QWidget* screen) {
@@ -29,6 +29,12 @@ QCoro::Task<> PatientDashPage::go(QWidget* screen) {
     auto showing = dialogs::push(this, screen);
     co_await showing;
     if (!self) co_return;
+    auto back = backFromScreen();
+    co_await back;
+}
+
+QCoro::Task<> PatientDashPage::backFromScreen() {
+    QPointer<PatientDashPage> self(this);
     auto counting = SyncService::refreshPending();
     co_await counting;
     if (!self) co_return;
@@ -43,7 +49,17 @@ void PatientDashPage::edit(const QString& focus) {
 
 void PatientDashPage::openVisit(const QString& visitId) {
     if (!summary_) return;
-    Uncaught::spawn(go(new VisitPage(summary_->patient, visitId)));
+    Uncaught::spawn(visitThenReload(summary_->patient, visitId));
+}
+
+QCoro::Task<> PatientDashPage::visitThenReload(MedPatient patient, QString visitId) {
+    QPointer<PatientDashPage> self(this);
+    // The opener picks the quick visit for a draft in quick mode, as every other screen gets.
+    auto opening = open_visit::openVisit(this, std::move(patient), std::move(visitId));
+    co_await opening;
+    if (!self) co_return;
+    auto back = backFromScreen();
+    co_await back;
 }
 
 void PatientDashPage::openTicket(const QString& ticketId) {

@@ -83,6 +83,9 @@ class NUV_APP_EXPORT PatientDashPage : public QWidget {
 
     // patient_dash_actions.cpp; each reloads when done, as its screen closes.
     QCoro::Task<> go(QWidget* screen);
+    // The pending count and the summary read again after a screen the page waited for.
+    QCoro::Task<> backFromScreen();
+    QCoro::Task<> visitThenReload(MedPatient patient, QString visitId);
     void edit(const QString& focus = {});
     void openVisit(const QString& visitId);
     void openTicket(const QString& ticketId);

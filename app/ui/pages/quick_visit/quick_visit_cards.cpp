@@ -71,6 +71,9 @@ QWidget* qvRow(const QList<QPair<QWidget*, int>>& items, int gap, Qt::Alignment 
     return w;
 }
 
+// Quantity × price − discount, read left to right in every language. Left-to-right marks hold each
+// sign between its figures: Arabic-Indic digits pull the signs between them to the right, so the
+// line would otherwise read "150 × 1" even in a left-to-right paragraph.
 QWidget* qvFlow(const QList<QWidget*>& items) {
     auto* w = new QWidget;
     auto* flow = new FlowLayout(w, 6, 6);
@@ -501,6 +504,7 @@ QWidget* QuickVisitPage::summary() {
                 new KitText(figure_text::times(format::n0(c.Qty), format::n0(c.Price),
                                                c.Discount != 0 ? format::n0(c.Discount) : QString()),
                             [] { return T::reg(13, C::muted()); });
+            amount->setObjectName(QStringLiteral("qvSideCharge"));
             amount->setLtr(true);
             parts << qvRow({{mutedLine(c.Text), 1}, {amount, 0}}, 8);
         }

@@ -249,7 +249,10 @@ QCoro::Task<> TicketPage::printResult(MedResult result) {
 }
 
 QCoro::Task<> TicketPage::tellReady() {
-    if (!appt_) co_return;
-    QCoro::Task<bool> telling = result_ready::tellResultReady(this, *appt_);
+    if (!appt_ || !patient_) co_return;
+    // The patient record's name and phone, which may be newer than the copies the ticket keeps; the
+    // quick home's list of results told today is its own and is left as it is.
+    QCoro::Task<bool> telling =
+        result_ready::sendResultReady(this, patient_->Name, patient_->Phone, appt_->DeptId);
     co_await telling;
 }

@@ -7,6 +7,7 @@
 #include "ui/nav/dialogs.h"
 #include "ui/pages/quick_visit/quick_visit_page.h"
 #include "ui/pages/visit/visit_page.h"
+#include "ui/parts/toast_bar.h"
 #include "ui/quick/quick_mode.h"
 
 namespace open_visit {
@@ -20,6 +21,8 @@ VisitScreen screenFor(bool quickVisits, bool withId, std::optional<int> storedSt
 QCoro::Task<> openVisit(QWidget* context, MedPatient patient, std::optional<QString> visitId) {
     QPointer<QWidget> self(context);
     if (!self) co_return;
+    // The notice shown belongs to the screen the visit is opened from, not to the visit.
+    if (self->window()) ToastBar::dismiss(self->window());
     const bool quick = QuickMode::quickVisits();
     std::optional<int> status;
     if (quick && visitId) {

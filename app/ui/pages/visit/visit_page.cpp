@@ -68,10 +68,13 @@ QCoro::Task<> VisitPage::load() {
         if (visitId_) {
             auto reading = MedStore::getVisit(*visitId_);
             found = co_await reading;
+            if (!self) co_return;
         }
         if (!patient_.Id.isEmpty() && med.medical()) {
             auto listing = MedStore::visitsForPatient(patient_.Id, 12);
             recent = co_await listing;
+            // Left while reading: nothing is left to attach the attachments to.
+            if (!self) co_return;
         }
         // The attachments of this visit, under the id a new visit gets.
         visitId = found ? found->Id : MedStore::newId();

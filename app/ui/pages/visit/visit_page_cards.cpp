@@ -15,6 +15,7 @@
 #include "nuv_ui/controls/btn.h"
 #include "nuv_ui/controls/field.h"
 #include "nuv_ui/controls/flow_layout.h"
+#include "nuv_ui/controls/icon_line.h"
 #include "nuv_ui/controls/initials_avatar.h"
 #include "nuv_ui/controls/kit_text.h"
 #include "nuv_ui/controls/labeled.h"
@@ -31,6 +32,7 @@
 #include "ui/pages/attachments/attachments_controller.h"
 #include "ui/pages/attachments/attachments_view.h"
 #include "ui/pages/send_dept/send_dept.h"
+#include "ui/pages/visit/visit_bill_rules.h"
 #include "ui/pages/visit/visit_charges.h"
 #include "ui/pages/visit/visit_charges_card.h"
 #include "ui/pages/visit/visit_page.h"
@@ -41,6 +43,8 @@
 #include "ui/parts/pressure_pair.h"
 
 namespace {
+
+constexpr int kVisitLockGlyph = 59543;  // "lock"
 
 // A column of the widgets, full width, `gap` apart.
 QWidget* visitSpaced(const QList<QWidget*>& items, int gap) {
@@ -124,7 +128,7 @@ QWidget* VisitPage::cards() {
         return s.trimmed().isEmpty() ? std::nullopt : std::optional(s);
     };
     if (!medical()) {
-        auto* lock = admin_parts::muted(L::t(QStringLiteral("med.personalOnly")), 13);
+        auto* lock = new IconLine(kVisitLockGlyph, L::t(QStringLiteral("med.personalOnly")), C::muted(), 13);
         lock->setObjectName(QStringLiteral("visitPersonalOnly"));
         col->addWidget(lock);
     } else {
@@ -176,11 +180,8 @@ QWidget* VisitPage::cards() {
               {},
               [this] { return std::optional(visitCount(form_.deviceRows.size())); }});
     }
-    card({QStringLiteral("charges"),
-          L::t(QStringLiteral("med.chTitle")),
-          [this] { return chargesBody(); },
-          !medical(),
-          {},
+    card({QStringLiteral("charges"), L::t(QStringLiteral("med.chTitle")), [this] { return chargesBody(); },
+          !medical(), [this, noBlank] { return noBlank(visit_bill_rules::stateLine(visit_)); },
           [this]() -> std::optional<QString> {
               if (form_.chargeRows.isEmpty()) return std::nullopt;
               return format::n0(visit_charges::total(form_.chargeRows));

@@ -22,8 +22,8 @@
 #include "ui/pages/equipment/device_kinds.h"
 #include "ui/pages/equipment/devices_page.h"
 #include "ui/pages/visit/visit_page.h"
+#include "ui/parts/devices_none_hint.h"
 #include "ui/parts/fold_card.h"
-#include "ui/parts/hint_text.h"
 #include "ui/pics/pic_avatar.h"
 
 namespace {
@@ -96,9 +96,7 @@ QWidget* VisitPage::devicesBody() {
         box->addWidget(add, 0, Qt::AlignLeading);
     }
     if (!hasDevices) {
-        auto* hint = new HintText(QStringLiteral("dev.noneYet"), [] { return T::reg(12.5, C::muted()); });
-        hint->setObjectName(QStringLiteral("devNoneYet"));
-        box->addWidget(hint);
+        box->addWidget(devicesNoneHint());
         if (AppSession::isAdmin() && !viewOnly_) {
             auto* open = new Btn(L::t(QStringLiteral("dev.title")), BtnKind::ghost);
             open->setIcon(kDevListGlyph);

@@ -15,6 +15,7 @@
 #include "ui/fields/date_names.h"
 #include "ui/pages/main/main_screens.h"
 #include "ui/pages/patient_dash/patient_dash_fixture.h"
+#include "ui/pages/quick_visit/quick_visit_page.h"
 #include "ui/pages/shifted_clock.h"
 #include "ui/pages/visit/visit_page.h"
 #include "ui/parts/allergy_strip.h"
@@ -254,6 +255,42 @@ TEST_F(PatientDashTest, TheClinicalCardsShowVitalsLabsAndTheLastVisit) {
     EXPECT_EQ(textOf("dashRx", last), L::f("med.rxCount", {3}) + " · Amoxicillin · Paracetamol · Salbutamol");
     showPart("dashLab");
     pictureAll("dash-cards");
+}
+
+TEST_F(PatientDashTest, OpenTheVisitPicksTheVisitScreenAsEveryOtherScreenDoes) {
+    storePatient();
+    essentials([](MedEssentials& m) { m.canTreat = true; });
+    run(QuickMode::load());
+    struct Case {
+        const char* name;
+        bool quick;
+        int status;
+        bool quickVisit;
+    };
+    for (const Case& c :
+         {Case{"quick mode, a draft", true, 0, true}, Case{"quick mode, closed", true, 1, false},
+          Case{"full mode, a draft", false, 0, false}}) {
+        SCOPED_TRACE(c.name);
+        run(QuickMode::set(c.quick));
+        const MedVisit v = storeVisit(1, [&c](MedVisit& v) {
+            v.Status = c.status;
+            v.Complaint = "Cough";
+        });
+        auto* dash = openDash(1000);
+        showPart("dashOpenVisit");
+        tapKey("dashOpenVisit");
+        ASSERT_TRUE(waitFor([this, dash] { return nav->top() != dash; }));
+        EXPECT_EQ(qobject_cast<QuickVisitPage*>(nav->top()) != nullptr, c.quickVisit);
+        EXPECT_EQ(qobject_cast<VisitPage*>(nav->top()) != nullptr, !c.quickVisit);
+        nav->pop();
+        // Back on the dashboard, which reads its summary again.
+        ASSERT_TRUE(waitFor([this, dash] { return nav->top() == dash && !dash->loading(); }));
+        nav->pop();
+        MedVisit gone = v;
+        gone.Status = 2;
+        run(MedStore::saveVisit(gone));
+    }
+    run(QuickMode::set(false));
 }
 
 TEST_F(PatientDashTest, AUserOfPersonalAccessSeesTheDoctorAndTheBalanceOnly) {

@@ -2,8 +2,12 @@
 // stored, what Close leaves in the outbox, leaving and the full editor, the earlier record, taking a
 // consent, the extras that come after the screen is usable, the fees squares, the two layouts, and
 // the failures it must survive (an unreadable visit, a booking that failed).
+#include <QGlyphRun>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextLayout>
+
+#include <algorithm>
 
 #include "core/log/uncaught.h"
 #include "core/text/format.h"
@@ -11,10 +15,13 @@
 #include "nuv_ui/controls/round_btn.h"
 #include "nuv_ui/controls/tag_chip.h"
 #include "ui/pages/consent/consent_sign_page.h"
+#include "ui/pages/page_shots.h"
 #include "ui/pages/quick_visit/quick_chip.h"
 #include "ui/pages/quick_visit/quick_square.h"
 #include "ui/pages/quick_visit/quick_visit_fixture.h"
 #include "ui/pages/shifted_clock.h"
+#include "ui/parts/toast_bar.h"
+#include "ui/quick/quick_targets.h"
 
 namespace {
 
@@ -27,6 +34,31 @@ const char* const kQvtHold =
 QList<MedServiceItem> qvtServices(int n) {
     QList<MedServiceItem> out;
     for (int i = 1; i <= n; ++i) out << MedServiceItem(i, QStringLiteral("S%1").arg(i), {}, 10.0 * i);
+    return out;
+}
+
+// The characters of a one-line text from left to right as a reader sees them, blanks and
+// direction marks left out.
+QString qvtVisualOrder(const QString& text, Qt::LayoutDirection dir) {
+    QTextLayout layout(text, QFont());
+    QTextOption option;
+    option.setTextDirection(dir);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(10000);
+    layout.endLayout();
+    QList<QPair<double, QChar>> seen;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i].isSpace() || text[i].category() == QChar::Other_Format) continue;
+        // Where the character's own glyph is drawn.
+        const QList<QGlyphRun> runs = layout.glyphRuns(i, 1);
+        if (runs.isEmpty() || runs.front().positions().isEmpty()) continue;
+        seen << qMakePair(runs.front().positions().front().x(), text[i]);
+    }
+    std::sort(seen.begin(), seen.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QString out;
+    for (const auto& s : seen) out += s.second;
     return out;
 }
 
@@ -612,4 +644,71 @@ TEST_F(QuickVisitPageTest, TheServicesUsedInTheClocksLastNinetyDaysComeFirst) {
     EXPECT_TRUE(waitFor([&] {
         return feeKeys() == QStringList({"qvFee-3", "qvFee-1", "qvFee-2"});
     })) << feeKeys().join(u' ').toStdString();
+}
+
+TEST_F(QuickVisitPageTest, TheSidePanelWritesEachChargeAsQuantityTimesPriceFromTheLeft) {
+    page_shots::LanguageKept kept;
+    widen(1100);
+    const MedVisit draft = storeVisit(
+        [](MedVisit& v) {
+            v.Charges = {MedCharge{1, "Consultation", 1, 150, 0}, MedCharge{2, "Dressing", 2, 75, 10}};
+        },
+        false);
+    for (const QString lang : {"ar", "en", "fr"}) {
+        SCOPED_TRACE(lang.toStdString());
+        page_shots::useLanguage(lang);
+        openQuick(draft.Id);
+        const QList<KitText*> lines = nav->top()->findChildren<KitText*>("qvSideCharge");
+        ASSERT_EQ(lines.size(), 2);
+        const QStringList want{format::n0(1) + "×" + format::n0(150),
+                               format::n0(2) + "×" + format::n0(75) + "−" + format::n0(10)};
+        // Read from the left whichever way the paragraph around the figures runs.
+        for (int i = 0; i < 2; ++i)
+            for (Qt::LayoutDirection dir : {Qt::LeftToRight, Qt::RightToLeft})
+                EXPECT_EQ(qvtVisualOrder(lines[i]->text(), dir), want[i]) << i << " " << dir;
+        if (lang == "ar") quickShots("side-charges");
+        nav->pop();
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST_F(QuickVisitPageTest, OpeningAVisitTakesAwayTheNoticeOfTheScreenItIsOpenedFrom) {
+    struct Case {
+        const char* name;
+        int status;  // -1: a new visit
+        bool withUndo;
+        const char* screen;
+    };
+    for (const Case& c : {Case{"booked, then a new quick visit", -1, true, "quickVisit"},
+                          Case{"booked, then a closed visit in the editor", 1, true, "visitPage"},
+                          Case{"a plain notice, then a draft", 0, false, "quickVisit"}}) {
+        SCOPED_TRACE(c.name);
+        std::optional<QString> id;
+        if (c.status >= 0)
+            id = storeVisit(
+                     [&](MedVisit& v) {
+                         v.Status = c.status;
+                         v.Complaint = "cough";
+                     },
+                     false)
+                     .Id;
+        int undone = 0;
+        quick_ui::showDone(
+            nav->widget(0), "Booked", "Rana · 10:20",
+            c.withUndo ? std::function<void()>([&undone] { ++undone; }) : std::function<void()>());
+        QPointer<ToastBar> notice = window.findChild<ToastBar*>("quickDone");
+        ASSERT_TRUE(notice);
+        QPointer<QWidget> undo = notice->findChild<QWidget*>("quickUndo");
+        QWidget* top = openThrough(id);
+        ASSERT_TRUE(top);
+        EXPECT_EQ(top->objectName(), c.screen);
+        EXPECT_TRUE(notice.isNull() || !notice->isVisible()) << "nothing covers the visit's buttons";
+        if (undo) QTest::mouseClick(undo, Qt::LeftButton, {}, undo->rect().center());
+        EXPECT_EQ(undone, 0);
+        if (c.withUndo) quickShots(QStringLiteral("no-notice-") + c.screen);
+        nav->pop();
+        ASSERT_TRUE(left());
+        run(std::move(*opening));
+        EXPECT_FALSE(window.findChild<ToastBar*>("quickDone")) << "nor is it back on return";
+    }
 }

@@ -115,6 +115,36 @@ TEST_F(VisitDevicesTest, AClinicWithoutDevicesHintsAndOffersTheListToItsAdminist
     EXPECT_FALSE(page->findChild<QWidget*>("addDevice"));
 }
 
+TEST_F(VisitDevicesTest, TheDemoSaysItHasNoDevicesRatherThanPointingToAMenuItLacks) {
+    essentials([](MedEssentials& m) { m.devices.clear(); });
+    struct Case {
+        bool demo;
+        const char* key;
+    };
+    for (const Case& c : {Case{false, "dev.noneYet"}, Case{true, "dev.noneDemo"}}) {
+        SCOPED_TRACE(c.key);
+        AppSession::setDemo(c.demo);
+        const VisitPage* page = openVisit();
+        // The card remembers being opened on the first round.
+        if (!page->findChild<FoldCard*>("foldCard-devices")->isOpen()) tapKey("fold-devices");
+        QWidget* hint = find("devNoneYet");
+        ASSERT_TRUE(hint);
+        QStringList texts;
+        for (KitText* t : hint->findChildren<KitText*>()) texts << t->text();
+        EXPECT_TRUE(texts.contains(L::t(c.key))) << texts.join(" | ").toStdString();
+        if (c.demo) {
+            // Tall enough that the devices card is in the picture.
+            const QSize was = window.size();
+            window.resize(was.width(), 2000);
+            shots("devices-none-demo");
+            window.resize(was);
+        }
+        nav->pop();
+        QCoreApplication::processEvents();
+    }
+    AppSession::setDemo(false);
+}
+
 TEST_F(VisitDevicesTest, AViewOnlyVisitShowsItsUsesByTheirStoredNames) {
     withDevices();
     const MedVisit v = storeVisit(

@@ -7,6 +7,7 @@
 #include "data/local/local_store.h"
 #include "data/records/med_templates.h"
 #include "nuv_ui/controls/btn.h"
+#include "nuv_ui/controls/icon_line.h"
 #include "nuv_ui/theme/c.h"
 #include "ui/fields/date_box.h"
 #include "ui/fields/optional_date.h"
@@ -182,6 +183,54 @@ TEST_F(VisitUiTest, CardsStandInOrderWithTheirFirstStateSummariesAndBadges) {
         auto* card = again->findChild<FoldCard*>("foldCard-vitals");
         return card && !card->isOpen();
     }));
+}
+
+TEST_F(VisitUiTest, TheClosedChargesCardSummarisesTheInvoice) {
+    struct Case {
+        const char* name;
+        int billIid;
+        QString summary;
+    };
+    for (const Case& c : {Case{"not invoiced", 0, "Not invoiced yet."},
+                          Case{"invoiced", 7, "Invoice no. 7 · Amount 100 · Paid 40 · Due 60"}}) {
+        SCOPED_TRACE(c.name);
+        const MedVisit v = storeVisit(
+            [&](MedVisit& v) {
+                v.Charges = {MedCharge{1, "Consultation", 1, 100, 0}};
+                v.BillIid = c.billIid;
+                v.BillTotal = c.billIid ? 100 : 0;
+                v.Paid = c.billIid ? 40 : 0;
+            },
+            false);
+        VisitPage* page = openVisit(v.Id);
+        auto* card = page->findChild<FoldCard*>("foldCard-charges");
+        ASSERT_TRUE(card);
+        ASSERT_FALSE(card->isOpen());
+        auto* summary = card->findChild<KitText*>("fold-summary");
+        ASSERT_TRUE(summary);
+        EXPECT_EQ(summary->text(), c.summary);
+        if (c.billIid) {
+            // Tall enough that the charges card is in the picture.
+            const QSize was = window.size();
+            window.resize(was.width(), 2000);
+            shots("charges-closed-invoiced");
+            window.resize(was);
+        }
+        nav->pop();
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST_F(VisitUiTest, TheDoctorOnlyNoticeForPersonalAccessCarriesALock) {
+    essentials([](MedEssentials& m) { m.access = "personal"; });
+    VisitPage* page = openVisit(storeVisit().Id);
+    auto* notice = page->findChild<IconLine*>("visitPersonalOnly");
+    ASSERT_TRUE(notice);
+    auto* lock = notice->findChild<GlyphBox*>();
+    ASSERT_TRUE(lock);
+    EXPECT_EQ(lock->icon(), 59543);
+    EXPECT_EQ(notice->findChild<KitText*>()->text(), L::t("med.personalOnly"));
+    shots("personal-lock");
 }
 
 TEST_F(VisitUiTest, NarrowAndWideLayoutsSwitchAt600) {
