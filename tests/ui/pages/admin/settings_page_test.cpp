@@ -84,6 +84,18 @@ TEST_F(SettingsPageTest, AClinicWithoutHoursStartsFromTheCountrysDaysAndNineToFi
     EXPECT_EQ(page->to(), 1020);
     EXPECT_EQ(page->slot(), 20);
     EXPECT_EQ(page->printersHint(), L::t("win.noPrinters"));
+    // The hint names the button it sends the user to, in every language.
+    EXPECT_EQ(find<QWidget>("settingsRefresh")->accessibleName(), L::t("set.refresh"));
+    const QString shownIn = L::lang();
+    for (const char* lang : {"ar", "en", "fr"}) {
+        testing_support::run(L::setLang(QString::fromLatin1(lang)));
+        const QString name = L::t("set.refresh");
+        EXPECT_TRUE(L::t("win.noPrinters").contains(name)) << lang;
+        L::setQuick(true);
+        EXPECT_TRUE(L::t("win.noPrinters").contains(name)) << lang << " short";
+        L::setQuick(false);
+    }
+    testing_support::run(L::setLang(shownIn));
     find<QWidget>("fold-hours") ? tapKey("fold-hours") : void();
     EXPECT_NE(find("hoursGuess"), nullptr);
 }
