@@ -28,6 +28,9 @@ class NUV_APP_EXPORT KitText : public KitWidget {
     // Always lay out left to right (numbers, codes).
     void setLtr(bool ltr);
     const TextStyle& style() const { return made_; }
+    // Whether the text, laid in the widget's box as it is painted, loses part of itself: its last
+    // line is cut with an ellipsis, or its lines run below the box.
+    bool cut() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
