@@ -59,6 +59,9 @@ struct HostContext {
     std::function<void()> firstFrame;       // the root has drawn its first frame
     // Filled by the application: receives failures that the host caught in the event loop.
     std::function<void(std::exception_ptr)> reportError;
+    // Filled by the application: ends what must not be cut short (the outbox's work, the open
+    // database) and then calls `done`, on the UI thread. The host runs it before the program ends.
+    std::function<void(std::function<void()> done)> closeDown;
 };
 
 }  // namespace nuv

@@ -41,6 +41,7 @@
 #include "ui/pages/start_page.h"
 #include "ui/quick/quick_mode.h"
 #include "ui/start/app_lifecycle.h"
+#include "ui/start/close_down.h"
 #include "ui/start/error_notice.h"
 #include "ui/start/safe_error_widget.h"
 #include "ui/start/start_failed_page.h"
@@ -213,6 +214,13 @@ void wireServices() {
     });
 }
 
+// The host's way out: `done` runs once the database is closed, whatever happened on the way.
+QCoro::Task<> closeDownThen(std::function<void()> done) {
+    QCoro::Task<> closing = close_down::run();
+    co_await closing;
+    done();
+}
+
 }  // namespace
 
 ClinicApp::ClinicApp(QWidget* parent) : QWidget(parent) {
@@ -334,7 +342,13 @@ void run(nuv::HostContext* context) {
     setHost(context);
     PrintRouter::useChannel(context && context->channels ? context->channels->find(nuv::printChannelName())
                                                          : nullptr);
-    if (context) context->reportError = [](std::exception_ptr e) { reportFrameworkError(e); };
+    if (context) {
+        context->reportError = [](std::exception_ptr e) { reportFrameworkError(e); };
+        context->closeDown = [](std::function<void()> done) {
+            Crash::run([done = std::move(done)] { return closeDownThen(done); },
+                       QStringLiteral("App.CloseDown"));
+        };
+    }
     AppFonts::registerAll();
     NuvMarkPainter::installOnBands();
     setFrameworkErrorHook([](std::exception_ptr e) {

@@ -1,5 +1,7 @@
 #include "host_window.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
 #include <QWindow>
@@ -55,4 +57,21 @@ void HostWindow::bringToFront() {
         show();
     raise();
     activateWindow();
+}
+
+void HostWindow::quit() {
+    if (quitting_) return;
+    quitting_ = true;
+    // exit rather than quit: quit asks every window to close again, and this one refuses until here.
+    if (!context_.closeDown) {
+        QCoreApplication::exit(0);
+        return;
+    }
+    context_.closeDown([] { QCoreApplication::exit(0); });
+}
+
+void HostWindow::closeEvent(QCloseEvent* event) {
+    // The window stays until the application has closed its database; the quit then ends the loop.
+    event->ignore();
+    quit();
 }

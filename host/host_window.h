@@ -20,6 +20,9 @@ class HostWindow : public QMainWindow {
     // Shows the window (restoring it when minimised) and brings it to the front.
     void bringToFront();
     bool revealed() const { return revealed_; }
+    // The program's one way out, for the window's close button and the session's end signals alike:
+    // lets the application close down, then quits the event loop with 0. Further calls wait for it.
+    void quit();
 
   signals:
     // After the first paint of the shown window, not at the show itself.
@@ -27,6 +30,7 @@ class HostWindow : public QMainWindow {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     void setRoot(QWidget* root);
@@ -36,4 +40,5 @@ class HostWindow : public QMainWindow {
     std::unique_ptr<PrintChannel> printChannel_;
     nuv::HostContext context_;
     bool revealed_ = false;
+    bool quitting_ = false;
 };

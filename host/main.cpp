@@ -9,6 +9,7 @@
 #include "host_application.h"
 #include "host_window.h"
 #include "print_origin.h"
+#include "quit_signals.h"
 #include "single_instance.h"
 #include "web_gpu.h"
 #include "web_sandbox.h"
@@ -33,6 +34,9 @@ int main(int argc, char** argv) {
     }
 
     HostWindow window;
+    // A session's end (log-out, shutdown, kill, Ctrl+C in a terminal) quits as the window's close does.
+    QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &QuitSignals::requested, &window, &HostWindow::quit);
     QObject::connect(&instance, &SingleInstance::activationRequested, &window, &HostWindow::bringToFront);
     application.setErrorSink([&window](std::exception_ptr e) {
         if (window.context().reportError) window.context().reportError(e);

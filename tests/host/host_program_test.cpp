@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -8,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <csignal>
 #include <cstdio>
 
 #include "host_window.h"
@@ -67,6 +69,21 @@ TEST(HostWindow, TheFirstFrameIsReportedAfterItWasPainted) {
     root->update();
     QTest::qWait(50);
     EXPECT_EQ(reports, 1);
+}
+
+// Closing the window is the program's quit: the application closes down first, and only once.
+TEST(HostWindow, CloseLetsTheApplicationCloseDownFirst) {
+    HostWindow w;
+    w.context().setRoot(new QWidget());
+    w.context().firstFrame();
+    int closeDowns = 0;
+    w.context().closeDown = [&](std::function<void()>) { ++closeDowns; };
+    w.close();
+    EXPECT_EQ(closeDowns, 1);
+    EXPECT_TRUE(w.isVisible());  // stays until the application said it is done
+    w.close();
+    w.quit();
+    EXPECT_EQ(closeDowns, 1);
 }
 
 TEST(SingleInstance, OnlyOneHolderPerSession) {
@@ -155,6 +172,44 @@ TEST(HostProgram, OnAnXDisplayTheFirstFrameComesWithoutAGlDriver) {
         EXPECT_FALSE(mapped.contains(driver)) << driver;
     p.terminate();
     p.waitForFinished(10000);
+}
+
+// The end signals of a session quit the program as its window's close does: it ends with 0 and its
+// database is closed (the engine folds its write-ahead log back and removes it only on a clean close).
+TEST(HostProgram, EndSignalsQuitCleanlyWithTheDatabaseClosed) {
+    const QString program = qEnvironmentVariable("NUV_PROGRAM");
+    ASSERT_FALSE(program.isEmpty());
+    for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(number);
+        QTemporaryDir home;
+        QProcessEnvironment env = hostProgramEnv(home, "offscreen");
+        env.insert("NUV_REPORT_PAGES", "1");
+        // The demo opens its database without a server: the program comes up signed in and writing.
+        const QString prefsDir = home.filePath("config/Tarvex Works");
+        QDir().mkpath(prefsDir);
+        QFile prefs(prefsDir + "/NUV Clinic.ini");
+        ASSERT_TRUE(prefs.open(QIODevice::WriteOnly));
+        prefs.write("[General]\ntm-demo=true\n");
+        prefs.close();
+        const QString db = home.filePath("local/Tarvex Works/Clinic/clinic-demo.db");
+
+        QProcess p;
+        p.setProcessEnvironment(env);
+        QByteArray err;
+        QObject::connect(&p, &QProcess::readyReadStandardError, [&] { err += p.readAllStandardError(); });
+        p.start(program, {});
+        ASSERT_TRUE(p.waitForStarted(10000));
+        ASSERT_TRUE(waitUntil([&] { return err.contains("page MainPage"); }, 60000)) << err.toStdString();
+        ASSERT_TRUE(waitUntil([&] { return QFile::exists(db + "-wal"); }, 20000));
+
+        ASSERT_EQ(::kill(static_cast<pid_t>(p.processId()), number), 0);
+        ASSERT_TRUE(waitUntil([&] { return p.state() == QProcess::NotRunning; }, 30000)) << err.toStdString();
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 0);
+        EXPECT_TRUE(QFile::exists(db));
+        EXPECT_FALSE(QFile::exists(db + "-wal"));
+        EXPECT_FALSE(QFile::exists(db + "-shm"));
+    }
 }
 
 TEST(WebGpu, TheEngineIsToldToLeaveTheGpuAloneOnce) {

@@ -1,11 +1,14 @@
 #include "core/l10n/l10n.h"
 
+#include <unicode/locid.h>
+#include <unicode/plurrule.h>
 #include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 #include <array>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include "core/env/prefs.h"
@@ -178,29 +181,32 @@ QString L::f(const QString& key, const QVariantList& args) {
     return fill(t(key), args);
 }
 
-QString L::n(const QString& key, long long count, const QVariant& arg) {
-    QString form;
-    if (langRef() == QLatin1String("ar")) {
-        if (count == 0)
-            form = QStringLiteral("zero");
-        else if (count == 1)
-            form = QStringLiteral("one");
-        else if (count == 2)
-            form = QStringLiteral("two");
-        else {
-            const long long r = ((count % 100) + 100) % 100;
-            if (r >= 3 && r <= 10)
-                form = QStringLiteral("few");
-            else if (r >= 11)
-                form = QStringLiteral("many");
-            else
-                form = QStringLiteral("other");
+QString L::pluralForm(const QString& lang, long long count) {
+    // One rule set per language, made once; ICU's rules are immutable and safe to share between threads.
+    static const std::array<std::unique_ptr<icu::PluralRules>, 3> rules = [] {
+        std::array<std::unique_ptr<icu::PluralRules>, 3> made;
+        const char* locales[] = {"ar", "en", "fr"};
+        for (int i = 0; i < 3; ++i) {
+            UErrorCode status = U_ZERO_ERROR;
+            made[i].reset(icu::PluralRules::forLocale(icu::Locale(locales[i]), status));
+            if (U_FAILURE(status)) qFatal("no plural rules for %s: %s", locales[i], u_errorName(status));
         }
-    } else {
-        form = count == 1 ? QStringLiteral("one") : QStringLiteral("many");
-    }
-    const QVariant value = arg.isValid() ? arg : QVariant::fromValue(count);
-    return f(key + u'.' + form, {value});
+        return made;
+    }();
+    const icu::UnicodeString form = rules[column(normalizeLang(lang))]->select(static_cast<double>(count));
+    return QString(reinterpret_cast<const QChar*>(form.getBuffer()), form.length());
+}
+
+QString L::n(const QString& key, long long count, const QVariant& arg) {
+    return nf(key, count, {arg.isValid() ? arg : QVariant::fromValue(count)});
+}
+
+QString L::nf(const QString& key, long long count, const QVariantList& args) {
+    return f(key + u'.' + pluralForm(langRef(), count), args);
+}
+
+QString L::nIn(const QString& lang, const QString& key, long long count, const QVariantList& args) {
+    return fIn(lang, key + u'.' + pluralForm(lang, count), args);
 }
 
 QString L::long_(const QString& key) {

@@ -15,7 +15,17 @@ class NUV_APP_EXPORT L {
   public:
     static QString t(const QString& key);
     static QString f(const QString& key, const QVariantList& args);
+    // A counted text: the key, ".", and the plural form of the count in the current language (ICU's
+    // rules: Arabic has six forms, English one and other, French one for 0 and 1), filled by `f`
+    // with the argument, or the count when none is given.
     static QString n(const QString& key, long long count, const QVariant& arg = {});
+    // A counted text whose count is one of several placeholders: the form follows `count`, the
+    // placeholders take `args`.
+    static QString nf(const QString& key, long long count, const QVariantList& args);
+    // `nf` from the main table in a given language (printed documents).
+    static QString nIn(const QString& lang, const QString& key, long long count, const QVariantList& args);
+    // The plural form of a count in a language: "zero", "one", "two", "few", "many" or "other".
+    static QString pluralForm(const QString& lang, long long count);
     static QString long_(const QString& key);  // `long` is a C++ keyword
     static QString tIn(const QString& lang, const QString& key);
     static QString fIn(const QString& lang, const QString& key, const QVariantList& args);

@@ -13,6 +13,6 @@ QString MedText::age(const QDate& birth) {
     if (!birth.isValid()) return {};
     const int months = ageMonths(birth, format::today().date());
     if (months < 0) return {};
-    if (months >= 24) return L::f(QStringLiteral("med.ageYears"), {months / 12});
-    return L::f(QStringLiteral("med.ageMonths"), {months});
+    if (months >= 24) return L::n(QStringLiteral("med.ageYears"), months / 12);
+    return L::n(QStringLiteral("med.ageMonths"), months);
 }

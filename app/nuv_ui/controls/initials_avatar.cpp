@@ -18,6 +18,15 @@ char32_t initialOf(const QList<char32_t>& word) {
     return QChar::toUpper(word[from]);
 }
 
+// Titles that French (and often English) writes without a full stop: "Dr Samer Haddad" is SH, as
+// "Dr. Samer Haddad" is. Only leading words count, so a surname that happens to match stays.
+bool initialsTitle(const QString& word) {
+    static const QStringList titles = {QStringLiteral("dr"),  QStringLiteral("pr"),   QStringLiteral("prof"),
+                                       QStringLiteral("mme"), QStringLiteral("mlle"), QStringLiteral("mr"),
+                                       QStringLiteral("mrs"), QStringLiteral("ms"),   QStringLiteral("د")};
+    return titles.contains(word.toCaseFolded());
+}
+
 }  // namespace
 
 QString InitialsAvatar::initials(const QString& name) {
@@ -26,6 +35,7 @@ QString InitialsAvatar::initials(const QString& name) {
     QList<QList<char32_t>> kept;
     for (const QString& word : name.trimmed().split(space)) {
         if (word.isEmpty() || word.endsWith(u'.') || word.startsWith(u'(') || word.startsWith(u'[')) continue;
+        if (kept.isEmpty() && initialsTitle(word)) continue;
         QList<char32_t> letters;
         for (char32_t c : word.toUcs4())
             if (QChar::isLetter(c)) letters.append(c);

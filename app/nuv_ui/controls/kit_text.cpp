@@ -101,6 +101,21 @@ int KitText::heightForWidth(int w) const {
     return h;
 }
 
+bool KitText::cut() const {
+    if (text_.isEmpty()) return false;
+    const QRectF box(rect());
+    const text_block::Laid laid =
+        text_block::lay(box, text_, made_, maxLines_, wrap_, align_, direction(), natural_);
+    auto letters = [](const QString& s) {
+        QString kept;
+        for (QChar c : s)
+            if (!c.isSpace()) kept += c;
+        return kept;
+    };
+    if (letters(laid.lines.join(QString())) != letters(text_)) return true;
+    return laid.top + laid.lineHeight * laid.lines.size() > box.height() + 0.5;
+}
+
 void KitText::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);

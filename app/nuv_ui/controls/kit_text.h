@@ -30,6 +30,9 @@ class NUV_APP_EXPORT KitText : public KitWidget {
     const TextStyle& style() const { return made_; }
     // The direction its paragraph is laid out in: left to right when set so, else the widget's.
     Qt::LayoutDirection direction() const;
+    // Whether the text, laid in the widget's box as it is painted, loses part of itself: its last
+    // line is cut with an ellipsis, or its lines run below the box.
+    bool cut() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -49,6 +49,13 @@ class PickerCombo : public QComboBox {
         if (!minimumHint_.isValid()) minimumHint_ = measured();
         return minimumHint_;
     }
+    bool shownCut() const {
+        QStyleOptionComboBox opt;
+        initStyleOption(&opt);
+        const QRect field =
+            style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
+        return pickerTextWidth(fontMetrics(), font(), opt.currentText) > field.width();
+    }
 
   protected:
     void showEvent(QShowEvent* e) override {
@@ -103,6 +110,10 @@ Picker::Picker(QStringList items, int index, std::function<void(int)> onChanged,
         if (enabled_ && onChanged_) onChanged_(std::max(i, 0));
     });
     build();
+}
+
+bool Picker::cut() const {
+    return static_cast<const PickerCombo*>(combo_)->shownCut();
 }
 
 QString Picker::identity() const {

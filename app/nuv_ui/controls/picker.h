@@ -20,6 +20,8 @@ class NUV_APP_EXPORT Picker : public KitWidget {
     // The position shown (-1: none, the hint shows).
     int shown() const { return combo_->currentIndex(); }
     QComboBox* combo() const { return combo_; }
+    // Whether the text shown is wider than the room the drop-down gives it, and so drawn cut.
+    bool cut() const;
 
   protected:
     void restyle() override;

@@ -144,7 +144,7 @@ QString ReportRenderer::render(const PrintDesign& design, const PrintValues& val
                                                          first, other, dh, paper.roll ? 0 : rf, maxPages);
 
     if (plan.dropped > 0)
-        reportNotice(notices, L::f(QStringLiteral("prn.rowsCut"), {plan.dropped, maxPages}));
+        reportNotice(notices, L::nf(QStringLiteral("prn.rowsCut"), plan.dropped, {plan.dropped, maxPages}));
     int formulas = 0;
     for (const ReportElement& e : layout.elements)
         if (e.type == QLatin1String("formula") && reportBandOrder().contains(e.band)) ++formulas;

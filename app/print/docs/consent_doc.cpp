@@ -42,8 +42,8 @@ QString consentAge(const QString& lang, const QDate& birth) {
     if (!birth.isValid()) return {};
     const int months = MedText::ageMonths(birth, format::today().date());
     if (months < 0) return {};
-    if (months >= 24) return L::fIn(lang, QStringLiteral("med.ageYears"), {months / 12});
-    return L::fIn(lang, QStringLiteral("med.ageMonths"), {months});
+    if (months >= 24) return L::nIn(lang, QStringLiteral("med.ageYears"), months / 12, {months / 12});
+    return L::nIn(lang, QStringLiteral("med.ageMonths"), months, {months});
 }
 
 QString consentFact(const QString& lang, const QString& key, const QString& valueHtml) {

@@ -49,7 +49,7 @@ QString debtorsHtml(const QList<MedDebtor>& rows, bool filtered, bool oldestFirs
                QStringLiteral("</td></tr>");
     }
     out += QStringLiteral("</tbody><tfoot><tr><td colspan=\"6\">") +
-           enc(L::f(QStringLiteral("due.printTotal"), {rows.size()})) +
+           enc(L::n(QStringLiteral("due.printTotal"), rows.size())) +
            QStringLiteral("</td><td class=\"amt n\">") + ltr(format::n0(totalOwed)) +
            QStringLiteral("</td></tr></tfoot></table>");
     return out + frameClose();

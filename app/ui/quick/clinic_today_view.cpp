@@ -143,7 +143,7 @@ QWidget* ClinicTodayView::tiles(const clinic_today::Figures& f, bool wide) {
                                 actions_.onCash);
         } else if (key == QLatin1String("ctDue")) {
             if (day_.owingPatients >= 1)
-                o.note = L::f(QStringLiteral("med.tdDuePatients"), {day_.owingPatients});
+                o.note = L::n(QStringLiteral("med.tdDuePatients"), day_.owingPatients);
             tile = new StatTile(59472, 5, L::t(QStringLiteral("ct.owed")), day_.owedText, o, actions_.onOwed);
         } else if (key == QLatin1String("ctCritical")) {
             tile = new StatTile(57605, 3, L::t(QStringLiteral("ct.critical")),

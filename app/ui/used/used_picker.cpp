@@ -318,6 +318,6 @@ QCoro::Task<> UsedPicker::_search(QString text) {
 void UsedPicker::_set(const QList<UsedItem>& items) {
     // The list is full: the material that would be the next one is not kept, and the user is told.
     if (items.size() > UsedItem::maxItems)
-        dialogs::toast(this, L::f(QStringLiteral("used.full"), {UsedItem::maxItems}));
+        dialogs::toast(this, L::n(QStringLiteral("used.full"), UsedItem::maxItems));
     if (onChanged_) onChanged_(used_edit::capped(items));
 }

@@ -48,8 +48,16 @@ QStringList faultsOf(const QString& key, const QStringList& texts) {
             if (p != QLatin1String("app") && p.toInt() > 4)
                 faults << key + QStringLiteral(": placeholder {") + p + QStringLiteral("} beyond {4}");
     }
-    const QStringList ar = placeholdersOf(texts[0]);
-    if (placeholdersOf(texts[1]) != ar || placeholdersOf(texts[2]) != ar)
+    // A plural form may write its count out in words ("one drug", "two drugs"): there a language
+    // may leave "{0}" out while the others keep it.
+    const bool pluralFormKey = pluralForms().contains(key.mid(key.lastIndexOf(u'.') + 1));
+    const auto comparable = [pluralFormKey](const QString& text) {
+        QStringList ph = placeholdersOf(text);
+        if (pluralFormKey) ph.removeAll(QStringLiteral("0"));
+        return ph;
+    };
+    const QStringList ar = comparable(texts[0]);
+    if (comparable(texts[1]) != ar || comparable(texts[2]) != ar)
         faults << key + QStringLiteral(": the languages disagree on placeholders");
     return faults;
 }
@@ -119,7 +127,7 @@ TEST(L10nTables, WordingsNameThisSystemAndItsPrintService) {
 }
 
 TEST(L10nTables, MainTableHasEveryKey) {
-    EXPECT_EQ(L::mainKeys().size(), 1780);
+    EXPECT_EQ(L::mainKeys().size(), 1844);
 }
 
 TEST(L10nTables, CountedFamiliesHaveAllSixForms) {
@@ -216,14 +224,15 @@ struct AskedKeys {
 
 // A counted text asks for the six keys of its family.
 QStringList wantedKeys(const QString& fn, const QString& key) {
-    if (fn != QLatin1String("n")) return {key};
+    if (fn != QLatin1String("n") && fn != QLatin1String("nf") && fn != QLatin1String("nIn")) return {key};
     QStringList forms;
     for (const QString& form : pluralForms()) forms << key + u'.' + form;
     return forms;
 }
 
 AskedKeys keysAskedByTheCode(const QString& appDir) {
-    static const QRegularExpression call(QStringLiteral("\\bL::(t|f|n|tIn|fIn|long_|hasShort)\\s*\\("));
+    static const QRegularExpression call(
+        QStringLiteral("\\bL::(t|f|n|nf|nIn|tIn|fIn|long_|hasShort)\\s*\\("));
     AskedKeys asked;
     QDirIterator files(appDir, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                        QDirIterator::Subdirectories);
@@ -238,7 +247,9 @@ AskedKeys keysAskedByTheCode(const QString& appDir) {
             const auto m = it.next();
             const QString fn = m.captured(1);
             const QString args = argumentsAt(text, m.capturedEnd() - 1);
-            const int keyArg = (fn == QLatin1String("tIn") || fn == QLatin1String("fIn")) ? 1 : 0;
+            const int keyArg =
+                (fn == QLatin1String("tIn") || fn == QLatin1String("fIn") || fn == QLatin1String("nIn")) ? 1
+                                                                                                         : 0;
             for (const QString& key : literalKeysIn(argumentAt(args, keyArg))) {
                 for (const QString& k : wantedKeys(fn, key)) {
                     asked.keys.insert(k);
@@ -279,16 +290,19 @@ TEST(L10nTables, ScanFindsKeysInEveryFormOfCall) {
         auto d = L::fIn(QStringLiteral("fr"), "s.fInLang", {QStringLiteral("(")});
         auto e = L::t(db ? QStringLiteral("s.yes") : QStringLiteral("s.no"));
         auto g = L::long_(QStringLiteral("s.long")) + L::hasShort("s.short");
+        auto h = L::nf(QStringLiteral("s.rows"), n, {n, pages});
+        auto i = L::nIn(lang, QStringLiteral("s.age"), n, {n});
     )");
     file.close();
 
     const AskedKeys asked = keysAskedByTheCode(dir.path());
     QStringList keys(asked.keys.begin(), asked.keys.end());
     keys.sort();
-    const QStringList expected = {"s.count.few", "s.count.many", "s.count.one", "s.count.other",
-                                  "s.count.two", "s.count.zero", "s.fInLang",   "s.format",
-                                  "s.inLang",    "s.long",       "s.no",        "s.plain",
-                                  "s.short",     "s.yes"};
+    QStringList expected = {"s.fInLang", "s.format", "s.inLang", "s.long",
+                            "s.no",      "s.plain",  "s.short",  "s.yes"};
+    for (const char* family : {"s.age", "s.count", "s.rows"})
+        for (const QString& form : pluralForms()) expected << QLatin1String(family) + u'.' + form;
+    expected.sort();
     EXPECT_EQ(keys, expected);
     EXPECT_EQ(asked.askedIn.value(QStringLiteral("s.plain")), "ui/pages/sample.cpp");
 }

@@ -42,23 +42,81 @@ TEST_F(L10nTest, ArabicPluralFormsFollowTheCountModulo100) {
     }
 }
 
-TEST_F(L10nTest, EnglishAndFrenchHaveOnlyOneAndMany) {
-    const PluralCase cases[] = {{0, "many"}, {1, "one"},   {2, "many"},
-                                {3, "many"}, {11, "many"}, {101, "many"}};
-    for (const char* lang : {"en", "fr"}) {
-        use(lang);
-        for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(lang) + " " + std::to_string(c.count));
-            EXPECT_EQ(L::n(QStringLiteral("x"), c.count), QStringLiteral("x.") + QString::fromLatin1(c.form));
-        }
+TEST_F(L10nTest, EnglishAndFrenchFollowTheirOwnPluralRules) {
+    struct Case {
+        const char* lang;
+        long long count;
+        const char* form;
+    };
+    // English: one for 1 alone; French: one for 0 and 1, many for whole millions.
+    const Case cases[] = {{"en", 0, "other"},      {"en", 1, "one"},        {"en", 2, "other"},
+                          {"en", 21, "other"},     {"en", 101, "other"},    {"fr", 0, "one"},
+                          {"fr", 1, "one"},        {"fr", 2, "other"},      {"fr", 21, "other"},
+                          {"fr", 1000000, "many"}, {"fr", 1000001, "other"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.lang) + " " + std::to_string(c.count));
+        EXPECT_EQ(L::pluralForm(QString::fromLatin1(c.lang), c.count), QString::fromLatin1(c.form));
+        use(c.lang);
+        EXPECT_EQ(L::n(QStringLiteral("x"), c.count), QStringLiteral("x.") + QString::fromLatin1(c.form));
     }
+}
+
+// What a user reads for a count, in each language.
+TEST_F(L10nTest, CountedTextsAgreeWithTheirNumber) {
+    struct Case {
+        const char* lang;
+        const char* key;
+        long long count;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"en", "qk.drugsN", 1, "1 drug"},
+        {"en", "qk.drugsN", 2, "2 drugs"},
+        {"en", "qk.drugsN", 0, "0 drugs"},
+        {"fr", "qk.drugsN", 0, "0 médicament"},
+        {"fr", "qk.drugsN", 1, "1 médicament"},
+        {"fr", "qk.drugsN", 2, "2 médicaments"},
+        {"ar", "qk.drugsN", 0, "لا أدوية"},
+        {"ar", "qk.drugsN", 1, "دواء واحد"},
+        {"ar", "qk.drugsN", 2, "دواءان"},
+        {"ar", "qk.drugsN", 3, "3 أدوية"},
+        {"ar", "qk.drugsN", 11, "11 دواءً"},
+        {"ar", "qk.drugsN", 100, "100 دواء"},
+        {"en", "qk.oldestFirst", 1, "1 patient · oldest paid first"},
+        {"en", "qk.oldestFirst", 4, "4 patients · oldest paid first"},
+        {"fr", "qk.oldestFirst", 1, "1 patient · le plus ancien payé d'abord"},
+        {"ar", "qk.oldestFirst", 1, "مريض واحد · يُسدَّد الأقدم أولًا"},
+        {"en", "med.tdDuePatients", 1, "Owed by 1 patient"},
+        {"en", "med.tdDuePatients", 3, "Owed by 3 patients"},
+        {"fr", "med.tdDuePatients", 1, "Dû par 1 patient"},
+        {"ar", "med.tdDuePatients", 2, "مستحق على مريضَين"},
+        {"ar", "med.tdDuePatients", 5, "مستحق على 5 مرضى"},
+        {"en", "pin.wrong", 1, "Wrong PIN. 1 try left."},
+        {"fr", "pin.wrong", 3, "Code PIN erroné. Il reste 3 essais."},
+        {"fr", "users.n", 0, "0 utilisateur"},
+        {"en", "users.n", 0, "0 users"},
+        {"fr", "consent.uses", 0, "Utilisé 0 fois"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.lang) + " " + c.key + " " + std::to_string(c.count));
+        use(c.lang);
+        EXPECT_EQ(L::n(QString::fromLatin1(c.key), c.count), QString::fromUtf8(c.text));
+    }
+}
+
+// The form follows the count even when the count is not the first placeholder, on screen and in a
+// document's own language.
+TEST_F(L10nTest, CountedTextsWithSeveralPlaceholders) {
     use("en");
-    EXPECT_EQ(L::n(QStringLiteral("users.n"), 1), "1 user");
-    EXPECT_EQ(L::n(QStringLiteral("users.n"), 0), "0 users");
-    EXPECT_EQ(L::n(QStringLiteral("users.n"), 2), "2 users");
-    use("fr");
-    EXPECT_EQ(L::n(QStringLiteral("users.n"), 1), "1 utilisateur");
-    EXPECT_EQ(L::n(QStringLiteral("users.n"), 2), "2 utilisateurs");
+    EXPECT_EQ(L::nf(QStringLiteral("prn.rowsCut"), 1, {1, 500}),
+              "1 row was not printed: a design prints at most 500 pages.");
+    EXPECT_EQ(L::nf(QStringLiteral("qk.repeatSub"), 2, {2, QStringLiteral("Amoxicillin")}),
+              "2 drugs · Amoxicillin");
+    EXPECT_EQ(L::nIn(QStringLiteral("fr"), QStringLiteral("med.ageMonths"), 1, {1}), "1 mois");
+    EXPECT_EQ(L::nIn(QStringLiteral("ar"), QStringLiteral("med.ageYears"), 2, {2}), "سنتان");
+    EXPECT_EQ(L::nIn(QStringLiteral("en"), QStringLiteral("med.ageYears"), 5, {5}), "5 yrs");
+    EXPECT_EQ(L::nf(QStringLiteral("clm.createAsk"), 1, {"Alpha", "Mar 2024", 1, "800"}),
+              "A claim batch for \"Alpha\" for Mar 2024: 1 bill, 800. Create it?");
 }
 
 TEST_F(L10nTest, CountedTextTakesTheGivenArgumentInsteadOfTheCount) {

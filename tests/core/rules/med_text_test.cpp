@@ -32,9 +32,9 @@ TEST(MedTextTest, AgeShowsMonthsBelowTwoYearsAndYearsFromThen) {
     const QString invalid = MedText::age(QDate());
     const QString newborn = MedText::age(QDate(2024, 3, 9));
     Clock::setSource({});
-    EXPECT_EQ(months23, L::f("med.ageMonths", {23}));
-    EXPECT_EQ(years2, L::f("med.ageYears", {2}));
-    EXPECT_EQ(newborn, L::f("med.ageMonths", {0}));
+    EXPECT_EQ(months23, L::n("med.ageMonths", 23));
+    EXPECT_EQ(years2, L::n("med.ageYears", 2));
+    EXPECT_EQ(newborn, L::n("med.ageMonths", 0));
     EXPECT_EQ(future, "");
     EXPECT_EQ(invalid, "");
 }

@@ -19,11 +19,24 @@ TEST(Initials, NamesToInitials) {
         QString name, initials;
     };
     const Case cases[] = {
-        {"Dr. Sam (Jr) Lee", "SL"},       {"Lee", "L"},  {"", ""},
-        {"  Dr. (Jr) [x] ", ""},          {"3ali", "A"}, {"maria  de  la cruz", "MC"},
+        {"Dr. Sam (Jr) Lee", "SL"},
+        {"Lee", "L"},
+        {"", ""},
+        {"  Dr. (Jr) [x] ", ""},
+        {"3ali", "A"},
+        {"maria  de  la cruz", "MC"},
         {u"محمد الحلبي"_qs, u"م ح"_qs},  // the article before two letters or more goes
         {u"سامي الى"_qs, u"س ا"_qs},     // exactly three code points keep the alef
         {u"élodie schmidt"_qs, u"ÉS"_qs},
+        // Titles written without their full stop, as French writes them, are skipped as well
+        {"Dr Samer Haddad", "SH"},
+        {"Dr. Samer Haddad", "SH"},
+        {"Pr Dr Samer Haddad", "SH"},
+        {"Mme Rana Khoury", "RK"},
+        {"dr samer", "S"},
+        {"Samer Dr", "SD"},  // a later word is a name
+        {"Dr", ""},
+        {u"د سامر حداد"_qs, u"س ح"_qs},
     };
     for (const Case& c : cases)
         EXPECT_EQ(InitialsAvatar::initials(c.name), c.initials) << c.name.toStdString();

@@ -269,7 +269,7 @@ TEST_F(Documents, TheConsentAgeFollowsTheConsentsLanguageNotTheInterfaces) {
         int language;
         const char* age;
     };
-    for (const Case c : {Case{"ar", 1, "8 yrs"}, Case{"en", 0, "8 سنة"}, Case{"fr", 1, "8 yrs"}}) {
+    for (const Case c : {Case{"ar", 1, "8 yrs"}, Case{"en", 0, "8 سنوات"}, Case{"fr", 1, "8 yrs"}}) {
         useLang(c.ui);
         documents::ConsentInput in;
         in.language = c.language;

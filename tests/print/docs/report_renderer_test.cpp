@@ -326,7 +326,7 @@ TEST_F(Renderer, RowsPastTheLastPageAndFormulasAreLoggedAndNoticed) {
     const QString html = render(designOf(layout), numberedRows(510), false, &notices);
     EXPECT_EQ(html.count(QStringLiteral("<div class=\"page")), ReportRenderer::maxPages);
     ASSERT_EQ(notices.size(), 2);
-    EXPECT_EQ(notices[0], L::f(QStringLiteral("prn.rowsCut"), {11, 500}));
+    EXPECT_EQ(notices[0], L::nf(QStringLiteral("prn.rowsCut"), 11, {11, 500}));
     EXPECT_EQ(notices[1], L::f(QStringLiteral("prn.formulaSkip"), {1}));
     Crash::waitForWrites();
     const QStringList tail = testing_support::run(Crash::tail());

@@ -274,8 +274,8 @@ QWidget* ClaimsPage::companyCard(const Js& company, bool single) {
     col->addWidget(claim_parts::text(format::joinDot(parts), [] { return T::reg(12.5, C::muted()); }));
 
     if (const auto days = claim_rules::overdueDays(company.s(QStringLiteral("oldestSent")), Clock::now())) {
-        Pill* late = dash::catPill(L::f(QStringLiteral("clm.sentAgo"), {*days}), 7,
-                                   claim_parts::kWarningGlyph, QStringLiteral("clmLate-") + id);
+        Pill* late = dash::catPill(L::n(QStringLiteral("clm.sentAgo"), *days), 7, claim_parts::kWarningGlyph,
+                                   QStringLiteral("clmLate-") + id);
         col->addWidget(late, 0, Qt::AlignLeading);
     }
 

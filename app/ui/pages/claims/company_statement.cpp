@@ -197,9 +197,9 @@ QCoro::Task<> CompanyStatement::create(Js month) {
     const QString warning =
         missing >= 1 ? QStringLiteral("\n\n") + L::n(QStringLiteral("clm.noApprN"), missing) : QString();
     const QString question =
-        L::f(QStringLiteral("clm.createAsk"), {name, claim_rules::monthLabel(month.s(QStringLiteral("from"))),
-                                               QString::number(month.i(QStringLiteral("bills"))),
-                                               claim_parts::money(month.d(QStringLiteral("amount")))}) +
+        L::nf(QStringLiteral("clm.createAsk"), month.i(QStringLiteral("bills")),
+              {name, claim_rules::monthLabel(month.s(QStringLiteral("from"))),
+               month.i(QStringLiteral("bills")), claim_parts::money(month.d(QStringLiteral("amount")))}) +
         warning;
     dialogs::ConfirmOptions o;
     o.yes = title;

@@ -124,7 +124,7 @@ void DuePage::redraw() {
     summaryLines->addWidget(totalText);
     summaryLines->addWidget(new KitText(debtors_->isEmpty()
                                             ? L::t(QStringLiteral("due.none"))
-                                            : L::f(QStringLiteral("med.tdDuePatients"), {debtors_->size()}),
+                                            : L::n(QStringLiteral("med.tdDuePatients"), debtors_->size()),
                                         [] { return T::muted(); }));
     column->addWidget(new CoatCard(summary));
 

@@ -90,7 +90,7 @@ QCoro::Task<> MainPage::_loadToday(bool withDue) {
     dueText_ = format::n0(total);
     dueCount_ = count;
     dueLine_ =
-        count != 0 ? L::f(QStringLiteral("med.tdDuePatients"), {count}) : L::t(QStringLiteral("med.tdDue"));
+        count != 0 ? L::n(QStringLiteral("med.tdDuePatients"), count) : L::t(QStringLiteral("med.tdDue"));
     QCoro::Task<QHash<QString, double>> owing = MedStore::owedByPatient(scope);
     QHash<QString, double> owed = co_await owing;
     if (!self) co_return;

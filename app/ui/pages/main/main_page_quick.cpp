@@ -276,7 +276,7 @@ QWidget* MainPage::_quickPayCard() {
     auto* titleCol = new QVBoxLayout(titles);
     titleCol->setContentsMargins(0, 0, 0, 0);
     titleCol->addWidget(new KitText(L::t(QStringLiteral("qk.payList")), [] { return T::bold(16); }));
-    titleCol->addWidget(new KitText(L::f(QStringLiteral("qk.oldestFirst"), {dueCount_}),
+    titleCol->addWidget(new KitText(L::n(QStringLiteral("qk.oldestFirst"), dueCount_),
                                     [] { return T::reg(12.5, C::muted()); }));
     headRow->addWidget(titles, 1);
     auto* total = new KitText(dueText_, [] { return T::bold(22); });

@@ -87,7 +87,8 @@ QWidget* PatientPage::idRow(int index, bool narrow) {
         col->addLayout(first);
         col->addWidget(number);
     } else {
-        type->setFixedWidth(170);
+        // Its longest name ("Carte d'identité nationale") shows whole; the number takes what is left.
+        type->setMinimumWidth(170);
         first->addWidget(type);
         first->addWidget(number, 1);
         first->addWidget(remove);

@@ -275,12 +275,13 @@ QWidget* PatientDashPage::vital(const QString& label, const QString& unit, const
     auto* col = new QVBoxLayout(inner);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(4);
-    auto* name = dash_parts::text(label, [] { return T::semi(12.5, C::ink()); });
-    name->setWrap(false);
-    col->addWidget(dash_parts::row(
-        {name, dash_parts::text(
-                   unit, [] { return T::reg(12, C::muted()); }, QStringLiteral("dashVitalUnit"))},
-        6, 0));
+    // Two tiles share a row: the name has the tile's width to itself and wraps rather than lose its
+    // end ("Blood pressu…", "ضغط ال…"); the unit stands under it, the value has the width too.
+    auto* name = dash_parts::text(
+        label, [] { return T::semi(12.5, C::ink()); }, QStringLiteral("dashVitalName"));
+    col->addWidget(name);
+    col->addWidget(dash_parts::text(
+        unit, [] { return T::reg(12, C::muted()); }, QStringLiteral("dashVitalUnit")));
     auto* big = dash_parts::text(
         value, [] { return T::semi(26, C::ink()); }, QStringLiteral("dashVitalValue"));
     big->setLtr(true);

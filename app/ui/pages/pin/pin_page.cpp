@@ -454,7 +454,7 @@ QCoro::Task<> PinPage::submitCore() {
             QCoro::Task<int> counting = PinLock::fails(account_);
             const int fails = co_await counting;
             if (!self) co_return;
-            showMode(PinMode::verify, L::f(QStringLiteral("pin.wrong"), {PinLock::maxFails - fails}));
+            showMode(PinMode::verify, L::n(QStringLiteral("pin.wrong"), PinLock::maxFails - fails));
             co_return;
         }
         case PinMode::set:

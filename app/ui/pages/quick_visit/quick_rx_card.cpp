@@ -283,10 +283,9 @@ QWidget* QuickRxCard::lineRow(int index) {
 }
 
 void QuickRxCard::rebuild() {
-    frame_->setTrailing(
-        lines_.isEmpty() ? nullptr
-                         : dash::catPill(L::f(QStringLiteral("qk.drugsN"), {QString::number(lines_.size())}),
-                                         0, std::nullopt, QStringLiteral("qvRxCount")));
+    frame_->setTrailing(lines_.isEmpty() ? nullptr
+                                         : dash::catPill(L::n(QStringLiteral("qk.drugsN"), lines_.size()), 0,
+                                                         std::nullopt, QStringLiteral("qvRxCount")));
     if (body_) {
         // The tapped tile or row may be the one asking: it goes once its handler has returned.
         body_->hide();
@@ -313,8 +312,8 @@ QWidget* QuickRxCard::repeatPanel() {
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(2);
     col->addWidget(new KitText(L::t(QStringLiteral("med.rxRepeat")), [] { return T::semi(14.5, C::ink()); }));
-    auto* sub = new KitText(L::f(QStringLiteral("qk.repeatSub"), {QString::number(last_->Lines.size()),
-                                                                  firstDrugs.join(QStringLiteral("، "))}),
+    auto* sub = new KitText(L::nf(QStringLiteral("qk.repeatSub"), last_->Lines.size(),
+                                  {last_->Lines.size(), firstDrugs.join(QStringLiteral("، "))}),
                             [] { return T::reg(12, C::muted()); });
     sub->setObjectName(QStringLiteral("qvRepeatSub"));
     col->addWidget(sub);

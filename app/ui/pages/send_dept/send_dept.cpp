@@ -140,7 +140,7 @@ QCoro::Task<std::optional<QList<MedAppt>>> sendToDepts(QWidget* context, MedPati
     }
     if (failure) std::rethrow_exception(failure);
     if (gone && sent.isEmpty()) co_return std::nullopt;
-    if (!sent.isEmpty() && self) dialogs::toast(self, L::f(QStringLiteral("tk.sent"), {sent.size()}));
+    if (!sent.isEmpty() && self) dialogs::toast(self, L::n(QStringLiteral("tk.sent"), sent.size()));
     co_return sent;
 }
 

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "core/l10n/l10n.h"
 #include "nuv_ui/controls/field.h"
@@ -176,19 +177,34 @@ class AdminUiTest : public SessionTest {
     // the others left to right), each given `settleMs` to draw itself, and goes back to English.
     void pictureLanguages(const QString& area, const QString& name, const QList<const char*>& langs,
                           int settleMs) {
+        inLanguages(langs, settleMs, [&](const QString& lang) {
+            EXPECT_FALSE(pictures::save(window.grab().toImage(), area, name, lang).isEmpty())
+                << name.toStdString();
+        });
+    }
+    // Runs `each` with the page on top relabelled in each language, then goes back to English.
+    void inLanguages(const QList<const char*>& langs, int settleMs,
+                     const std::function<void(const QString&)>& each) {
         for (const char* lang : langs) {
             testing_support::run(L::setLang(QString::fromLatin1(lang)));
             window.setLayoutDirection(QString::fromLatin1(lang) == QLatin1String("ar") ? Qt::RightToLeft
                                                                                        : Qt::LeftToRight);
             relabel();
             QTest::qWait(settleMs);
-            EXPECT_FALSE(
-                pictures::save(window.grab().toImage(), area, name, QString::fromLatin1(lang)).isEmpty())
-                << name.toStdString();
+            each(QString::fromLatin1(lang));
         }
         testing_support::run(L::setLang(QStringLiteral("en")));
         window.setLayoutDirection(Qt::LeftToRight);
         relabel();
+    }
+    // The visible kit texts under `in` named `key` (all of them when empty) that their boxes cut short.
+    static QStringList cutTexts(QWidget* in, const QString& key = {}) {
+        QStringList cut;
+        if (!in) return {QStringLiteral("<no widget>")};
+        for (KitText* t : in->findChildren<KitText*>())
+            if ((key.isEmpty() || t->objectName() == key) && t->isVisible() && t->cut())
+                cut << t->objectName() + QStringLiteral(": ") + t->text();
+        return cut;
     }
     // The page on top takes the new language, as every open page does when it changes.
     void relabel() {

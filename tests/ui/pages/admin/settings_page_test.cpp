@@ -70,6 +70,15 @@ TEST_F(SettingsPageTest, StartsFromTheStoredPrinterSettingsAndTheClinicsHours) {
     EXPECT_EQ(find<Field>("footerField")->text(), "Thank you");
     EXPECT_EQ(page->printers(), (QStringList{"Zebra ZD220", "EPSON TM-T20"}));
     EXPECT_EQ(page->printersHint(), L::t("win.listHint"));
+    // The paper's choices read whole in every language ("58 mm (Sunmi V2 and similar)").
+    inLanguages({"ar", "en", "fr"}, 20, [&](const QString& lang) {
+        for (int ix : {0, 1}) {
+            pick("paperPicker", ix);
+            QTest::qWait(10);
+            EXPECT_FALSE(find<Picker>("paperPicker")->cut()) << lang.toStdString() << " " << ix;
+        }
+        pick("paperPicker", 0);
+    });
     EXPECT_EQ(page->days(), "0111111");
     EXPECT_EQ(SettingsPage::joinDotHours(page->days(), page->from(), page->to(), page->slot()),
               QString("6 · 09:00") + QChar(0x2013) + "17:00 · 20");
@@ -84,6 +93,18 @@ TEST_F(SettingsPageTest, AClinicWithoutHoursStartsFromTheCountrysDaysAndNineToFi
     EXPECT_EQ(page->to(), 1020);
     EXPECT_EQ(page->slot(), 20);
     EXPECT_EQ(page->printersHint(), L::t("win.noPrinters"));
+    // The hint names the button it sends the user to, in every language.
+    EXPECT_EQ(find<QWidget>("settingsRefresh")->accessibleName(), L::t("set.refresh"));
+    const QString shownIn = L::lang();
+    for (const char* lang : {"ar", "en", "fr"}) {
+        testing_support::run(L::setLang(QString::fromLatin1(lang)));
+        const QString name = L::t("set.refresh");
+        EXPECT_TRUE(L::t("win.noPrinters").contains(name)) << lang;
+        L::setQuick(true);
+        EXPECT_TRUE(L::t("win.noPrinters").contains(name)) << lang << " short";
+        L::setQuick(false);
+    }
+    testing_support::run(L::setLang(shownIn));
     find<QWidget>("fold-hours") ? tapKey("fold-hours") : void();
     EXPECT_NE(find("hoursGuess"), nullptr);
 }

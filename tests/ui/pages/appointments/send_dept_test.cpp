@@ -95,15 +95,21 @@ TEST_F(SendDeptTest, TwoDepartmentsGetTwoWaitingTicketsOfOneTimeWithTheNoteTrimm
         EXPECT_TRUE(servedWithStatus(t.Id, 1)) << t.DeptId.toStdString();
     }
     EXPECT_EQ(served(xray.Id)->value("Notes", ""), "chest X-ray");
-    EXPECT_EQ(toastText(), "Sent to 2 department(s).");
+    EXPECT_EQ(toastText(), "Sent to 2 departments.");
 }
 
 TEST_F(SendDeptTest, TheSentToastSpeaksEachLanguage) {
-    for (const auto& [lang, text] : QList<std::pair<QString, QString>>{{"en", "Sent to 2 department(s)."},
-                                                                       {"fr", "Envoyé à 2 service(s)."},
-                                                                       {"ar", "أُرسل إلى 2 قسم."}}) {
-        testing_support::run(L::setLang(lang));
-        EXPECT_EQ(L::f(QStringLiteral("tk.sent"), {2}), text);
+    struct Case {
+        QString lang;
+        int count;
+        QString text;
+    };
+    for (const Case& c : {Case{"en", 1, "Sent to 1 department."}, Case{"en", 2, "Sent to 2 departments."},
+                          Case{"fr", 1, "Envoyé à 1 service."}, Case{"fr", 2, "Envoyé à 2 services."},
+                          Case{"ar", 1, "أُرسل إلى قسم واحد."}, Case{"ar", 2, "أُرسل إلى قسمين."},
+                          Case{"ar", 3, "أُرسل إلى 3 أقسام."}}) {
+        testing_support::run(L::setLang(c.lang));
+        EXPECT_EQ(L::n(QStringLiteral("tk.sent"), c.count), c.text) << c.lang.toStdString() << " " << c.count;
     }
 }
 
@@ -198,7 +204,7 @@ TEST_F(SendDeptTest, ADismissedDoctorChoiceSkipsOnlyThatDepartment) {
     ASSERT_TRUE(sent);
     ASSERT_EQ(sent->size(), 1);
     EXPECT_EQ((*sent)[0].DeptId, "c1");
-    EXPECT_EQ(toastText(), "Sent to 1 department(s).");
+    EXPECT_EQ(toastText(), "Sent to 1 department.");
 }
 
 TEST_F(SendDeptTest, ChoosingAmongTheDepartmentsDoctorsNamesTheTicketsDoctor) {

@@ -10,6 +10,7 @@
 #include "ui/pages/book/book_grid_fixture.h"
 #include "ui/pages/book/book_views.h"
 #include "ui/pages/book/free_cells.h"
+#include "ui/pages/book/head_text.h"
 #include "ui/pages/book/time_column.h"
 
 namespace {
@@ -147,6 +148,25 @@ TEST_F(BookDayGridTest, HeadsCountLiveAppointmentsAndNameTheFirstFreeSlot) {
     const BookDayInput saturday{kSunday.addDays(-1), hours(), {lab()}, {}, true};
     EXPECT_EQ(BookDayGrid::headCaption(saturday, lab(), now_), "0 appointments · Department");
     EXPECT_EQ(BookDayGrid::headCaption(saturday, doctor(), now_), "0 appointments");
+}
+
+// Six narrow columns: each head's caption ("1er créneau libre 11:00") reads whole, on two lines.
+TEST_F(BookDayGridTest, HeadCaptionsReadWholeInNarrowColumns) {
+    for (const char* lang : {"ar", "en", "fr"}) {
+        page_shots::useLanguage(lang);
+        QList<QuickTarget> targets;
+        for (int i = 0; i < 6; ++i) targets << doctor(QStringLiteral("doc") + QString::number(i));
+        BookDayGrid shown;
+        shown.resize(700, 520);
+        shown.setInput({kSunday, hours(), targets, {appt("a", on(kSunday, 11, 40))}, true});
+        shown.show();
+        settle(&shown);
+        const QList<HeadText*> heads = shown.findChildren<HeadText*>();
+        ASSERT_EQ(heads.size(), 6) << lang;
+        for (HeadText* head : heads)
+            EXPECT_FALSE(head->captionCut()) << lang << " " << head->caption().toStdString();
+        keep(&shown, "day-six-heads");
+    }
 }
 
 TEST_F(BookDayGridTest, AClosedDayWithoutLiveAppointmentsIsADayOff) {

@@ -22,7 +22,7 @@ TEST_F(ClaimsUiTest, TheOverdueMarkAndTheBarFollowTheServersFigures) {
     EXPECT_EQ(nav->top()->findChild<QWidget*>("clmLate-c1"), nullptr);  // 13 days 23 hours
     ASSERT_NE(find<ChipFace>("clmLate-c2"), nullptr);
     EXPECT_EQ(nav->top()->findChild<QWidget*>("clmLate-c3"), nullptr);
-    EXPECT_EQ(find<ChipFace>("clmLate-c2")->text(), L::f("clm.sentAgo", {14}));
+    EXPECT_EQ(find<ChipFace>("clmLate-c2")->text(), L::n("clm.sentAgo", 14));
 
     const auto weights = [this](const char* id) {
         QList<int> out;
@@ -163,10 +163,10 @@ TEST_F(ClaimsUiTest, TheConfirmationNamesCompanyMonthCountAndAmountAndWarnsOfMis
     EXPECT_NE(find("clmNoBatches"), nullptr);
 
     tapKey("clmCreate-2024-03");
-    EXPECT_EQ(answerConfirm(false), L::f("clm.createAsk", {"Alpha", "Mar 2024", "12", "12,346"}));
+    EXPECT_EQ(answerConfirm(false), L::nf("clm.createAsk", 12, {"Alpha", "Mar 2024", "12", "12,346"}));
     tapKey("clmCreate-2024-04");
     EXPECT_EQ(answerConfirm(false),
-              L::f("clm.createAsk", {"Alpha", "Apr 2024", "5", "800"}) + "\n\n" + L::n("clm.noApprN", 3));
+              L::nf("clm.createAsk", 5, {"Alpha", "Apr 2024", "5", "800"}) + "\n\n" + L::n("clm.noApprN", 3));
     EXPECT_TRUE(sent("Med/ClaimCreate").isEmpty());
 }
 

@@ -250,6 +250,33 @@ TEST_F(PatientUiTest, ANewFileStartsWithTheClinicsCountryInItsDocumentRow) {
     EXPECT_TRUE(cardOpen("contact"));
 }
 
+// Each document type reads whole in the type drop-down of the wide form ("Carte d'identité nationale").
+TEST_F(PatientUiTest, EveryDocumentTypeShowsWholeInItsDropDown) {
+    signIn();
+    for (const char* lang : {"ar", "en", "fr"}) {
+        SCOPED_TRACE(lang);
+        run(L::setLang(QString::fromLatin1(lang)));
+        window.setLayoutDirection(QString::fromLatin1(lang) == QLatin1String("ar") ? Qt::RightToLeft
+                                                                                   : Qt::LeftToRight);
+        openEditor();
+        const int types = int(find<Picker>("ptIdType-0")->combo()->count());
+        ASSERT_GT(types, 1);
+        for (int ix = 0; ix < types; ++ix) {
+            choose("ptIdType-0", ix);
+            QTest::qWait(10);
+            auto* picker = find<Picker>("ptIdType-0");
+            EXPECT_FALSE(picker->cut()) << picker->combo()->currentText().toStdString();
+        }
+        choose("ptIdType-0", 0);
+        QTest::qWait(10);
+        EXPECT_FALSE(pictures::save(window.grab().toImage(), "patient", "id-types", QString::fromLatin1(lang))
+                         .isEmpty());
+        nav->pop();
+    }
+    run(L::setLang(QStringLiteral("en")));
+    window.setLayoutDirection(Qt::LeftToRight);
+}
+
 TEST_F(PatientUiTest, ADoctorSeesTheClinicalCardsFirstOnAStoredFileAndThePaperworkFirstOnANewOne) {
     signIn();
     openEditor();

@@ -293,6 +293,27 @@ TEST_F(PatientDashTest, OpenTheVisitPicksTheVisitScreenAsEveryOtherScreenDoes) {
     run(QuickMode::set(false));
 }
 
+// Two vitals share a row of the card: their names are read whole in every language.
+TEST_F(PatientDashTest, VitalNamesAreNotCutWhenTwoTilesShareARow) {
+    storePatient();
+    storeVisit(3, [](MedVisit& v) {
+        v.BpSys = 130;
+        v.BpDia = 85;
+        v.WeightKg = 72.5;
+        v.Pulse = 80;
+        v.TempC = 37.2;
+    });
+    openDash(1000);
+    ASSERT_NE(find("dashVital-bp"), nullptr);
+    ASSERT_NE(find("dashVital-weight"), nullptr);
+    inLanguages({"ar", "en", "fr"}, 40, [&](const QString& lang) {
+        showPart("dashVitals");
+        EXPECT_EQ(cutTexts(find("dashVitals"), "dashVitalName"), QStringList()) << lang.toStdString();
+        EXPECT_EQ(cutTexts(find("dashVitals"), "dashVitalValue"), QStringList()) << lang.toStdString();
+        EXPECT_FALSE(pictures::save(window.grab().toImage(), "patient_dash", "dash-vitals", lang).isEmpty());
+    });
+}
+
 TEST_F(PatientDashTest, AUserOfPersonalAccessSeesTheDoctorAndTheBalanceOnly) {
     patient.Safety = {MedSafetyItem{1, "Penicillin", ""}};
     storePatient();

@@ -118,8 +118,8 @@ TEST_F(PinPageTest, WrongPinsCountDownToThePasswordThenANewPin) {
         SCOPED_TRACE(tries);
         submitPin("1111");
         ASSERT_EQ(page()->mode(), PinMode::verify);
-        EXPECT_EQ(page()->message(), L::f("pin.wrong", {5 - tries}));
-        EXPECT_EQ(textOf("pin-message"), L::f("pin.wrong", {5 - tries}));
+        EXPECT_EQ(page()->message(), L::n("pin.wrong", 5 - tries));
+        EXPECT_EQ(textOf("pin-message"), L::n("pin.wrong", 5 - tries));
     }
     submitPin("1111");
     ASSERT_EQ(page()->mode(), PinMode::password);
@@ -274,7 +274,7 @@ TEST_F(PinPageTest, OkPressedTwiceQuicklyVerifiesOnce) {
     press("pin-ok");
     settle();
     EXPECT_EQ(run(PinLock::fails(omar)), 1);
-    EXPECT_EQ(page()->message(), L::f("pin.wrong", {4}));
+    EXPECT_EQ(page()->message(), L::n("pin.wrong", 4));
 }
 
 TEST_F(PinPageTest, ARequiredPinCannotBeLeftButOffersTheSwitch) {

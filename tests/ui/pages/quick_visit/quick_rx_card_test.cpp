@@ -71,7 +71,7 @@ TEST_F(QuickRxCardTest, FrequentTilesTwelveWideEightNarrowAndTheLinesListedOnlyW
         EXPECT_EQ(tile->title(), "Drug1 10 mg");
         EXPECT_EQ(tile->subtitle(), "1 · daily");
         EXPECT_EQ(visibleIn(c, "qvRxLine-0"), k.linesHere) << "wide " << k.wide;
-        EXPECT_EQ(shownText("qvRxCount"), "1 drugs");
+        EXPECT_EQ(shownText("qvRxCount"), "1 drug");
         // The side panel draws the same row, bound to this card.
         std::unique_ptr<QWidget> side(c->lineRow(0));
         ASSERT_TRUE(side);

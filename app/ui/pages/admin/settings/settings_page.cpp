@@ -194,6 +194,9 @@ void SettingsPage::redraw() {
         }(self));
     });
     refresh->setObjectName(QStringLiteral("settingsRefresh"));
+    // The printers' hint sends the user to this button by its name.
+    refresh->setAccessibleName(L::t(QStringLiteral("set.refresh")));
+    refresh->setToolTip(refresh->accessibleName());
     setHeader(new ClinicHeader(settingsTitle(), L::t(QStringLiteral("set.sub")),
                                {new FoldAllButton(fold_), refresh}));
     setBody(column());

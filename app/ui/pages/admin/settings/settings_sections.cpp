@@ -281,7 +281,8 @@ QWidget* SettingsPage::optionsBody() {
                                  if (self) self->edit([self, i] { self->widthDots_ = i == 1 ? 576 : 384; });
                              });
     paper->setObjectName(QStringLiteral("paperPicker"));
-    paper->setFixedWidth(170);
+    // As wide as its longest choice ("58 mm (Sunmi V2 and similar)"), never narrower than the others.
+    paper->setMinimumWidth(170);
     line(L::t(QStringLiteral("set.paper")), paper);
     line(L::t(QStringLiteral("set.copies")), stepper(QStringLiteral("copies"), copies_, 1, 5, [self](int v) {
              if (self) self->copies_ = v;
