@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
-#include <QEvent>
 #include <QPointer>
 #include <QThreadPool>
 #include <QTimer>
@@ -43,6 +42,7 @@
 #include "ui/start/app_lifecycle.h"
 #include "ui/start/close_down.h"
 #include "ui/start/error_notice.h"
+#include "ui/start/page_frames.h"
 #include "ui/start/safe_error_widget.h"
 #include "ui/start/start_failed_page.h"
 #include "ui/theme/clinic_theme.h"
@@ -86,48 +86,15 @@ void handRoot(QWidget* root) {
 // NUV_SHOT_DIR keeps a picture of the window two seconds after each page, as "<class>.png".
 class PageReporter : public QObject {
   public:
-    explicit PageReporter(Nav* nav) : QObject(nav), nav_(nav) {
+    explicit PageReporter(Nav* nav) : QObject(nav) {
         keys_ = qEnvironmentVariable("NUV_REPORT_CONTROLS").split(u',', Qt::SkipEmptyParts);
         exitAfter_ = qEnvironmentVariable("NUV_EXIT_AFTER_PAGE");
         shotDir_ = qEnvironmentVariable("NUV_SHOT_DIR");
-        connect(nav, &Nav::stackChanged, this, [this] {
-            QWidget* top = nav_->top();
-            if (!top || top == reported_) return;
-            pending_ = top;
-            watchWindow();
-            nav_->window()->update();
-        });
-    }
-
-  protected:
-    // The window paints its dirty region on an update request: the page's first frame is out once
-    // that request has been handled.
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        // The root is built before the host puts it in its window.
-        if (event->type() == QEvent::ParentChange && watched == watchedWindow_) {
-            QTimer::singleShot(0, this, [this] { watchWindow(); });
-            return false;
-        }
-        if (event->type() == QEvent::UpdateRequest && watched == watchedWindow_ && pending_) {
-            reported_ = pending_;
-            pending_ = nullptr;
-            QTimer::singleShot(0, this, [this, page = reported_] { report(page); });
-        }
-        return false;
+        new PageFrames(nav, [this](QWidget* page) { report(page); });
     }
 
   private:
-    void watchWindow() {
-        QWidget* window = nav_->window();
-        if (window == watchedWindow_) return;
-        if (watchedWindow_) watchedWindow_->removeEventFilter(this);
-        watchedWindow_ = window;
-        window->installEventFilter(this);
-        window->update();
-    }
-
     void report(const QPointer<QWidget>& page) {
-        if (!page) return;
         const char* kind = page->metaObject()->className();
         std::fprintf(stderr, "page %s\n", kind);
         for (const QString& key : std::as_const(keys_)) {
@@ -148,10 +115,6 @@ class PageReporter : public QObject {
                                });
     }
 
-    Nav* nav_;
-    QPointer<QWidget> pending_;
-    QPointer<QWidget> reported_;
-    QPointer<QWidget> watchedWindow_;
     QStringList keys_;
     QString exitAfter_;
     QString shotDir_;

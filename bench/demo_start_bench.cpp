@@ -1,6 +1,8 @@
 // The real program started as a process: cold start to the first frame of the demo's main page
 // against cold start to the first frame of the empty start page, and the memory held on the demo's
 // main page after 10 s of idling against the memory held on the welcome page after the same time.
+// Then many starts in a row with every core kept busy by this program, as a loaded machine makes
+// them: the slowest start of them and how many never showed their page.
 // The program reports its pages on stderr (NUV_REPORT_PAGES); runs on the offscreen platform unless
 // QT_QPA_PLATFORM says otherwise. NUV_PROGRAM names the program, else it is beside this folder.
 #include <benchmark/benchmark.h>
@@ -14,8 +16,10 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
 
+#include "bench_env.h"
 #include "private_home.h"
 
 namespace {
@@ -49,8 +53,9 @@ void turnDemoOn(const QTemporaryDir& home) {
 }
 
 // Starts the program and waits for the report of the page's first frame; milliseconds from the
-// start, -1 without a report within a minute. The process keeps running for the caller.
-double untilPage(QProcess& p, const QProcessEnvironment& env, const char* page) {
+// start, -1 without a report within a minute. The process keeps running for the caller; what it
+// wrote on stderr is left in `said` when asked for.
+double untilPage(QProcess& p, const QProcessEnvironment& env, const char* page, QByteArray* said = nullptr) {
     p.setProcessEnvironment(env);
     const QByteArray line = QByteArray("page ") + page + '\n';
     QElapsedTimer t;
@@ -61,6 +66,13 @@ double untilPage(QProcess& p, const QProcessEnvironment& env, const char* page) 
         p.waitForReadyRead(5);
         err += p.readAllStandardError();
         if (err.contains(line)) return static_cast<double>(t.nsecsElapsed()) / 1e6;
+    }
+    if (said) {
+        *said = err;
+        if (p.state() == QProcess::NotRunning)
+            *said += QByteArray("\n(ended by itself before the page, exit code ") +
+                     QByteArray::number(p.exitCode()) +
+                     (p.exitStatus() == QProcess::CrashExit ? " after a crash)" : ")");
     }
     return -1;
 }
@@ -142,6 +154,61 @@ void idleMemory(benchmark::State& state, bool demo, double& mb) {
     state.counters["rss_mb"] = mb;
 }
 
+// Starts one after another, each ended once its page is out (or after the minute), under the load of
+// a spinning thread per core: in turn the seeded demo to its main page and a new home to its start
+// page. A start that shows nothing leaves what it wrote on stderr, and how it ended, in the output.
+void BM_SlowestOfManyStarts(benchmark::State& state) {
+    constexpr int starts = 20;
+    QTemporaryDir demoHome;
+    turnDemoOn(demoHome);
+    {
+        QProcess first;
+        const double seeded = untilPage(first, homeEnv(demoHome), "MainPage");
+        stop(first);
+        if (seeded < 0) {
+            state.SkipWithError("the program did not show the demo's main page");
+            return;
+        }
+    }
+    std::vector<double> demoRuns, freshRuns;
+    int unreported = 0;
+    const double loadBefore = bench_env::loadAverage();
+    for (auto _ : state) {
+        const bench_env::Spinners busy;
+        for (int i = 0; i < starts; ++i) {
+            const bool demo = i % 2 == 0;
+            QTemporaryDir freshHome;
+            QProcess p;
+            QByteArray said;
+            const double ms = demo ? untilPage(p, homeEnv(demoHome), "MainPage", &said)
+                                   : untilPage(p, homeEnv(freshHome), "StartPage", &said);
+            stop(p);
+            if (ms < 0) {
+                ++unreported;
+                std::fprintf(stderr, "a start showed no page; it wrote:\n%s\n", said.right(4000).constData());
+                continue;
+            }
+            (demo ? demoRuns : freshRuns).push_back(ms);
+        }
+        const double slowest =
+            std::max(demoRuns.empty() ? 0 : *std::max_element(demoRuns.begin(), demoRuns.end()),
+                     freshRuns.empty() ? 0 : *std::max_element(freshRuns.begin(), freshRuns.end()));
+        state.SetIterationTime(unreported ? 60 : slowest / 1000.0);
+    }
+    const auto note = [&state](const char* name, std::vector<double> runs) {
+        if (runs.empty()) return;
+        std::sort(runs.begin(), runs.end());
+        state.counters[std::string(name) + "_slowest_ms"] = runs.back();
+        state.counters[std::string(name) + "_median_ms"] = runs[runs.size() / 2];
+    };
+    note("demo", demoRuns);
+    note("start_page", freshRuns);
+    state.counters["starts"] = starts;
+    state.counters["unreported"] = unreported;
+    state.counters["load_before"] = loadBefore;
+    state.counters["load_after"] = bench_env::loadAverage();
+}
+
 void BM_ColdStartToTheStartPage(benchmark::State& s) {
     coldStart(s, false, results.startPageMs);
 }
@@ -161,6 +228,7 @@ BENCHMARK(BM_ColdStartToTheStartPage)->UseManualTime()->Iterations(5)->Unit(benc
 BENCHMARK(BM_ColdStartToTheDemoMainPage)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IdleMemoryOnTheWelcomePage)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IdleMemoryOnTheDemoMainPage)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SlowestOfManyStarts)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

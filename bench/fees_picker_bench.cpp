@@ -1,12 +1,12 @@
-// The fees picker over 2,000 services: from the call to its first painted frame, against a window
-// of 2,000 bare buttons in a grid shown and painted the same way in the same run; and one tap on a
-// service, from the click to the updated total laid out and its dirty part painted, against a
-// frame of 16 ms.
+// The fees picker over 2,000 services: from the call to its first painted frame, against the same
+// 2,000 services (name and price) in a bare list view of a window the picker's size, shown and
+// painted the same way in the same run; and one tap on a service, from the click to the updated
+// total laid out and its dirty part painted, against a frame of 16 ms.
 #include <QApplication>
 #include <QDialog>
-#include <QGridLayout>
+#include <QListWidget>
 #include <QMouseEvent>
-#include <QPushButton>
+#include <QVBoxLayout>
 
 #include "bench_env.h"
 #include "core/l10n/l10n.h"
@@ -70,6 +70,7 @@ void BM_FeesPickerOpen(benchmark::State& state) {
             dlg = feesBenchOpenPicker();
             feesBenchFrame(dlg);
         });
+        const QSize pickerSize = dlg->size();
         auto* card = dlg->findChild<QWidget*>(QStringLiteral("feeCard-1"));
         tap += bench_env::seconds([&] {
             feesBenchClick(card);
@@ -78,20 +79,22 @@ void BM_FeesPickerOpen(benchmark::State& state) {
         dlg->reject();
         QCoreApplication::processEvents();
         bare += bench_env::seconds([&] {
-            QWidget buttons;
-            auto* grid = new QGridLayout(&buttons);
-            for (int i = 0; i < feesBenchCount; ++i)
-                grid->addWidget(new QPushButton(services[i].nameEn), i / 4, i % 4);
-            buttons.resize(820, 680);
-            buttons.show();
-            feesBenchFrame(&buttons);
+            QWidget bareWindow;
+            auto* box = new QVBoxLayout(&bareWindow);
+            auto* rows = new QListWidget;
+            for (const MedServiceItem& s : services)
+                rows->addItem(s.nameEn + QStringLiteral("  ") + QString::number(s.price));
+            box->addWidget(rows);
+            bareWindow.resize(pickerSize);
+            bareWindow.show();
+            feesBenchFrame(&bareWindow);
         });
         QCoreApplication::processEvents();
         ++rounds;
         state.SetIterationTime(picker / rounds);
     }
     state.counters["picker_ms"] = picker / rounds * 1e3;
-    state.counters["bare_buttons_ms"] = bare / rounds * 1e3;
+    state.counters["bare_list_ms"] = bare / rounds * 1e3;
     state.counters["ratio"] = bare > 0 ? picker / bare : 0;
     state.counters["under_150ms"] = picker / rounds < 0.150 ? 1 : 0;
     state.counters["tap_ms"] = tap / rounds * 1e3;

@@ -1,7 +1,8 @@
 // The patient file editor of a patient with 200 visits, 100 attachments and 50 lab series: the time
 // from opening the page to its first full frame (form filled, cards laid out and drawn on screen),
-// against the same store reads alone, awaited one after another, in the same run. Each part starts
-// on an idle event loop, so neither is charged with what the other left behind (the old page going).
+// against the same store reads alone, asked for together as the editor asks for them, in the same run. Each
+// part starts on an idle event loop, so neither is charged with what the other left behind (the old page
+// going).
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -21,21 +22,22 @@
 
 namespace {
 
-// The reads the editor makes, in its order.
+// The reads the editor makes, asked for together as the editor asks for them (the worker runs them
+// one after another while they are awaited) and taken in the editor's order.
 QCoro::Task<> patientBenchReads(QString id) {
     auto reading = MedStore::get(id);
-    co_await reading;
     auto attachments = MedStore::attachments(id);
-    co_await attachments;
     auto visits = MedStore::visitsForPatient(id);
-    co_await visits;
     auto tickets = MedStore::ticketsForPatient(id);
-    co_await tickets;
     auto resulted = MedStore::ticketsWithResults(id);
-    co_await resulted;
     auto results = MedStore::latestResults(id);
-    co_await results;
     auto labs = MedStore::labHistory(id);
+    co_await reading;
+    co_await attachments;
+    co_await visits;
+    co_await tickets;
+    co_await resulted;
+    co_await results;
     const QList<LabEntry> history = co_await labs;
     benchmark::DoNotOptimize(Lab::series(history).size());
 }

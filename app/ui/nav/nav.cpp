@@ -27,7 +27,7 @@ QCoro::Task<QVariant> Nav::push(QWidget* page) {
     // A page deleted by someone else still wakes its opener, with nothing (the first value wins).
     connect(page, &QObject::destroyed, [closed] { closed.set({}); });
     addWidget(page);
-    setCurrentWidget(page);
+    bringUp(page);
     emit stackChanged();
     const QVariant result = co_await closed.wait();
     co_return result;
@@ -43,16 +43,31 @@ void Nav::close(QWidget* page, const QVariant& result) {
 bool Nav::pop(const QVariant& result) {
     if (count() <= 1) return false;
     close(widget(count() - 1), result);
-    setCurrentIndex(count() - 1);
+    bringUp(widget(count() - 1));
     emit stackChanged();
     return true;
 }
 
 void Nav::replaceAll(QWidget* page) {
     addWidget(page);
-    setCurrentWidget(page);
+    bringUp(page);
     while (count() > 1) close(widget(0), {});
     emit stackChanged();
+}
+
+void Nav::bringUp(QWidget* page) {
+    if (!updatesEnabled()) {
+        setCurrentWidget(page);
+        return;
+    }
+    // The stack's own switch turns updates off and on again on every widget of every page it holds,
+    // and each one turned on asks for its own repaint. Nothing is painted between the hide of the old
+    // page and the show of the new one within this call, so the navigator's own flag is enough, and
+    // one repaint of the navigator covers both.
+    setAttribute(Qt::WA_UpdatesDisabled, true);
+    setCurrentWidget(page);
+    setAttribute(Qt::WA_UpdatesDisabled, false);
+    update();
 }
 
 QWidget* Nav::top() const {

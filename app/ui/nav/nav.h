@@ -30,6 +30,8 @@ class NUV_APP_EXPORT Nav : public QStackedWidget {
 
   private:
     void close(QWidget* page, const QVariant& result);
+    // Makes the page the one shown, touching no widget of the pages under it.
+    void bringUp(QWidget* page);
     // The opener of each pushed page, waiting for its result.
     QHash<QWidget*, OneShot<QVariant>> openers_;
 };

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
+#include <QVBoxLayout>
 #include <memory>
 
 #include "core/l10n/l10n.h"
@@ -505,4 +506,40 @@ TEST(Navigator, PopHandsTheResultToTheTopPagesOpenerOnly) {
     EXPECT_TRUE(nav.pop(7));
     EXPECT_EQ(ui_test::settle(std::move(first)).value_or(QVariant()).toInt(), 7);
     EXPECT_FALSE(nav.pop());  // the first page stays
+}
+
+// Every change of the stack shows the top page alone, and leaves the navigator and every widget of
+// every page able to paint.
+TEST(Navigator, EachChangeShowsTheTopPageAloneAndLeavesEveryWidgetPainting) {
+    QWidget window;
+    auto* box = new QVBoxLayout(&window);
+    auto* nav = new Nav;
+    box->addWidget(nav);
+    window.resize(300, 200);
+    window.show();
+    const auto page = [] {
+        auto* p = new QWidget;
+        auto* col = new QVBoxLayout(p);
+        col->addWidget(new QLineEdit);
+        return p;
+    };
+    const auto check = [nav](const char* step) {
+        EXPECT_TRUE(nav->updatesEnabled()) << step;
+        for (int i = 0; i < nav->count(); ++i) {
+            QWidget* w = nav->widget(i);
+            EXPECT_EQ(w->isVisible(), w == nav->top()) << step << " page " << i;
+            for (QWidget* child : w->findChildren<QWidget*>()) EXPECT_TRUE(child->updatesEnabled()) << step;
+        }
+    };
+    nav->replaceAll(page());
+    check("replaceAll");
+    auto pushing = nav->push(page());
+    check("push");
+    auto pushingMore = nav->push(page());
+    check("second push");
+    nav->pop();
+    check("pop");
+    nav->replaceAll(page());
+    check("replaceAll over a stack");
+    EXPECT_EQ(nav->depth(), 1);
 }

@@ -74,9 +74,9 @@ QWidget* VisitPage::rxCard(int row) {
         });
         return f;
     };
-    auto* three = new QWidget;
-    auto* threeRow = new QHBoxLayout(three);
-    threeRow->setContentsMargins(0, 0, 0, 0);
+    // A row of the line's layout rather than a widget of its own: a prescription has many lines to
+    // make and show.
+    auto* threeRow = new QHBoxLayout;
     threeRow->setSpacing(6);
     threeRow->addWidget(field(QStringLiteral("rxDose"), L::t(QStringLiteral("med.rxDose")), &MedRxLine::Dose),
                         1);
@@ -89,7 +89,7 @@ QWidget* VisitPage::rxCard(int row) {
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(6);
     box->addWidget(head);
-    box->addWidget(three);
+    box->addLayout(threeRow);
     box->addWidget(
         field(QStringLiteral("rxInstr"), L::t(QStringLiteral("med.rxInstr")), &MedRxLine::Instructions));
     auto* card = new EdgeBox(col, QMargins(10, 8, 10, 10));

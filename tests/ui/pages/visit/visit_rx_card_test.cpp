@@ -2,6 +2,8 @@
 // page, the allergy question, repeating the last prescription, saving and a view-only visit.
 #include <QTest>
 
+#include "support/pictures.h"
+
 #include "ui/pages/visit/live_pick_page.h"
 #include "ui/pages/visit/visit_catalogue_fixture.h"
 
@@ -71,6 +73,11 @@ TEST_F(VisitRxTest, DrugsFromTheClinicTheCatalogueAndFreeTextWithTheAllergyQuest
     tapKey("fold-vitals");
     tapKey("fold-clinical");
     shots("prescription");
+    // The lines themselves, below the window's first screen.
+    if (auto* card = page->findChild<QWidget*>(QStringLiteral("foldCard-rx")))
+        EXPECT_FALSE(pictures::save(card->grab().toImage(), QStringLiteral("visit"),
+                                    QStringLiteral("prescription-lines"), L::lang())
+                         .isEmpty());
     const QString id = page->visit().Id;
     tapKey("visitClose");
     ASSERT_TRUE(closed());
