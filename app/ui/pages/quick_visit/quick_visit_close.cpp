@@ -241,8 +241,8 @@ QCoro::Task<> QuickVisitPage::close() {
         co_await telling;
         co_return;
     }
-    auto checking = pressure_pair::mayStore(this, visit_.BpSys, visit_.BpDia);
-    const bool pressureKept = co_await checking;
+    auto askingPressure = pressure_pair::mayStore(this, visit_.BpSys, visit_.BpDia);
+    const bool pressureKept = co_await askingPressure;
     if (!self || !pressureKept) co_return;
     busy_ = true;
     refreshBar();

@@ -70,8 +70,8 @@ QCoro::Task<> VisitPage::save(bool close) {
         co_await telling;
         co_return;
     }
-    auto checking = pressure_pair::mayStore(this, visit_.BpSys, visit_.BpDia);
-    const bool pressureKept = co_await checking;
+    auto askingPressure = pressure_pair::mayStore(this, visit_.BpSys, visit_.BpDia);
+    const bool pressureKept = co_await askingPressure;
     if (!self || !pressureKept) co_return;
     QString reason;
     if (origStatus_ == 1) {
@@ -99,8 +99,8 @@ QCoro::Task<> VisitPage::cancel() {
                                   L::t(QStringLiteral("med.vCancelPrompt")), o);
     const std::optional<QString> answer = co_await asking;
     if (!self || !answer || answer->trimmed().isEmpty()) co_return;
-    auto checking = moneyRead();
-    const bool readable = co_await checking;
+    auto readingMoney = moneyRead();
+    const bool readable = co_await readingMoney;
     if (!self || !readable) co_return;
     collect();
     visit_.Status = 2;
