@@ -137,7 +137,8 @@ TEST_F(DocumentFigures, ArabicPrescriptionsAndInvoicesPrintEachFigureLeftToRight
         {"rx-plain-ar",
          {{"24.5", "kg"},
           {"Amoxicillin", "250", "mg/5", "ml", "susp."},
-          {"5", "ml", "—", "3×", "daily", "—", "7", "days"}}},
+          // the duration's word prints in the document's language
+          {"5", "ml", "—", "3×", "daily", "—", "7"}}},
         {"invoice-plain-ar",
          {{"2024-05-06", "09:40"}, {"45,000.00", "SYP"}, {"20,000.00", "SYP"}, {"25,000.00", "SYP"}}},
     };
