@@ -96,6 +96,42 @@ TEST_F(PolicySheetTest, TheOwnShareIsReadStrictlyAndRoundedToCents) {
     }
 }
 
+// The co-pay is read as the interface language writes numbers: the French decimal comma in French,
+// the Arabic separators everywhere.
+TEST_F(PolicySheetTest, TheOwnShareFollowsTheLanguagesWriting) {
+    struct Case {
+        const char* lang;
+        QString typed;
+        std::optional<double> stored;
+    };
+    const std::vector<Case> cases = {
+        {"fr", "12,5", 12.5}, {"en", "12,5", std::nullopt}, {"ar", "12,5", std::nullopt},
+        {"fr", "12.5", 12.5}, {"en", "12.5", 12.5},         {"ar", QString::fromUtf8("١٢٫٥"), 12.5},
+    };
+    for (const Case& c : cases) {
+        testing_support::run(L::setLang(QString::fromLatin1(c.lang)));
+        QString refused;
+        const auto out = saveWith(
+            std::nullopt,
+            [&](QDialog* sheet) {
+                pickCompany(sheet, 0);
+                bu::type(sheet, QStringLiteral("policyCard"), QStringLiteral("A-1"));
+                bu::press(sheet, QStringLiteral("policyShareOwn"));
+                bu::type(sheet, QStringLiteral("policyPct"), c.typed);
+            },
+            &refused);
+        if (c.stored) {
+            ASSERT_TRUE(out.has_value())
+                << c.lang << " " << qPrintable(c.typed) << " refused: " << qPrintable(refused);
+            EXPECT_DOUBLE_EQ(out->cover->sharePct.value_or(-1), *c.stored) << c.lang;
+        } else {
+            EXPECT_FALSE(out.has_value()) << c.lang << " " << qPrintable(c.typed);
+            EXPECT_EQ(refused, L::t("ins.badShare")) << c.lang;
+        }
+    }
+    testing_support::run(L::setLang(QStringLiteral("en")));
+}
+
 TEST_F(PolicySheetTest, ANewPolicyIsCheckedForItsCompanyThenItsCard) {
     QString refused;
     EXPECT_FALSE(saveWith(

@@ -450,3 +450,33 @@ TEST_F(ClaimsUiTest, ThePaymentSheetSendsTheAmountTheLanguageWritesOrRefusesNami
         }
     }
 }
+
+TEST_F(ClaimsUiTest, TheRejectionSheetSendsTheAmountTheLanguageWritesOrRefusesNamingTheField) {
+    signIn();
+    answer("Med/Claim", clmBatch(1, 60000, 0, 0, OJson::array({clmLine("v2", 60000)})));
+    server.handle("Med/ClaimReject", [](const ClinicRequest&) { return ClinicReply::ok(); });
+    ClaimPage* page = openBatch("b1");
+    for (const typed_amounts::TypedAmount& c : typed_amounts::cases()) {
+        SCOPED_TRACE(typed_amounts::nameOf(c));
+        typed_amounts::useLang(c.lang, &window);
+        ASSERT_TRUE(waitFor([page] { return !page->busy(); }));
+        const qsizetype rejects = sent("Med/ClaimReject").size();
+        tapKey("clmLine-v2");
+        QDialog* sheet = dialog("clmReject");
+        ASSERT_NE(sheet, nullptr);
+        typed_amounts::typeKeys(sheet->findChild<Field*>("clmRejAmount"), c.typed);
+        tapIn(sheet, "clmRejSave");
+        if (c.amount) {
+            ASSERT_TRUE(waitFor([&] { return sent("Med/ClaimReject").size() == rejects + 1; }));
+            const QString field = sentFields(sent("Med/ClaimReject").last()).value(2);
+            ASSERT_TRUE(field.startsWith("amount=")) << field.toStdString();
+            EXPECT_DOUBLE_EQ(field.mid(7).toDouble(), *c.amount) << field.toStdString();
+        } else {
+            EXPECT_EQ(answerAlert(), typed_amounts::refusalOf("clm.rejAmount"));
+            EXPECT_TRUE(dialogOpen("clmReject"));
+            sheet->reject();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(sent("Med/ClaimReject").size(), rejects) << "nothing sent";
+        }
+    }
+}

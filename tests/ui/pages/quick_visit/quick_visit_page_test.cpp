@@ -14,6 +14,7 @@
 #include "nuv_ui/controls/pill.h"
 #include "nuv_ui/controls/round_btn.h"
 #include "nuv_ui/controls/tag_chip.h"
+#include "ui/money/typed_amounts.h"
 #include "ui/pages/consent/consent_sign_page.h"
 #include "ui/pages/page_shots.h"
 #include "ui/pages/quick_visit/quick_chip.h"
@@ -710,5 +711,35 @@ TEST_F(QuickVisitPageTest, OpeningAVisitTakesAwayTheNoticeOfTheScreenItIsOpenedF
         ASSERT_TRUE(left());
         run(std::move(*opening));
         EXPECT_FALSE(window.findChild<ToastBar*>("quickDone")) << "nor is it back on return";
+    }
+}
+
+TEST_F(QuickVisitPageTest, TheFreeLinesCostTakesTheAmountTheLanguageWritesOrSaysWhy) {
+    AppSession::setOffline(true);
+    // Enough services for the square that opens the whole fee list.
+    essentials([](MedEssentials& m) { m.services = qvtServices(13); });
+    for (const typed_amounts::TypedAmount& c : typed_amounts::cases()) {
+        SCOPED_TRACE(typed_amounts::nameOf(c));
+        typed_amounts::useLang(c.lang, &window);
+        QuickVisitPage* page = openQuick();
+        const qsizetype lines = page->charges().size();
+        tapKey("qvFeeMore");
+        QDialog* picker = dialog("feesPicker");
+        ASSERT_TRUE(picker);
+        for (QScrollArea* area : picker->findChildren<QScrollArea*>())
+            area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        ASSERT_TRUE(waitFor([picker] { return picker->findChild<QWidget*>("chPickFree") != nullptr; }));
+        tapIn(picker, "chPickFree");
+        ASSERT_TRUE(typed_amounts::answerTyped(QStringLiteral("Dressing")));
+        ASSERT_TRUE(typed_amounts::answerTyped(c.typed));
+        if (!c.amount) {
+            EXPECT_EQ(answerAlert(), typed_amounts::refusalOf("med.txCost"));
+            EXPECT_EQ(typed_amounts::promptText(), c.typed) << "asked again with what was typed";
+            answerPrompt(std::nullopt);
+        }
+        ASSERT_TRUE(waitFor([&] { return page->charges().size() == lines + 1; }));
+        EXPECT_DOUBLE_EQ(page->charges().last().Price, c.amount.value_or(0));
+        nav->pop();
+        closeDialogs();
     }
 }

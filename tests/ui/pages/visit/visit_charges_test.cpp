@@ -172,6 +172,36 @@ TEST(VisitCharges, AFreeLineTakesTheAnsweredCostOrNone) {
     }
 }
 
+// The refusal before storing names the first field of a kept row that is typed but is no amount.
+class VisitChargesRefusal : public testing::Test {
+  protected:
+    void SetUp() override { testing_support::run(L::setLang(QStringLiteral("en"))); }
+    void TearDown() override { testing_support::run(L::setLang(QStringLiteral("ar"))); }
+};
+
+TEST_F(VisitChargesRefusal, TheFirstPriceOrDiscountThatIsNoAmountIsNamedWithItsLine) {
+    struct Case {
+        const char* name;
+        QList<ChargeRow> rows;
+        std::optional<QString> refusal;
+    };
+    const Case cases[] = {
+        {"all read", {chargeRowOf("Exam", "1", "1,500", "12.5"), chargeRowOf("X-ray", "", "", "")}, {}},
+        {"a price in kilos",
+         {chargeRowOf("Exam", "1", "150"), chargeRowOf("Dressing", "1", "12 kg")},
+         "Cost (Dressing): type an amount such as 50,000 or 12.5."},
+        {"a discount badly grouped",
+         {chargeRowOf("Exam", "1", "150", "1,50,0")},
+         "Discount (Exam): type an amount such as 50,000 or 12.5."},
+        {"the price before the discount",
+         {chargeRowOf("Exam", "1", "abc", "abc")},
+         "Cost (Exam): type an amount such as 50,000 or 12.5."},
+        {"a row of no text is not kept", {chargeRowOf("  ", "1", "abc")}, {}},
+        {"a quantity is not money", {chargeRowOf("Exam", "abc", "150")}, {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(visit_charges::misread(c.rows), c.refusal) << c.name;
+}
+
 class VisitPlanCharges : public testing::Test {
   protected:
     void SetUp() override { testing_support::run(L::setLang(QStringLiteral("en"))); }
