@@ -1,6 +1,7 @@
 // Pushing the outbox: one entry at a time to the endpoint of its kind; the store records each
 // acceptance and deletes its entry in one transaction, several acceptances at a time. A refusal only
-// marks the entry; a network failure leaves it as it was, so the next cycle sends it again. Sending
+// marks the entry; a network failure or a server fault (5xx, when the work may have been done) leaves
+// it as it was, so the next cycle sends it again. Sending
 // it again is safe: every save is keyed by the record's id (a payment by its own id), so the server
 // keeps one copy. That is also why an entry may go out before the acceptances ahead of it are recorded.
 #include <QHash>

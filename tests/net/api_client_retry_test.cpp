@@ -65,6 +65,24 @@ TEST_F(ApiClientTest, ARequestWhoseConnectionsCloseAfterReadingArrivesThreeTimes
     EXPECT_EQ(server.count("Med/Essentials"), 3);
 }
 
+// Screens wait for it to lift a veil while the server answers: once for each time a request left.
+TEST_F(ApiClientTest, EachRequestThatLeftIsToldOnce) {
+    signIn();
+    int out = 0;
+    QObject listening;
+    QObject::connect(ApiClient::requestOut(), &Notifier::changed, &listening, [&out] { ++out; });
+    EXPECT_TRUE(run(ApiClient::postForm("Med/Essentials")).b("ok"));
+    EXPECT_EQ(out, 1);
+    out = 0;
+    server.inject("Med/Essentials", fault(Kind::Drop));
+    EXPECT_TRUE(as<NetFault>(failureOf(ApiClient::postForm("Med/Essentials"))));
+    EXPECT_EQ(out, server.count("Med/Essentials") - 1);
+    out = 0;
+    run(ApiClient::setLocalUrl(QString()));
+    EXPECT_TRUE(failureOf(ApiClient::postForm("Med/Essentials")));
+    EXPECT_EQ(out, 0);
+}
+
 TEST_F(ApiClientTest, APathNeverRepeatedArrivesOnceWhenItsConnectionCloses) {
     signIn();
     int added = 0;

@@ -70,4 +70,28 @@ TEST_F(ApiClientTest, StandInAnswersAnUnknownPathWith404AndFaultsRunOutAfterThei
     EXPECT_EQ(server.count("Med/Essentials"), 4);
 }
 
+// A fault after the commit: the handler has done its work, the client sees only the failed status.
+TEST_F(ApiClientTest, StandInCanFailAPathAfterItsHandlerRan) {
+    signIn();
+    int ran = 0;
+    server.handle("Med/VisitPay", [&ran](const ClinicRequest&) {
+        ++ran;
+        return ClinicReply::ok({{"paid", 10}});
+    });
+    for (const int status : {0, 502, 504}) {
+        SCOPED_TRACE(status);
+        ran = 0;
+        testing_support::ClinicFault failing = fault(testing_support::ClinicFault::Kind::CommitThenError, 1);
+        failing.status = status;
+        server.inject("Med/VisitPay", failing);
+        const std::exception_ptr failure = failureOf(ApiClient::postForm("Med/VisitPay"));
+        const HttpStatusException* failed = as<HttpStatusException>(failure);
+        ASSERT_TRUE(failed);
+        EXPECT_EQ(failed->status, status ? status : 500);
+        EXPECT_EQ(ran, 1);
+        EXPECT_TRUE(run(ApiClient::postForm("Med/VisitPay")).b("ok"));
+        EXPECT_EQ(ran, 2);
+    }
+}
+
 }  // namespace
