@@ -170,6 +170,18 @@ inline QString textResult() {
     return documents::resultHtml(samplePatient(), ticket, r, {});
 }
 
+// The sample visit with lines as the drug catalogue fills them (English forms and directions).
+inline MedVisit catalogueRxVisit() {
+    MedVisit v = sampleVisit();
+    v.Rx->Lines = {MedRxLine{QStringLiteral("Amoxicillin"), QStringLiteral("Capsule"),
+                             QStringLiteral("500 mg"), QStringLiteral("1 capsule"),
+                             QStringLiteral("3 times daily"), QStringLiteral("7 days"), QString()},
+                   MedRxLine{QStringLiteral("Ibuprofen"), QStringLiteral("Suspension"),
+                             QStringLiteral("100 mg/5 ml"), QStringLiteral("5 ml"),
+                             QStringLiteral("every 6 hours as needed"), QStringLiteral("3 days"), QString()}};
+    return v;
+}
+
 inline const QList<GoldenCase>& documentCases() {
     static const QList<GoldenCase> cases = {
         {"rx-plain-ar", "ar", Head::None,
@@ -180,6 +192,10 @@ inline const QList<GoldenCase>& documentCases() {
          [] { return documents::rxHtml(samplePatient(), sampleVisit(), {}); }},
         {"rx-own-head-ar", "ar", Head::OwnHead,
          [] { return documents::rxHtml(samplePatient(), sampleVisit(), "UVJQTkc="); }},
+        {"rx-catalogue-fr", "fr", Head::Plain,
+         [] { return documents::rxHtml(samplePatient(), catalogueRxVisit(), "UVJQTkc="); }},
+        {"rx-catalogue-ar", "ar", Head::Plain,
+         [] { return documents::rxHtml(samplePatient(), catalogueRxVisit(), "UVJQTkc="); }},
         {"invoice-plain-ar", "ar", Head::Plain, [] { return documents::invoiceHtml(plainBill(), {}); }},
         {"invoice-tax-en", "en", Head::None, [] { return documents::invoiceHtml(taxBill(), "UVJQTkc="); }},
         {"invoice-insured-ar", "ar", Head::None, [] { return documents::invoiceHtml(insuredBill(), {}); }},

@@ -214,3 +214,17 @@ TEST_F(QuickPickTest, TheByNameGoIsGuardedAsWellAndTheArabicPageMirrors) {
     page_shots::save(nav_, QStringLiteral("quick-pick-new"));
     page_shots::useLanguage(QStringLiteral("en"));
 }
+
+TEST_F(QuickPickTest, APhoneOfLettersIsRefusedAndNothingIsPicked) {
+    openPick();
+    type(QStringLiteral("Rana Haddad"));
+    setField(QStringLiteral("qkPhone"), QStringLiteral("abc"));
+    press(onTop(QStringLiteral("qkAddGo")));
+    QDialog* dlg = dialog(QStringLiteral("alert"));
+    ASSERT_TRUE(dlg);
+    EXPECT_EQ(dlg->windowTitle(), L::t("med.newPatient"));
+    EXPECT_EQ(messageOf(dlg), L::f("lab.badNumber", {L::t("med.phone")}));
+    answer(dlg, QStringLiteral("alert-ok"));
+    EXPECT_TRUE(picks->isEmpty());
+    EXPECT_EQ(fieldText(QStringLiteral("qkPhone")), "abc");
+}

@@ -1,10 +1,14 @@
 // The number fields of the visit editor and the quick visit take what reads as a number (digits of
 // every script, either decimal separator) and refuse any other text with the field's message,
 // rather than store the digits found in it.
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "support/pictures.h"
 
+#include "nuv_ui/controls/picker.h"
 #include "ui/pages/quick_visit/quick_visit_fixture.h"
 #include "ui/pages/visit/visit_fixture.h"
 
@@ -65,6 +69,42 @@ TEST_F(VisitNumbersTest, TheEditorRefusesTextThatIsNoNumberAndStoresWhatReads) {
         ASSERT_TRUE(kept);
         EXPECT_TRUE(c.stored(*kept));
     }
+}
+
+TEST_F(VisitNumbersTest, ScrollingOverTheGlucoseTimingMovesThePageAndATemplateNumberMustReadAsOne) {
+    VisitPage* page = openVisit();
+    const QString visitId = page->visit().Id;
+    typeInto(page, "complaint", "fever");
+    auto* timing = find<Picker>("tpl-glucoseWhen");
+    ASSERT_TRUE(timing);
+    QScrollArea* area = nullptr;
+    for (QWidget* w = timing->parentWidget(); w && !area; w = w->parentWidget())
+        area = qobject_cast<QScrollArea*>(w);
+    ASSERT_TRUE(area);
+    ASSERT_GT(area->verticalScrollBar()->maximum(), 0);
+    const int before = area->verticalScrollBar()->value();
+    timing->combo()->clearFocus();
+    const QPointF at = QPointF(timing->combo()->rect().center());
+    QWheelEvent wheel(at, QPointF(timing->combo()->mapToGlobal(at.toPoint())), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(timing->combo(), &wheel);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(find<Picker>("tpl-glucoseWhen")->shown(), 0) << "no timing chosen by the wheel";
+    EXPECT_NE(area->verticalScrollBar()->value(), before);
+    typeInto(page, "tpl-glucose", "14O");  // a letter O for the zero
+    tapKey("visitDraft");
+    const QString caption = visit_template::caption(MedTemplates::all()[0].fields[0]);
+    EXPECT_EQ(answerAlert(), L::f("lab.badNumber", {caption}));
+    EXPECT_FALSE(stored(visitId));
+    typeInto(page, "tpl-glucose", "١٤٠");
+    tapKey("visitDraft");
+    ASSERT_TRUE(closed());
+    const auto kept = stored(visitId);
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(kept->TemplateJson.contains("\"glucose\": \"140\"") ||
+                kept->TemplateJson.contains("\"glucose\":\"140\""))
+        << kept->TemplateJson.toStdString();
+    EXPECT_FALSE(kept->TemplateJson.contains("glucoseWhen")) << kept->TemplateJson.toStdString();
 }
 
 TEST_F(VisitChargesUiTest, AChargeQuantityThatIsNoNumberIsRefusedAndTheStoredOneKept) {
