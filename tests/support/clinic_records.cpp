@@ -136,6 +136,8 @@ QString changedElsewhere(const ClinicRequest& request, Family family, const QStr
     const QString lang = langOf(request);
     const bool visit = family == Family::Visits;
     const QString name = QStringLiteral("«") + patientName + QStringLiteral("»");
+    // French sets its quotation marks apart with no-break spaces.
+    const QString frName = QStringLiteral("«\u00A0") + patientName + QStringLiteral("\u00A0»");
     if (lang == QLatin1String("en"))
         return (visit ? QStringLiteral("Not saved: the visit of %1 was changed on another device")
                       : QStringLiteral("Not saved: the patient file of %1 was changed on another device"))
@@ -145,7 +147,7 @@ QString changedElsewhere(const ClinicRequest& request, Family family, const QStr
                     ? QStringLiteral("Non enregistré : la visite de %1 a été modifiée sur un autre appareil")
                     : QStringLiteral(
                           "Non enregistré : le dossier patient de %1 a été modifié sur un autre appareil"))
-            .arg(name);
+            .arg(frName);
     return (visit ? QStringLiteral("لم تُحفظ: زيارة %1 عُدّلت على جهاز آخر")
                   : QStringLiteral("لم يُحفظ: ملف المريض %1 عُدّل على جهاز آخر"))
         .arg(name);

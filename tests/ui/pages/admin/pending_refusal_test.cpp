@@ -42,7 +42,8 @@ TEST_F(PendingRefusalTest, AnEditOfAFileChangedOnAnotherDeskIsRefusedByNameAndKe
         {"en", "Huda Ali", "Aspirin",
          "Not saved: the patient file of «Huda Ali» was changed on another device"},
         {"fr", "Hélène Haddad", "Aspirine",
-         "Non enregistré : le dossier patient de «Hélène Haddad» a été modifié sur un autre appareil"},
+         "Non enregistré : le dossier patient de «\u00A0Hélène Haddad\u00A0» a été modifié sur un autre "
+         "appareil"},
         {"ar", "هدى علي", "أسبرين", "لم يُحفظ: ملف المريض «هدى علي» عُدّل على جهاز آخر"},
     };
     for (const RefusalCase& c : cases) {
