@@ -32,6 +32,10 @@ inline void frame(Nav& nav) {
 // running until `ready(page)` holds.
 template <class Make, class Ready>
 double firstFrame(Nav& nav, Make&& make, Ready&& ready) {
+    // The pages closed before are gone, as the program's event loop deletes them between two taps;
+    // processEvents alone never does, and every page opened here would stay in the window (and in
+    // each walk of its widgets) until the end.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QElapsedTimer t;
     t.start();
     auto* page = make();
