@@ -19,6 +19,7 @@
 #include "nuv_ui/cards/bottom_bar.h"
 #include "nuv_ui/controls/btn.h"
 #include "nuv_ui/controls/field.h"
+#include "sync/sync_service.h"
 #include "ui/pages/admin/admin_parts.h"
 #include "ui/pages/attachments/attachments_controller.h"
 #include "ui/pages/main/appt_rights.h"
@@ -46,6 +47,12 @@ PatientPage::PatientPage(std::optional<QString> patientId, std::optional<QString
     // The cards and the fold-all button follow the remembered states themselves once they are read.
     Uncaught::spawn(fold_->load());
     Uncaught::spawn(load());
+    // The file's visits and tickets follow what came from the other desks, as the main page does;
+    // the form itself stays as the user is editing it.
+    connect(SyncService::pulled(), &PulledFeed::pulled, this, [this](const PullCounts& counts) {
+        if (counts.visits + counts.appointments + counts.results + counts.attachments >= 1 && isVisible())
+            Uncaught::spawn(loadVisits());
+    });
 }
 
 PatientPage::~PatientPage() {

@@ -23,6 +23,7 @@
 #include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/on_deep.h"
 #include "nuv_ui/theme/text_styles.h"
+#include "sync/sync_service.h"
 #include "ui/nav/dialogs.h"
 #include "ui/pages/admin/admin_parts.h"
 #include "ui/pages/patient_dash/dash_rules.h"
@@ -55,6 +56,11 @@ PatientDashPage::PatientDashPage(QString patientId, QWidget* parent)
     root_->setSpacing(0);
     redraw();
     Uncaught::spawn(reload());
+    // What came from the other desks (an arrival, a closed visit, a result) shows here as it shows on
+    // the main page; a page under another screen reads again when it comes back.
+    connect(SyncService::pulled(), &PulledFeed::pulled, this, [this](const PullCounts& counts) {
+        if (counts.total() >= 1 && isVisible()) Uncaught::spawn(reload());
+    });
 }
 
 bool PatientDashPage::medical() const {

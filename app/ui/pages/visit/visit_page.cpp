@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "core/env/clock.h"
 #include "core/l10n/l10n.h"
@@ -220,9 +221,28 @@ void VisitPage::redraw() {
         setBody(failedBody());
     } else {
         setBody(cards());
-        if (scroll_) scroll_->verticalScrollBar()->setValue(kept);
+        if (scroll_) keepScroll(scroll_->verticalScrollBar(), kept);
     }
     refreshBar();
+}
+
+void VisitPage::keepScroll(QScrollBar* bar, int value) {
+    bar->setValue(value);
+    if (bar->value() == value) return;
+    // A column just built has no height until its layout runs, so the old place does not exist yet:
+    // go back to it as the range grows, until it is reached or the user scrolls.
+    auto growing = std::make_shared<QMetaObject::Connection>();
+    auto moved = std::make_shared<QMetaObject::Connection>();
+    *growing = connect(bar, &QScrollBar::rangeChanged, bar, [bar, value, growing, moved](int, int max) {
+        bar->setValue(value);
+        if (max < value) return;
+        disconnect(*growing);
+        disconnect(*moved);
+    });
+    *moved = connect(bar, &QAbstractSlider::actionTriggered, bar, [growing, moved] {
+        disconnect(*growing);
+        disconnect(*moved);
+    });
 }
 
 void VisitPage::resizeEvent(QResizeEvent* e) {

@@ -31,6 +31,7 @@ class Field;
 class KitText;
 class VisitHistoryPanel;
 class QScrollArea;
+class QScrollBar;
 class VisitBilling;
 
 class NUV_APP_EXPORT VisitPage : public AdminPage, public PopGuard {
@@ -88,6 +89,8 @@ class NUV_APP_EXPORT VisitPage : public AdminPage, public PopGuard {
     void redraw();
     // A redraw after the handler that asked for it has returned (its widget goes with the redraw).
     void redrawSoon();
+    // Puts the rebuilt body back at the scroll position it had, once it is laid out tall enough.
+    static void keepScroll(QScrollBar* bar, int value);
     void markEdited() { edited_ = true; }
     QCoro::Task<> persist();
     // True when every number field reads; else tells which does not, and gives false.

@@ -1,6 +1,7 @@
 // The main page driven as a user would: its loads, the search while typing, the reloads on sync
 // events and closed screens, the layouts by width, today's figures, the menu and the quick home.
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <QApplication>
 #include <QBuffer>
@@ -1087,3 +1088,31 @@ TEST_F(QuickHomeTest, ThePayCardSaysTodayForABillOfTheClocksDayAndTheDayOfAnOlde
 }
 
 }  // namespace
+
+TEST_F(MainPageTest, TheQuickQueueListsTheDayInQueueOrderThenBookingsByTime) {
+    const QDate today = Clock::now().date();
+    const auto at = [today](int h, int m) { return QDateTime(today, QTime(h, m)); };
+    const MedPatient p = addPatient("Rania Saleh");
+    // Saved in the order they came in: each arrival takes the next queue number.
+    const MedAppt first = addAppt(p, 1, at(10, 0), at(7, 50));
+    const MedAppt second = addAppt(p, 1, at(9, 15), at(8, 5));
+    const MedAppt third = addAppt(p, 2, at(10, 30), at(8, 20));
+    const MedAppt late = addAppt(p, 0, at(18, 30));
+    const MedAppt early = addAppt(p, 0, at(8, 0));
+    const MedAppt next = addAppt(p, 0, at(8, 10));
+    run(main_quick::set(true));
+    openPage(800);
+    ASSERT_TRUE(find("qkQueue"));
+    QList<QPair<int, QString>> rows;
+    for (const MedAppt& a : {first, second, third, late, early, next}) {
+        QWidget* row = find(QStringLiteral("qkRow-") + a.Id);
+        ASSERT_TRUE(row) << a.StartAt.toString("HH:mm").toStdString();
+        rows << qMakePair(row->mapTo(row->window(), QPoint()).y(), a.StartAt.toString("HH:mm"));
+    }
+    std::sort(rows.begin(), rows.end());
+    QStringList shown;
+    for (const auto& r : rows) shown << r.second;
+    // Those in the clinic by their queue number, then the bookings by their time.
+    EXPECT_EQ(shown, (QStringList{"10:00", "09:15", "10:30", "08:00", "08:10", "18:30"}));
+    savePng("quick-queue-order-en");
+}

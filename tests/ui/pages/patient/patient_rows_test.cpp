@@ -7,6 +7,7 @@
 #include "data/records/med_appt.h"
 #include "data/records/med_visit.h"
 #include "nuv_ui/controls/kit_text.h"
+#include "sync/sync_service.h"
 #include "ui/pages/main/main_screens.h"
 #include "ui/pages/patient/patient_fixture.h"
 #include "ui/pages/ticket/ticket_page.h"
@@ -244,4 +245,20 @@ TEST_F(PatientRowsTest, RowsShowTheDepartmentsAndDevicesPicturesAndTheResultsMat
     EXPECT_EQ(find("patientDeviceUse-1")->findChildren<PicAvatar*>().size(), 1);
     showCard("tickets");
     pictureAll("tickets-pictured");
+}
+
+TEST_F(PatientRowsTest, AReferralMovedAtAnotherDeskShowsItsStatusOnceThePullBringsIt) {
+    signIn(withRoles);
+    const MedPatient rana = storedPatient("Rana Khalil", {{"SY", 1, "01012345678"}});
+    const MedAppt booked = referral(rana.Id, 0, QDateTime(QDate::currentDate(), QTime(9, 30)));
+    openEditor(rana.Id);
+    ASSERT_TRUE(cardOpen("tickets"));
+    ASSERT_TRUE(rowSays("patientTicket-" + booked.Id, L::t("med.apS0")));
+    // Arrived at the front desk: the pull stores it here and tells the screens.
+    MedAppt arrived = *run(MedStore::getAppt(booked.Id));
+    arrived.Status = 1;
+    run(MedStore::saveAppt(arrived));
+    SyncService::pulled()->send(PullCounts{0, 0, 0, 1, 0});
+    EXPECT_TRUE(waitFor([&] { return rowSays("patientTicket-" + booked.Id, L::t("med.apS1")); }));
+    EXPECT_FALSE(rowSays("patientTicket-" + booked.Id, L::t("med.apS0")));
 }

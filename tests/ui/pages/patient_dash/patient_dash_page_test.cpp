@@ -12,6 +12,7 @@
 #include "nuv_ui/controls/btn.h"
 #include "nuv_ui/controls/chip_face.h"
 #include "nuv_ui/controls/pill.h"
+#include "sync/sync_service.h"
 #include "ui/fields/date_names.h"
 #include "ui/pages/main/main_screens.h"
 #include "ui/pages/patient_dash/patient_dash_fixture.h"
@@ -212,6 +213,27 @@ TEST_F(PatientDashTest, ArrivedMarksTodaysBookingWaitingAndShowsItsQueueNumber) 
     const MedAppt after = *run(MedStore::getAppt(a.Id));
     EXPECT_TRUE(after.ArrivedAt.has_value());
     EXPECT_EQ(dashPillText(find("dashTodayState")), L::f("dash.inQueueNo", {after.queueText()}));
+}
+
+TEST_F(PatientDashTest, WhatTheOtherDesksChangedShowsAsSoonAsItIsPulled) {
+    storePatient();
+    essentials([](MedEssentials& m) {
+        m.canTreat = false;
+        m.rights = 1;
+    });
+    MedAppt a = storeAppt(QDateTime(QDate::currentDate(), QTime(23, 0)), 0);
+    openDash();
+    ASSERT_TRUE(has("dashArrived")) << "booked, not yet arrived";
+    // The front desk marks the arrival on another device; the pull brings it into the store.
+    a.Status = 1;
+    a.ArrivedAt = QDateTime::currentDateTime();
+    a.QueueNo = 4;
+    run(MedStore::saveAppt(a));
+    SyncService::pulled()->send(PullCounts{0, 0, 0, 1, 0});
+    ASSERT_TRUE(waitFor([this] { return !has("dashArrived"); }));
+    const MedAppt after = *run(MedStore::getAppt(a.Id));
+    EXPECT_EQ(dashPillText(find("dashTodayState")), L::f("dash.inQueueNo", {after.queueText()}));
+    pictureAll("dash-arrived-elsewhere");
 }
 
 TEST_F(PatientDashTest, TheClinicalCardsShowVitalsLabsAndTheLastVisit) {

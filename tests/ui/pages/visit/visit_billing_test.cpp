@@ -4,6 +4,8 @@
 // that is offline.
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "core/text/amount_text.h"
@@ -639,4 +641,35 @@ TEST_F(VisitBillingTest, TheButtonsNeedTheRightToTakeCashAndNotTheRightToTreat) 
         EXPECT_FALSE(offered("billIssue"));
         nav->pop();
     }
+}
+
+TEST_F(VisitBillingTest, TheFeesPickerAndIssuingLeaveTheEditorWhereTheDoctorWas) {
+    VisitPage* page = openVisit();
+    if (!page->findChild<FoldCard*>("foldCard-charges")->isOpen()) tapKey("fold-charges");
+    reveal(page);
+    // The column's scroll area and the charges card as shown now (a redraw leaves deleted-later
+    // copies for a moment).
+    const auto card = [this] { return visible<FoldCard>("foldCard-charges"); };
+    const auto area = [card] {
+        QWidget* w = card();
+        while (w && !qobject_cast<QScrollArea*>(w)) w = w->parentWidget();
+        return qobject_cast<QScrollArea*>(w);
+    };
+    const auto scrolled = [area] { return area()->verticalScrollBar()->value(); };
+    const auto cardTop = [card, area] {
+        return card()->mapTo(area()->widget(), QPoint()).y() - area()->verticalScrollBar()->value();
+    };
+    const int at = scrolled(), top = cardTop();
+    ASSERT_GT(at, 200) << "the charges card lies below the first screen";
+    addFirstService(page);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(scrolled(), at) << "after the fees picker";
+    EXPECT_EQ(cardTop(), top);
+    EXPECT_TRUE(issue(true).startsWith(L::f("med.billAsk", {"0"}).left(8)));
+    waitDone(page);
+    // The invoice lines change the block's height; the card the doctor was in stays in view.
+    EXPECT_GT(scrolled(), 0) << "after issuing";
+    EXPECT_GE(cardTop(), 0);
+    EXPECT_LT(cardTop(), area()->viewport()->height() / 2);
+    EXPECT_TRUE(offered("billPay"));
 }

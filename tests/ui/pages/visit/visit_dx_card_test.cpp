@@ -1,5 +1,7 @@
 // The diagnoses card of the visit editor: catalogue, free and frequent picks through the search
 // page, the primary star, removing, and a view-only visit.
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "nuv_ui/controls/kit_text.h"
@@ -100,4 +102,29 @@ TEST_F(VisitDxTest, AViewOnlyVisitShowsStarsWithoutChanging) {
     QTest::qWait(20);
     EXPECT_TRUE(page->visit().Dx[0].IsPrimary);
     EXPECT_EQ(textOf("dxText-0"), "I10  Hypertension");
+}
+
+TEST_F(VisitDxTest, APickerLeavesTheEditorWhereTheDoctorWas) {
+    VisitPage* page = openVisit();
+    auto* area = page->findChild<QScrollArea*>();
+    ASSERT_TRUE(area);
+    // The diagnoses card near the top of the view, as a doctor scrolls to it.
+    QWidget* card = page->findChild<FoldCard*>("foldCard-dx");
+    const int at = card->mapTo(area->widget(), QPoint()).y() - 40;
+    ASSERT_GT(at, 200);
+    area->verticalScrollBar()->setValue(at);
+    ASSERT_EQ(area->verticalScrollBar()->value(), at);
+    for (const char* query : {"sore back", "cough"}) {
+        SCOPED_TRACE(query);
+        pickDx(query, -1);
+        QCoreApplication::processEvents();
+        area = page->findChild<QScrollArea*>();
+        ASSERT_TRUE(area);
+        EXPECT_EQ(area->verticalScrollBar()->value(), at);
+        // The card the doctor was in is still where it was.
+        card = page->findChild<FoldCard*>("foldCard-dx");
+        EXPECT_EQ(card->mapTo(area->widget(), QPoint()).y() - area->verticalScrollBar()->value(), 40);
+    }
+    EXPECT_EQ(page->visit().Dx.size(), 2);
+    shots("dx-picked-in-place");
 }
