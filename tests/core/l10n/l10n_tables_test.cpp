@@ -119,7 +119,7 @@ TEST(L10nTables, WordingsNameThisSystemAndItsPrintService) {
 }
 
 TEST(L10nTables, MainTableHasEveryKey) {
-    EXPECT_EQ(L::mainKeys().size(), 1778);
+    EXPECT_EQ(L::mainKeys().size(), 1784);
 }
 
 TEST(L10nTables, CountedFamiliesHaveAllSixForms) {
