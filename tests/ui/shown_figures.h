@@ -10,16 +10,16 @@
 
 namespace shown_figures {
 
-// The figure as the first visible kit text or chip under `root` holding it shows it, from left to
+// The figure as the first kit text or chip shown under `root` holding it shows it, from left to
 // right; "<not shown>" when no visible text holds it.
 inline QString readBack(QWidget* root, const QString& figure) {
     if (!root) return QStringLiteral("<not shown>");
     for (KitText* t : root->findChildren<KitText*>()) {
-        if (!t->isVisible() || !t->text().contains(figure)) continue;
+        if (!t->isVisibleTo(root) || !t->text().contains(figure)) continue;
         return visual_order::figureAsShown(t->text(), figure, t->direction(), t->style().font());
     }
     for (ChipFace* c : root->findChildren<ChipFace*>()) {
-        if (!c->isVisible() || !c->text().contains(figure)) continue;
+        if (!c->isVisibleTo(root) || !c->text().contains(figure)) continue;
         return visual_order::figureAsShown(c->text(), figure, c->layoutDirection(), c->look().text.font());
     }
     return QStringLiteral("<not shown>");

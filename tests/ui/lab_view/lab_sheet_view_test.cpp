@@ -14,6 +14,7 @@
 #include "ui/lab_view/lab_flag_colors.h"
 #include "ui/lab_view/lab_flag_pill.h"
 #include "ui/lab_view/lab_sheet_view.h"
+#include "ui/shown_figures.h"
 
 using testing_support::run;
 
@@ -246,6 +247,37 @@ TEST_F(LabViewTest, DrawsASheetInBothDirections) {
         const QImage img = frame.grab().toImage();
         EXPECT_FALSE(pictures::save(img, "lab_view", "sheet", lang).isEmpty());
     }
+}
+
+TEST_F(LabViewTest, InArabicEachRangeEarlierValueAndDateReadsAsEntered) {
+    run(L::setLang("ar"));
+    LabValue hb = val("هيموغلوبين", "13.5");
+    hb.ne = "Hemoglobin";
+    hb.u = "g/dL";
+    hb.lo = 3.5;
+    hb.hi = 5.1;
+    LabValue iron = val("حديد", "30", "", "L");
+    iron.u = "ug/dL";
+    iron.lo = 50;
+    LabValue was = hb;
+    was.v = "12.1";
+    LabSheet sheet;
+    sheet.values = {hb, iron};
+    QWidget frame;
+    frame.setLayoutDirection(Qt::RightToLeft);
+    auto* box = new QVBoxLayout(&frame);
+    box->addWidget(new LabSheetView(sheet, [&](const LabValue& v) -> std::optional<LabPoint> {
+        if (v.ne == "Hemoglobin") return LabPoint{QDateTime(QDate(2026, 1, 9), QTime(8, 0)), was};
+        return std::nullopt;
+    }));
+    frame.resize(560, frame.heightForWidth(560) > 0 ? frame.heightForWidth(560) : frame.sizeHint().height());
+    frame.show();
+    QApplication::processEvents();
+    for (const char* figure : {"3.5 – 5.1", "> 50", "12.1 g/dL", "2026-01-09"}) {
+        SCOPED_TRACE(figure);
+        EXPECT_EQ(shown_figures::readBack(&frame, u8(figure)).toStdString(), figure);
+    }
+    EXPECT_FALSE(pictures::save(frame.grab().toImage(), "lab_view", "figures", "ar").isEmpty());
 }
 
 }  // namespace

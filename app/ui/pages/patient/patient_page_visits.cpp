@@ -81,8 +81,9 @@ KitText* patientLine(const QString& text, KitText::Style style, const QString& k
     return t;
 }
 
+// A date with its time is one figure: inside Arabic text its two parts keep their order.
 QString patientWhen(const QDateTime& t) {
-    return format::ymd(t) + QLatin1Char(' ') + format::hm(t);
+    return format::ltrRun(format::ymdHm(t));
 }
 
 QString patientDueText(double amount) {
@@ -115,7 +116,7 @@ QWidget* PatientPage::visitsBody() {
     QList<PatientVisitList::Row> rows;
     rows.reserve(visits_.size());
     for (const MedVisit& v : visits_) {
-        QStringList head{format::ymdHm(v.VisitDate), v.statusText()};
+        QStringList head{patientWhen(v.VisitDate), v.statusText()};
         if (v.Dirty) head << L::t(QStringLiteral("med.notUploaded"));
         const bool cancelled = v.Status == 2;
         QStringList facts;

@@ -83,8 +83,9 @@ QWidget* TicketPage::headCard() {
         const QString gender = patient_->Gender == 1   ? L::t(QStringLiteral("med.male"))
                                : patient_->Gender == 2 ? L::t(QStringLiteral("med.female"))
                                                        : QString();
-        const QString file =
-            patient_->FileNo >= 1 ? QStringLiteral("#") + QString::number(patient_->FileNo) : QString();
+        const QString file = patient_->FileNo >= 1
+                                 ? format::ltrRun(QStringLiteral("#") + QString::number(patient_->FileNo))
+                                 : QString();
         parts << ticketLine(QStringLiteral("tkFacts"), format::joinDot({patient_->ageText(), gender, file}),
                             [] { return T::muted(); });
     }

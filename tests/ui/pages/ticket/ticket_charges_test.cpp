@@ -8,6 +8,7 @@
 #include "data/store/med_store_internal.h"
 #include "ui/pages/print/print_page.h"
 #include "ui/pages/ticket/ticket_fixture.h"
+#include "ui/shown_figures.h"
 
 namespace {
 
@@ -48,6 +49,26 @@ TEST_F(TicketChargesTest, LinesShowTheirQuantityPriceAndDiscount) {
     EXPECT_EQ(textOf(QStringLiteral("tkChargeAmount-1")), format::ltrRun("2 × 1,500 − 10"));
     EXPECT_EQ(textOf(QStringLiteral("tkChargesTotal")), "Charges total: 3,050");
     EXPECT_TRUE(has(QStringLiteral("tkRemoveCharge-1")));
+}
+
+TEST_F(TicketChargesTest, InArabicEachLineAndTheTicketsTimeReadAsEntered) {
+    const MedAppt a =
+        addTicket(1, "lab", {charge(2, "Blood count", 1.5, 40), charge(1, "Consultation", 2, 1500, 10)});
+    settleSync();
+    const long long fileNo = run(MedStore::get(patient.Id))->FileNo;
+    ASSERT_GE(fileNo, 1);
+    run(L::setLang(QStringLiteral("ar")));
+    window.setLayoutDirection(Qt::RightToLeft);
+    TicketPage* page = openTicket(a.Id);
+    const QStringList figures{QStringLiteral("1.5 × 40"), QStringLiteral("2 × 1,500 − 10"),
+                              format::ymdHm(a.StartAt), QStringLiteral("#") + QString::number(fileNo)};
+    // The body is drawn again once the ticket's lists are in.
+    waitFor([&] { return shown_figures::readBack(page, figures[0]) != QStringLiteral("<not shown>"); });
+    for (const QString& figure : figures) {
+        SCOPED_TRACE(figure.toStdString());
+        EXPECT_EQ(shown_figures::readBack(page, figure).toStdString(), figure.toStdString());
+    }
+    shots(QStringLiteral("figures"));
 }
 
 TEST_F(TicketChargesTest, AnAddedServiceJoinsTheLinesAsTheyAreStoredNow) {

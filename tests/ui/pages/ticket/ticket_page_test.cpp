@@ -150,7 +150,8 @@ TEST_F(TicketPageTest, TheHeadCardShowsThePatientDepartmentAndStatus) {
     const long long fileNo = run(MedStore::get(patient.Id))->FileNo;
     ASSERT_GE(fileNo, 1);
     openTicket(a.Id);
-    EXPECT_EQ(textOf(QStringLiteral("tkFacts")).section(" · ", 1), "Female · #" + QString::number(fileNo));
+    EXPECT_EQ(textOf(QStringLiteral("tkFacts")).section(" · ", 1),
+              "Female · " + format::ltrRun("#" + QString::number(fileNo)));
     EXPECT_EQ(textOf(QStringLiteral("tkDept")), "Laboratory · Service · Ground floor");
     EXPECT_EQ(textOf(QStringLiteral("tkStatus")),
               "Waiting · " + format::ltrRun(QDate::currentDate().toString("yyyy-MM-dd") + " 09:30") +
