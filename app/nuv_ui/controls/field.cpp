@@ -262,6 +262,7 @@ void fieldDraw(QPainter& p, const QRectF& rect, const ShapeKey& k, int layer) {
 }  // namespace
 
 void Field::paintEvent(QPaintEvent*) {
+    if (o_.bare) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     shape_pieces::paint(p, rect(), chrome());

@@ -23,6 +23,8 @@ struct NUV_APP_EXPORT FieldOptions {
     std::optional<int> maxLines = 1;  // absent: grows without limit
     std::optional<int> minLines;
     double fontSize = 14;
+    // No frame or fill of its own: the field sits inside a box that draws them (a search box).
+    bool bare = false;
 };
 
 class NUV_APP_EXPORT Field : public KitWidget {

@@ -64,6 +64,8 @@ QuickPickPage::QuickPickPage(QString title, OnPicked onPicked, QWidget* parent)
     o.hint = L::t(QStringLiteral("med.apWho"));
     o.autofocus = true;
     o.fontSize = 16;
+    // The accent outline is the box's: a frame of the field's own inside it would be a second one.
+    o.bare = true;
     search_ = new Field(QString(), o);
     search_->setObjectName(QStringLiteral("qkSearch"));
     row->addWidget(search_, 1);

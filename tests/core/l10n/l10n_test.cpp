@@ -96,12 +96,27 @@ TEST_F(L10nTest, CountedTextsAgreeWithTheirNumber) {
         {"fr", "users.n", 0, "0 utilisateur"},
         {"en", "users.n", 0, "0 users"},
         {"fr", "consent.uses", 0, "Utilisé 0 fois"},
+        {"en", "acct.signOutPending", 1,
+         "1 change is still waiting to upload to the server. Connect and let it upload, then sign out."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.lang) + " " + c.key + " " + std::to_string(c.count));
         use(c.lang);
         EXPECT_EQ(L::n(QString::fromLatin1(c.key), c.count), QString::fromUtf8(c.text));
     }
+}
+
+// The quick mode's short wordings have their plural forms too.
+TEST_F(L10nTest, ShortWordingsOfCountedTextsAgreeWithTheirNumber) {
+    use("en");
+    L::setQuick(true);
+    EXPECT_EQ(L::n(QStringLiteral("login.switchBlocked"), 1),
+              "Cannot change the server: 1 transaction not synced yet");
+    EXPECT_EQ(L::n(QStringLiteral("login.switchBlocked"), 3),
+              "Cannot change the server: 3 transactions not synced yet");
+    use("ar");
+    EXPECT_EQ(L::n(QStringLiteral("acct.signOutPending"), 2), "حركتان لم تُرفعا بعد: زامن قبل الخروج.");
+    L::setQuick(false);
 }
 
 // The form follows the count even when the count is not the first placeholder, on screen and in a

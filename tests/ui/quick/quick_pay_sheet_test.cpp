@@ -87,6 +87,45 @@ TEST_F(QuickPaySheetTest, AnAmountIsRoundedToCentsAndRefusedAboveTheTotal) {
     EXPECT_TRUE(money().last().endsWith(" 100"));
 }
 
+namespace {
+
+// The pixels of a widget that are clearly darker than its background: the drawn text.
+int inkOf(QWidget* w) {
+    const QImage shot = w->grab().toImage();
+    const QRgb ground = shot.pixel(2, shot.height() / 2);
+    int ink = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (qGray(ground) - qGray(shot.pixel(x, y)) > 80) ++ink;
+    return ink;
+}
+
+}  // namespace
+
+// The amount stays in view, as typed, while the alert says it is too much.
+TEST_F(QuickPaySheetTest, TheAmountStaysShownWhileTheTooMuchAlertIsOpen) {
+    owingVisit(2, 100);
+    settleSync();
+    AppSession::setOffline(true);
+    QuickPaySheet* sheet = openSheet();
+    ASSERT_NE(sheet, nullptr);
+    typeAmount(sheet, "250");
+    auto* field = sheet->findChild<Field*>(QStringLiteral("qkPayAmount"));
+    ASSERT_NE(field, nullptr);
+    const int typedInk = inkOf(field);
+    ASSERT_GT(typedInk, 50);
+    take(sheet);
+    ASSERT_TRUE(waitFor([this] { return dialogOpen(QStringLiteral("alert")); }));
+    QTest::qWait(50);
+    field = sheet->findChild<Field*>(QStringLiteral("qkPayAmount"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->text(), "250");
+    EXPECT_GT(inkOf(field), typedInk / 2) << "the amount is not drawn while the alert is open";
+    picture(QStringLiteral("quick-pay-too-much"));
+    EXPECT_EQ(answerAlert(), "The amount is more than what is due (100).");
+    EXPECT_EQ(sheet->findChild<Field*>(QStringLiteral("qkPayAmount"))->text(), "250");
+}
+
 TEST_F(QuickPaySheetTest, OnlineOnlyBillingOfflineRefusesWhileAnyItemIsUnbilled) {
     onlineOnlyBilling();
     MedVisit billed = owingVisit(4, 40);

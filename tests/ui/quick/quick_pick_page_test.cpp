@@ -26,6 +26,18 @@ QCoro::Task<QVariant> pickAfterPause(std::shared_ptr<QList<QuickPick>> log,
     co_return answer ? answer(pick) : QVariant();
 }
 
+// The pixels a widget paints itself, its children left out, on white.
+int paintedBy(QWidget* w) {
+    QImage shot(w->size(), QImage::Format_ARGB32);
+    shot.fill(Qt::white);
+    w->render(&shot, QPoint(), QRegion(), QWidget::RenderFlags());
+    int painted = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (shot.pixel(x, y) != QColor(Qt::white).rgb()) ++painted;
+    return painted;
+}
+
 class QuickPickTest : public QuickDeskTest {
   protected:
     // Opens the page; every pick is recorded and answered by `answer` (invalid: the page stays).
@@ -48,6 +60,26 @@ class QuickPickTest : public QuickDeskTest {
 };
 
 }  // namespace
+
+// The search box has one outline, the box's: the field inside it draws no frame of its own.
+TEST_F(QuickPickTest, TheSearchBoxHasOneOutline) {
+    openPick();
+    auto* search = onTop<Field>(QStringLiteral("qkSearch"));
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(paintedBy(search), 0);
+    // A field outside such a box keeps its frame.
+    Field framed;
+    framed.resize(300, 48);
+    EXPECT_GT(paintedBy(&framed), 0);
+    for (const char* lang : {"ar", "en", "fr"}) {
+        testing_support::run(L::setLang(QString::fromLatin1(lang)));
+        QTest::qWait(20);
+        EXPECT_FALSE(pictures::save(root->window()->grab().toImage(), "quick", "pick-search",
+                                    QString::fromLatin1(lang))
+                         .isEmpty());
+    }
+    testing_support::run(L::setLang(QStringLiteral("en")));
+}
 
 TEST_F(QuickPickTest, TypedTextFillsThePhoneOrTheNameFieldAndLeavesTheOther) {
     openPick();

@@ -68,7 +68,8 @@ QWidget* square(int cat, int icon, const QString& key, std::function<void()> onT
     col->setSpacing(6);
     col->addWidget(new CatIcon(icon, cat, 48, 15, 26), 0, Qt::AlignHCenter);
     auto* head = new KitText(title, [] { return T::semi(14); });
-    head->setMaxLines(2);
+    // Four cards share a row: a title such as "Consent to an injection or vaccine" needs a third line.
+    head->setMaxLines(3);
     head->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     head->setObjectName(key + QStringLiteral("-title"));
     col->addWidget(head);

@@ -193,7 +193,7 @@ QCoro::Task<> MainPage::_signOut() {
     const qint64 pending = SyncService::pendingCount();
     if (pending >= 1) {
         QCoro::Task<> telling = dialogs::alert(this, L::t(QStringLiteral("acct.signOut")),
-                                               L::f(QStringLiteral("acct.signOutPending"), {pending}));
+                                               L::n(QStringLiteral("acct.signOutPending"), pending));
         co_await telling;
         co_return;
     }

@@ -218,7 +218,7 @@ QCoro::Task<> LoginPage::switchMode(QString mode) {
     const qint64 pending = co_await counting;
     if (!self) co_return;
     if (pending > 0) {
-        showError(L::f(QStringLiteral("login.switchBlocked"), {pending}));
+        showError(L::n(QStringLiteral("login.switchBlocked"), pending));
         co_return;
     }
     QCoro::Task<> storing = ApiClient::setMode(mode);
@@ -253,7 +253,7 @@ QCoro::Task<> LoginPage::saveUrl() {
         const qint64 pending = co_await counting;
         if (!self) co_return;
         if (pending > 0) {
-            showError(L::f(QStringLiteral("login.switchBlocked"), {pending}));
+            showError(L::n(QStringLiteral("login.switchBlocked"), pending));
             url_->setText(stored);
             co_return;
         }

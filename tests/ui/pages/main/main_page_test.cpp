@@ -468,7 +468,7 @@ TEST_F(MainPageTest, SignOutIsRefusedWhileChangesWaitToBeSent) {
     QDialog* refusal = dialog("alert");
     ASSERT_TRUE(refusal);
     EXPECT_EQ(refusal->findChild<QWidget*>("dialog-message")->findChild<KitText*>()->text(),
-              L::f("acct.signOutPending", {1}));
+              L::n("acct.signOutPending", 1));
     answer(refusal, "alert-ok");
     ASSERT_TRUE(testing_support::waitUntil([&] { return *done; }));
     EXPECT_TRUE(AppSession::hasSession());

@@ -367,7 +367,7 @@ TEST_F(LoginPageTest, TheServerCannotChangeWhileOperationsWait) {
     run(Accounts::note("clinic-a:omar", std::nullopt, 40));  // the outbox counts, not the note
     ASSERT_TRUE(open());
     ASSERT_TRUE(press("login-conn"));
-    const QString blocked = L::f("login.switchBlocked", {5});
+    const QString blocked = L::n("login.switchBlocked", 5);
 
     ASSERT_TRUE(press("login-mode-cloud"));
     ASSERT_TRUE(waitUntil([&] { return error() == blocked; }));
