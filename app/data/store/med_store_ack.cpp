@@ -70,6 +70,13 @@ void onBothBills(SqliteConn& c, const QString& setClause, const QVariantList& ar
                args);
 }
 
+// A payment that waited in the outbox no longer does: the row's pending amount drops by it, never
+// below 0, whether the server took it (its acknowledgement) or the user dropped it.
+const QString& lowerPendingSql() {
+    static const QString sql = QStringLiteral("PendingPaid = MAX(0, COALESCE(PendingPaid, 0) - ?)");
+    return sql;
+}
+
 // The acceptances in order, each entry's deletion (when given) first. `work` runs on the worker;
 // each `record` runs on this thread after COMMIT, when its work acknowledged anything, before
 // anything waiting for the database runs.
@@ -202,8 +209,7 @@ MedStore::Acceptance MedStore::paidAccepted(QString id, double amount, double pa
                                             std::optional<qint64> sentEntry) {
     return Acceptance{
         [id, amount, paid](SqliteConn& c) {
-            onBothBills(c, QStringLiteral("PendingPaid = MAX(0, COALESCE(PendingPaid, 0) - ?), Paid = ?"),
-                        {amount, paid, id});
+            onBothBills(c, lowerPendingSql() + QStringLiteral(", Paid = ?"), {amount, paid, id});
             return true;
         },
         {},
@@ -304,18 +310,29 @@ QCoro::Task<> MedStore::dropPending(PendingOp op) {
                                                  {QStringLiteral("att"), QStringLiteral("MedAttachment")}};
     QCoro::Task<std::shared_ptr<ClinicDb>> opening = LocalStore::db();
     const std::shared_ptr<ClinicDb> db = co_await opening;
-    QCoro::Task<> dropping = db->transaction([&](ClinicTx& tx) -> QCoro::Task<> {
-        QCoro::Task<> removing = tx.exec(deleteEntrySql(), {op.id});
-        co_await removing;
+    QCoro::Task<> dropping = db->wholeTransaction([op](SqliteConn& c) {
+        c.exec(deleteEntrySql(), {op.id});
+        if (op.kind == QStringLiteral("pay")) {
+            // An entry already gone was acknowledged meanwhile, and its acknowledgement lowered the
+            // pending amount.
+            if (c.changes() == 0) return;
+            const auto payload = jsontext::parse(op.payloadJson);
+            if (!payload || !payload->is_object()) return;
+            const Js pay(*payload);
+            onBothBills(c, lowerPendingSql(),
+                        {pay.d(QStringLiteral("Amount")), pay.s(QStringLiteral("VisitId"))});
+            return;
+        }
         const QString table = tableOf.value(op.kind);
-        if (table.isEmpty()) co_return;
-        QCoro::Task<qint64> counting = tx.scalarInt(
-            QStringLiteral("SELECT COUNT(*) FROM PendingOp WHERE Scope = ? AND Kind = ? AND RecordId = ?"),
-            {op.scope, op.kind, op.recordId});
-        if (co_await counting > 0) co_return;
-        QCoro::Task<> marking = tx.exec(
-            QStringLiteral("UPDATE ") + table + QStringLiteral(" SET Dirty = 0 WHERE Id = ?"), {op.recordId});
-        co_await marking;
+        if (table.isEmpty()) return;
+        const QList<QVariantMap> others =
+            c.query(QStringLiteral(
+                        "SELECT 1 FROM PendingOp WHERE Scope = ? AND Kind = ? AND RecordId = ? LIMIT 1"),
+                    {op.scope, op.kind, op.recordId})
+                .maps();
+        if (!others.isEmpty()) return;
+        c.exec(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET Dirty = 0 WHERE Id = ?"),
+               {op.recordId});
     });
     co_await dropping;
 }

@@ -73,3 +73,117 @@ TEST_F(MedStoreDrop, EachKindClearsItsOwnTableAndMoneyEntriesOnlyLeaveTheOutbox)
     EXPECT_EQ(dirty("MedVisit", "v9"), 1);
     EXPECT_TRUE(outbox().isEmpty());
 }
+
+// ---- Dropped payments: what will never reach the server no longer lowers the due.
+
+class MedStoreDropPay : public MedStoreDrop {
+  protected:
+    // A billed record of 100 with nothing paid yet, visit or ticket.
+    struct Billed {
+        const char* name;
+        const char* table;
+    };
+    static constexpr Billed kinds[] = {{"visit", "MedVisit"}, {"ticket", "MedAppt"}};
+
+    void store(const Billed& k, const QString& id) {
+        const QDateTime at(QDate(2026, 3, 10), QTime(10, 0));
+        QVariantMap row;
+        if (QString::fromLatin1(k.table) == "MedVisit") {
+            MedVisit v;
+            v.VisitDate = at;
+            row = v.toRow().toMap();
+        } else {
+            MedAppt t;
+            t.StartAt = at;
+            t.DeptId = "lab";  // a department ticket: its due counts in what the patient owes
+            row = t.toRow().toMap();
+        }
+        row.insert({{"Id", id}, {"Scope", slug}, {"PatientId", "p1"}, {"BillIid", 7}, {"BillTotal", 100.0}});
+        run(db->upsert(k.table, row));
+    }
+    void pay(const Billed& k, const QString& id, double amount) {
+        if (QString::fromLatin1(k.table) == "MedVisit") {
+            MedVisit v = *run(MedStore::getVisit(id));
+            run(MedStore::queuePay(v, amount));
+        } else {
+            MedAppt t = *run(MedStore::getAppt(id));
+            run(MedStore::queueApptPay(t, amount));
+        }
+    }
+    double dueOf(const Billed& k, const QString& id) {
+        return QString::fromLatin1(k.table) == "MedVisit" ? run(MedStore::getVisit(id))->due()
+                                                          : run(MedStore::getAppt(id))->due();
+    }
+    double pendingOf(const Billed& k, const QString& id) {
+        return value(QStringLiteral("SELECT PendingPaid FROM ") + k.table + " WHERE Id = ?", {id}).toDouble();
+    }
+    QList<PendingOp> pays() {
+        QList<PendingOp> out;
+        for (const PendingOp& op : outbox())
+            if (op.kind == "pay") out << op;
+        return out;
+    }
+};
+
+TEST_F(MedStoreDropPay, ADroppedPaymentNoLongerCountsWhileAnotherStillDoes) {
+    for (const Billed& k : kinds) {
+        SCOPED_TRACE(k.name);
+        const QString id = QString::fromLatin1(k.name) + "-1";
+        store(k, id);
+        pay(k, id, 40);
+        pay(k, id, 25.5);
+        ASSERT_DOUBLE_EQ(dueOf(k, id), 34.5);
+        const QList<PendingOp> queued = pays();
+        ASSERT_EQ(queued.size(), 2);
+
+        run(MedStore::dropPending(queued[0]));
+        EXPECT_DOUBLE_EQ(pendingOf(k, id), 25.5);
+        EXPECT_DOUBLE_EQ(dueOf(k, id), 74.5);
+        ASSERT_EQ(pays().size(), 1);
+        EXPECT_EQ(pays()[0].id, queued[1].id);
+
+        run(MedStore::dropPending(queued[1]));
+        EXPECT_EQ(pendingOf(k, id), 0);
+        EXPECT_DOUBLE_EQ(dueOf(k, id), 100);
+        EXPECT_TRUE(outbox().isEmpty());
+        // The visit of the first round still owes its 100 beside the ticket.
+        EXPECT_EQ(run(MedStore::owedByPatient(slug)).value("p1"),
+                  QString::fromLatin1(k.table) == "MedVisit" ? 100 : 200);
+    }
+}
+
+TEST_F(MedStoreDropPay, ThePendingAmountNeverGoesBelowZero) {
+    store(kinds[0], "v1");
+    pay(kinds[0], "v1", 40);
+    run(db->exec("UPDATE MedVisit SET PendingPaid = 10 WHERE Id = 'v1'"));
+    run(MedStore::dropPending(pays()[0]));
+    EXPECT_EQ(pendingOf(kinds[0], "v1"), 0);
+    EXPECT_DOUBLE_EQ(dueOf(kinds[0], "v1"), 100);
+}
+
+TEST_F(MedStoreDropPay, APaymentTheServerTookMeanwhileIsNotTakenBackTwice) {
+    store(kinds[0], "v1");
+    pay(kinds[0], "v1", 40);
+    pay(kinds[0], "v1", 25.5);
+    const QList<PendingOp> queued = pays();
+    ASSERT_EQ(queued.size(), 2);
+    // The push acknowledged and deleted the first entry while the page still listed it.
+    run(MedStore::markPaid("v1", 40, 40, queued[0].id));
+    run(MedStore::dropPending(queued[0]));
+    EXPECT_DOUBLE_EQ(pendingOf(kinds[0], "v1"), 25.5);
+    EXPECT_DOUBLE_EQ(dueOf(kinds[0], "v1"), 34.5);
+    EXPECT_EQ(pays().size(), 1);
+}
+
+TEST_F(MedStoreDropPay, AFailedLoweringKeepsTheEntry) {
+    store(kinds[0], "v1");
+    pay(kinds[0], "v1", 40);
+    run(
+        db->exec("CREATE TEMP TRIGGER refuse_visit BEFORE UPDATE ON main.MedVisit BEGIN SELECT "
+                 "RAISE(ABORT, 'refused'); END"));
+    EXPECT_ANY_THROW(run(MedStore::dropPending(pays()[0])));
+    run(db->exec("DROP TRIGGER refuse_visit"));
+    EXPECT_EQ(pays().size(), 1);
+    EXPECT_DOUBLE_EQ(pendingOf(kinds[0], "v1"), 40);
+    EXPECT_DOUBLE_EQ(dueOf(kinds[0], "v1"), 60);
+}

@@ -2,6 +2,7 @@
 // delete that drops the change with its entry, an unreadable outbox and "sync now".
 #include "ui/pages/admin/pending/pending_ops_page.h"
 #include "data/local/local_store.h"
+#include "data/store/med_store.h"
 #include "nuv_ui/controls/kit_text.h"
 #include "ui/pages/admin/admin_fixture.h"
 #include "ui/pages/admin/pending/pending_order.h"
@@ -72,6 +73,62 @@ TEST_F(PendingOpsTest, DeletingAsksThenDropsTheEntryAndItsRecordsDirtyMark) {
     EXPECT_EQ(SyncService::pendingCount(), 0);
     EXPECT_NE(find("pendEmpty"), nullptr);
     picture("pending-empty");
+}
+
+TEST_F(PendingOpsTest, DeletingAPaymentPutsItsAmountBackOnTheDue) {
+    signIn();
+    const QDateTime at(QDate(2026, 12, 16), QTime(9, 30));
+    const struct {
+        const char* name;
+        QString id;
+    } cases[] = {{"visit", "v1"}, {"ticket", "t1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto db = run(LocalStore::db());
+        const auto due = [&] {
+            return c.id == "v1" ? run(MedStore::getVisit(c.id))->due() : run(MedStore::getAppt(c.id))->due();
+        };
+        const QVariantMap billed{{"Id", c.id}, {"Scope", "clinic-a"}, {"BillIid", 7}, {"BillTotal", 100.0}};
+        if (c.id == "v1") {
+            MedVisit v;
+            v.VisitDate = at;
+            QVariantMap row = v.toRow().toMap();
+            row.insert(billed);
+            run(db->upsert("MedVisit", row));
+            v = *run(MedStore::getVisit(c.id));
+            run(MedStore::queuePay(v, 40));
+            run(MedStore::queuePay(v, 25));
+        } else {
+            MedAppt t;
+            t.StartAt = at;
+            t.DeptId = "lab";
+            QVariantMap row = t.toRow().toMap();
+            row.insert(billed);
+            run(db->upsert("MedAppt", row));
+            t = *run(MedStore::getAppt(c.id));
+            run(MedStore::queueApptPay(t, 40));
+            run(MedStore::queueApptPay(t, 25));
+        }
+        ASSERT_DOUBLE_EQ(due(), 35);
+        PendingOpsPage* page = openPending();
+        ASSERT_EQ(page->ops()->size(), 2);
+        const PendingOp first = page->ops()->last();  // the older entry: the payment of 40
+        ASSERT_TRUE(first.payloadJson.contains("\"Amount\":40")) << first.payloadJson.toStdString();
+        tapKey(QStringLiteral("pendDelete-%1").arg(first.id));
+        answerConfirm(true);
+        ASSERT_TRUE(waitFor([page] { return page->ops() && page->ops()->size() == 1; }));
+        EXPECT_DOUBLE_EQ(due(), 75);  // the payment of 25 still waits and still counts
+        EXPECT_EQ(SyncService::pendingCount(), 1);
+        if (c.id == "v1") picture("pending-payment-left");
+
+        tapKey(QStringLiteral("pendDelete-%1").arg(page->ops()->first().id));
+        answerConfirm(true);
+        ASSERT_TRUE(waitFor([page] { return page->ops() && page->ops()->isEmpty(); }));
+        EXPECT_DOUBLE_EQ(due(), 100);
+        EXPECT_EQ(SyncService::pendingCount(), 0);
+        nav->pop();
+        QCoreApplication::processEvents();
+    }
 }
 
 TEST_F(PendingOpsTest, AFailedDeleteSaysSoAndTheEntryStays) {
