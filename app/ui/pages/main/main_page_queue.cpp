@@ -8,6 +8,7 @@
 #include "core/text/format.h"
 #include "data/local/app_session.h"
 #include "data/local/local_store.h"
+#include "data/records/appt_rights.h"
 #include "data/store/med_store.h"
 #include "nuv_ui/cards/cat_icon.h"
 #include "nuv_ui/cards/coat_card.h"
@@ -19,13 +20,12 @@
 #include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/category_colors.h"
 #include "nuv_ui/theme/text_styles.h"
-#include "ui/pages/main/appt_rights.h"
+#include "ui/nav/main_screens.h"
 #include "ui/pages/main/main_glyph.h"
 #include "ui/pages/main/main_icons.h"
 #include "ui/pages/main/main_page.h"
 #include "ui/pages/main/main_quick.h"
 #include "ui/pages/main/main_rules.h"
-#include "ui/pages/main/main_screens.h"
 #include "ui/parts/after_save.h"
 
 namespace {

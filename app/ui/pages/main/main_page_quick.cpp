@@ -20,15 +20,15 @@
 #include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/text_styles.h"
 #include "ui/fields/date_names.h"
+#include "ui/nav/main_screens.h"
 #include "ui/pages/main/main_grid.h"
 #include "ui/pages/main/main_icons.h"
 #include "ui/pages/main/main_page.h"
 #include "ui/pages/main/main_quick.h"
 #include "ui/pages/main/main_rules.h"
-#include "ui/pages/main/main_screens.h"
 #include "ui/pages/mode/mode_note.h"
+#include "ui/pages/quick/clinic_today_view.h"
 #include "ui/parts/big_square.h"
-#include "ui/quick/clinic_today_view.h"
 #include "ui/quick/quick_pay.h"
 
 namespace {

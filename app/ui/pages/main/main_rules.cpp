@@ -5,7 +5,7 @@
 #include "core/l10n/l10n.h"
 #include "core/text/format.h"
 #include "data/local/app_session.h"
-#include "ui/pages/main/appt_rights.h"
+#include "data/records/appt_rights.h"
 #include "ui/pages/main/main_icons.h"
 
 namespace main_rules {

@@ -26,7 +26,6 @@
 #include "ui/fields/date_box.h"
 #include "ui/fields/optional_date.h"
 #include "ui/fields/time_box.h"
-#include "ui/pages/admin/admin_parts.h"
 #include "ui/pages/attachments/attachments_controller.h"
 #include "ui/pages/attachments/attachments_view.h"
 #include "ui/pages/send_dept/send_dept.h"
@@ -37,6 +36,7 @@
 #include "ui/parts/allergy_strip.h"
 #include "ui/parts/equal_grid.h"
 #include "ui/parts/fold_card.h"
+#include "ui/parts/page_parts.h"
 
 namespace {
 
@@ -114,7 +114,7 @@ QCoro::Task<> VisitPage::sendToDept() {
 
 QWidget* VisitPage::cards() {
     QVBoxLayout* col = nullptr;
-    auto* scroll = admin_parts::scrollColumn(&col, 12);
+    auto* scroll = page_parts::scrollColumn(&col, 12);
     scroll_ = scroll;
     col->addWidget(head());
     const auto card = [&](FoldCardArgs args) { col->addWidget(new FoldCard(fold_, std::move(args))); };
@@ -122,7 +122,7 @@ QWidget* VisitPage::cards() {
         return s.trimmed().isEmpty() ? std::nullopt : std::optional(s);
     };
     if (!medical()) {
-        auto* lock = admin_parts::muted(L::t(QStringLiteral("med.personalOnly")), 13);
+        auto* lock = page_parts::muted(L::t(QStringLiteral("med.personalOnly")), 13);
         lock->setObjectName(QStringLiteral("visitPersonalOnly"));
         col->addWidget(lock);
     } else {
@@ -391,7 +391,7 @@ QWidget* VisitPage::planBody() {
 }
 
 QWidget* VisitPage::failedBody() {
-    auto* message = admin_parts::ink(L::t(QStringLiteral("error")) + QStringLiteral(": ") + *loadError_, 14);
+    auto* message = page_parts::ink(L::t(QStringLiteral("error")) + QStringLiteral(": ") + *loadError_, 14);
     message->setObjectName(QStringLiteral("visitLoadError"));
     auto* back = new Btn(L::t(QStringLiteral("back")), BtnKind::ghost);
     back->setObjectName(QStringLiteral("visitBack"));

@@ -10,10 +10,10 @@
 
 #include "app_export.h"
 #include "core/text/js.h"
-#include "ui/pages/admin/admin_page.h"
 #include "ui/pages/admin/users/user_record.h"
+#include "ui/parts/page_frame.h"
 
-class NUV_APP_EXPORT UsersPage : public AdminPage {
+class NUV_APP_EXPORT UsersPage : public PageFrame {
     Q_OBJECT
   public:
     using Job = std::function<QCoro::Task<Js>()>;
