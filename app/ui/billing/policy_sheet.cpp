@@ -25,6 +25,7 @@
 #include "ui/nav/dialog_wait.h"
 #include "ui/nav/dialogs.h"
 #include "ui/parts/band_seg.h"
+#include "ui/parts/page_parts.h"
 
 namespace {
 
@@ -67,12 +68,7 @@ QWidget* policySwitch(const QString& key, const QString& title, const QString& h
 
 Field* policyEntry(const QString& key, const QString& text, int maxLength, bool ltr,
                    std::function<void(const QString&)> onChange, KeyboardKind keyboard = KeyboardKind::text) {
-    FieldOptions o;
-    o.maxLength = maxLength;
-    o.ltr = ltr;
-    o.keyboard = keyboard;
-    auto* f = new Field(text, o);
-    f->setObjectName(key);
+    Field* f = page_parts::keyedField(key, text, {.keyboard = keyboard, .ltr = ltr, .maxLength = maxLength});
     QObject::connect(f, &Field::changed, f, std::move(onChange));
     return f;
 }

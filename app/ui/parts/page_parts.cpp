@@ -178,4 +178,14 @@ QWidget* itemCard(const ItemCard& item) {
     return card;
 }
 
+void later(QObject* owner, std::function<void()> job) {
+    QMetaObject::invokeMethod(owner, std::move(job), Qt::QueuedConnection);
+}
+
+Field* keyedField(const QString& key, const QString& text, FieldOptions options) {
+    auto* f = new Field(text, std::move(options));
+    f->setObjectName(key);
+    return f;
+}
+
 }  // namespace page_parts

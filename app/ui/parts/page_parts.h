@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "app_export.h"
+#include "nuv_ui/controls/field.h"
 
 class QCheckBox;
 class QScrollArea;
@@ -32,6 +33,11 @@ NUV_APP_EXPORT QWidget* listLoadingBody(const QString& key = QString());
 NUV_APP_EXPORT KitText* failedText(const QString& text, const QString& key);
 // A body that is only a busy bar (carrying `busyKey`) at its top, shown while a page loads.
 NUV_APP_EXPORT QWidget* waitingBody(const QString& busyKey);
+// Runs `job` at the next turn of the event loop, unless `owner` is gone by then: a screen remade from
+// a handler of one of its own widgets, which must not be deleted under it.
+NUV_APP_EXPORT void later(QObject* owner, std::function<void()> job);
+// A field carrying `key` as its object name.
+NUV_APP_EXPORT Field* keyedField(const QString& key, const QString& text, FieldOptions options);
 // A scroll area over a column padded as the pages' bodies are; the column's layout is returned.
 NUV_APP_EXPORT QScrollArea* scrollColumn(QVBoxLayout** column, int spacing = 10);
 // Shows the vertical bar of `area` (filled, about to be laid out `width` wide) from its first layout

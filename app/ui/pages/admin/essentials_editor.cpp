@@ -26,13 +26,7 @@ void EssentialsEditor::changeEvent(QEvent* e) {
 }
 
 void EssentialsEditor::redrawLater() {
-    QPointer<EssentialsEditor> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self] {
-            if (self) self->redraw();
-        },
-        Qt::QueuedConnection);
+    page_parts::later(this, [this] { redraw(); });
 }
 
 QVBoxLayout* EssentialsEditor::freshContent() {

@@ -31,26 +31,18 @@ constexpr int kEditorPlusGlyph = 57669;  // "add"
 constexpr int kEditorPreviewWidth = 360;
 
 Field* editorText(const QString& text, const QString& key, bool ltr) {
-    FieldOptions o;
-    o.keyboard = KeyboardKind::multiline;
-    o.minLines = 7;
-    o.maxLines = 14;
-    o.maxLength = kEditorTextMax;
-    o.ltr = ltr;
-    auto* f = new Field(text, o);
-    f->setObjectName(key);
+    Field* f = page_parts::keyedField(key, text,
+                                      {.keyboard = KeyboardKind::multiline,
+                                       .ltr = ltr,
+                                       .maxLength = kEditorTextMax,
+                                       .maxLines = 14,
+                                       .minLines = 7});
     new ConsentTokenHighlighter(f->area()->document());
     return f;
 }
 
 Field* editorTitle(const QString& text, const QString& key, const QString& hint, bool ltr) {
-    FieldOptions o;
-    o.hint = hint;
-    o.maxLength = kEditorTitleMax;
-    o.ltr = ltr;
-    auto* f = new Field(text, o);
-    f->setObjectName(key);
-    return f;
+    return page_parts::keyedField(key, text, {.hint = hint, .ltr = ltr, .maxLength = kEditorTitleMax});
 }
 
 }  // namespace

@@ -56,13 +56,7 @@ void LabPickPage::changeEvent(QEvent* e) {
 }
 
 void LabPickPage::redrawLater() {
-    QPointer<LabPickPage> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self] {
-            if (self) self->redraw();
-        },
-        Qt::QueuedConnection);
+    page_parts::later(this, [this] { redraw(); });
 }
 
 void LabPickPage::redraw() {

@@ -124,13 +124,7 @@ void LabResultEditor::removeRow(Field* input) {
 }
 
 void LabResultEditor::redrawLater() {
-    QPointer<LabResultEditor> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self] {
-            if (self) self->redraw();
-        },
-        Qt::QueuedConnection);
+    page_parts::later(this, [this] { redraw(); });
 }
 
 void LabResultEditor::redraw() {

@@ -37,13 +37,7 @@ QString labFormTitle() {
 
 Field* labField(const QString& key, const QString& text, bool ltr, std::optional<int> maxLength,
                 std::optional<KeyboardKind> keyboard = std::nullopt) {
-    FieldOptions o;
-    o.ltr = ltr;
-    o.maxLength = maxLength;
-    o.keyboard = keyboard;
-    auto* f = new Field(text, o);
-    f->setObjectName(key);
-    return f;
+    return page_parts::keyedField(key, text, {.keyboard = keyboard, .ltr = ltr, .maxLength = maxLength});
 }
 
 }  // namespace
@@ -100,13 +94,7 @@ LabTestFields LabTestForm::fields() const {
 }
 
 void LabTestForm::redrawLater() {
-    QPointer<LabTestForm> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self] {
-            if (self) self->redraw();
-        },
-        Qt::QueuedConnection);
+    page_parts::later(this, [this] { redraw(); });
 }
 
 void LabTestForm::redraw() {

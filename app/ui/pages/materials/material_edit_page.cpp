@@ -32,12 +32,7 @@ constexpr int kMatRowRemoveGlyph = 58829;
 enum MatField { kMatName, kMatForm, kMatStrength, kMatDose, kMatFreq, kMatDur, kMatInstr, kMatBase };
 
 Field* materialField(const QString& key, const QString& text, bool ltr, const QString& hint = {}) {
-    FieldOptions o;
-    o.ltr = ltr;
-    o.hint = hint;
-    auto* f = new Field(text, o);
-    f->setObjectName(key);
-    return f;
+    return page_parts::keyedField(key, text, {.hint = hint, .ltr = ltr});
 }
 
 }  // namespace
@@ -91,13 +86,7 @@ void MaterialEditPage::changeEvent(QEvent* e) {
 }
 
 void MaterialEditPage::redrawLater() {
-    QPointer<MaterialEditPage> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self] {
-            if (self) self->redraw();
-        },
-        Qt::QueuedConnection);
+    page_parts::later(this, [this] { redraw(); });
 }
 
 MedMaterial MaterialEditPage::typed() const {

@@ -37,13 +37,7 @@ namespace {
 
 Field* serviceField(const QString& key, const QString& text, bool ltr, int maxLength,
                     std::optional<KeyboardKind> keyboard = std::nullopt) {
-    FieldOptions o;
-    o.ltr = ltr;
-    o.maxLength = maxLength;
-    o.keyboard = keyboard;
-    auto* f = new Field(text, o);
-    f->setObjectName(key);
-    return f;
+    return page_parts::keyedField(key, text, {.keyboard = keyboard, .ltr = ltr, .maxLength = maxLength});
 }
 
 }  // namespace
@@ -79,13 +73,7 @@ void ServiceForm::changeEvent(QEvent* e) {
 }
 
 void ServiceForm::redrawLater() {
-    QPointer<ServiceForm> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self] {
-            if (self) self->redraw();
-        },
-        Qt::QueuedConnection);
+    page_parts::later(this, [this] { redraw(); });
 }
 
 void ServiceForm::redraw() {

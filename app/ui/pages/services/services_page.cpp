@@ -91,13 +91,7 @@ void ServicesPage::resizeEvent(QResizeEvent* e) {
 }
 
 void ServicesPage::redrawLater() {
-    QPointer<ServicesPage> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self] {
-            if (self) self->redraw();
-        },
-        Qt::QueuedConnection);
+    page_parts::later(this, [this] { redraw(); });
 }
 
 QCoro::Task<> ServicesPage::load() {
