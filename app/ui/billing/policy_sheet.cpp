@@ -100,31 +100,14 @@ PolicySheet::PolicySheet(std::optional<InsCover> cover, std::function<void(Polic
     holder_ = c_.holder;
     relation_ = c_.relation;
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto* page = new QWidget;
-    page->setAutoFillBackground(false);
-    box_ = new QVBoxLayout(page);
-    box_->setContentsMargins(20, 0, 20, 20);
-    scroll->setWidget(page);
-    outer->addWidget(scroll);
+    box_ = page_parts::sheetColumn(this);
     rebuild();
 }
 
 void PolicySheet::edit(const std::function<void()>& change) {
     change();
     // Out of the handler that asked: the control that reported the change is rebuilt too.
-    QPointer<PolicySheet> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self] {
-            if (self) self->rebuild();
-        },
-        Qt::QueuedConnection);
+    page_parts::later(this, [this] { rebuild(); });
 }
 
 void PolicySheet::rebuild() {

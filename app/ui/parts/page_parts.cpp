@@ -188,4 +188,25 @@ Field* keyedField(const QString& key, const QString& text, FieldOptions options)
     return f;
 }
 
+QScrollArea* fillingScroll(QWidget* owner) {
+    auto* outer = new QVBoxLayout(owner);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(owner);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    outer->addWidget(scroll);
+    return scroll;
+}
+
+QVBoxLayout* sheetColumn(QWidget* owner) {
+    QScrollArea* scroll = fillingScroll(owner);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* page = new QWidget;
+    page->setAutoFillBackground(false);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(20, 0, 20, 20);
+    scroll->setWidget(page);
+    return column;
+}
+
 }  // namespace page_parts

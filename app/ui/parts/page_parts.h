@@ -38,6 +38,11 @@ NUV_APP_EXPORT QWidget* waitingBody(const QString& busyKey);
 NUV_APP_EXPORT void later(QObject* owner, std::function<void()> job);
 // A field carrying `key` as its object name.
 NUV_APP_EXPORT Field* keyedField(const QString& key, const QString& text, FieldOptions options);
+// A frameless scroll area that fills `owner` and sizes what it shows to its width.
+NUV_APP_EXPORT QScrollArea* fillingScroll(QWidget* owner);
+// The column of a sheet that scrolls over the sheet's own background, inside a filling scroll area,
+// padded as the sheets' bodies are.
+NUV_APP_EXPORT QVBoxLayout* sheetColumn(QWidget* owner);
 // A scroll area over a column padded as the pages' bodies are; the column's layout is returned.
 NUV_APP_EXPORT QScrollArea* scrollColumn(QVBoxLayout** column, int spacing = 10);
 // Shows the vertical bar of `area` (filled, about to be laid out `width` wide) from its first layout

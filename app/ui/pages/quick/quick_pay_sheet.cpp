@@ -28,6 +28,7 @@
 #include "sync/sync_service.h"
 #include "ui/fields/date_names.h"
 #include "ui/nav/dialogs.h"
+#include "ui/parts/page_parts.h"
 
 namespace {
 
@@ -52,20 +53,9 @@ QuickPaySheet::QuickPaySheet(MedPatient patient, QList<quick_pay::Owe> owed,
     for (const quick_pay::Owe& o : owed_) sum += o.due();
     total_ = InsBill::roundCents(sum);
     amountText_ = format::fmtNum(total_);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto* page = new QWidget;
-    page->setAutoFillBackground(false);
-    box_ = new QVBoxLayout(page);
-    box_->setContentsMargins(20, 0, 20, 20);
+    box_ = page_parts::sheetColumn(this);
     // The sheet is taller than a short list: the rows stay together at the top.
     box_->addStretch();
-    scroll->setWidget(page);
-    outer->addWidget(scroll);
     redraw();
 }
 

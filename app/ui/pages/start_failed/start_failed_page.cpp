@@ -16,6 +16,7 @@
 #include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/text_styles.h"
 #include "ui/pages/repair/data_repair_dialog.h"
+#include "ui/parts/page_parts.h"
 
 namespace {
 QString colour(const QColor& c) {
@@ -32,12 +33,7 @@ StartFailedPage::StartFailedPage(std::exception_ptr error, std::function<QCoro::
                                  QWidget* parent)
     : QWidget(parent), error_(std::move(error)), retry_(std::move(retry)) {
     setObjectName(QStringLiteral("start-failed"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
+    QScrollArea* scroll = page_parts::fillingScroll(this);
 
     auto* page = new QWidget(scroll);
     auto* centre = new QHBoxLayout(page);

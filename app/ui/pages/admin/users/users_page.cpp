@@ -348,46 +348,31 @@ QCoro::Task<> UsersPage::openActions(Js user) {
     auto choosing = user_sheets::actions(this, user, user_record::actions(user, user_record::canPic(user)));
     const auto chosen = co_await choosing;
     if (!self || !chosen) co_return;
+    QCoro::Task<> acting = act(*chosen, std::move(user));
+    co_await acting;
+}
+
+QCoro::Task<> UsersPage::act(user_record::Action action, Js user) {
     using user_record::Action;
-    const long long uid = user.i(QStringLiteral("uid"));
-    switch (*chosen) {
-        case Action::access: {
-            auto opening = access(user);
-            co_await opening;
+    switch (action) {
+        case Action::access:
+            return access(std::move(user));
+        case Action::edit:
+            return edit(std::move(user));
+        case Action::editDept:
+            return editDept(std::move(user));
+        case Action::password:
+            return newPassword(std::move(user));
+        case Action::remove:
+            return remove(std::move(user));
+        case Action::picture:
+            return editPic(std::move(user));
+        case Action::stop:
             break;
-        }
-        case Action::edit: {
-            auto editing = edit(user);
-            co_await editing;
-            break;
-        }
-        case Action::editDept: {
-            auto choosingDept = editDept(user);
-            co_await choosingDept;
-            break;
-        }
-        case Action::password: {
-            auto asking = newPassword(user);
-            co_await asking;
-            break;
-        }
-        case Action::stop: {
-            const bool active = !user_record::stopped(user);
-            auto stopping = run([uid, active] { return ApiClient::userUpdate(uid, !active); });
-            co_await stopping;
-            break;
-        }
-        case Action::remove: {
-            auto removing = remove(user);
-            co_await removing;
-            break;
-        }
-        case Action::picture: {
-            auto editing = editPic(user);
-            co_await editing;
-            break;
-        }
     }
+    const long long uid = user.i(QStringLiteral("uid"));
+    const bool active = !user_record::stopped(user);
+    return run([uid, active] { return ApiClient::userUpdate(uid, !active); });
 }
 
 QCoro::Task<> UsersPage::editPic(Js user) {
