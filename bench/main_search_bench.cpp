@@ -21,9 +21,9 @@
 #include "core/env/app_paths.h"
 #include "data/local/local_store.h"
 #include "data/store/med_store.h"
-#include "ui/nav/main_screens.h"
 #include "ui/nav/nav.h"
 #include "ui/pages/main/main_page.h"
+#include "ui/pages/main/main_screens.h"
 #include "widget_bench_main.h"
 
 namespace {

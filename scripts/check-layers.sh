@@ -49,7 +49,7 @@ grep -rnoE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[
             if (top == target && (target in platform_header) && system("test -e \"" dir "/" target "\"") != 0)
                 top = "platform"
             # Inside ui, the screens stand above the shared parts, flows and rules: a file outside
-            # ui/pages reaches a screen through a route (ui/nav/main_screens.h), never its header.
+            # ui/pages reaches a screen through a route (ui/quick/quick_screens.h), never its header.
             if (own == "ui" && top == "ui" && target ~ /^ui\/pages\// && file !~ /^ui\/pages\//) {
                 dir = file; sub(/\/[^\/]*$/, "", dir)
                 printf "app/%s:%s: includes %s (ui/pages is above %s)\n", file, line, target, dir

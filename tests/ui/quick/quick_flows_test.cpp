@@ -4,7 +4,7 @@
 
 #include "core/text/format.h"
 #include "nuv_ui/controls/field.h"
-#include "ui/nav/main_screens.h"
+#include "ui/pages/main/main_screens.h"
 #include "ui/pages/quick/quick_book_page.h"
 #include "ui/pages/quick/quick_pick_page.h"
 #include "ui/quick/quick_desk_fixture.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "nuv_ui/controls/field.h"
-#include "ui/nav/main_screens.h"
+#include "ui/pages/main/main_screens.h"
 #include "ui/pages/quick/quick_pick_page.h"
 #include "ui/pages/quick/refer_page.h"
 #include "ui/pages/send_dept/send_dept.h"

@@ -27,12 +27,12 @@
 #include "session/onboard.h"
 #include "sync/catalogues/pic_store.h"
 #include "sync/sync_service.h"
-#include "ui/nav/main_screens.h"
 #include "ui/pages/main/main_glyph.h"
 #include "ui/pages/main/main_grid.h"
 #include "ui/pages/main/main_icons.h"
 #include "ui/pages/main/main_quick.h"
 #include "ui/pages/main/main_rules.h"
+#include "ui/pages/main/main_screens.h"
 #include "ui/pages/main/patient_list.h"
 #include "ui/start/error_notice.h"
 

@@ -22,13 +22,13 @@
 #include "sync/sync_service.h"
 #include "ui/fields/date_names.h"
 #include "ui/nav/dialogs.h"
-#include "ui/nav/main_screens.h"
 #include "ui/pages/main/main_glyph.h"
 #include "ui/pages/main/main_icons.h"
 #include "ui/pages/main/main_page.h"
 #include "ui/pages/main/main_photo_avatar.h"
 #include "ui/pages/main/main_quick.h"
 #include "ui/pages/main/main_rules.h"
+#include "ui/pages/main/main_screens.h"
 
 namespace {
 

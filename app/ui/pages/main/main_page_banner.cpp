@@ -13,8 +13,8 @@
 #include "nuv_ui/theme/text_styles.h"
 #include "session/onboard.h"
 #include "ui/nav/dialogs.h"
-#include "ui/nav/main_screens.h"
 #include "ui/pages/main/main_page.h"
+#include "ui/pages/main/main_screens.h"
 
 namespace {
 

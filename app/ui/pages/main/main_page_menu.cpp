@@ -9,12 +9,12 @@
 #include "session/sign_in.h"
 #include "sync/sync_service.h"
 #include "ui/nav/dialogs.h"
-#include "ui/nav/main_screens.h"
 #include "ui/nav/nav.h"
 #include "ui/pages/main/main_icons.h"
 #include "ui/pages/main/main_page.h"
 #include "ui/pages/main/main_quick.h"
 #include "ui/pages/main/main_rules.h"
+#include "ui/pages/main/main_screens.h"
 #include "ui/pages/start_page.h"
 
 namespace {

@@ -18,10 +18,10 @@
 #include "nuv_ui/theme/category_colors.h"
 #include "nuv_ui/theme/text_styles.h"
 #include "sync/sync_service.h"
-#include "ui/nav/main_screens.h"
 #include "ui/pages/main/main_icons.h"
 #include "ui/pages/main/main_page.h"
 #include "ui/pages/main/main_rules.h"
+#include "ui/pages/main/main_screens.h"
 
 QWidget* MainPage::_nextCard() {
     const MedAppt appt = *myNext_;

@@ -20,12 +20,12 @@
 #include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/category_colors.h"
 #include "nuv_ui/theme/text_styles.h"
-#include "ui/nav/main_screens.h"
 #include "ui/pages/main/main_glyph.h"
 #include "ui/pages/main/main_icons.h"
 #include "ui/pages/main/main_page.h"
 #include "ui/pages/main/main_quick.h"
 #include "ui/pages/main/main_rules.h"
+#include "ui/pages/main/main_screens.h"
 #include "ui/parts/after_save.h"
 
 namespace {

@@ -15,10 +15,10 @@
 #include "nuv_ui/controls/pill.h"
 #include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/category_colors.h"
-#include "ui/nav/main_screens.h"
 #include "ui/pages/main/main_icons.h"
 #include "ui/pages/main/main_page.h"
 #include "ui/pages/main/main_rules.h"
+#include "ui/pages/main/main_screens.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "nuv_ui/theme/glyph.h"
 #include "nuv_ui/theme/text_styles.h"
 #include "ui/fields/date_names.h"
-#include "ui/nav/main_screens.h"
+#include "ui/pages/main/main_screens.h"
 #include "ui/pages/patient/patient_dues.h"
 #include "ui/pages/patient_dash/dash_parts.h"
 #include "ui/pages/patient_dash/dash_rules.h"

@@ -10,7 +10,7 @@
 #include "sync/sync_service.h"
 #include "ui/fields/date_names.h"
 #include "ui/nav/dialogs.h"
-#include "ui/nav/main_screens.h"
+#include "ui/pages/main/main_screens.h"
 #include "ui/pages/patient/patient_dues.h"
 #include "ui/pages/patient_dash/patient_dash_page.h"
 #include "ui/pages/print/print_page.h"

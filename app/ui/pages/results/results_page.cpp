@@ -25,7 +25,7 @@
 #include "nuv_ui/theme/text_styles.h"
 #include "ui/fields/date_names.h"
 #include "ui/nav/dialogs.h"
-#include "ui/nav/main_screens.h"
+#include "ui/pages/main/main_screens.h"
 #include "ui/parts/clinic_header.h"
 #include "ui/parts/page_parts.h"
 

@@ -13,8 +13,8 @@
 #include "nuv_ui/controls/kit_text.h"
 #include "nuv_ui/controls/more_text.h"
 #include "support/pictures.h"
-#include "ui/nav/main_screens.h"
 #include "ui/pages/appointments/book_fixture.h"
+#include "ui/pages/main/main_screens.h"
 #include "ui/pages/visit/visit_page.h"
 
 namespace {

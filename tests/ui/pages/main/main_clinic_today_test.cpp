@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "nuv_ui/cards/stat_tile.h"
-#include "ui/nav/main_screens.h"
 #include "ui/pages/main/main_page_fixture.h"
 #include "ui/pages/main/main_quick.h"
+#include "ui/pages/main/main_screens.h"
 #include "ui/pages/quick/clinic_today_page.h"
 #include "ui/pages/quick/clinic_today_view.h"
 

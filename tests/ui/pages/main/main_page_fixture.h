@@ -19,10 +19,10 @@
 #include "session/session_fixture.h"
 #include "support/async.h"
 #include "support/pictures.h"
-#include "ui/nav/main_screens.h"
 #include "ui/nav/nav.h"
 #include "ui/pages/main/main_page.h"
 #include "ui/pages/main/main_quick.h"
+#include "ui/pages/main/main_screens.h"
 #include "ui/shown_dialogs.h"
 
 class MainPageTest : public SessionTest {

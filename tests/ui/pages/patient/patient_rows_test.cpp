@@ -7,7 +7,7 @@
 #include "data/records/med_appt.h"
 #include "data/records/med_visit.h"
 #include "nuv_ui/controls/kit_text.h"
-#include "ui/nav/main_screens.h"
+#include "ui/pages/main/main_screens.h"
 #include "ui/pages/patient/patient_fixture.h"
 #include "ui/pages/ticket/ticket_page.h"
 #include "ui/pages/visit/visit_page.h"

@@ -12,7 +12,7 @@
 #include "nuv_ui/controls/chip_face.h"
 #include "nuv_ui/controls/pill.h"
 #include "ui/fields/date_names.h"
-#include "ui/nav/main_screens.h"
+#include "ui/pages/main/main_screens.h"
 #include "ui/pages/patient_dash/patient_dash_fixture.h"
 #include "ui/pages/shifted_clock.h"
 #include "ui/pages/visit/visit_page.h"

@@ -15,7 +15,7 @@
 #include "support/clinic_bills.h"
 #include "support/clinic_records.h"
 #include "sync/sync_service.h"
-#include "ui/nav/main_screens.h"
+#include "ui/pages/main/main_screens.h"
 #include "ui/pages/patient/clinic_patient_fixture.h"
 #include "ui/pages/ticket/ticket_page.h"
 #include "ui/quick/quick_mode.h"

@@ -1,4 +1,4 @@
-#include "ui/nav/main_screens.h"
+#include "ui/pages/main/main_screens.h"
 
 #include <QHash>
 
