@@ -37,6 +37,7 @@
 #include "ui/pages/pin/pin_page.h"
 #include "ui/pages/repair/data_repair_dialog.h"
 #include "ui/pages/sign_in/login_page.h"
+#include "ui/pages/start_failed/start_failed_page.h"
 #include "ui/pages/start_page.h"
 #include "ui/quick/quick_mode.h"
 #include "ui/start/app_lifecycle.h"
@@ -44,7 +45,6 @@
 #include "ui/start/error_notice.h"
 #include "ui/start/page_frames.h"
 #include "ui/start/safe_error_widget.h"
-#include "ui/start/start_failed_page.h"
 #include "ui/theme/clinic_theme.h"
 #include "ui/theme/theme_choice.h"
 

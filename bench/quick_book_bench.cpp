@@ -14,9 +14,9 @@
 #include "data/store/med_store.h"
 #include "ui/nav/dialogs.h"
 #include "ui/nav/nav.h"
-#include "ui/pages/admin/admin_page.h"
+#include "ui/pages/quick/quick_book_page.h"
 #include "ui/parts/clinic_header.h"
-#include "ui/quick/quick_book_page.h"
+#include "ui/parts/page_frame.h"
 #include "widget_bench_main.h"
 
 namespace {
@@ -47,7 +47,7 @@ void quickBenchPaint(QWidget* frame) {
     frame->repaint();
 }
 
-class QuickBenchBare : public AdminPage {
+class QuickBenchBare : public PageFrame {
   public:
     QuickBenchBare() {
         setHeader(new ClinicHeader(QStringLiteral("Book"), QStringLiteral("Patient")));

@@ -19,7 +19,7 @@
 #include "nuv_ui/controls/field.h"
 #include "ui/nav/dialogs.h"
 #include "ui/nav/nav.h"
-#include "ui/quick/quick_pick_page.h"
+#include "ui/pages/quick/quick_pick_page.h"
 #include "widget_bench_main.h"
 
 namespace {

@@ -22,9 +22,9 @@
 #include "sync/sync_service.h"
 #include "sync_bench_env.h"
 #include "ui/nav/nav.h"
-#include "ui/pages/admin/admin_page.h"
 #include "ui/pages/quick_visit/quick_visit_page.h"
 #include "ui/parts/clinic_header.h"
+#include "ui/parts/page_frame.h"
 #include "ui/quick/quick_mode.h"
 
 namespace {
@@ -113,7 +113,7 @@ MedPatient qvBenchFill(testing_support::ClinicStandIn& standIn) {
 }
 
 // The same header band as the quick visit's over an empty body.
-class QvBenchBarePage : public AdminPage {
+class QvBenchBarePage : public PageFrame {
   public:
     QvBenchBarePage() {
         setHeader(new ClinicHeader(L::t(QStringLiteral("med.vNew")), QStringLiteral("Rana Khalil"),

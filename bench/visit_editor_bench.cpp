@@ -16,11 +16,11 @@
 #include "data/store/med_store.h"
 #include "nuv_ui/controls/field.h"
 #include "ui/nav/nav.h"
-#include "ui/pages/admin/admin_page.h"
 #include "ui/pages/visit/visit_page.h"
 #include "ui/parts/clinic_header.h"
 #include "ui/parts/fold_all_button.h"
 #include "ui/parts/fold_group.h"
+#include "ui/parts/page_frame.h"
 
 namespace {
 
@@ -91,7 +91,7 @@ const VisitBenchData& visitBenchData() {
 }
 
 // The same header band as the editor's over an empty body.
-class VisitBenchBarePage : public AdminPage {
+class VisitBenchBarePage : public PageFrame {
   public:
     VisitBenchBarePage() {
         group_ = new FoldGroup(QStringLiteral("visit"), this);

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Fails when a file of the application includes a header of a layer above its own.
+# Fails when a file of the application includes a header of a layer above its own, or when a file of
+# ui outside ui/pages includes a screen's header.
 # Usage: scripts/check-layers.sh [source root]
 set -euo pipefail
 root="${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
@@ -47,6 +48,14 @@ grep -rnoE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[
             dir = file; sub(/\/[^\/]*$/, "", dir)
             if (top == target && (target in platform_header) && system("test -e \"" dir "/" target "\"") != 0)
                 top = "platform"
+            # Inside ui, the screens stand above the shared parts, flows and rules: a file outside
+            # ui/pages reaches a screen through a route (ui/quick/quick_screens.h), never its header.
+            if (own == "ui" && top == "ui" && target ~ /^ui\/pages\// && file !~ /^ui\/pages\//) {
+                dir = file; sub(/\/[^\/]*$/, "", dir)
+                printf "app/%s:%s: includes %s (ui/pages is above %s)\n", file, line, target, dir
+                bad = 1
+                next
+            }
             if (top == target || !(top in layer) || top == own || ((own " " top) in may)) next
             printf "app/%s:%s: includes %s (%s is above %s)\n", file, line, target, top, own
             bad = 1

@@ -16,6 +16,7 @@ class StoreTest : public DbFolderTest {
     }
     static QString dbKey() { return testing_support::run(Secrets::getOrCreateKey("db-key")); }
 
+  public:
     // Inserts a row with the given values and neutral values for every other required column.
     static void insertRow(ClinicDb& db, const QString& table, const QVariantMap& values) {
         const auto info = testing_support::run(
@@ -37,6 +38,8 @@ class StoreTest : public DbFolderTest {
         testing_support::run(db.exec(
             "INSERT INTO " + table + " (" + cols.join(", ") + ") VALUES (" + marks.join(", ") + ")", args));
     }
+
+  protected:
     static QStringList ids(ClinicDb& db, const QString& sql) {
         QStringList out;
         for (const DbRow& r : testing_support::run(db.rows(sql))) out << r.first().toString();

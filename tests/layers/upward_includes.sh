@@ -22,13 +22,20 @@ ui/a.cpp|stand_in.h|ok
 core/a.cpp|stand_in.h|app/core/a.cpp:1: includes stand_in.h (platform is above core)
 nuv_ui/a.cpp|stand_in.h|app/nuv_ui/a.cpp:1: includes stand_in.h (platform is above nuv_ui)
 core/a.cpp|core/c.h|ok
-core/own/a.cpp|stand_in.h|ok'
+core/own/a.cpp|stand_in.h|ok
+ui/pages/a/a.cpp|ui/pages/b/b.h|ok
+ui/pages/a/a.cpp|ui/parts/p.h|ok
+ui/parts/a.cpp|ui/nav/n.h|ok
+ui/parts/a.cpp|ui/pages/b/b.h|app/ui/parts/a.cpp:1: includes ui/pages/b/b.h (ui/pages is above ui/parts)
+ui/quick/a.h|ui/pages/quick/q.h|app/ui/quick/a.h:1: includes ui/pages/quick/q.h (ui/pages is above ui/quick)
+ui/a.cpp|ui/pages/b/b.h|app/ui/a.cpp:1: includes ui/pages/b/b.h (ui/pages is above ui)'
 
 failed=0
 while IFS='|' read -r file header want; do
     rm -rf "$tree/app" "$tree/platform"
     mkdir -p "$tree/app/core/own" "$tree/app/data" "$tree/app/net" "$tree/app/sync" "$tree/app/session" \
-        "$tree/app/print" "$tree/app/nuv_ui" "$tree/app/ui" "$tree/platform"
+        "$tree/app/print" "$tree/app/nuv_ui" "$tree/app/ui/pages/a" "$tree/app/ui/parts" "$tree/app/ui/quick" \
+        "$tree/platform"
     : >"$tree/platform/stand_in.h"
     # A neighbour of the same name is what a bare include finds first.
     : >"$tree/app/core/own/stand_in.h"

@@ -18,10 +18,10 @@
 #include "support/async.h"
 #include "ui/nav/nav.h"
 #include "ui/pages/page_shots.h"
+#include "ui/pages/start_failed/start_failed_page.h"
 #include "ui/pages/start_page.h"
 #include "ui/pages/welcome_page.h"
 #include "ui/start/error_notice.h"
-#include "ui/start/start_failed_page.h"
 
 #include <QCoroSignal>
 

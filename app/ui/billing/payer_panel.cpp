@@ -21,8 +21,8 @@
 #include "ui/billing/ins_mark.h"
 #include "ui/billing/ins_wording.h"
 #include "ui/nav/dialogs.h"
-#include "ui/pages/admin/admin_step.h"
 #include "ui/parts/band_seg.h"
+#include "ui/parts/request_outcome.h"
 
 namespace {
 
@@ -382,13 +382,14 @@ QCoro::Task<> PayerPanel::editApproval() {
     if (!self) co_return;
     if (failure) {
         // A lost connection is expected on a desk; anything else is not ours to word.
-        if (!admin_step::isNetwork(failure)) std::rethrow_exception(failure);
+        if (!request_outcome::isNetwork(failure)) std::rethrow_exception(failure);
         auto telling = dialogs::alert(this, title, payerT("ins.online"));
         co_await telling;
         co_return;
     }
-    if (!admin_step::accepted(*reply)) {
-        auto telling = dialogs::alert(this, title, admin_step::refusalText(*reply, QStringLiteral("error")));
+    if (!request_outcome::accepted(*reply)) {
+        auto telling =
+            dialogs::alert(this, title, request_outcome::refusalText(*reply, QStringLiteral("error")));
         co_await telling;
         co_return;
     }

@@ -25,6 +25,7 @@
 #include "ui/nav/dialog_wait.h"
 #include "ui/nav/dialogs.h"
 #include "ui/parts/band_seg.h"
+#include "ui/parts/page_parts.h"
 
 namespace {
 
@@ -67,12 +68,7 @@ QWidget* policySwitch(const QString& key, const QString& title, const QString& h
 
 Field* policyEntry(const QString& key, const QString& text, int maxLength, bool ltr,
                    std::function<void(const QString&)> onChange, KeyboardKind keyboard = KeyboardKind::text) {
-    FieldOptions o;
-    o.maxLength = maxLength;
-    o.ltr = ltr;
-    o.keyboard = keyboard;
-    auto* f = new Field(text, o);
-    f->setObjectName(key);
+    Field* f = page_parts::keyedField(key, text, {.keyboard = keyboard, .ltr = ltr, .maxLength = maxLength});
     QObject::connect(f, &Field::changed, f, std::move(onChange));
     return f;
 }
@@ -104,31 +100,14 @@ PolicySheet::PolicySheet(std::optional<InsCover> cover, std::function<void(Polic
     holder_ = c_.holder;
     relation_ = c_.relation;
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto* page = new QWidget;
-    page->setAutoFillBackground(false);
-    box_ = new QVBoxLayout(page);
-    box_->setContentsMargins(20, 0, 20, 20);
-    scroll->setWidget(page);
-    outer->addWidget(scroll);
+    box_ = page_parts::sheetColumn(this);
     rebuild();
 }
 
 void PolicySheet::edit(const std::function<void()>& change) {
     change();
     // Out of the handler that asked: the control that reported the change is rebuilt too.
-    QPointer<PolicySheet> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self] {
-            if (self) self->rebuild();
-        },
-        Qt::QueuedConnection);
+    page_parts::later(this, [this] { rebuild(); });
 }
 
 void PolicySheet::rebuild() {

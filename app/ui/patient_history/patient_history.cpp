@@ -20,7 +20,7 @@
 #include "nuv_ui/theme/text_styles.h"
 #include "ui/lab_view/lab_flag_colors.h"
 #include "ui/lab_view/lab_sheet_view.h"
-#include "ui/pages/admin/admin_parts.h"
+#include "ui/parts/page_parts.h"
 
 namespace {
 
@@ -119,7 +119,7 @@ QWidget* PatientHistory::body() {
         message->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
         return histCentred(message);
     }
-    if (!visits_) return histCentred(admin_parts::busyBar(QStringLiteral("histLoading")));
+    if (!visits_) return histCentred(page_parts::busyBar(QStringLiteral("histLoading")));
     if (visits_->isEmpty() && series_.isEmpty()) {
         auto* none = histText(
             L::t(QStringLiteral("hist.none")), [] { return T::reg(13, C::muted()); },
@@ -128,7 +128,7 @@ QWidget* PatientHistory::body() {
         return histCentred(none);
     }
     QVBoxLayout* col = nullptr;
-    QScrollArea* area = admin_parts::scrollColumn(&col, 8);
+    QScrollArea* area = page_parts::scrollColumn(&col, 8);
     area->setObjectName(QStringLiteral("patientHistory"));
     if (!series_.isEmpty()) {
         col->addWidget(histText(

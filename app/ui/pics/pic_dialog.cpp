@@ -28,9 +28,9 @@
 #include "nuv_ui/theme/text_styles.h"
 #include "sync/catalogues/pic_store.h"
 #include "ui/nav/dialogs.h"
-#include "ui/pages/admin/admin_parts.h"
-#include "ui/pages/admin/admin_step.h"
-#include "ui/pages/register/card_photo.h"
+#include "ui/parts/page_parts.h"
+#include "ui/parts/request_outcome.h"
+#include "ui/pics/card_photo.h"
 #include "ui/pics/med_icons.h"
 #include "ui/pics/photo_pick.h"
 #include "ui/pics/pic_avatar.h"
@@ -215,7 +215,7 @@ QCoro::Task<> PicDialog::save() {
             item.kind, item.itemId, user ? 0 : color_, user ? QString() : icon_,
             photo ? std::optional<QString>(card_photo::jpegDataUrl(*photo)) : std::nullopt, mode);
         reply = co_await asking;
-        if (admin_step::accepted(reply)) {
+        if (request_outcome::accepted(reply)) {
             QList<MedPic> pics;
             for (const Js& j : reply.list(QStringLiteral("pics"))) {
                 MedPic pic = MedPic::fromJs(j);
@@ -235,8 +235,8 @@ QCoro::Task<> PicDialog::save() {
     }
     QString message;
     if (!failure) {
-        message = admin_step::refusalText(reply, QStringLiteral("error"));
-    } else if (admin_step::isNetwork(failure)) {
+        message = request_outcome::refusalText(reply, QStringLiteral("error"));
+    } else if (request_outcome::isNetwork(failure)) {
         message = L::t(QStringLiteral("mat.online"));
     } else {
         message = Crash::describe(failure);
@@ -316,7 +316,7 @@ QWidget* PicDialog::content() {
         col->addWidget(picHeading(QStringLiteral("pic.color")));
         col->addWidget(colorRow());
     }
-    if (busy_) col->addWidget(admin_parts::busyBar(QStringLiteral("picBusy")));
+    if (busy_) col->addWidget(page_parts::busyBar(QStringLiteral("picBusy")));
     col->addStretch();
     return body;
 }

@@ -2,7 +2,7 @@
 
 #include <QSet>
 
-#include "ui/pages/main/appt_rights.h"
+#include "data/records/appt_rights.h"
 
 namespace clinic_today {
 

@@ -12,8 +12,7 @@
 #include "ui/nav/dialogs.h"
 #include "ui/parts/after_save.h"
 #include "ui/parts/toast_bar.h"
-#include "ui/quick/quick_book_page.h"
-#include "ui/quick/quick_pick_page.h"
+#include "ui/quick/quick_screens.h"
 #include "ui/quick/quick_targets.h"
 #include "ui/quick/undo_appt.h"
 
@@ -28,10 +27,10 @@ std::function<void()> flowsUndoOf(const QString& id) {
 }
 
 QCoro::Task<QVariant> flowsBookFor(QWidget* context, QuickPick pick) {
-    QCoro::Task<QVariant> booking = dialogs::push(context, new QuickBookPage(std::move(pick)));
+    QCoro::Task<QVariant> booking = dialogs::push(context, quick_screens::book(std::move(pick)));
     const QVariant result = co_await booking;
     // Backing out of the booking page leaves the pick page open.
-    co_return QuickBookPage::bookedOf(result) ? result : QVariant();
+    co_return quick_screens::bookedOf(result) ? result : QVariant();
 }
 
 }  // namespace
@@ -54,10 +53,10 @@ QCoro::Task<std::optional<MedAppt>> quickBook(QWidget* context, std::optional<Me
         result = co_await booking;
     } else {
         QCoro::Task<QVariant> picking =
-            dialogs::push(context, new QuickPickPage(L::t(QStringLiteral("med.apBook")), flowsBookFor));
+            dialogs::push(context, quick_screens::pick(L::t(QStringLiteral("med.apBook")), flowsBookFor));
         result = co_await picking;
     }
-    const std::optional<MedAppt> made = QuickBookPage::bookedOf(result);
+    const std::optional<MedAppt> made = quick_screens::bookedOf(result);
     if (!made) co_return std::nullopt;
     if (from)
         quick_ui::showDone(from, L::t(QStringLiteral("qk.booked")), _bookedDetail(*made),
@@ -74,13 +73,13 @@ QCoro::Task<std::optional<WalkInDone>> quickWalkIn(QWidget* context, std::option
             _walkInTo(context, QuickPick{std::move(patient), {}, {}});
         made = co_await admitting;
     } else {
-        const QuickPickPage::OnPicked onPicked = [](QWidget* page, QuickPick pick) -> QCoro::Task<QVariant> {
+        const quick_screens::OnPicked onPicked = [](QWidget* page, QuickPick pick) -> QCoro::Task<QVariant> {
             QCoro::Task<std::optional<WalkInDone>> admitting = _walkInTo(page, std::move(pick));
             const std::optional<WalkInDone> done = co_await admitting;
             co_return done ? QVariant::fromValue(*done) : QVariant();
         };
         QCoro::Task<QVariant> picking =
-            dialogs::push(context, new QuickPickPage(L::t(QStringLiteral("med.apWalkIn")), onPicked));
+            dialogs::push(context, quick_screens::pick(L::t(QStringLiteral("med.apWalkIn")), onPicked));
         const QVariant result = co_await picking;
         if (result.canConvert<WalkInDone>()) made = result.value<WalkInDone>();
     }

@@ -9,15 +9,14 @@
 #include "core/log/crash.h"
 #include "core/text/format.h"
 #include "data/local/app_session.h"
+#include "data/records/appt_rights.h"
 #include "data/records/ins_bill.h"
 #include "data/store/med_store.h"
 #include "nuv_ui/theme/c.h"
 #include "ui/nav/bottom_sheet.h"
 #include "ui/nav/dialog_wait.h"
 #include "ui/nav/dialogs.h"
-#include "ui/pages/print/print_page.h"
-#include "ui/pages/send_dept/send_dept_rules.h"
-#include "ui/quick/quick_pay_sheet.h"
+#include "ui/quick/quick_screens.h"
 
 namespace {
 
@@ -71,7 +70,8 @@ QCoro::Task<QList<Owe>> _owed(QString patientId) {
     QCoro::Task<QList<MedAppt>> readingTickets = MedStore::ticketsForPatient(patientId);
     const QList<MedAppt> tickets = co_await readingTickets;
     for (const MedAppt& t : tickets)
-        if (send_dept::isReferral(t) && t.Status != 4 && t.Status != 5 && t.due() > kOwedFrom)
+        if (appt_rights::isReferral(t, AppSession::med()) && t.Status != 4 && t.Status != 5 &&
+            t.due() > kOwedFrom)
             out << Owe{std::nullopt, t};
     std::stable_sort(out.begin(), out.end(), [](const Owe& a, const Owe& b) { return a.time() < b.time(); });
     co_return out;
@@ -102,14 +102,14 @@ QCoro::Task<std::optional<double>> quickPaySheet(QWidget* context, MedPatient pa
     auto* sheet = new BottomSheet(
         from, QStringLiteral("qkPaySheet"), [] { return C::coat(); }, 0.8);
     auto taken = std::make_shared<std::optional<QuickPayTaken>>();
-    sheet->setContent(new QuickPaySheet(std::move(patient), std::move(owed),
-                                        [sheet, taken](std::optional<QuickPayTaken> t) {
-                                            *taken = std::move(t);
-                                            if (*taken)
-                                                sheet->accept();
-                                            else
-                                                sheet->reject();
-                                        }));
+    sheet->setContent(quick_screens::paySheet(std::move(patient), std::move(owed),
+                                              [sheet, taken](std::optional<QuickPayTaken> t) {
+                                                  *taken = std::move(t);
+                                                  if (*taken)
+                                                      sheet->accept();
+                                                  else
+                                                      sheet->reject();
+                                              }));
     QCoro::Task<int> closing = dialog_wait::openAndWait(sheet);
     const int code = co_await closing;
     if (code != QDialog::Accepted || !*taken) co_return std::nullopt;
@@ -131,7 +131,7 @@ QCoro::Task<std::optional<double>> quickPaySheet(QWidget* context, MedPatient pa
                     iid = t ? t->BillIid : 0;
                 }
                 if (iid < 1 || !from) continue;
-                QCoro::Task<QVariant> printing = dialogs::push(from, PrintPage::invoice(id));
+                QCoro::Task<QVariant> printing = dialogs::push(from, quick_screens::invoicePrint(id));
                 co_await printing;
             }
         } catch (...) {

@@ -4,6 +4,7 @@
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QList>
+#include <QMetaType>
 #include <QString>
 #include <QWidget>
 #include <optional>
@@ -13,6 +14,19 @@
 #include "data/records/med_essentials.h"
 #include "data/records/med_patient.h"
 #include "data/records/med_visit.h"
+
+// The debtors page's result after a payment.
+struct NUV_APP_EXPORT QuickPaid {
+    QString name;
+    double amount = 0;
+};
+Q_DECLARE_METATYPE(QuickPaid)
+
+// What a take left behind: the sum queued, and the debts whose bill it queued (id, is a visit).
+struct NUV_APP_EXPORT QuickPayTaken {
+    double sum = 0;
+    QList<std::pair<QString, bool>> billed;
+};
 
 namespace quick_pay {
 

@@ -7,7 +7,7 @@
 #include "ui/nav/dialogs.h"
 #include "ui/parts/toast_bar.h"
 #include "ui/quick/quick_pay.h"
-#include "ui/quick/quick_pay_page.h"
+#include "ui/quick/quick_screens.h"
 #include "ui/quick/quick_targets.h"
 
 namespace quick_flows {
@@ -18,7 +18,7 @@ QCoro::Task<> quickPay(QWidget* context, std::optional<MedPatient> patient) {
     QString name;
     std::optional<double> taken;
     if (!patient) {
-        QCoro::Task<QVariant> paying = dialogs::push(context, new QuickPayPage);
+        QCoro::Task<QVariant> paying = dialogs::push(context, quick_screens::debtors());
         const QVariant result = co_await paying;
         if (result.canConvert<QuickPaid>()) {
             const QuickPaid paid = result.value<QuickPaid>();

@@ -9,9 +9,8 @@
 #include "data/local/app_session.h"
 #include "ui/nav/dialogs.h"
 #include "ui/parts/toast_bar.h"
-#include "ui/quick/quick_pick_page.h"
+#include "ui/quick/quick_screens.h"
 #include "ui/quick/quick_targets.h"
-#include "ui/quick/refer_page.h"
 #include "ui/quick/undo_appt.h"
 
 namespace quick_refer {
@@ -21,11 +20,11 @@ QCoro::Task<> quickRefer(QWidget* context, std::optional<MedPatient> patient) {
     if (context && context->window()) ToastBar::dismiss(context->window());
     QVariant result;
     if (patient) {
-        QCoro::Task<QVariant> referring = dialogs::push(context, new ReferPage(*patient));
+        QCoro::Task<QVariant> referring = dialogs::push(context, quick_screens::refer(*patient));
         result = co_await referring;
     } else {
         QCoro::Task<QVariant> picking =
-            dialogs::push(context, new QuickPickPage(L::t(QStringLiteral("qk.refer")), _referPicked));
+            dialogs::push(context, quick_screens::pick(L::t(QStringLiteral("qk.refer")), _referPicked));
         result = co_await picking;
     }
     if (!result.canConvert<MedAppt>() || !from) co_return;
@@ -39,7 +38,7 @@ QCoro::Task<QVariant> _referPicked(QWidget* context, QuickPick pick) {
         co_await telling;
         co_return QVariant();
     }
-    QCoro::Task<QVariant> referring = dialogs::push(context, new ReferPage(*pick.patient));
+    QCoro::Task<QVariant> referring = dialogs::push(context, quick_screens::refer(*pick.patient));
     co_return co_await referring;
 }
 

@@ -5,10 +5,10 @@
 #include "core/text/format.h"
 #include "nuv_ui/controls/field.h"
 #include "ui/pages/main/main_screens.h"
-#include "ui/quick/quick_book_page.h"
+#include "ui/pages/quick/quick_book_page.h"
+#include "ui/pages/quick/quick_pick_page.h"
 #include "ui/quick/quick_desk_fixture.h"
 #include "ui/quick/quick_flows.h"
-#include "ui/quick/quick_pick_page.h"
 #include "ui/quick/undo_appt.h"
 
 namespace {

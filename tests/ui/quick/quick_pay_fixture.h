@@ -11,9 +11,9 @@
 #include "nuv_ui/controls/btn.h"
 #include "session/sign_in.h"
 #include "ui/nav/bottom_sheet.h"
+#include "ui/pages/quick/quick_pay_sheet.h"
 #include "ui/pages/ticket/ticket_fixture.h"
 #include "ui/quick/quick_pay.h"
-#include "ui/quick/quick_pay_sheet.h"
 
 class QuickPayUiTest : public TicketUiTest {
   protected:

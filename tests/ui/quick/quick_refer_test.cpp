@@ -6,12 +6,12 @@
 
 #include "nuv_ui/controls/field.h"
 #include "ui/pages/main/main_screens.h"
+#include "ui/pages/quick/quick_pick_page.h"
+#include "ui/pages/quick/refer_page.h"
 #include "ui/pages/send_dept/send_dept.h"
 #include "ui/quick/quick_desk_fixture.h"
 #include "ui/quick/quick_mode.h"
-#include "ui/quick/quick_pick_page.h"
 #include "ui/quick/quick_refer.h"
-#include "ui/quick/refer_page.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "data/local/app_session.h"
 #include "nuv_ui/controls/btn.h"
 #include "ui/nav/dialogs.h"
-#include "ui/pages/admin/admin_parts.h"
-#include "ui/pages/admin/admin_step.h"
+#include "ui/parts/page_parts.h"
+#include "ui/parts/request_outcome.h"
 #include "ui/pics/pic_avatar.h"
 #include "ui/pics/pic_edit_badge.h"
 
@@ -26,13 +26,7 @@ void EssentialsEditor::changeEvent(QEvent* e) {
 }
 
 void EssentialsEditor::redrawLater() {
-    QPointer<EssentialsEditor> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self] {
-            if (self) self->redraw();
-        },
-        Qt::QueuedConnection);
+    page_parts::later(this, [this] { redraw(); });
 }
 
 QVBoxLayout* EssentialsEditor::freshContent() {
@@ -79,7 +73,7 @@ QWidget* EssentialsEditor::formButtons(const QString& prefix, const QString& add
         row->addWidget(cancel);
     }
     col->addLayout(row);
-    if (busy_) col->addWidget(admin_parts::busyBar(prefix + QStringLiteral("Busy")));
+    if (busy_) col->addWidget(page_parts::busyBar(prefix + QStringLiteral("Busy")));
     return part;
 }
 
@@ -98,7 +92,7 @@ QCoro::Task<> EssentialsEditor::run(Job job, std::function<void()> onOk) {
     busy_ = true;
     // Redrawn once the tap that started the request has finished.
     redrawLater();
-    auto changing = admin_step::changeEssentials(std::move(job), std::move(onOk));
+    auto changing = request_outcome::changeEssentials(std::move(job), std::move(onOk));
     const std::optional<QString> error = co_await changing;
     if (!self) co_return;
     busy_ = false;

@@ -4,9 +4,9 @@
 
 #include "core/env/clock.h"
 #include "data/local/app_session.h"
+#include "data/records/appt_rights.h"
 #include "data/store/med_store.h"
 #include "ui/nav/dialogs.h"
-#include "ui/pages/main/appt_rights.h"
 #include "ui/pages/main/main_screens.h"
 #include "ui/pages/send_dept/send_dept_rules.h"
 #include "ui/parts/after_save.h"

@@ -7,10 +7,10 @@
 #include "core/l10n/l10n.h"
 #include "core/text/format.h"
 #include "data/local/app_session.h"
+#include "data/records/appt_rights.h"
 #include "nuv_ui/theme/glyph.h"
 #include "nuv_ui/theme/text_styles.h"
 #include "ui/pages/book/state_look.h"
-#include "ui/pages/main/appt_rights.h"
 
 namespace {
 

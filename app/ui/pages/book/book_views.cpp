@@ -6,8 +6,8 @@
 #include "core/l10n/l10n.h"
 #include "core/text/format.h"
 #include "data/local/app_session.h"
+#include "data/records/appt_rights.h"
 #include "data/store/med_store.h"
-#include "ui/pages/main/appt_rights.h"
 #include "ui/parts/after_save.h"
 
 namespace {

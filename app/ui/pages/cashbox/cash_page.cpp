@@ -28,12 +28,12 @@
 #include "nuv_ui/theme/text_styles.h"
 #include "ui/fields/date_names.h"
 #include "ui/nav/dialogs.h"
-#include "ui/pages/admin/admin_parts.h"
-#include "ui/pages/admin/admin_step.h"
 #include "ui/pages/dues/due_page.h"
 #include "ui/pages/main/cash_days.h"
 #include "ui/pages/print/print_page.h"
 #include "ui/parts/band_header.h"
+#include "ui/parts/page_parts.h"
+#include "ui/parts/request_outcome.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ KitText* cashText(const QString& text, KitText::Style style, const QString& key 
 
 }  // namespace
 
-CashPage::CashPage(QWidget* parent) : AdminPage(parent), day_(format::today().date()) {
+CashPage::CashPage(QWidget* parent) : PageFrame(parent), day_(format::today().date()) {
     setObjectName(QStringLiteral("cashPage"));
     redraw();
     Uncaught::spawn(load());
@@ -73,11 +73,11 @@ CashPage::CashPage(QWidget* parent) : AdminPage(parent), day_(format::today().da
 
 void CashPage::changeEvent(QEvent* e) {
     if (e->type() == QEvent::LanguageChange) redraw();
-    AdminPage::changeEvent(e);
+    PageFrame::changeEvent(e);
 }
 
 void CashPage::resizeEvent(QResizeEvent* e) {
-    AdminPage::resizeEvent(e);
+    PageFrame::resizeEvent(e);
     if ((e->size().width() >= kCashWideFrom) != wide_) {
         QPointer<CashPage> self(this);
         QMetaObject::invokeMethod(
@@ -105,13 +105,13 @@ QCoro::Task<> CashPage::load() {
     // Another day is shown now: its own load tells what it holds, so the caption and the figures agree.
     if (!self || self->day_ != asked) co_return;
     if (failure) {
-        error_ = admin_step::failureText(failure, QStringLiteral("mat.online"));
-    } else if (admin_step::accepted(*reply)) {
+        error_ = request_outcome::failureText(failure, QStringLiteral("mat.online"));
+    } else if (request_outcome::accepted(*reply)) {
         box_ = CashBox::fromReply(*reply);
         error_.reset();
     } else {
         box_.reset();
-        error_ = admin_step::refusalText(*reply, QStringLiteral("error"));
+        error_ = request_outcome::refusalText(*reply, QStringLiteral("error"));
     }
     busy_ = false;
     redraw();
@@ -124,7 +124,7 @@ QCoro::Task<> CashPage::loadWeek() {
     try {
         QCoro::Task<Js> asking = ApiClient::cashDays();
         const Js reply = co_await asking;
-        if (self && admin_step::accepted(reply)) {
+        if (self && request_outcome::accepted(reply)) {
             days = cash_box::week(reply);
             QCoro::Task<> storing = LocalStore::setJson(CashDays::key(), CashDays::entryOf(reply));
             co_await storing;
@@ -172,7 +172,7 @@ void CashPage::redraw() {
         auto* wait = new QWidget;
         auto* col = new QVBoxLayout(wait);
         col->setContentsMargins(16, 16, 16, 16);
-        col->addWidget(admin_parts::busyBar(QStringLiteral("cashLoading")));
+        col->addWidget(page_parts::busyBar(QStringLiteral("cashLoading")));
         col->addStretch();
         setBody(wait);
     } else if (error_) {

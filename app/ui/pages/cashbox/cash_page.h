@@ -10,10 +10,10 @@
 #include <utility>
 
 #include "app_export.h"
-#include "ui/pages/admin/admin_page.h"
 #include "ui/pages/cashbox/cash_box.h"
+#include "ui/parts/page_frame.h"
 
-class NUV_APP_EXPORT CashPage : public AdminPage {
+class NUV_APP_EXPORT CashPage : public PageFrame {
     Q_OBJECT
   public:
     explicit CashPage(QWidget* parent = nullptr);

@@ -29,8 +29,6 @@
 #include "ui/billing/lazy_grid.h"
 #include "ui/nav/dialogs.h"
 #include "ui/nav/nav.h"
-#include "ui/pages/admin/admin_parts.h"
-#include "ui/pages/admin/admin_step.h"
 #include "ui/pages/claims/claim_parts.h"
 #include "ui/pages/claims/claim_pay_sheet.h"
 #include "ui/pages/claims/claim_reject_sheet.h"
@@ -38,6 +36,8 @@
 #include "ui/pages/print/print_page.h"
 #include "ui/pages/stats/stats_csv.h"
 #include "ui/parts/clinic_header.h"
+#include "ui/parts/page_parts.h"
+#include "ui/parts/request_outcome.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ QString cpWhole(const QString& text) {
 }  // namespace
 
 ClaimPage::ClaimPage(QString batchId, QString companyName, QWidget* parent)
-    : AdminPage(parent), id_(std::move(batchId)), company_(std::move(companyName)) {
+    : PageFrame(parent), id_(std::move(batchId)), company_(std::move(companyName)) {
     setObjectName(QStringLiteral("claimPage"));
     redraw();
     Uncaught::spawn(load());
@@ -70,7 +70,7 @@ Js ClaimPage::claim() const {
 }
 
 void ClaimPage::resizeEvent(QResizeEvent* e) {
-    AdminPage::resizeEvent(e);
+    PageFrame::resizeEvent(e);
     if (look::isNarrowWidth(e->size().width()) == narrow_ || !data_ || error_) return;
     QPointer<ClaimPage> self(this);
     QMetaObject::invokeMethod(
@@ -83,13 +83,13 @@ void ClaimPage::resizeEvent(QResizeEvent* e) {
 
 void ClaimPage::changeEvent(QEvent* e) {
     if (e->type() == QEvent::LanguageChange) redraw();
-    AdminPage::changeEvent(e);
+    PageFrame::changeEvent(e);
 }
 
 QCoro::Task<> ClaimPage::load() {
     QPointer<ClaimPage> self(this);
-    QCoro::Task<admin_step::Fetched> asking = admin_step::fetch(ApiClient::claim(id_));
-    const admin_step::Fetched fetched = co_await asking;
+    QCoro::Task<request_outcome::Fetched> asking = request_outcome::fetch(ApiClient::claim(id_));
+    const request_outcome::Fetched fetched = co_await asking;
     if (!self) co_return;
     fetched.settleData(data_, error_);
     redraw();
@@ -127,11 +127,11 @@ void ClaimPage::redraw() {
     const int scrolled = lines_ ? lines_->verticalScrollBar()->value() : 0;
     lines_ = nullptr;
     if (error_) {
-        setBody(admin_parts::failedText(*error_, QStringLiteral("clmPageError")));
+        setBody(page_parts::failedText(*error_, QStringLiteral("clmPageError")));
         return;
     }
     if (!data_) {
-        setBody(admin_parts::waitingBody(QStringLiteral("clmPageLoading")));
+        setBody(page_parts::waitingBody(QStringLiteral("clmPageLoading")));
         return;
     }
     setBody(content());
@@ -347,7 +347,7 @@ QWidget* ClaimPage::payments() {
     col->addWidget(claim_parts::text(cpT("clm.companyPays"), [] { return T::semi(14); }));
     const QList<Js> pays = data_->list(QStringLiteral("pays"));
     if (pays.isEmpty()) {
-        auto* none = admin_parts::muted(cpT("clm.noPays"), 13);
+        auto* none = page_parts::muted(cpT("clm.noPays"), 13);
         none->setObjectName(QStringLiteral("clmNoPays"));
         col->addWidget(none);
     }
@@ -457,7 +457,8 @@ QCoro::Task<bool> ClaimPage::run(std::function<QCoro::Task<Js>()> request, QStri
         failure = std::current_exception();
     }
     if (!self) co_return false;
-    const std::optional<QString> told = admin_step::outcomeText(failure, reply, QStringLiteral("ins.online"));
+    const std::optional<QString> told =
+        request_outcome::outcomeText(failure, reply, QStringLiteral("ins.online"));
     if (told) {
         busy_ = false;
         redraw();
@@ -570,7 +571,7 @@ QCoro::Task<> ClaimPage::csv() {
     try {
         QCoro::Task<Js> asking = ApiClient::claim(id_, true);
         reply = co_await asking;
-        if (admin_step::accepted(*reply)) {
+        if (request_outcome::accepted(*reply)) {
             QCoro::Task<QString> saving =
                 stats_csv::save(name, claim_rules::neutralised(reply->s(QStringLiteral("csv"))));
             path = co_await saving;
@@ -579,7 +580,8 @@ QCoro::Task<> ClaimPage::csv() {
         failure = std::current_exception();
     }
     if (!self) co_return;
-    const std::optional<QString> told = admin_step::outcomeText(failure, reply, QStringLiteral("ins.online"));
+    const std::optional<QString> told =
+        request_outcome::outcomeText(failure, reply, QStringLiteral("ins.online"));
     if (told) {
         QCoro::Task<> telling = dialogs::alert(this, title, *told);
         co_await telling;

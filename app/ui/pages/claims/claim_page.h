@@ -12,11 +12,11 @@
 
 #include "app_export.h"
 #include "core/text/js.h"
-#include "ui/pages/admin/admin_page.h"
+#include "ui/parts/page_frame.h"
 
 #include "ui/billing/lazy_grid.h"
 
-class NUV_APP_EXPORT ClaimPage : public AdminPage {
+class NUV_APP_EXPORT ClaimPage : public PageFrame {
     Q_OBJECT
   public:
     // The height of one bill's row in the lazily built list.

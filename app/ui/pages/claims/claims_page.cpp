@@ -23,13 +23,13 @@
 #include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/text_styles.h"
 #include "ui/nav/dialogs.h"
-#include "ui/pages/admin/admin_parts.h"
-#include "ui/pages/admin/admin_step.h"
 #include "ui/pages/claims/claim_page.h"
 #include "ui/pages/claims/claim_parts.h"
 #include "ui/pages/claims/claim_rules.h"
 #include "ui/pages/claims/company_statement.h"
 #include "ui/parts/clinic_header.h"
+#include "ui/parts/page_parts.h"
+#include "ui/parts/request_outcome.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ QString clmT(const char* key) {
 }
 
 // The page that holds a company's statement in a narrow window.
-class ClmStatementPage : public AdminPage {
+class ClmStatementPage : public PageFrame {
   public:
     ClmStatementPage(const QString& id, const QString& name, std::function<QCoro::Task<>()> reload) {
         setObjectName(QStringLiteral("clmStatementPage"));
@@ -59,7 +59,7 @@ class ClmStatementPage : public AdminPage {
 
 }  // namespace
 
-ClaimsPage::ClaimsPage(QWidget* parent) : AdminPage(parent) {
+ClaimsPage::ClaimsPage(QWidget* parent) : PageFrame(parent) {
     setObjectName(QStringLiteral("claimsPage"));
     redraw();
     Uncaught::spawn(load());
@@ -76,8 +76,8 @@ QCoro::Task<> ClaimsPage::load() {
         redraw();
         co_return;
     }
-    QCoro::Task<admin_step::Fetched> asking = admin_step::fetch(ApiClient::claims());
-    const admin_step::Fetched fetched = co_await asking;
+    QCoro::Task<request_outcome::Fetched> asking = request_outcome::fetch(ApiClient::claims());
+    const request_outcome::Fetched fetched = co_await asking;
     if (!self) co_return;
     fetched.settleData(data_, error_);
     if (!fetched.reached) {
@@ -99,7 +99,7 @@ std::optional<Js> ClaimsPage::companyOf(const QString& id) const {
 }
 
 void ClaimsPage::resizeEvent(QResizeEvent* e) {
-    AdminPage::resizeEvent(e);
+    PageFrame::resizeEvent(e);
     const bool wide = e->size().width() >= kTwoPanesFrom;
     if (wide == twoPanes_ || !data_ || error_) return;
     QPointer<ClaimsPage> self(this);
@@ -114,7 +114,7 @@ void ClaimsPage::resizeEvent(QResizeEvent* e) {
 
 void ClaimsPage::changeEvent(QEvent* e) {
     if (e->type() == QEvent::LanguageChange) redraw();
-    AdminPage::changeEvent(e);
+    PageFrame::changeEvent(e);
 }
 
 void ClaimsPage::redraw() {
@@ -139,7 +139,7 @@ void ClaimsPage::redraw() {
         return;
     }
     if (!data_) {
-        setBody(admin_parts::waitingBody(QStringLiteral("clmLoading")));
+        setBody(page_parts::waitingBody(QStringLiteral("clmLoading")));
         return;
     }
     if (data_->list(QStringLiteral("companies")).isEmpty()) {
@@ -193,7 +193,7 @@ void ClaimsPage::redraw() {
 
 QWidget* ClaimsPage::overview(bool single) {
     QVBoxLayout* col = nullptr;
-    QScrollArea* scroll = admin_parts::scrollColumn(&col);
+    QScrollArea* scroll = page_parts::scrollColumn(&col);
     scroll->setObjectName(QStringLiteral("clmOverview"));
     col->addWidget(tiles());
     for (const Js& company : data_->list(QStringLiteral("companies")))

@@ -9,11 +9,11 @@
 
 #include "app_export.h"
 #include "core/text/js.h"
-#include "ui/pages/admin/admin_page.h"
+#include "ui/parts/page_frame.h"
 
 #include "ui/pages/claims/company_statement.h"
 
-class NUV_APP_EXPORT ClaimsPage : public AdminPage {
+class NUV_APP_EXPORT ClaimsPage : public PageFrame {
     Q_OBJECT
   public:
     // The width from which the statement stands beside the overview.

@@ -18,11 +18,11 @@
 #include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/text_styles.h"
 #include "ui/nav/dialogs.h"
-#include "ui/pages/admin/admin_parts.h"
-#include "ui/pages/admin/admin_step.h"
 #include "ui/pages/claims/claim_page.h"
 #include "ui/pages/claims/claim_parts.h"
 #include "ui/pages/claims/claim_rules.h"
+#include "ui/parts/page_parts.h"
+#include "ui/parts/request_outcome.h"
 
 namespace {
 
@@ -59,8 +59,8 @@ void CompanyStatement::changeEvent(QEvent* e) {
 
 QCoro::Task<> CompanyStatement::load() {
     QPointer<CompanyStatement> self(this);
-    QCoro::Task<admin_step::Fetched> asking = admin_step::fetch(ApiClient::claimsCompany(id_));
-    const admin_step::Fetched fetched = co_await asking;
+    QCoro::Task<request_outcome::Fetched> asking = request_outcome::fetch(ApiClient::claimsCompany(id_));
+    const request_outcome::Fetched fetched = co_await asking;
     if (!self) co_return;
     fetched.settleData(data_, error_);
     redraw();
@@ -72,18 +72,18 @@ void CompanyStatement::redraw() {
         shown_->deleteLater();
     }
     if (error_) {
-        shown_ = admin_parts::failedText(*error_, QStringLiteral("clmStatementError"));
+        shown_ = page_parts::failedText(*error_, QStringLiteral("clmStatementError"));
     } else if (!data_) {
-        shown_ = admin_parts::waitingBody(QStringLiteral("clmStatementLoading"));
+        shown_ = page_parts::waitingBody(QStringLiteral("clmStatementLoading"));
     } else {
         QVBoxLayout* col = nullptr;
-        QScrollArea* scroll = admin_parts::scrollColumn(&col);
+        QScrollArea* scroll = page_parts::scrollColumn(&col);
         col->addWidget(claim_parts::text(name_, [] { return T::bold(17); }));
         col->addWidget(
             claim_parts::text(stmT("clm.unclaimed"), [] { return T::semi(14, claim_parts::blue()); }));
         const QList<Js> months = data_->list(QStringLiteral("months"));
         if (months.isEmpty()) {
-            auto* none = admin_parts::muted(stmT("clm.nothingUnclaimed"), 13);
+            auto* none = page_parts::muted(stmT("clm.nothingUnclaimed"), 13);
             none->setObjectName(QStringLiteral("clmNoMonths"));
             col->addWidget(none);
         }
@@ -91,7 +91,7 @@ void CompanyStatement::redraw() {
         col->addWidget(claim_parts::text(stmT("clm.batches"), [] { return T::semi(14); }));
         const QList<Js> batches = data_->list(QStringLiteral("claims"));
         if (batches.isEmpty()) {
-            auto* none = admin_parts::muted(stmT("clm.noBatches"), 13);
+            auto* none = page_parts::muted(stmT("clm.noBatches"), 13);
             none->setObjectName(QStringLiteral("clmNoBatches"));
             col->addWidget(none);
         }
@@ -219,7 +219,8 @@ QCoro::Task<> CompanyStatement::create(Js month) {
         failure = std::current_exception();
     }
     if (!self) co_return;
-    const std::optional<QString> told = admin_step::outcomeText(failure, reply, QStringLiteral("ins.online"));
+    const std::optional<QString> told =
+        request_outcome::outcomeText(failure, reply, QStringLiteral("ins.online"));
     if (told) {
         busy_ = false;
         redraw();

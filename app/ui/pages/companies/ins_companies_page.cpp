@@ -21,11 +21,11 @@
 #include "nuv_ui/theme/text_styles.h"
 #include "ui/billing/ins_mark.h"
 #include "ui/billing/ins_wording.h"
-#include "ui/pages/admin/admin_parts.h"
-#include "ui/pages/admin/admin_step.h"
 #include "ui/pages/companies/ins_company_form.h"
 #include "ui/parts/clinic_header.h"
 #include "ui/parts/hint_text.h"
+#include "ui/parts/page_parts.h"
+#include "ui/parts/request_outcome.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ QString compT(const char* key) {
 
 }  // namespace
 
-InsCompaniesPage::InsCompaniesPage(QWidget* parent) : AdminPage(parent) {
+InsCompaniesPage::InsCompaniesPage(QWidget* parent) : PageFrame(parent) {
     setObjectName(QStringLiteral("insCompaniesPage"));
     setHeader(new ClinicHeader(compT("ins.companies"), compT("ins.companiesSub")));
     redraw();
@@ -57,13 +57,13 @@ void InsCompaniesPage::changeEvent(QEvent* e) {
         setHeader(new ClinicHeader(compT("ins.companies"), compT("ins.companiesSub")));
         redraw();
     }
-    AdminPage::changeEvent(e);
+    PageFrame::changeEvent(e);
 }
 
 QCoro::Task<> InsCompaniesPage::load() {
     QPointer<InsCompaniesPage> self(this);
-    QCoro::Task<admin_step::Fetched> asking = admin_step::fetch(ApiClient::insCompanies());
-    const admin_step::Fetched fetched = co_await asking;
+    QCoro::Task<request_outcome::Fetched> asking = request_outcome::fetch(ApiClient::insCompanies());
+    const request_outcome::Fetched fetched = co_await asking;
     if (!self) co_return;
     if (fetched.reply) {
         QList<InsCompany> list;
@@ -79,11 +79,11 @@ QCoro::Task<> InsCompaniesPage::load() {
 
 void InsCompaniesPage::redraw() {
     if (error_) {
-        setBody(admin_parts::failedText(*error_, QStringLiteral("insError")));
+        setBody(page_parts::failedText(*error_, QStringLiteral("insError")));
         return;
     }
     if (!companies_) {
-        setBody(admin_parts::waitingBody(QStringLiteral("insLoading")));
+        setBody(page_parts::waitingBody(QStringLiteral("insLoading")));
         return;
     }
     auto* body = new QWidget;
@@ -98,7 +98,7 @@ void InsCompaniesPage::redraw() {
         col->addWidget(none, 1);
     } else {
         QVBoxLayout* list = nullptr;
-        QScrollArea* scroll = admin_parts::scrollColumn(&list);
+        QScrollArea* scroll = page_parts::scrollColumn(&list);
         for (const InsCompany& c : *companies_) list->addWidget(card(c));
         list->addStretch(1);
         col->addWidget(scroll, 1);
@@ -162,7 +162,7 @@ QWidget* InsCompaniesPage::footer() {
 
 QCoro::Task<> InsCompaniesPage::edit(std::optional<InsCompany> company) {
     // The essentials carry the companies that policies, bills and prices use.
-    QCoro::Task<> editing =
-        admin_step::editThenReload(this, new InsCompanyForm(std::move(company)), [this] { return load(); });
+    QCoro::Task<> editing = request_outcome::editThenReload(this, new InsCompanyForm(std::move(company)),
+                                                            [this] { return load(); });
     co_await editing;
 }

@@ -8,9 +8,9 @@
 
 #include "app_export.h"
 #include "data/records/insurance.h"
-#include "ui/pages/admin/admin_page.h"
+#include "ui/parts/page_frame.h"
 
-class NUV_APP_EXPORT InsCompaniesPage : public AdminPage {
+class NUV_APP_EXPORT InsCompaniesPage : public PageFrame {
     Q_OBJECT
   public:
     static constexpr double kStoppedOpacity = 0.55;

@@ -29,11 +29,11 @@
 #include "ui/billing/ins_wording.h"
 #include "ui/nav/dialogs.h"
 #include "ui/nav/nav.h"
-#include "ui/pages/admin/admin_parts.h"
-#include "ui/pages/admin/admin_step.h"
 #include "ui/pages/companies/ins_rule_row.h"
 #include "ui/parts/band_seg.h"
 #include "ui/parts/clinic_header.h"
+#include "ui/parts/page_parts.h"
+#include "ui/parts/request_outcome.h"
 
 namespace {
 
@@ -92,7 +92,7 @@ QString formOptText(const std::optional<double>& v) {
 }  // namespace
 
 InsCompanyForm::InsCompanyForm(std::optional<InsCompany> company, QWidget* parent)
-    : AdminPage(parent), c_(company ? company->copy() : InsCompany()), isNew_(!company) {
+    : PageFrame(parent), c_(company ? company->copy() : InsCompany()), isNew_(!company) {
     setObjectName(QStringLiteral("insCompanyForm"));
     kind_ = c_.shareKind == 1 ? 1 : 0;
     active_ = c_.active;
@@ -155,11 +155,11 @@ void InsCompanyForm::changeEvent(QEvent* e) {
         if (save_) save_->setLabel(formT("med.save"));
         refresh();
     }
-    AdminPage::changeEvent(e);
+    PageFrame::changeEvent(e);
 }
 
 void InsCompanyForm::resizeEvent(QResizeEvent* e) {
-    AdminPage::resizeEvent(e);
+    PageFrame::resizeEvent(e);
     cards_->setDirection(e->size().width() >= kSideBySideFrom ? QBoxLayout::LeftToRight
                                                               : QBoxLayout::TopToBottom);
 }
@@ -251,10 +251,10 @@ QWidget* InsCompanyForm::termsCard(const QHash<QString, QString>& texts) {
     col->addWidget(exampleBox_);
 
     if (!isNew_)
-        col->addWidget(admin_parts::switchTile(formT("ins.compActive"), formT("ins.compActiveHint"), active_,
-                                               true, QStringLiteral("insActive"), [self](bool on) {
-                                                   if (self) self->active_ = on;
-                                               }));
+        col->addWidget(page_parts::switchTile(formT("ins.compActive"), formT("ins.compActiveHint"), active_,
+                                              true, QStringLiteral("insActive"), [self](bool on) {
+                                                  if (self) self->active_ = on;
+                                              }));
     for (Field* f : {name_, nameEn_, phone_, note_, pct_, fixed_, shareMax_, coverMax_, disc_})
         connect(f, &Field::changed, this, changed);
     return new CoatCard(inner);
@@ -268,7 +268,7 @@ QWidget* InsCompanyForm::rulesCard(const QHash<long long, RuleEntry>& kept) {
     col->addWidget(new KitText(formT("ins.services"), [] { return T::bold(16); }));
     col->addWidget(new KitText(formT("ins.servicesHint"), [] { return T::reg(12.5, C::muted()); }));
     const QList<MedServiceItem> services = AppSession::med().services;
-    if (services.isEmpty()) col->addWidget(admin_parts::muted(formT("srv.none"), 13));
+    if (services.isEmpty()) col->addWidget(page_parts::muted(formT("srv.none"), 13));
     QPointer<InsCompanyForm> self(this);
     for (const MedServiceItem& s : services) {
         const auto changed = [self] {
@@ -407,7 +407,8 @@ QCoro::Task<> InsCompanyForm::save() {
     if (!self) co_return;
     busy_ = false;
     refresh();
-    const std::optional<QString> told = admin_step::outcomeText(failure, reply, QStringLiteral("ins.online"));
+    const std::optional<QString> told =
+        request_outcome::outcomeText(failure, reply, QStringLiteral("ins.online"));
     if (!told) {
         if (auto* nav = qobject_cast<Nav*>(parentWidget()); nav && nav->top() == this) nav->pop(true);
         co_return;

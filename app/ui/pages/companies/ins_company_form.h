@@ -11,7 +11,7 @@
 
 #include "app_export.h"
 #include "data/records/insurance.h"
-#include "ui/pages/admin/admin_page.h"
+#include "ui/parts/page_frame.h"
 
 class Btn;
 class Field;
@@ -19,7 +19,7 @@ class InsRuleRow;
 class KitText;
 class QBoxLayout;
 
-class NUV_APP_EXPORT InsCompanyForm : public AdminPage {
+class NUV_APP_EXPORT InsCompanyForm : public PageFrame {
     Q_OBJECT
   public:
     static constexpr int kSideBySideFrom = 1000;

@@ -8,7 +8,7 @@
 
 ConsentEditPage::ConsentEditPage(ConsentForm form, ConsentEditor::OnSaved onSaved, bool viewOnly,
                                  QWidget* parent)
-    : AdminPage(parent) {
+    : PageFrame(parent) {
     setObjectName(QStringLiteral("consentEditPage"));
     const QString title = form.title.isEmpty() ? L::t(QStringLiteral("consent.new")) : form.shownTitle();
     setHeader(new ClinicHeader(title, L::t(QStringLiteral("consent.title"))));

@@ -18,10 +18,10 @@
 #include "nuv_ui/controls/kit_text.h"
 #include "sync/catalogues/consent_forms.h"
 #include "ui/nav/dialogs.h"
-#include "ui/pages/admin/admin_parts.h"
 #include "ui/pages/consent/consent_preview.h"
 #include "ui/pages/consent/consent_token_highlighter.h"
 #include "ui/parts/band_seg.h"
+#include "ui/parts/page_parts.h"
 
 namespace {
 
@@ -31,26 +31,18 @@ constexpr int kEditorPlusGlyph = 57669;  // "add"
 constexpr int kEditorPreviewWidth = 360;
 
 Field* editorText(const QString& text, const QString& key, bool ltr) {
-    FieldOptions o;
-    o.keyboard = KeyboardKind::multiline;
-    o.minLines = 7;
-    o.maxLines = 14;
-    o.maxLength = kEditorTextMax;
-    o.ltr = ltr;
-    auto* f = new Field(text, o);
-    f->setObjectName(key);
+    Field* f = page_parts::keyedField(key, text,
+                                      {.keyboard = KeyboardKind::multiline,
+                                       .ltr = ltr,
+                                       .maxLength = kEditorTextMax,
+                                       .maxLines = 14,
+                                       .minLines = 7});
     new ConsentTokenHighlighter(f->area()->document());
     return f;
 }
 
 Field* editorTitle(const QString& text, const QString& key, const QString& hint, bool ltr) {
-    FieldOptions o;
-    o.hint = hint;
-    o.maxLength = kEditorTitleMax;
-    o.ltr = ltr;
-    auto* f = new Field(text, o);
-    f->setObjectName(key);
-    return f;
+    return page_parts::keyedField(key, text, {.hint = hint, .ltr = ltr, .maxLength = kEditorTitleMax});
 }
 
 }  // namespace
@@ -116,7 +108,7 @@ void ConsentEditor::build() {
         side->setFixedWidth(kEditorPreviewWidth);
         auto* sideCol = new QVBoxLayout(side);
         sideCol->setContentsMargins(0, 0, 0, 0);
-        sideCol->addWidget(admin_parts::ink(L::t(QStringLiteral("consent.preview")), 13, 600));
+        sideCol->addWidget(page_parts::ink(L::t(QStringLiteral("consent.preview")), 13, 600));
         auto* preview = new ConsentPreview;
         // A4's proportions at the side's width.
         preview->setFixedSize(kEditorPreviewWidth, int(kEditorPreviewWidth / ConsentPreview::kSheetRatio));
@@ -140,12 +132,12 @@ QWidget* ConsentEditor::controls() {
     auto* col = new QVBoxLayout(w);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(10);
-    col->addWidget(admin_parts::ink(L::t(QStringLiteral("consent.name")), 13.5, 600));
+    col->addWidget(page_parts::ink(L::t(QStringLiteral("consent.name")), 13.5, 600));
     col->addWidget(title_);
     col->addWidget(titleEn_);
 
     auto* textHead = new QHBoxLayout;
-    textHead->addWidget(admin_parts::ink(L::t(QStringLiteral("consent.text")), 13.5, 600), 1);
+    textHead->addWidget(page_parts::ink(L::t(QStringLiteral("consent.text")), 13.5, 600), 1);
     QPointer<ConsentEditor> self(this);
     textHead->addWidget(new BandSeg(
         {L::t(QStringLiteral("consent.langAr")), L::t(QStringLiteral("consent.enOptional"))}, language_,
@@ -162,7 +154,7 @@ QWidget* ConsentEditor::controls() {
     col->addWidget(text_);
     col->addWidget(textEn_);
 
-    col->addWidget(admin_parts::muted(L::t(QStringLiteral("consent.insert")), 12.5));
+    col->addWidget(page_parts::muted(L::t(QStringLiteral("consent.insert")), 12.5));
     auto* chips = new QWidget;
     auto* flow = new FlowLayout(chips, 6, 6);
     const QString labelLang = language_ == 1 ? QStringLiteral("en") : L::lang();
@@ -177,7 +169,7 @@ QWidget* ConsentEditor::controls() {
     }
     col->addWidget(chips);
 
-    col->addWidget(admin_parts::ink(L::t(QStringLiteral("consent.signers")), 13.5, 600));
+    col->addWidget(page_parts::ink(L::t(QStringLiteral("consent.signers")), 13.5, 600));
     auto* always = new QCheckBox(L::t(QStringLiteral("consent.patientAlways")));
     always->setChecked(true);
     always->setEnabled(false);
@@ -197,13 +189,13 @@ QWidget* ConsentEditor::controls() {
     check("consentDoctor", "consent.doctorSigns", f_.doctor, [this](bool v) { f_.doctor = v; });
     check("consentWitness", "consent.witness", f_.witness, [this](bool v) { f_.witness = v; });
 
-    col->addWidget(admin_parts::ink(L::t(QStringLiteral("consent.onUse")), 13.5, 600));
-    col->addWidget(admin_parts::switchTile(L::t(QStringLiteral("consent.askProc")), QString(), f_.askProc,
-                                           !locked, QStringLiteral("consentAskProc"),
-                                           [this](bool v) { f_.askProc = v; }));
-    col->addWidget(admin_parts::switchTile(L::t(QStringLiteral("consent.autoPrint")), QString(), f_.autoPrint,
-                                           !locked, QStringLiteral("consentAutoPrint"),
-                                           [this](bool v) { f_.autoPrint = v; }));
+    col->addWidget(page_parts::ink(L::t(QStringLiteral("consent.onUse")), 13.5, 600));
+    col->addWidget(page_parts::switchTile(L::t(QStringLiteral("consent.askProc")), QString(), f_.askProc,
+                                          !locked, QStringLiteral("consentAskProc"),
+                                          [this](bool v) { f_.askProc = v; }));
+    col->addWidget(page_parts::switchTile(L::t(QStringLiteral("consent.autoPrint")), QString(), f_.autoPrint,
+                                          !locked, QStringLiteral("consentAutoPrint"),
+                                          [this](bool v) { f_.autoPrint = v; }));
 
     auto* buttons = new QWidget;
     auto* row = new FlowLayout(buttons, 8, 8);

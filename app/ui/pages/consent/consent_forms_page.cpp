@@ -24,12 +24,12 @@
 #include "nuv_ui/theme/text_styles.h"
 #include "sync/catalogues/consent_forms.h"
 #include "ui/nav/dialogs.h"
-#include "ui/pages/admin/admin_parts.h"
 #include "ui/pages/consent/consent_edit_page.h"
 #include "ui/pages/consent/consent_editor.h"
 #include "ui/pages/consent/consent_rules.h"
 #include "ui/parts/back_icon.h"
 #include "ui/parts/clinic_header.h"
+#include "ui/parts/page_parts.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ constexpr int kFormsEmptyCat = 9;
 
 }  // namespace
 
-ConsentFormsPage::ConsentFormsPage(QWidget* parent) : AdminPage(parent) {
+ConsentFormsPage::ConsentFormsPage(QWidget* parent) : PageFrame(parent) {
     setObjectName(QStringLiteral("consentFormsPage"));
     redraw();
     Uncaught::spawn(load());
@@ -98,7 +98,7 @@ void ConsentFormsPage::redraw() {
         auto* wait = new QWidget;
         auto* box = new QVBoxLayout(wait);
         box->addStretch();
-        box->addWidget(admin_parts::busyBar(QStringLiteral("consentLoading")));
+        box->addWidget(page_parts::busyBar(QStringLiteral("consentLoading")));
         box->addStretch();
         setBody(wait);
         return;
@@ -275,11 +275,11 @@ QCoro::Task<> ConsentFormsPage::newForm() {
 }
 
 void ConsentFormsPage::resizeEvent(QResizeEvent* e) {
-    AdminPage::resizeEvent(e);
+    PageFrame::resizeEvent(e);
     if ((width() >= kWideFrom) != wide_) redraw();
 }
 
 void ConsentFormsPage::changeEvent(QEvent* e) {
     if (e->type() == QEvent::LanguageChange) redraw();
-    AdminPage::changeEvent(e);
+    PageFrame::changeEvent(e);
 }

@@ -10,9 +10,9 @@
 
 #include "app_export.h"
 #include "data/records/consent_form.h"
-#include "ui/pages/admin/admin_page.h"
+#include "ui/parts/page_frame.h"
 
-class NUV_APP_EXPORT ConsentFormsPage : public AdminPage {
+class NUV_APP_EXPORT ConsentFormsPage : public PageFrame {
     Q_OBJECT
   public:
     static constexpr int kWideFrom = 900;

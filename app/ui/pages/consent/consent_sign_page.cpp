@@ -23,9 +23,9 @@
 #include "print/docs/documents.h"
 #include "print/engine/print_font.h"
 #include "sync/catalogues/consent_forms.h"
-#include "ui/pages/admin/admin_parts.h"
 #include "ui/parts/band_seg.h"
 #include "ui/parts/clinic_header.h"
+#include "ui/parts/page_parts.h"
 #include "ui/signature/signature_controller.h"
 #include "ui/signature/signature_pad.h"
 
@@ -59,7 +59,7 @@ QString signRichText(const QList<std::pair<QString, bool>>& runs) {
 
 ConsentSignPage::ConsentSignPage(MedPatient patient, ConsentForm form, std::optional<QString> visitId,
                                  QString doctorUser, QWidget* parent)
-    : AdminPage(parent),
+    : PageFrame(parent),
       patient_(std::move(patient)),
       form_(std::move(form)),
       visitId_(std::move(visitId)),
@@ -161,9 +161,9 @@ QWidget* ConsentSignPage::procedureCard() {
     auto* col = new QVBoxLayout(w);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(8);
-    col->addWidget(admin_parts::ink(L::t(QStringLiteral("consent.proc")) + QStringLiteral(" · ") +
-                                        L::t(QStringLiteral("consent.procHint")),
-                                    14, 600));
+    col->addWidget(page_parts::ink(L::t(QStringLiteral("consent.proc")) + QStringLiteral(" · ") +
+                                       L::t(QStringLiteral("consent.procHint")),
+                                   14, 600));
     col->addWidget(proc_);
     return signCard(w);
 }
@@ -175,7 +175,7 @@ QWidget* ConsentSignPage::textCard() {
     col->setSpacing(10);
     if (form_.hasEnglish()) {
         auto* row = new QHBoxLayout;
-        row->addWidget(admin_parts::muted(L::t(QStringLiteral("consent.lang")), 13), 1);
+        row->addWidget(page_parts::muted(L::t(QStringLiteral("consent.lang")), 13), 1);
         row->addWidget(new BandSeg(
             {L::t(QStringLiteral("consent.langAr")), L::t(QStringLiteral("consent.langEn"))}, language_,
             [this](int i) { setLanguage(i); },
@@ -201,7 +201,7 @@ QWidget* ConsentSignPage::guardianCard() {
     auto* col = new QVBoxLayout(w);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(10);
-    col->addWidget(admin_parts::switchTile(
+    col->addWidget(page_parts::switchTile(
         L::t(QStringLiteral("consent.guardian")), L::t(QStringLiteral("consent.guardianHint")), guardian_,
         true, QStringLiteral("consentGuardian"), [this](bool on) { setGuardian(on); }));
     guardianRow_ = new QWidget;
@@ -257,7 +257,7 @@ void ConsentSignPage::placeColumns() {
 }
 
 void ConsentSignPage::resizeEvent(QResizeEvent* e) {
-    AdminPage::resizeEvent(e);
+    PageFrame::resizeEvent(e);
     placeColumns();
 }
 
@@ -274,7 +274,7 @@ void ConsentSignPage::changeEvent(QEvent* e) {
         hintFields();
         build();
     }
-    AdminPage::changeEvent(e);
+    PageFrame::changeEvent(e);
 }
 
 QCoro::Task<> ConsentSignPage::init() {

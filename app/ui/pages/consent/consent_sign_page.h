@@ -12,9 +12,9 @@
 #include "data/records/consent_fill.h"
 #include "data/records/consent_form.h"
 #include "data/records/med_patient.h"
-#include "ui/pages/admin/admin_page.h"
 #include "ui/pages/consent/consent_doctor.h"
 #include "ui/pages/consent/consent_rules.h"
+#include "ui/parts/page_frame.h"
 
 class Btn;
 class Field;
@@ -26,7 +26,7 @@ class QVBoxLayout;
 class SignatureController;
 class SignaturePad;
 
-class NUV_APP_EXPORT ConsentSignPage : public AdminPage {
+class NUV_APP_EXPORT ConsentSignPage : public PageFrame {
     Q_OBJECT
   public:
     // The images a consent is signed with are made at most this wide.

@@ -31,7 +31,7 @@ QString mySigTitle() {
 
 }  // namespace
 
-MySignaturePage::MySignaturePage(QWidget* parent) : AdminPage(parent), ink_(new SignatureController(this)) {
+MySignaturePage::MySignaturePage(QWidget* parent) : PageFrame(parent), ink_(new SignatureController(this)) {
     setObjectName(QStringLiteral("mySignaturePage"));
     // A stroke that keeps the box signed tells the pad nothing, but Save still follows the ink.
     connect(ink_, &SignatureController::changed, this, &MySignaturePage::refresh);
@@ -42,7 +42,7 @@ MySignaturePage::MySignaturePage(QWidget* parent) : AdminPage(parent), ink_(new 
 void MySignaturePage::changeEvent(QEvent* e) {
     // The ink lives in the controller, so the page is rebuilt around it in the new language.
     if (e->type() == QEvent::LanguageChange) build();
-    AdminPage::changeEvent(e);
+    PageFrame::changeEvent(e);
 }
 
 void MySignaturePage::build() {

@@ -6,14 +6,14 @@
 #include <optional>
 
 #include "app_export.h"
-#include "ui/pages/admin/admin_page.h"
+#include "ui/parts/page_frame.h"
 
 class Btn;
 class KitText;
 class SignatureController;
 class SignaturePad;
 
-class NUV_APP_EXPORT MySignaturePage : public AdminPage {
+class NUV_APP_EXPORT MySignaturePage : public PageFrame {
     Q_OBJECT
   public:
     // The kept signature is made at most this wide.

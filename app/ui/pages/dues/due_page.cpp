@@ -22,12 +22,12 @@
 #include "nuv_ui/theme/text_styles.h"
 #include "sync/sync_service.h"
 #include "ui/nav/dialogs.h"
-#include "ui/pages/admin/admin_parts.h"
 #include "ui/pages/dues/due_row.h"
 #include "ui/pages/dues/due_search.h"
 #include "ui/pages/main/main_screens.h"
 #include "ui/pages/print/print_page.h"
 #include "ui/parts/clinic_header.h"
+#include "ui/parts/page_parts.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ QString dueTitle() {
 }  // namespace
 
 DuePage::DuePage(QWidget* parent)
-    : AdminPage(parent), loading_(this, [this](QList<MedDebtor> rows) {
+    : PageFrame(parent), loading_(this, [this](QList<MedDebtor> rows) {
           debtors_ = std::move(rows);
           redraw();
       }) {
@@ -62,7 +62,7 @@ DuePage::~DuePage() {
 
 void DuePage::changeEvent(QEvent* e) {
     if (e->type() == QEvent::LanguageChange) redraw();
-    AdminPage::changeEvent(e);
+    PageFrame::changeEvent(e);
 }
 
 QList<MedDebtor> DuePage::_shown(const std::optional<QList<MedDebtor>>& debtors, const QString& query,
@@ -102,7 +102,7 @@ void DuePage::redraw() {
     redrawHeader();
     list_ = nullptr;
     if (!debtors_) {
-        setBody(admin_parts::listLoadingBody());
+        setBody(page_parts::listLoadingBody());
         return;
     }
 

@@ -10,11 +10,11 @@
 
 #include "app_export.h"
 #include "data/records/med_debtor.h"
-#include "ui/pages/admin/admin_page.h"
 #include "ui/pages/dues/due_load.h"
 #include "ui/pages/dues/due_search.h"
+#include "ui/parts/page_frame.h"
 
-class NUV_APP_EXPORT DuePage : public AdminPage {
+class NUV_APP_EXPORT DuePage : public PageFrame {
     Q_OBJECT
   public:
     explicit DuePage(QWidget* parent = nullptr);

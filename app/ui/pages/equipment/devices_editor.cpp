@@ -13,9 +13,9 @@
 #include "nuv_ui/controls/picker.h"
 #include "nuv_ui/theme/c.h"
 #include "ui/nav/dialogs.h"
-#include "ui/pages/admin/admin_parts.h"
 #include "ui/pages/equipment/device_kinds.h"
 #include "ui/parts/hint_text.h"
+#include "ui/parts/page_parts.h"
 #include "ui/pics/med_icons.h"
 #include "ui/pics/pic_avatar.h"
 #include "ui/pics/pic_edit_badge.h"
@@ -95,7 +95,7 @@ QWidget* DevicesEditor::card(const MedDeviceItem& d) {
     for (const QString& p : {device_kinds::label(d.kind), dept ? dept->name : QString(), d.model, d.room})
         if (!p.trimmed().isEmpty()) kept << p.trimmed();
     QPointer<DevicesEditor> self(this);
-    admin_parts::ItemCard item;
+    page_parts::ItemCard item;
     item.prefix = QStringLiteral("dev");
     item.id = d.id;
     item.name = d.name;
@@ -113,7 +113,7 @@ QWidget* DevicesEditor::card(const MedDeviceItem& d) {
     item.avatar = pictureBadge(PicAvatar::device(d, 42), QStringLiteral("devPic-") + d.name, [self, d] {
         if (self) Uncaught::spawn(self->editPic(d));
     });
-    return admin_parts::itemCard(item);
+    return page_parts::itemCard(item);
 }
 
 QWidget* DevicesEditor::formPart() {

@@ -7,9 +7,9 @@
 #include "core/l10n/l10n.h"
 #include "nuv_ui/cards/coat_card.h"
 #include "ui/pages/admin/admin_gate.h"
-#include "ui/pages/admin/admin_parts.h"
 #include "ui/pages/equipment/devices_editor.h"
 #include "ui/parts/clinic_header.h"
+#include "ui/parts/page_parts.h"
 
 namespace {
 QString devicesTitle() {
@@ -17,7 +17,7 @@ QString devicesTitle() {
 }
 }  // namespace
 
-DevicesPage::DevicesPage(QWidget* parent) : AdminPage(parent) {
+DevicesPage::DevicesPage(QWidget* parent) : PageFrame(parent) {
     setObjectName(QStringLiteral("devicesPage"));
     setHeader(new ClinicHeader(devicesTitle()));
     if (const auto refused = admin_gate::refusal(AdminNeed::admin)) {
@@ -25,7 +25,7 @@ DevicesPage::DevicesPage(QWidget* parent) : AdminPage(parent) {
         return;
     }
     QVBoxLayout* col = nullptr;
-    QScrollArea* area = admin_parts::scrollColumn(&col);
+    QScrollArea* area = page_parts::scrollColumn(&col);
     editor_ = new DevicesEditor;
     col->addWidget(new CoatCard(editor_));
     col->addStretch();
@@ -34,5 +34,5 @@ DevicesPage::DevicesPage(QWidget* parent) : AdminPage(parent) {
 
 void DevicesPage::changeEvent(QEvent* e) {
     if (e->type() == QEvent::LanguageChange) setHeader(new ClinicHeader(devicesTitle()));
-    AdminPage::changeEvent(e);
+    PageFrame::changeEvent(e);
 }

@@ -1,11 +1,11 @@
 #pragma once
 // The clinic devices screen: the header band over the equipment editor in one card.
 #include "app_export.h"
-#include "ui/pages/admin/admin_page.h"
+#include "ui/parts/page_frame.h"
 
 class DevicesEditor;
 
-class NUV_APP_EXPORT DevicesPage : public AdminPage {
+class NUV_APP_EXPORT DevicesPage : public PageFrame {
     Q_OBJECT
   public:
     explicit DevicesPage(QWidget* parent = nullptr);

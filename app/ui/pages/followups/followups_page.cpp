@@ -22,9 +22,9 @@
 #include "ui/fields/date_names.h"
 #include "ui/nav/dialogs.h"
 #include "ui/outside/whats_app.h"
-#include "ui/pages/admin/admin_parts.h"
 #include "ui/pages/main/main_screens.h"
 #include "ui/parts/clinic_header.h"
+#include "ui/parts/page_parts.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ QColor fuBucketColor(int bucket) {
 
 }  // namespace
 
-FollowUpsPage::FollowUpsPage(QWidget* parent) : AdminPage(parent) {
+FollowUpsPage::FollowUpsPage(QWidget* parent) : PageFrame(parent) {
     setObjectName(QStringLiteral("followUpsPage"));
     redraw();
     Uncaught::spawn(load());
@@ -50,7 +50,7 @@ FollowUpsPage::FollowUpsPage(QWidget* parent) : AdminPage(parent) {
 
 void FollowUpsPage::changeEvent(QEvent* e) {
     if (e->type() == QEvent::LanguageChange) redraw();
-    AdminPage::changeEvent(e);
+    PageFrame::changeEvent(e);
 }
 
 int FollowUpsPage::_bucket(const FollowUp& row, const QDate& today) {
@@ -82,7 +82,7 @@ QCoro::Task<> FollowUpsPage::load() {
 void FollowUpsPage::redraw() {
     setHeader(new ClinicHeader(L::t(QStringLiteral("fu.title")), L::t(QStringLiteral("fu.sub"))));
     if (!rows_) {
-        setBody(admin_parts::listLoadingBody());
+        setBody(page_parts::listLoadingBody());
         return;
     }
     if (rows_->isEmpty()) {

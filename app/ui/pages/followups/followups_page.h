@@ -9,9 +9,9 @@
 
 #include "app_export.h"
 #include "data/records/med_debtor.h"
-#include "ui/pages/admin/admin_page.h"
+#include "ui/parts/page_frame.h"
 
-class NUV_APP_EXPORT FollowUpsPage : public AdminPage {
+class NUV_APP_EXPORT FollowUpsPage : public PageFrame {
     Q_OBJECT
   public:
     explicit FollowUpsPage(QWidget* parent = nullptr);

@@ -17,11 +17,11 @@
 #include "nuv_ui/theme/c.h"
 #include "sync/catalogues/lab_store.h"
 #include "ui/nav/nav.h"
-#include "ui/pages/admin/admin_parts.h"
 #include "ui/parts/clinic_header.h"
+#include "ui/parts/page_parts.h"
 
 LabPickPage::LabPickPage(QList<LabTest> tests, QSet<QString> present, QWidget* parent)
-    : AdminPage(parent), pick_(std::move(tests), std::move(present)) {
+    : PageFrame(parent), pick_(std::move(tests), std::move(present)) {
     setObjectName(QStringLiteral("labPickPage"));
     FieldOptions o;
     o.hint = L::t(QStringLiteral("lab.search"));
@@ -52,17 +52,11 @@ void LabPickPage::changeEvent(QEvent* e) {
         if (search_->line()) search_->line()->setPlaceholderText(L::t(QStringLiteral("lab.search")));
         redraw();
     }
-    AdminPage::changeEvent(e);
+    PageFrame::changeEvent(e);
 }
 
 void LabPickPage::redrawLater() {
-    QPointer<LabPickPage> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self] {
-            if (self) self->redraw();
-        },
-        Qt::QueuedConnection);
+    page_parts::later(this, [this] { redraw(); });
 }
 
 void LabPickPage::redraw() {
@@ -85,14 +79,14 @@ void LabPickPage::redraw() {
             self->redrawLater();
         };
     };
-    flow->addWidget(admin_parts::choiceChip(L::t(QStringLiteral("lab.all")), !pick_.group(),
-                                            QStringLiteral("lab-pick-chip-all"), choose(std::nullopt)));
+    flow->addWidget(page_parts::choiceChip(L::t(QStringLiteral("lab.all")), !pick_.group(),
+                                           QStringLiteral("lab-pick-chip-all"), choose(std::nullopt)));
     for (const QString& g : LabStore::groups(pick_.tests()))
         flow->addWidget(
-            admin_parts::choiceChip(g, pick_.group() == g, QStringLiteral("lab-pick-chip-") + g, choose(g)));
+            page_parts::choiceChip(g, pick_.group() == g, QStringLiteral("lab-pick-chip-") + g, choose(g)));
     col->addWidget(chips);
     QVBoxLayout* rows = nullptr;
-    QScrollArea* area = admin_parts::scrollColumn(&rows, 2);
+    QScrollArea* area = page_parts::scrollColumn(&rows, 2);
     list_ = area;
     col->addWidget(area, 1);
     setBody(body);
@@ -168,10 +162,10 @@ QWidget* LabPickPage::row(const LabTest& test) {
     box->addWidget(tick, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
-    texts->addWidget(admin_parts::ink(test.title(), 14, 600));
+    texts->addWidget(page_parts::ink(test.title(), 14, 600));
     const QString facts =
         format::joinDot({test.toValue(1).subtitle(), test.unit, pick_.group() ? QString() : test.grp});
-    if (!facts.isEmpty()) texts->addWidget(admin_parts::muted(facts, 12));
+    if (!facts.isEmpty()) texts->addWidget(page_parts::muted(facts, 12));
     box->addLayout(texts, 1);
     return line;
 }

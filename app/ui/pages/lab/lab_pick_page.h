@@ -7,14 +7,14 @@
 #include <QVariant>
 
 #include "app_export.h"
-#include "ui/pages/admin/admin_page.h"
 #include "ui/pages/lab/lab_pick.h"
+#include "ui/parts/page_frame.h"
 
 class Btn;
 class Field;
 class QVBoxLayout;
 
-class NUV_APP_EXPORT LabPickPage : public AdminPage {
+class NUV_APP_EXPORT LabPickPage : public PageFrame {
     Q_OBJECT
   public:
     LabPickPage(QList<LabTest> tests, QSet<QString> present, QWidget* parent = nullptr);

@@ -24,11 +24,11 @@
 #include "ui/nav/dialogs.h"
 #include "ui/nav/kit_dialog.h"
 #include "ui/nav/nav.h"
-#include "ui/pages/admin/admin_parts.h"
 #include "ui/pages/lab/lab_pick_page.h"
 #include "ui/pages/lab/lab_result_rules.h"
 #include "ui/parts/clinic_header.h"
 #include "ui/parts/hint_text.h"
+#include "ui/parts/page_parts.h"
 #include "ui/used/used_picker.h"
 
 namespace {
@@ -48,7 +48,7 @@ Field* labRangeField(const QString& key, const std::optional<double>& limit) {
 }  // namespace
 
 LabResultEditor::LabResultEditor(LabResultArgs args, QWidget* parent)
-    : AdminPage(parent), args_(std::move(args)) {
+    : PageFrame(parent), args_(std::move(args)) {
     setObjectName(QStringLiteral("labResultEditor"));
     context_ = LabRowContext{args_.history, Clock::now(), args_.apptId};
     used_ = args_.used;
@@ -92,7 +92,7 @@ void LabResultEditor::changeEvent(QEvent* e) {
         if (save_) save_->setLabel(L::t(QStringLiteral("med.save")));
         redraw();
     }
-    AdminPage::changeEvent(e);
+    PageFrame::changeEvent(e);
 }
 
 void LabResultEditor::addRow(LabValue value, QStringList choices, const QString& typed) {
@@ -124,13 +124,7 @@ void LabResultEditor::removeRow(Field* input) {
 }
 
 void LabResultEditor::redrawLater() {
-    QPointer<LabResultEditor> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self] {
-            if (self) self->redraw();
-        },
-        Qt::QueuedConnection);
+    page_parts::later(this, [this] { redraw(); });
 }
 
 void LabResultEditor::redraw() {
@@ -145,7 +139,7 @@ void LabResultEditor::redraw() {
     if (picker_) picker_->setParent(this);
     QPointer<LabResultEditor> self(this);
     QVBoxLayout* col = nullptr;
-    QScrollArea* area = admin_parts::scrollColumn(&col, 10);
+    QScrollArea* area = page_parts::scrollColumn(&col, 10);
     if (args_.correcting) {
         auto* hint = new HintText(QStringLiteral("tk.correctHint"), [] { return T::reg(12.5, C::muted()); });
         hint->setObjectName(QStringLiteral("labCorrectHint"));
@@ -153,7 +147,7 @@ void LabResultEditor::redraw() {
     }
     const bool hasRows = !rows_.isEmpty();
     if (hasRows) {
-        col->addWidget(admin_parts::ink(L::t(QStringLiteral("lab.tests")), 15, 700));
+        col->addWidget(page_parts::ink(L::t(QStringLiteral("lab.tests")), 15, 700));
         for (int i = 0; i < rows_.size(); ++i) {
             Row& r = rows_[i];
             Field* input = r.input;
@@ -181,7 +175,7 @@ void LabResultEditor::redraw() {
         line->addStretch();
         col->addLayout(line);
     }
-    if (hasRows) col->addWidget(admin_parts::ink(L::t(QStringLiteral("lab.note")), 13, 600));
+    if (hasRows) col->addWidget(page_parts::ink(L::t(QStringLiteral("lab.note")), 13, 600));
     if (!args_.phrases.isEmpty()) {
         auto* chips = new QWidget;
         auto* flow = new FlowLayout(chips, 6, 6);
@@ -202,7 +196,7 @@ void LabResultEditor::redraw() {
     col->addWidget(note_);
     note_->show();
     if (picker_) {
-        col->addWidget(admin_parts::ink(L::t(QStringLiteral("used.title")), 15, 700));
+        col->addWidget(page_parts::ink(L::t(QStringLiteral("used.title")), 15, 700));
         col->addWidget(picker_);
         picker_->show();
     }

@@ -14,8 +14,8 @@
 #include "app_export.h"
 #include "data/records/lab_draft.h"
 #include "data/records/lab_test.h"
-#include "ui/pages/admin/admin_page.h"
 #include "ui/pages/lab/lab_result_row.h"
+#include "ui/parts/page_frame.h"
 
 class Btn;
 class Field;
@@ -38,7 +38,7 @@ struct NUV_APP_EXPORT LabResultArgs {
     QList<UsedItem> materials;  // the department's most used materials
 };
 
-class NUV_APP_EXPORT LabResultEditor : public AdminPage {
+class NUV_APP_EXPORT LabResultEditor : public PageFrame {
     Q_OBJECT
   public:
     explicit LabResultEditor(LabResultArgs args, QWidget* parent = nullptr);

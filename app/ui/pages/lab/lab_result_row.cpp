@@ -14,8 +14,8 @@
 #include "nuv_ui/controls/kit_text.h"
 #include "nuv_ui/theme/c.h"
 #include "ui/lab_view/lab_flag_pill.h"
-#include "ui/pages/admin/admin_parts.h"
 #include "ui/pages/lab/lab_result_rules.h"
+#include "ui/parts/page_parts.h"
 
 namespace {
 
@@ -66,8 +66,8 @@ LabResultRow::LabResultRow(int position, LabValue value, QStringList choices, Fi
     auto* head = new QHBoxLayout;
     auto* names = new QVBoxLayout;
     names->setSpacing(1);
-    names->addWidget(admin_parts::ink(value_.displayName(), 14, 600));
-    if (const QString sub = value_.subtitle(); !sub.isEmpty()) names->addWidget(admin_parts::muted(sub, 12));
+    names->addWidget(page_parts::ink(value_.displayName(), 14, 600));
+    if (const QString sub = value_.subtitle(); !sub.isEmpty()) names->addWidget(page_parts::muted(sub, 12));
     head->addLayout(names, 1);
     auto* remove = new IconBtn(kLabRowRemoveGlyph, std::move(onRemove));
     remove->setObjectName(QStringLiteral("lab-rm-") + n);
@@ -81,7 +81,7 @@ LabResultRow::LabResultRow(int position, LabValue value, QStringList choices, Fi
     valueLine_->addWidget(input_, 1);
     input_->show();
     if (!value_.u.isEmpty()) {
-        auto* unit = admin_parts::muted(value_.u, 13);
+        auto* unit = page_parts::muted(value_.u, 13);
         unit->setLtr(true);
         unit->setWrap(false);
         valueLine_->addWidget(unit);
@@ -100,12 +100,12 @@ LabResultRow::LabResultRow(int position, LabValue value, QStringList choices, Fi
         link->setOnTap(std::move(onRange));
         col_->addWidget(link, 0, Qt::AlignLeading);
     } else if (!range.isEmpty()) {
-        auto* line = admin_parts::muted(rangeLine, 12.5);
+        auto* line = page_parts::muted(rangeLine, 12.5);
         line->setObjectName(QStringLiteral("lab-range-") + n);
         col_->addWidget(line);
     }
 
-    previous_ = admin_parts::muted({}, 12.5);
+    previous_ = page_parts::muted({}, 12.5);
     previous_->setObjectName(QStringLiteral("lab-prev-") + n);
     col_->addWidget(previous_);
 
@@ -162,7 +162,7 @@ QWidget* LabResultRow::chips() {
     QPointer<Field> input(input_);
     for (int j = 0; j < choices_.size(); ++j) {
         const QString choice = choices_[j];
-        flow->addWidget(admin_parts::choiceChip(
+        flow->addWidget(page_parts::choiceChip(
             choice, typed == choice, QStringLiteral("lab-c-%1-%2").arg(position_).arg(j), [input, choice] {
                 // The input's notice redraws the chips, once this tap is over.
                 if (input)

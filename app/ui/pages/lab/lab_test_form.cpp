@@ -24,10 +24,10 @@
 #include "sync/catalogues/lab_store.h"
 #include "ui/nav/dialogs.h"
 #include "ui/nav/nav.h"
-#include "ui/pages/admin/admin_parts.h"
-#include "ui/pages/admin/admin_step.h"
 #include "ui/parts/clinic_header.h"
 #include "ui/parts/hint_text.h"
+#include "ui/parts/page_parts.h"
+#include "ui/parts/request_outcome.h"
 
 namespace {
 
@@ -37,19 +37,13 @@ QString labFormTitle() {
 
 Field* labField(const QString& key, const QString& text, bool ltr, std::optional<int> maxLength,
                 std::optional<KeyboardKind> keyboard = std::nullopt) {
-    FieldOptions o;
-    o.ltr = ltr;
-    o.maxLength = maxLength;
-    o.keyboard = keyboard;
-    auto* f = new Field(text, o);
-    f->setObjectName(key);
-    return f;
+    return page_parts::keyedField(key, text, {.keyboard = keyboard, .ltr = ltr, .maxLength = maxLength});
 }
 
 }  // namespace
 
 LabTestForm::LabTestForm(std::optional<LabTest> test, QWidget* parent)
-    : AdminPage(parent), test_(std::move(test)) {
+    : PageFrame(parent), test_(std::move(test)) {
     setObjectName(QStringLiteral("labTestForm"));
     const LabTestFields start = test_ ? LabTestFields::of(*test_) : LabTestFields{};
     nameEn_ = labField(QStringLiteral("labNameEn"), start.nameEn, true, 120);
@@ -77,7 +71,7 @@ void LabTestForm::changeEvent(QEvent* e) {
         if (delete_) delete_->setLabel(L::t(QStringLiteral("lab.delete")));
         redraw();
     }
-    AdminPage::changeEvent(e);
+    PageFrame::changeEvent(e);
 }
 
 LabTestFields LabTestForm::fields() const {
@@ -100,13 +94,7 @@ LabTestFields LabTestForm::fields() const {
 }
 
 void LabTestForm::redrawLater() {
-    QPointer<LabTestForm> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self] {
-            if (self) self->redraw();
-        },
-        Qt::QueuedConnection);
+    page_parts::later(this, [this] { redraw(); });
 }
 
 void LabTestForm::redraw() {
@@ -117,7 +105,7 @@ void LabTestForm::redraw() {
         f->hide();
     }
     QVBoxLayout* col = nullptr;
-    QScrollArea* area = admin_parts::scrollColumn(&col);
+    QScrollArea* area = page_parts::scrollColumn(&col);
     col->addWidget(mainCard());
     col->addWidget(servicesCard());
     col->addStretch();
@@ -160,7 +148,7 @@ QWidget* LabTestForm::mainCard() {
         add("lab.unit", unit_);
         const char* captions[] = {"lab.rangeMen", "lab.rangeWomen", "lab.crit"};
         for (int r = 0; r < 3; ++r) {
-            col->addWidget(admin_parts::ink(L::t(QString::fromLatin1(captions[r])), 13, 600));
+            col->addWidget(page_parts::ink(L::t(QString::fromLatin1(captions[r])), 13, 600));
             auto* pair = new QHBoxLayout;
             pair->setSpacing(10);
             for (int side = 0; side < 2; ++side) {
@@ -186,19 +174,18 @@ void LabTestForm::fillGroupChips() {
     QPointer<LabTestForm> self(this);
     const QString typed = group_->text().trimmed();
     for (const QString& g : LabStore::groups())
-        flow->addWidget(
-            admin_parts::choiceChip(g, g == typed, QStringLiteral("labGroupChip-") + g, [self, g] {
-                // The field's notice redraws the chips, once this tap is over.
-                if (self)
-                    QMetaObject::invokeMethod(
-                        self,
-                        [self, g] {
-                            if (!self) return;
-                            self->group_->setText(g);
-                            self->fillGroupChips();
-                        },
-                        Qt::QueuedConnection);
-            }));
+        flow->addWidget(page_parts::choiceChip(g, g == typed, QStringLiteral("labGroupChip-") + g, [self, g] {
+            // The field's notice redraws the chips, once this tap is over.
+            if (self)
+                QMetaObject::invokeMethod(
+                    self,
+                    [self, g] {
+                        if (!self) return;
+                        self->group_->setText(g);
+                        self->fillGroupChips();
+                    },
+                    Qt::QueuedConnection);
+        }));
 }
 
 QWidget* LabTestForm::servicesCard() {
@@ -206,11 +193,11 @@ QWidget* LabTestForm::servicesCard() {
     auto* col = new QVBoxLayout(inner);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(6);
-    col->addWidget(admin_parts::ink(L::t(QStringLiteral("lab.services")), 14, 600));
+    col->addWidget(page_parts::ink(L::t(QStringLiteral("lab.services")), 14, 600));
     col->addWidget(new HintText(QStringLiteral("lab.servicesHint"), [] { return T::reg(12.5, C::muted()); }));
     const QList<MedServiceItem>& services = AppSession::med().services;
     if (services.isEmpty()) {
-        auto* none = admin_parts::muted(L::t(QStringLiteral("lab.noServices")), 13);
+        auto* none = page_parts::muted(L::t(QStringLiteral("lab.noServices")), 13);
         none->setObjectName(QStringLiteral("labNoServices"));
         col->addWidget(none);
     }
@@ -218,14 +205,14 @@ QWidget* LabTestForm::servicesCard() {
     for (const MedServiceItem& s : services) {
         const QString label = L::lang() == QLatin1String("ar") || s.nameEn.isEmpty() ? s.name : s.nameEn;
         const long long id = s.id;
-        col->addWidget(admin_parts::switchTile(label, {}, srv_.contains(id), true,
-                                               QStringLiteral("labSrv-%1").arg(id), [self, id](bool on) {
-                                                   if (!self) return;
-                                                   if (on)
-                                                       self->srv_.insert(id);
-                                                   else
-                                                       self->srv_.remove(id);
-                                               }));
+        col->addWidget(page_parts::switchTile(label, {}, srv_.contains(id), true,
+                                              QStringLiteral("labSrv-%1").arg(id), [self, id](bool on) {
+                                                  if (!self) return;
+                                                  if (on)
+                                                      self->srv_.insert(id);
+                                                  else
+                                                      self->srv_.remove(id);
+                                              }));
     }
     return new CoatCard(inner);
 }
@@ -300,7 +287,7 @@ QCoro::Task<> LabTestForm::run(Job job) {
     // The reply belongs to the account that sent it: after a switch it must not fill another cache.
     const QString owner = LocalStore::owner();
     const QString key = LabStore::_key();
-    QCoro::Task<std::optional<QString>> sending = admin_step::sendChange(
+    QCoro::Task<std::optional<QString>> sending = request_outcome::sendChange(
         std::move(job), QStringLiteral("LabTestForm.Run"), [owner, key](Js reply) -> QCoro::Task<> {
             if (LocalStore::owner() != owner || LabStore::_key() != key) co_return;
             if (!reply[QStringLiteral("tests")].is_array()) {

@@ -12,13 +12,13 @@
 #include "app_export.h"
 #include "core/text/js.h"
 #include "data/records/lab_test.h"
-#include "ui/pages/admin/admin_page.h"
 #include "ui/pages/lab/lab_test_fields.h"
+#include "ui/parts/page_frame.h"
 
 class Btn;
 class Field;
 
-class NUV_APP_EXPORT LabTestForm : public AdminPage {
+class NUV_APP_EXPORT LabTestForm : public PageFrame {
     Q_OBJECT
   public:
     explicit LabTestForm(std::optional<LabTest> test, QWidget* parent = nullptr);

@@ -18,12 +18,12 @@
 #include "nuv_ui/theme/c.h"
 #include "sync/catalogues/lab_store.h"
 #include "ui/nav/dialogs.h"
-#include "ui/pages/admin/admin_parts.h"
 #include "ui/pages/lab/lab_test_form.h"
 #include "ui/pages/lab/lab_test_list.h"
 #include "ui/pages/lab/lab_test_rows.h"
 #include "ui/parts/clinic_header.h"
 #include "ui/parts/hint_text.h"
+#include "ui/parts/page_parts.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ QString labListTitle() {
 
 }  // namespace
 
-LabTestsPage::LabTestsPage(QWidget* parent) : AdminPage(parent) {
+LabTestsPage::LabTestsPage(QWidget* parent) : PageFrame(parent) {
     setObjectName(QStringLiteral("labTestsPage"));
     FieldOptions o;
     o.hint = L::t(QStringLiteral("lab.search"));
@@ -59,7 +59,7 @@ void LabTestsPage::changeEvent(QEvent* e) {
         if (search_->line()) search_->line()->setPlaceholderText(L::t(QStringLiteral("lab.search")));
         redraw();
     }
-    AdminPage::changeEvent(e);
+    PageFrame::changeEvent(e);
 }
 
 QCoro::Task<> LabTestsPage::start() {
@@ -93,7 +93,7 @@ void LabTestsPage::redraw() {
     if (!LabStore::groups().isEmpty()) column_->addWidget(chips());
     list_ = nullptr;
     if (loading_ && all.isEmpty()) {
-        column_->addWidget(admin_parts::busyBar(QStringLiteral("labLoading")));
+        column_->addWidget(page_parts::busyBar(QStringLiteral("labLoading")));
         column_->addStretch();
     } else if (!all.isEmpty()) {
         QPointer<LabTestsPage> self(this);
@@ -135,10 +135,10 @@ QWidget* LabTestsPage::chips() {
                 Qt::QueuedConnection);
         };
     };
-    flow->addWidget(admin_parts::choiceChip(L::t(QStringLiteral("lab.all")), !group_,
-                                            QStringLiteral("labGroup-all"), choose(std::nullopt)));
+    flow->addWidget(page_parts::choiceChip(L::t(QStringLiteral("lab.all")), !group_,
+                                           QStringLiteral("labGroup-all"), choose(std::nullopt)));
     for (const QString& g : LabStore::groups())
-        flow->addWidget(admin_parts::choiceChip(g, group_ == g, QStringLiteral("labGroup-") + g, choose(g)));
+        flow->addWidget(page_parts::choiceChip(g, group_ == g, QStringLiteral("labGroup-") + g, choose(g)));
     return row;
 }
 

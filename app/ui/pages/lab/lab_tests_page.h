@@ -7,7 +7,7 @@
 
 #include "app_export.h"
 #include "data/records/lab_test.h"
-#include "ui/pages/admin/admin_page.h"
+#include "ui/parts/page_frame.h"
 
 class Btn;
 class Field;
@@ -15,7 +15,7 @@ class KitText;
 class LabTestList;
 class QVBoxLayout;
 
-class NUV_APP_EXPORT LabTestsPage : public AdminPage {
+class NUV_APP_EXPORT LabTestsPage : public PageFrame {
     Q_OBJECT
   public:
     explicit LabTestsPage(QWidget* parent = nullptr);

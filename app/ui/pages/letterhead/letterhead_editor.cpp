@@ -24,10 +24,10 @@
 #include "nuv_ui/theme/text_styles.h"
 #include "session/sign_in.h"
 #include "ui/nav/dialogs.h"
-#include "ui/pages/admin/admin_step.h"
 #include "ui/pages/letterhead/logo_data_url.h"
 #include "ui/pages/print/print_page.h"
 #include "ui/parts/hint_text.h"
+#include "ui/parts/request_outcome.h"
 
 namespace {
 
@@ -375,12 +375,12 @@ QCoro::Task<> LetterheadEditor::save() {
     try {
         auto sending = ApiClient::letterheadSave(body);
         const Js reply = co_await sending;
-        ok = admin_step::accepted(reply);
+        ok = request_outcome::accepted(reply);
         if (ok) {
             auto reloading = SignIn::loadEssentials();
             co_await reloading;
         } else {
-            refusal = admin_step::refusalText(reply, QStringLiteral("error"));
+            refusal = request_outcome::refusalText(reply, QStringLiteral("error"));
         }
     } catch (...) {
         failure = std::current_exception();
@@ -389,7 +389,7 @@ QCoro::Task<> LetterheadEditor::save() {
     busy_ = false;
     if (ok) fill();
     rebuild();
-    const QString text = failure ? admin_step::failureText(failure, QStringLiteral("lh.online"))
+    const QString text = failure ? request_outcome::failureText(failure, QStringLiteral("lh.online"))
                          : ok    ? L::t(QStringLiteral("lh.saved"))
                                  : refusal;
     auto telling = dialogs::alert(this, L::t(QStringLiteral("lh.title")), text);

@@ -15,10 +15,10 @@
 #include "nuv_ui/controls/btn.h"
 #include "nuv_ui/controls/kit_text.h"
 #include "nuv_ui/theme/c.h"
-#include "ui/pages/admin/admin_parts.h"
 #include "ui/pages/logs/net_log_lines.h"
 #include "ui/parts/clinic_header.h"
 #include "ui/parts/hint_text.h"
+#include "ui/parts/page_parts.h"
 
 namespace {
 
@@ -33,14 +33,14 @@ KitText* netLogText(const QString& text, KitText::Style style, const QString& ke
 
 }  // namespace
 
-NetLogPage::NetLogPage(QWidget* parent) : AdminPage(parent) {
+NetLogPage::NetLogPage(QWidget* parent) : PageFrame(parent) {
     setObjectName(QStringLiteral("netLogPage"));
     redraw();
 }
 
 void NetLogPage::changeEvent(QEvent* e) {
     if (e->type() == QEvent::LanguageChange) redraw();
-    AdminPage::changeEvent(e);
+    PageFrame::changeEvent(e);
 }
 
 void NetLogPage::redraw() {
@@ -62,7 +62,7 @@ void NetLogPage::redraw() {
 
     const QList<NetLogEntry> entries = NetLog::snapshot();
     QVBoxLayout* col = nullptr;
-    QScrollArea* area = admin_parts::scrollColumn(&col, 8);
+    QScrollArea* area = page_parts::scrollColumn(&col, 8);
     area->widget()->setLayoutDirection(Qt::LeftToRight);
     if (entries.isEmpty()) {
         col->addWidget(new HintText(QStringLiteral("net.empty"), [] { return T::reg(13, C::muted()); }));

@@ -4,9 +4,9 @@
 #include <QCoro/QCoroTask>
 
 #include "app_export.h"
-#include "ui/pages/admin/admin_page.h"
+#include "ui/parts/page_frame.h"
 
-class NUV_APP_EXPORT NetLogPage : public AdminPage {
+class NUV_APP_EXPORT NetLogPage : public PageFrame {
     Q_OBJECT
   public:
     static constexpr int rawLines = 120;

@@ -16,8 +16,8 @@
 #include "nuv_ui/theme/text_styles.h"
 #include "sync/sync_trace.h"
 #include "ui/nav/dialogs.h"
-#include "ui/pages/admin/admin_parts.h"
 #include "ui/parts/clinic_header.h"
+#include "ui/parts/page_parts.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ QFont syncLogFont() {
 
 }  // namespace
 
-SyncLogPage::SyncLogPage(QWidget* parent) : AdminPage(parent) {
+SyncLogPage::SyncLogPage(QWidget* parent) : PageFrame(parent) {
     setObjectName(QStringLiteral("syncLogPage"));
     redraw();
     Uncaught::spawn(load());
@@ -42,7 +42,7 @@ SyncLogPage::SyncLogPage(QWidget* parent) : AdminPage(parent) {
 
 void SyncLogPage::changeEvent(QEvent* e) {
     if (e->type() == QEvent::LanguageChange) redraw();
-    AdminPage::changeEvent(e);
+    PageFrame::changeEvent(e);
 }
 
 void SyncLogPage::redraw() {
@@ -63,7 +63,7 @@ void SyncLogPage::redraw() {
     col->setContentsMargins(12, 12, 12, 16);
     col->setSpacing(8);
     if (!report_) {
-        col->addWidget(admin_parts::busyBar(QStringLiteral("syncLogBusy"), 4));
+        col->addWidget(page_parts::busyBar(QStringLiteral("syncLogBusy"), 4));
         col->addStretch();
         setBody(body);
         return;

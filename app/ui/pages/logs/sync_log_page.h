@@ -5,9 +5,9 @@
 #include <optional>
 
 #include "app_export.h"
-#include "ui/pages/admin/admin_page.h"
+#include "ui/parts/page_frame.h"
 
-class NUV_APP_EXPORT SyncLogPage : public AdminPage {
+class NUV_APP_EXPORT SyncLogPage : public PageFrame {
     Q_OBJECT
   public:
     explicit SyncLogPage(QWidget* parent = nullptr);

@@ -27,8 +27,8 @@
 #include "ui/pages/main/main_rules.h"
 #include "ui/pages/main/main_screens.h"
 #include "ui/pages/mode/mode_note.h"
+#include "ui/pages/quick/clinic_today_view.h"
 #include "ui/parts/big_square.h"
-#include "ui/quick/clinic_today_view.h"
 #include "ui/quick/quick_pay.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include "core/l10n/l10n.h"
 #include "core/text/format.h"
 #include "data/local/app_session.h"
+#include "data/records/appt_rights.h"
 #include "net/net_state.h"
-#include "ui/pages/main/appt_rights.h"
 #include "ui/pages/main/main_icons.h"
 
 namespace main_rules {

@@ -32,6 +32,7 @@
 #include "ui/pages/patient/patient_page.h"
 #include "ui/pages/patient_dash/patient_dash_page.h"
 #include "ui/pages/pin/pin_page.h"
+#include "ui/pages/quick/clinic_today_page.h"
 #include "ui/pages/register/registration_page.h"
 #include "ui/pages/repair/data_repair_dialog.h"
 #include "ui/pages/results/results_page.h"
@@ -42,7 +43,6 @@
 #include "ui/pages/visit/start_visit.h"
 #include "ui/pages/welcome_page.h"
 #include "ui/pics/pic_editor.h"
-#include "ui/quick/clinic_today_page.h"
 #include "ui/quick/quick_flow_action.h"
 #include "ui/quick/result_ready.h"
 

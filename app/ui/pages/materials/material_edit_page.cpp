@@ -20,10 +20,10 @@
 #include "session/sign_in.h"
 #include "ui/nav/dialogs.h"
 #include "ui/nav/nav.h"
-#include "ui/pages/admin/admin_parts.h"
-#include "ui/pages/admin/admin_step.h"
 #include "ui/pages/materials/material_text.h"
 #include "ui/parts/clinic_header.h"
+#include "ui/parts/page_parts.h"
+#include "ui/parts/request_outcome.h"
 
 namespace {
 
@@ -32,18 +32,13 @@ constexpr int kMatRowRemoveGlyph = 58829;
 enum MatField { kMatName, kMatForm, kMatStrength, kMatDose, kMatFreq, kMatDur, kMatInstr, kMatBase };
 
 Field* materialField(const QString& key, const QString& text, bool ltr, const QString& hint = {}) {
-    FieldOptions o;
-    o.ltr = ltr;
-    o.hint = hint;
-    auto* f = new Field(text, o);
-    f->setObjectName(key);
-    return f;
+    return page_parts::keyedField(key, text, {.hint = hint, .ltr = ltr});
 }
 
 }  // namespace
 
 MaterialEditPage::MaterialEditPage(MedMaterial material, QWidget* parent)
-    : AdminPage(parent), material_(std::move(material)) {
+    : PageFrame(parent), material_(std::move(material)) {
     setObjectName(QStringLiteral("materialEditPage"));
     id_ = material_.id.isEmpty() ? MedStore::newId() : material_.id;
     const MedMaterial& m = material_;
@@ -87,17 +82,11 @@ void MaterialEditPage::changeEvent(QEvent* e) {
         if (save_) save_->setLabel(L::t(QStringLiteral("mat.save")));
         redraw();
     }
-    AdminPage::changeEvent(e);
+    PageFrame::changeEvent(e);
 }
 
 void MaterialEditPage::redrawLater() {
-    QPointer<MaterialEditPage> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self] {
-            if (self) self->redraw();
-        },
-        Qt::QueuedConnection);
+    page_parts::later(this, [this] { redraw(); });
 }
 
 MedMaterial MaterialEditPage::typed() const {
@@ -136,7 +125,7 @@ void MaterialEditPage::redraw() {
             f->hide();
         }
     QVBoxLayout* col = nullptr;
-    QScrollArea* area = admin_parts::scrollColumn(&col);
+    QScrollArea* area = page_parts::scrollColumn(&col);
     auto* inner = new QWidget;
     auto* box = new QVBoxLayout(inner);
     box->setContentsMargins(0, 0, 0, 0);
@@ -155,7 +144,7 @@ void MaterialEditPage::redraw() {
     add("med.rxFreq", fields_[kMatFreq]);
     add("med.rxDur", fields_[kMatDur]);
     add("med.rxInstr", fields_[kMatInstr]);
-    if (busy_) box->addWidget(admin_parts::busyBar(QStringLiteral("matSaving")));
+    if (busy_) box->addWidget(page_parts::busyBar(QStringLiteral("matSaving")));
     col->addWidget(new CoatCard(inner));
     col->addStretch();
     setBody(area);
@@ -167,7 +156,7 @@ QWidget* MaterialEditPage::partsBlock() {
     auto* col = new QVBoxLayout(block);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(8);
-    col->addWidget(admin_parts::ink(L::t(QStringLiteral("mat.parts")), 13.5, 600));
+    col->addWidget(page_parts::ink(L::t(QStringLiteral("mat.parts")), 13.5, 600));
     QPointer<MaterialEditPage> self(this);
     for (int i = 0; i < rows_.size(); ++i) {
         const PartRow& r = rows_[i];
@@ -232,7 +221,7 @@ QCoro::Task<> MaterialEditPage::save() {
     busy_ = true;
     redraw();
     const QString json = QString::fromStdString(material_text::payload(m).dump());
-    QCoro::Task<std::optional<QString>> saving = admin_step::sendChange(
+    QCoro::Task<std::optional<QString>> saving = request_outcome::sendChange(
         [json] { return ApiClient::materialSave(json); }, QStringLiteral("MaterialEditPage.Save"),
         [](Js) -> QCoro::Task<> {
             QCoro::Task<> reloading = SignIn::loadEssentials();

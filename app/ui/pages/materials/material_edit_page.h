@@ -8,12 +8,12 @@
 
 #include "app_export.h"
 #include "data/records/med_clinic_parts.h"
-#include "ui/pages/admin/admin_page.h"
+#include "ui/parts/page_frame.h"
 
 class Btn;
 class Field;
 
-class NUV_APP_EXPORT MaterialEditPage : public AdminPage {
+class NUV_APP_EXPORT MaterialEditPage : public PageFrame {
     Q_OBJECT
   public:
     // A material without an id is new: it gets one here, kept for every save of this editor, so a

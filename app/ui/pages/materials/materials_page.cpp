@@ -20,12 +20,12 @@
 #include "nuv_ui/theme/text_styles.h"
 #include "session/sign_in.h"
 #include "ui/nav/dialogs.h"
-#include "ui/pages/admin/admin_parts.h"
-#include "ui/pages/admin/admin_step.h"
 #include "ui/pages/materials/material_edit_page.h"
 #include "ui/pages/materials/material_text.h"
 #include "ui/parts/clinic_header.h"
 #include "ui/parts/hint_text.h"
+#include "ui/parts/page_parts.h"
+#include "ui/parts/request_outcome.h"
 
 namespace {
 
@@ -40,20 +40,20 @@ QString materialsTitle() {
 
 }  // namespace
 
-MaterialsPage::MaterialsPage(QWidget* parent) : AdminPage(parent) {
+MaterialsPage::MaterialsPage(QWidget* parent) : PageFrame(parent) {
     setObjectName(QStringLiteral("materialsPage"));
     redraw();
 }
 
 void MaterialsPage::changeEvent(QEvent* e) {
     if (e->type() == QEvent::LanguageChange) redraw();
-    AdminPage::changeEvent(e);
+    PageFrame::changeEvent(e);
 }
 
 void MaterialsPage::redraw() {
     setHeader(new ClinicHeader(materialsTitle(), L::t(QStringLiteral("mat.sub"))));
     QVBoxLayout* col = nullptr;
-    QScrollArea* area = admin_parts::scrollColumn(&col);
+    QScrollArea* area = page_parts::scrollColumn(&col);
     col->addWidget(new HintText(QStringLiteral("mat.hint"), [] { return T::reg(12.5, C::muted()); }));
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);
@@ -80,7 +80,7 @@ void MaterialsPage::redraw() {
         col->addWidget(empty, 1);
     }
     for (const MedMaterial& m : all) col->addWidget(card(m));
-    if (busy_) col->addWidget(admin_parts::busyBar(QStringLiteral("matBusy")));
+    if (busy_) col->addWidget(page_parts::busyBar(QStringLiteral("matBusy")));
     col->addStretch();
     setBody(area);
 }
@@ -145,7 +145,8 @@ QCoro::Task<> MaterialsPage::remove(MedMaterial material) {
     try {
         QCoro::Task<Js> removing = ApiClient::materialDelete(material.id);
         const Js reply = co_await removing;
-        if (!admin_step::accepted(reply)) message = admin_step::refusalText(reply, QStringLiteral("error"));
+        if (!request_outcome::accepted(reply))
+            message = request_outcome::refusalText(reply, QStringLiteral("error"));
         // A refused removal may still have changed the list elsewhere: the essentials are read again.
         QCoro::Task<> reloading = SignIn::loadEssentials();
         co_await reloading;
@@ -154,7 +155,7 @@ QCoro::Task<> MaterialsPage::remove(MedMaterial material) {
     }
     if (failure) {
         Crash::log(failure, QStringLiteral("MaterialsPage.Remove"));
-        message = admin_step::failureText(failure, QStringLiteral("mat.online"));
+        message = request_outcome::failureText(failure, QStringLiteral("mat.online"));
     }
     if (!self) co_return;
     busy_ = false;

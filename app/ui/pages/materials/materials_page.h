@@ -8,9 +8,9 @@
 
 #include "app_export.h"
 #include "data/records/med_clinic_parts.h"
-#include "ui/pages/admin/admin_page.h"
+#include "ui/parts/page_frame.h"
 
-class NUV_APP_EXPORT MaterialsPage : public AdminPage {
+class NUV_APP_EXPORT MaterialsPage : public PageFrame {
     Q_OBJECT
   public:
     explicit MaterialsPage(QWidget* parent = nullptr);

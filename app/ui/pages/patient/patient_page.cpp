@@ -14,22 +14,22 @@
 #include "core/log/uncaught.h"
 #include "core/rules/med_regions.h"
 #include "data/local/app_session.h"
+#include "data/records/appt_rights.h"
 #include "data/records/lab.h"
 #include "data/store/med_store.h"
 #include "nuv_ui/cards/bottom_bar.h"
 #include "nuv_ui/controls/btn.h"
 #include "nuv_ui/controls/field.h"
 #include "sync/sync_service.h"
-#include "ui/pages/admin/admin_parts.h"
 #include "ui/pages/attachments/attachments_controller.h"
-#include "ui/pages/main/appt_rights.h"
 #include "ui/pages/patient/patient_lists.h"
 #include "ui/parts/clinic_header.h"
 #include "ui/parts/fold_all_button.h"
 #include "ui/parts/fold_group.h"
+#include "ui/parts/page_parts.h"
 
 PatientPage::PatientPage(std::optional<QString> patientId, std::optional<QString> focus, QWidget* parent)
-    : AdminPage(parent), patientId_(std::move(patientId)), focus_(std::move(focus)) {
+    : PageFrame(parent), patientId_(std::move(patientId)), focus_(std::move(focus)) {
     setObjectName(QStringLiteral("patientPage"));
     const QDate today = Clock::now().date();
     birth_ = QDate(today.year() - 30, today.month(), 1).addDays(today.day() - 1);
@@ -43,7 +43,7 @@ PatientPage::PatientPage(std::optional<QString> patientId, std::optional<QString
     footer_->hide();
     redrawHeader();
     redrawFooter();
-    setBody(admin_parts::listLoadingBody(QStringLiteral("patientLoading")));
+    setBody(page_parts::listLoadingBody(QStringLiteral("patientLoading")));
     // The cards and the fold-all button follow the remembered states themselves once they are read.
     Uncaught::spawn(fold_->load());
     Uncaught::spawn(load());
@@ -66,7 +66,7 @@ void PatientPage::changeEvent(QEvent* e) {
         redrawFooter();
         if (!loading_) rebuild();
     }
-    AdminPage::changeEvent(e);
+    PageFrame::changeEvent(e);
 }
 
 PatientIdRow PatientPage::newIdRow(const QString& country) const {

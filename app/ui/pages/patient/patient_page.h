@@ -24,9 +24,9 @@
 #include "data/records/med_result.h"
 #include "data/records/med_visit.h"
 #include "nuv_ui/controls/field.h"
-#include "ui/pages/admin/admin_page.h"
 #include "ui/pages/patient/patient_card_order.h"
 #include "ui/pages/patient/patient_lab_list.h"
+#include "ui/parts/page_frame.h"
 
 class AttachmentsController;
 class Btn;
@@ -42,7 +42,7 @@ struct NUV_APP_EXPORT PatientIdRow {
     std::optional<QString> error;
 };
 
-class NUV_APP_EXPORT PatientPage : public AdminPage {
+class NUV_APP_EXPORT PatientPage : public PageFrame {
     Q_OBJECT
   public:
     // No id: a new patient. `focus` names the fold card to open and scroll to once loaded.

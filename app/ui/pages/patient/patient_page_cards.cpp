@@ -22,7 +22,6 @@
 #include "ui/billing/ins_wording.h"
 #include "ui/billing/policy_list.h"
 #include "ui/fields/optional_date.h"
-#include "ui/pages/admin/admin_parts.h"
 #include "ui/pages/attachments/attachments_controller.h"
 #include "ui/pages/attachments/attachments_view.h"
 #include "ui/pages/patient/patient_card_order.h"
@@ -31,6 +30,7 @@
 #include "ui/pages/patient/patient_page.h"
 #include "ui/parts/allergy_strip.h"
 #include "ui/parts/fold_card.h"
+#include "ui/parts/page_parts.h"
 #include "ui/pics/med_icons.h"
 
 namespace {
@@ -94,7 +94,7 @@ QWidget* PatientPage::column() {
         outer->addWidget(new AllergyStrip(allergies));
     }
     QVBoxLayout* col = nullptr;
-    scroll_ = admin_parts::scrollColumn(&col, 12);
+    scroll_ = page_parts::scrollColumn(&col, 12);
     scroll_->setObjectName(QStringLiteral("patientScroll"));
     outer->addWidget(scroll_, 1);
     if (QWidget* n = notices()) col->addWidget(n);
@@ -112,7 +112,7 @@ QWidget* PatientPage::column() {
     dropEarlyCards();
     col->addStretch(1);
     // The page's own height bounds the viewport, so a column taller than it surely scrolls.
-    if (isVisible()) admin_parts::barFromStartWhenTaller(scroll_, width(), height());
+    if (isVisible()) page_parts::barFromStartWhenTaller(scroll_, width(), height());
     return body;
 }
 
@@ -446,7 +446,7 @@ QWidget* PatientPage::insuranceBody() {
 }
 
 QWidget* PatientPage::attachmentsBody() {
-    if (!att_) return admin_parts::muted(L::t(QStringLiteral("med.visitsSaveFirst")), 13);
+    if (!att_) return page_parts::muted(L::t(QStringLiteral("med.visitsSaveFirst")), 13);
     return new AttachmentsView(att_, true);
 }
 

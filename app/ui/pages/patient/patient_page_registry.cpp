@@ -12,10 +12,10 @@
 #include "sync/sync_service.h"
 #include "ui/nav/dialogs.h"
 #include "ui/nav/nav.h"
-#include "ui/pages/admin/admin_step.h"
 #include "ui/pages/patient/patient_lists.h"
 #include "ui/pages/patient/patient_page.h"
 #include "ui/pages/print/print_page.h"
+#include "ui/parts/request_outcome.h"
 
 namespace {
 
@@ -60,14 +60,14 @@ QCoro::Task<std::optional<Js>> PatientPage::registryCall(QString title, QString 
     QString message;
     if (failure && patientRegSessionLost(failure)) {
         message = L::t(QStringLiteral("svc.sessionLost"));
-    } else if (failure && admin_step::isNetwork(failure)) {
+    } else if (failure && request_outcome::isNetwork(failure)) {
         SyncService::wentOffline();
         alertTitle = title;
         message = L::t(offlineKey);
     } else if (failure) {
         message = Crash::describe(failure);
-    } else if (!admin_step::accepted(reply)) {
-        message = admin_step::refusalText(reply, QStringLiteral("svc.unexpected"));
+    } else if (!request_outcome::accepted(reply)) {
+        message = request_outcome::refusalText(reply, QStringLiteral("svc.unexpected"));
     } else {
         co_return reply;
     }
@@ -178,8 +178,9 @@ QCoro::Task<> PatientPage::registryLookup() {
     if (!self || !revealed) co_return;
     const OJson record = (*revealed)[QStringLiteral("patient")];
     if (!record.is_object()) {
-        auto telling = dialogs::alert(this, L::t(QStringLiteral("error")),
-                                      admin_step::refusalText(*revealed, QStringLiteral("svc.unexpected")));
+        auto telling =
+            dialogs::alert(this, L::t(QStringLiteral("error")),
+                           request_outcome::refusalText(*revealed, QStringLiteral("svc.unexpected")));
         co_await telling;
         co_return;
     }

@@ -9,15 +9,14 @@
 #include "core/log/uncaught.h"
 #include "core/text/format.h"
 #include "data/local/app_session.h"
+#include "data/records/appt_rights.h"
 #include "nuv_ui/cards/coat_card.h"
 #include "nuv_ui/controls/btn.h"
 #include "nuv_ui/controls/kit_text.h"
 #include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/nuv_palette.h"
 #include "ui/nav/dialogs.h"
-#include "ui/pages/admin/admin_parts.h"
 #include "ui/pages/equipment/devices_page.h"
-#include "ui/pages/main/appt_rights.h"
 #include "ui/pages/main/main_screens.h"
 #include "ui/pages/patient/patient_device_uses.h"
 #include "ui/pages/patient/patient_dues.h"
@@ -28,6 +27,7 @@
 #include "ui/pages/visit/visit_page.h"
 #include "ui/parts/devices_none_hint.h"
 #include "ui/parts/hint_text.h"
+#include "ui/parts/page_parts.h"
 #include "ui/pics/pic_avatar.h"
 #include "ui/used/used_line.h"
 
@@ -93,7 +93,7 @@ QString patientDueText(double amount) {
 }  // namespace
 
 QWidget* PatientPage::visitsBody() {
-    if (patient_.Id.isEmpty()) return admin_parts::muted(L::t(QStringLiteral("med.visitsSaveFirst")), 13);
+    if (patient_.Id.isEmpty()) return page_parts::muted(L::t(QStringLiteral("med.visitsSaveFirst")), 13);
     const MedEssentials& med = AppSession::med();
     QList<QWidget*> parts;
     QPointer<PatientPage> self(this);
@@ -112,7 +112,7 @@ QWidget* PatientPage::visitsBody() {
         parts << patientLine(
             patientDueText(due), [] { return T::semi(14, C::mean(0xFF935700)); },
             QStringLiteral("patientDue"));
-    if (visits_.isEmpty()) parts << admin_parts::muted(L::t(QStringLiteral("med.visitsNone")), 13);
+    if (visits_.isEmpty()) parts << page_parts::muted(L::t(QStringLiteral("med.visitsNone")), 13);
     QList<PatientVisitList::Row> rows;
     rows.reserve(visits_.size());
     for (const MedVisit& v : visits_) {
@@ -155,7 +155,7 @@ QWidget* PatientPage::ticketsBody() {
     QPointer<PatientPage> self(this);
     const bool opens = main_screens::has(main_screens::ticket);
     QList<QWidget*> parts;
-    if (tickets_.isEmpty()) parts << admin_parts::muted(L::t(QStringLiteral("tk.none")), 13);
+    if (tickets_.isEmpty()) parts << page_parts::muted(L::t(QStringLiteral("tk.none")), 13);
     for (const MedAppt& t : tickets_) {
         const std::optional<MedDeptItem> dept = med.dept(t.DeptId);
         const QString title =
@@ -218,7 +218,7 @@ QCoro::Task<> PatientPage::sendToDepts() {
 }
 
 QWidget* PatientPage::devicesBody() {
-    if (patient_.Id.isEmpty()) return admin_parts::muted(L::t(QStringLiteral("med.visitsSaveFirst")), 13);
+    if (patient_.Id.isEmpty()) return page_parts::muted(L::t(QStringLiteral("med.visitsSaveFirst")), 13);
     const MedEssentials& med = AppSession::med();
     QPointer<PatientPage> self(this);
     QList<QWidget*> parts;
@@ -248,7 +248,7 @@ QWidget* PatientPage::devicesBody() {
             parts << open;
         }
     } else if (uses.isEmpty()) {
-        parts << admin_parts::muted(L::t(QStringLiteral("dev.patientNone")), 13);
+        parts << page_parts::muted(L::t(QStringLiteral("dev.patientNone")), 13);
     }
     for (int i = 0; i < uses.size(); ++i) {
         const PatientDeviceUse& p = uses[i];

@@ -5,7 +5,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/text/format.h"
-#include "ui/pages/main/appt_rights.h"
+#include "data/records/appt_rights.h"
 #include "ui/pages/patient/patient_dues.h"
 
 namespace dash_rules {

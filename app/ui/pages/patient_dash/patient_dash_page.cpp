@@ -25,9 +25,9 @@
 #include "nuv_ui/theme/text_styles.h"
 #include "sync/sync_service.h"
 #include "ui/nav/dialogs.h"
-#include "ui/pages/admin/admin_parts.h"
 #include "ui/pages/patient_dash/dash_rules.h"
 #include "ui/parts/header_row.h"
+#include "ui/parts/page_parts.h"
 #include "ui/quick/quick_mode.h"
 
 namespace {
@@ -147,7 +147,7 @@ void PatientDashPage::redraw() {
         auto* wait = new QWidget;
         auto* box = new QVBoxLayout(wait);
         box->addStretch(1);
-        box->addWidget(admin_parts::busyBar(QStringLiteral("dashLoading")));
+        box->addWidget(page_parts::busyBar(QStringLiteral("dashLoading")));
         box->addStretch(1);
         col->addWidget(wait, 1);
     } else if (!summary_) {

@@ -27,6 +27,7 @@
 #include "ui/pages/pin/pin_keypad.h"
 #include "ui/pages/sign_in/entry_nav.h"
 #include "ui/pages/sign_in/shade_box.h"
+#include "ui/parts/page_parts.h"
 
 namespace {
 
@@ -65,12 +66,7 @@ class PinLockBadge : public KitWidget {
 PinPage::PinPage(PinMode mode, std::optional<SavedCred> account, QWidget* parent)
     : QWidget(parent), asked_(mode), mode_(mode), account_(std::move(account)) {
     setObjectName(QStringLiteral("pin-page"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
+    QScrollArea* scroll = page_parts::fillingScroll(this);
     auto* page = new QWidget(scroll);
     auto* centre = new QVBoxLayout(page);
     centre->setContentsMargins(16, 24, 16, 24);

@@ -51,7 +51,7 @@ PrintPage::Revealer& printRevealer() {
 
 PrintPage::PrintPage(QString title, QString jobName, std::optional<QString> kind, Job job,
                      std::optional<QString> note, std::optional<QString> leaveAsk, QWidget* parent)
-    : AdminPage(parent),
+    : PageFrame(parent),
       title_(std::move(title)),
       jobName_(std::move(jobName)),
       kind_(std::move(kind)),

@@ -17,7 +17,7 @@
 #include "print/docs/print_source.h"
 #include "print/engine/sheet.h"
 #include "ui/nav/pop_guard.h"
-#include "ui/pages/admin/admin_page.h"
+#include "ui/parts/page_frame.h"
 
 class Btn;
 class MedDebtor;
@@ -27,7 +27,7 @@ class Picker;
 class PreviewPane;
 class KitText;
 
-class NUV_APP_EXPORT PrintPage : public AdminPage, public PopGuard {
+class NUV_APP_EXPORT PrintPage : public PageFrame, public PopGuard {
     Q_OBJECT
   public:
     // Produces the document from the kind's labels.

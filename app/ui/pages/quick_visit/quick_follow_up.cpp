@@ -4,8 +4,8 @@
 
 #include "core/l10n/l10n.h"
 #include "core/text/format.h"
+#include "data/records/appt_rights.h"
 #include "ui/fields/date_names.h"
-#include "ui/pages/main/appt_rights.h"
 
 const QList<int>& QuickFollowUp::chips() {
     static const QList<int> all{0, 7, 14, 30, 90};

@@ -28,7 +28,6 @@
 #include "ui/fields/amount_prompt.h"
 #include "ui/fields/date_names.h"
 #include "ui/nav/dialogs.h"
-#include "ui/pages/admin/admin_parts.h"
 #include "ui/pages/quick_visit/quick_card_frame.h"
 #include "ui/pages/quick_visit/quick_chip.h"
 #include "ui/pages/quick_visit/quick_dx_card.h"
@@ -42,6 +41,7 @@
 #include "ui/parts/allergy_strip.h"
 #include "ui/parts/band_seg.h"
 #include "ui/parts/equal_grid.h"
+#include "ui/parts/page_parts.h"
 #include "ui/parts/pressure_pair.h"
 #include "ui/patient_history/patient_history.h"
 
@@ -142,7 +142,7 @@ QStringList qvChronic(const MedPatient& p) {
 }  // namespace
 
 QWidget* QuickVisitPage::failedBody() {
-    auto* message = admin_parts::ink(qvT("error") + QStringLiteral(": ") + *loadError_, 14);
+    auto* message = page_parts::ink(qvT("error") + QStringLiteral(": ") + *loadError_, 14);
     message->setObjectName(QStringLiteral("qvLoadError"));
     auto* back = new Btn(qvT("back"), BtnKind::ghost);
     back->setObjectName(QStringLiteral("qvBack"));
@@ -159,7 +159,7 @@ QWidget* QuickVisitPage::failedBody() {
 
 QWidget* QuickVisitPage::body() {
     QVBoxLayout* col = nullptr;
-    auto* scroll = admin_parts::scrollColumn(&col, 12);
+    auto* scroll = page_parts::scrollColumn(&col, 12);
     scroll_ = scroll;
     scroll->setObjectName(QStringLiteral("qvList"));
     col->addWidget(cardList());
@@ -540,7 +540,7 @@ QWidget* QuickVisitPage::sidePanel() {
         });
     } else {
         QVBoxLayout* col = nullptr;
-        auto* scroll = admin_parts::scrollColumn(&col, 8);
+        auto* scroll = page_parts::scrollColumn(&col, 8);
         col->addWidget(summary());
         col->addStretch(1);
         content = scroll;

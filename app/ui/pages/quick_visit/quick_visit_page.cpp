@@ -22,13 +22,13 @@
 #include "sync/sync_service.h"
 #include "ui/nav/dialogs.h"
 #include "ui/nav/nav.h"
-#include "ui/pages/admin/admin_parts.h"
 #include "ui/pages/consent/consent_page.h"
 #include "ui/pages/quick_visit/quick_dx_card.h"
 #include "ui/pages/quick_visit/quick_fees.h"
 #include "ui/pages/quick_visit/quick_rx_card.h"
 #include "ui/parts/after_save.h"
 #include "ui/parts/clinic_header.h"
+#include "ui/parts/page_parts.h"
 #include "ui/quick/quick_mode.h"
 
 namespace {
@@ -41,7 +41,7 @@ constexpr qint64 kQvUseWindow = 7776000;
 }  // namespace
 
 QuickVisitPage::QuickVisitPage(MedPatient patient, std::optional<QString> visitId, QWidget* parent)
-    : AdminPage(parent),
+    : PageFrame(parent),
       patient_(std::move(patient)),
       visitId_(std::move(visitId)),
       printChip_(QuickMode::print()),
@@ -320,7 +320,7 @@ void QuickVisitPage::redraw() {
         auto* wait = new QWidget;
         auto* box = new QVBoxLayout(wait);
         box->addStretch(1);
-        box->addWidget(admin_parts::busyBar(QStringLiteral("qvLoading")));
+        box->addWidget(page_parts::busyBar(QStringLiteral("qvLoading")));
         box->addStretch(1);
         setBody(wait);
     } else if (loadError_) {
@@ -333,11 +333,11 @@ void QuickVisitPage::redraw() {
 }
 
 void QuickVisitPage::resizeEvent(QResizeEvent* e) {
-    AdminPage::resizeEvent(e);
+    PageFrame::resizeEvent(e);
     if (wide() != drawnWide_) redrawSoon();
 }
 
 void QuickVisitPage::changeEvent(QEvent* e) {
     if (e->type() == QEvent::LanguageChange) redrawSoon();
-    AdminPage::changeEvent(e);
+    PageFrame::changeEvent(e);
 }

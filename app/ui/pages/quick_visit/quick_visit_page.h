@@ -17,16 +17,16 @@
 #include "data/records/med_visit.h"
 #include "data/records/work_hours.h"
 #include "ui/nav/pop_guard.h"
-#include "ui/pages/admin/admin_page.h"
 #include "ui/pages/quick_visit/quick_follow_up.h"
 #include "ui/pages/quick_visit/quick_vitals.h"
+#include "ui/parts/page_frame.h"
 
 class QScrollArea;
 class QuickDxCard;
 class QuickRxCard;
 struct SplitOut;
 
-class NUV_APP_EXPORT QuickVisitPage : public AdminPage, public PopGuard {
+class NUV_APP_EXPORT QuickVisitPage : public PageFrame, public PopGuard {
     Q_OBJECT
   public:
     // Wide from this window width: the side panel holds the follow-up and the closing block.

@@ -24,9 +24,9 @@
 #include "nuv_ui/theme/glyph.h"
 #include "session/onboard.h"
 #include "ui/nav/dialogs.h"
-#include "ui/pages/register/card_photo.h"
 #include "ui/pages/register/registration_choices.h"
 #include "ui/parts/clinic_header.h"
+#include "ui/pics/card_photo.h"
 
 namespace {
 

@@ -25,9 +25,9 @@
 #include "nuv_ui/theme/text_styles.h"
 #include "ui/fields/date_names.h"
 #include "ui/nav/dialogs.h"
-#include "ui/pages/admin/admin_parts.h"
 #include "ui/pages/main/main_screens.h"
 #include "ui/parts/clinic_header.h"
+#include "ui/parts/page_parts.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ constexpr int kInboxMaxPills = 4;
 
 }  // namespace
 
-ResultsPage::ResultsPage(QWidget* parent) : AdminPage(parent) {
+ResultsPage::ResultsPage(QWidget* parent) : PageFrame(parent) {
     setObjectName(QStringLiteral("resultsPage"));
     redraw();
     Uncaught::spawn(load());
@@ -44,7 +44,7 @@ ResultsPage::ResultsPage(QWidget* parent) : AdminPage(parent) {
 
 void ResultsPage::changeEvent(QEvent* e) {
     if (e->type() == QEvent::LanguageChange) redraw();
-    AdminPage::changeEvent(e);
+    PageFrame::changeEvent(e);
 }
 
 QString ResultsPage::hmOrDay(const QDateTime& time, const QDate& today) {
@@ -117,7 +117,7 @@ void ResultsPage::redraw() {
     }
     setHeader(new ClinicHeader(L::t(QStringLiteral("inbox.title")), subtitle));
     if (!items_) {
-        setBody(admin_parts::listLoadingBody());
+        setBody(page_parts::listLoadingBody());
         return;
     }
     if (items_->isEmpty()) {

@@ -9,7 +9,7 @@
 
 #include "app_export.h"
 #include "data/store/results_inbox.h"
-#include "ui/pages/admin/admin_page.h"
+#include "ui/parts/page_frame.h"
 
 // What one lab pill says and how it looks.
 struct NUV_APP_EXPORT InboxPill {
@@ -18,7 +18,7 @@ struct NUV_APP_EXPORT InboxPill {
     QString text;
 };
 
-class NUV_APP_EXPORT ResultsPage : public AdminPage {
+class NUV_APP_EXPORT ResultsPage : public PageFrame {
     Q_OBJECT
   public:
     explicit ResultsPage(QWidget* parent = nullptr);

@@ -6,16 +6,16 @@
 #include "core/env/clock.h"
 #include "core/l10n/l10n.h"
 #include "data/local/app_session.h"
+#include "data/records/appt_rights.h"
 #include "data/store/med_store.h"
 #include "nuv_ui/controls/initials_avatar.h"
 #include "ui/nav/dialogs.h"
-#include "ui/pages/main/appt_rights.h"
+#include "ui/pages/quick/refer_page.h"
 #include "ui/pages/send_dept/send_sheet.h"
 #include "ui/parts/after_save.h"
 #include "ui/parts/toast_bar.h"
 #include "ui/quick/quick_mode.h"
 #include "ui/quick/quick_refer.h"
-#include "ui/quick/refer_page.h"
 
 namespace send_dept {
 

@@ -1,7 +1,7 @@
 #include "ui/pages/send_dept/send_dept_rules.h"
 
 #include "data/local/app_session.h"
-#include "ui/pages/main/appt_rights.h"
+#include "data/records/appt_rights.h"
 
 namespace send_dept {
 

@@ -26,11 +26,11 @@
 #include "nuv_ui/theme/text_styles.h"
 #include "ui/nav/dialogs.h"
 #include "ui/nav/nav.h"
-#include "ui/pages/admin/admin_parts.h"
-#include "ui/pages/admin/admin_step.h"
 #include "ui/pages/services/services_page.h"
 #include "ui/parts/back_icon.h"
 #include "ui/parts/clinic_header.h"
+#include "ui/parts/page_parts.h"
+#include "ui/parts/request_outcome.h"
 #include "ui/pics/pic_avatar.h"
 #include "ui/pics/pic_editor.h"
 
@@ -38,19 +38,13 @@ namespace {
 
 Field* serviceField(const QString& key, const QString& text, bool ltr, int maxLength,
                     std::optional<KeyboardKind> keyboard = std::nullopt) {
-    FieldOptions o;
-    o.ltr = ltr;
-    o.maxLength = maxLength;
-    o.keyboard = keyboard;
-    auto* f = new Field(text, o);
-    f->setObjectName(key);
-    return f;
+    return page_parts::keyedField(key, text, {.keyboard = keyboard, .ltr = ltr, .maxLength = maxLength});
 }
 
 }  // namespace
 
 ServiceForm::ServiceForm(std::optional<PriceListEntry> service, QWidget* parent)
-    : AdminPage(parent), service_(std::move(service)) {
+    : PageFrame(parent), service_(std::move(service)) {
     setObjectName(QStringLiteral("serviceForm"));
     name_ = serviceField(QStringLiteral("srvName"), service_ ? service_->name : QString(), false, 150);
     nameEn_ = serviceField(QStringLiteral("srvNameEn"), service_ ? service_->nameEn : QString(), true, 150);
@@ -76,17 +70,11 @@ void ServiceForm::changeEvent(QEvent* e) {
         if (save_) save_->setLabel(L::t(QStringLiteral("med.save")));
         redraw();
     }
-    AdminPage::changeEvent(e);
+    PageFrame::changeEvent(e);
 }
 
 void ServiceForm::redrawLater() {
-    QPointer<ServiceForm> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self] {
-            if (self) self->redraw();
-        },
-        Qt::QueuedConnection);
+    page_parts::later(this, [this] { redraw(); });
 }
 
 void ServiceForm::redraw() {
@@ -97,7 +85,7 @@ void ServiceForm::redraw() {
         f->hide();
     }
     QVBoxLayout* col = nullptr;
-    QScrollArea* area = admin_parts::scrollColumn(&col);
+    QScrollArea* area = page_parts::scrollColumn(&col);
     if (service_ && AppSession::med().serverBuild >= 12) col->addWidget(pictureCard());
     col->addWidget(mainCard());
     col->addStretch();
@@ -114,8 +102,8 @@ QWidget* ServiceForm::pictureCard() {
     row->addWidget(PicAvatar::service(service_->id, service_->name, 56));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(admin_parts::ink(L::t(QStringLiteral("srv.picture")), 14, 600));
-    texts->addWidget(admin_parts::muted(L::t(QStringLiteral("srv.pictureHint")), 12));
+    texts->addWidget(page_parts::ink(L::t(QStringLiteral("srv.picture")), 14, 600));
+    texts->addWidget(page_parts::muted(L::t(QStringLiteral("srv.pictureHint")), 12));
     row->addLayout(texts, 1);
     row->addWidget(new GlyphBox(endChevron(), 20, [] { return C::muted(); }), 0, Qt::AlignVCenter);
     QPointer<ServiceForm> self(this);
@@ -174,16 +162,16 @@ QWidget* ServiceForm::mainCard() {
         });
         dept->setObjectName(QStringLiteral("srvDept"));
         col->addWidget(new Labeled(L::t(QStringLiteral("srv.dept")), dept));
-        auto* hint = admin_parts::muted(
+        auto* hint = page_parts::muted(
             L::t(dept_ > 0 ? QStringLiteral("srv.deptHint") : QStringLiteral("srv.deptAllHint")), 12);
         hint->setObjectName(QStringLiteral("srvDeptHint"));
         col->addWidget(hint);
     }
-    col->addWidget(admin_parts::switchTile(L::t(QStringLiteral("srv.active")),
-                                           L::t(QStringLiteral("srv.activeHint")), active_, true,
-                                           QStringLiteral("srvActive"), [self](bool on) {
-                                               if (self) self->active_ = on;
-                                           }));
+    col->addWidget(page_parts::switchTile(L::t(QStringLiteral("srv.active")),
+                                          L::t(QStringLiteral("srv.activeHint")), active_, true,
+                                          QStringLiteral("srvActive"), [self](bool on) {
+                                              if (self) self->active_ = on;
+                                          }));
     return new CoatCard(inner);
 }
 
@@ -246,7 +234,7 @@ QCoro::Task<> ServiceForm::save() {
     const double amount = price_list::cents(*price);
     const bool active = active_;
     const int tax = tax_;
-    QCoro::Task<std::optional<QString>> sending = admin_step::sendChange(
+    QCoro::Task<std::optional<QString>> sending = request_outcome::sendChange(
         [=] { return ApiClient::serviceSave(id, name, nameEn, amount, active, tax, deptId); },
         QStringLiteral("ServiceForm.Save"));
     const std::optional<QString> error = co_await sending;

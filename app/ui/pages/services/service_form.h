@@ -7,13 +7,13 @@
 #include <optional>
 
 #include "app_export.h"
-#include "ui/pages/admin/admin_page.h"
 #include "ui/pages/services/price_list.h"
+#include "ui/parts/page_frame.h"
 
 class Btn;
 class Field;
 
-class NUV_APP_EXPORT ServiceForm : public AdminPage {
+class NUV_APP_EXPORT ServiceForm : public PageFrame {
     Q_OBJECT
   public:
     explicit ServiceForm(std::optional<PriceListEntry> service, QWidget* parent = nullptr);

@@ -24,12 +24,12 @@
 #include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/text_styles.h"
 #include "ui/billing/lazy_grid.h"
-#include "ui/pages/admin/admin_parts.h"
-#include "ui/pages/admin/admin_step.h"
 #include "ui/pages/services/price_square.h"
 #include "ui/pages/services/service_form.h"
 #include "ui/parts/clinic_header.h"
 #include "ui/parts/hint_text.h"
+#include "ui/parts/page_parts.h"
+#include "ui/parts/request_outcome.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ constexpr int kSrvListGlyph = 57582;  // "sort" by list order
 
 }  // namespace
 
-ServicesPage::ServicesPage(QWidget* parent) : AdminPage(parent) {
+ServicesPage::ServicesPage(QWidget* parent) : PageFrame(parent) {
     setObjectName(QStringLiteral("servicesPage"));
     FieldOptions o;
     o.hint = L::t(QStringLiteral("srv.search"));
@@ -82,22 +82,16 @@ void ServicesPage::changeEvent(QEvent* e) {
         }
         redraw();
     }
-    AdminPage::changeEvent(e);
+    PageFrame::changeEvent(e);
 }
 
 void ServicesPage::resizeEvent(QResizeEvent* e) {
-    AdminPage::resizeEvent(e);
+    PageFrame::resizeEvent(e);
     if (grid_ && columnsFor(e->size().width()) != columns_) redrawLater();
 }
 
 void ServicesPage::redrawLater() {
-    QPointer<ServicesPage> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self] {
-            if (self) self->redraw();
-        },
-        Qt::QueuedConnection);
+    page_parts::later(this, [this] { redraw(); });
 }
 
 QCoro::Task<> ServicesPage::load() {
@@ -119,14 +113,14 @@ QCoro::Task<> ServicesPage::load() {
     if (!self) co_return;
     --loads_;
     if (failure) {
-        error_ = admin_step::failureText(failure, QStringLiteral("mat.online"));
+        error_ = request_outcome::failureText(failure, QStringLiteral("mat.online"));
     } else {
-        if (admin_step::accepted(*reply)) {
+        if (request_outcome::accepted(*reply)) {
             services_ = price_list::fromReply(*reply);
             error_.reset();
         } else {
             services_.reset();
-            error_ = admin_step::refusalText(*reply, QStringLiteral("error"));
+            error_ = request_outcome::refusalText(*reply, QStringLiteral("error"));
         }
         uses_ = std::move(uses);
     }
@@ -149,17 +143,17 @@ void ServicesPage::redraw() {
     col->setSpacing(10);
     if (error_) {
         col->addStretch();
-        col->addWidget(admin_parts::failedText(*error_, QStringLiteral("srvError")));
+        col->addWidget(page_parts::failedText(*error_, QStringLiteral("srvError")));
         col->addStretch();
     } else if (!services_) {
-        col->addWidget(admin_parts::busyBar(QStringLiteral("srvLoading")));
+        col->addWidget(page_parts::busyBar(QStringLiteral("srvLoading")));
         col->addStretch();
     } else {
         col->addWidget(search_);
         search_->show();
         col->addWidget(chips());
         if (services_->isEmpty()) {
-            auto* none = admin_parts::muted(L::t(QStringLiteral("srv.none")), 14);
+            auto* none = page_parts::muted(L::t(QStringLiteral("srv.none")), 14);
             none->setObjectName(QStringLiteral("srvNone"));
             none->setAlignment(Qt::AlignCenter);
             col->addStretch();
@@ -209,7 +203,7 @@ QWidget* ServicesPage::chips() {
         const QString label =
             L::t(filters[i].first) + QStringLiteral("  ") + QString::number(filters[i].second);
         line->addWidget(
-            admin_parts::choiceChip(label, filter_ == i, QStringLiteral("srvFilter%1").arg(i), [self, i] {
+            page_parts::choiceChip(label, filter_ == i, QStringLiteral("srvFilter%1").arg(i), [self, i] {
                 if (!self) return;
                 self->filter_ = i;
                 // Redrawn once the chip's tap is over: the chip is one of those made anew.
@@ -255,6 +249,6 @@ QWidget* ServicesPage::hint() {
 QCoro::Task<> ServicesPage::edit(std::optional<PriceListEntry> service) {
     // The essentials carry the price list the other screens charge from.
     QCoro::Task<> editing =
-        admin_step::editThenReload(this, new ServiceForm(std::move(service)), [this] { return load(); });
+        request_outcome::editThenReload(this, new ServiceForm(std::move(service)), [this] { return load(); });
     co_await editing;
 }

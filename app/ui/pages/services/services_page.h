@@ -10,13 +10,13 @@
 
 #include "app_export.h"
 #include "ui/billing/lazy_grid.h"
-#include "ui/pages/admin/admin_page.h"
 #include "ui/pages/services/price_list.h"
+#include "ui/parts/page_frame.h"
 
 class Btn;
 class Field;
 
-class NUV_APP_EXPORT ServicesPage : public AdminPage {
+class NUV_APP_EXPORT ServicesPage : public PageFrame {
     Q_OBJECT
   public:
     explicit ServicesPage(QWidget* parent = nullptr);

@@ -31,6 +31,7 @@
 #include "ui/pages/sign_in/shade_box.h"
 #include "ui/pages/start_page.h"
 #include "ui/parts/back_icon.h"
+#include "ui/parts/page_parts.h"
 
 namespace {
 
@@ -61,12 +62,7 @@ LoginPage::LoginPage(QString message, bool fromSwitch, std::exception_ptr error,
     // No session stays open while the sign-in page is shown.
     AppSession::clear();
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
+    QScrollArea* scroll = page_parts::fillingScroll(this);
     auto* page = new QWidget(scroll);
     auto* centre = new QHBoxLayout(page);
     centre->setContentsMargins(16, 16, 16, 16);

@@ -21,8 +21,6 @@
 #include "nuv_ui/theme/c.h"
 #include "ui/fields/date_names.h"
 #include "ui/nav/dialogs.h"
-#include "ui/pages/admin/admin_parts.h"
-#include "ui/pages/admin/admin_step.h"
 #include "ui/pages/print/html_view.h"
 #include "ui/pages/print/print_page.h"
 #include "ui/pages/stats/stats_csv.h"
@@ -31,6 +29,8 @@
 #include "ui/pages/stats/stats_period.h"
 #include "ui/parts/band_header.h"
 #include "ui/parts/band_seg.h"
+#include "ui/parts/page_parts.h"
+#include "ui/parts/request_outcome.h"
 #include "ui/parts/toast_bar.h"
 
 namespace {
@@ -62,7 +62,7 @@ QDate StatsPage::today() {
     return statsToday() ? statsToday()() : format::today().date();
 }
 
-StatsPage::StatsPage(QWidget* parent) : AdminPage(parent), period_(stats_period::defaultPeriod) {
+StatsPage::StatsPage(QWidget* parent) : PageFrame(parent), period_(stats_period::defaultPeriod) {
     setObjectName(QStringLiteral("statsPage"));
     FieldOptions o;
     o.hint = L::t(QStringLiteral("med.stQ"));
@@ -147,11 +147,11 @@ QCoro::Task<> StatsPage::load() {
     }
     // A newer request is running: its reply, not this older one, says what the choices show.
     if (!self || mine != loads_) co_return;
-    if (failure && admin_step::isNetwork(failure)) {
+    if (failure && request_outcome::isNetwork(failure)) {
         setError([] { return L::t(QStringLiteral("med.stOffline")); });
     } else if (failure) {
         error_ = Crash::describe(failure);
-    } else if (admin_step::accepted(*reply)) {
+    } else if (request_outcome::accepted(*reply)) {
         html_ = reply->s(QStringLiteral("html"));
         csv_ = reply->s(QStringLiteral("csv"));
         // A data object with no section the cards know would show an empty screen: the server's own
@@ -202,11 +202,11 @@ void StatsPage::setError(std::function<QString()> words) {
 
 void StatsPage::changeEvent(QEvent* e) {
     if (e->type() == QEvent::LanguageChange) redraw();
-    AdminPage::changeEvent(e);
+    PageFrame::changeEvent(e);
 }
 
 void StatsPage::resizeEvent(QResizeEvent* e) {
-    AdminPage::resizeEvent(e);
+    PageFrame::resizeEvent(e);
     if (data_ && !error_ && statsWidthClass(width()) != drawnFor_) redraw();
 }
 
@@ -313,7 +313,7 @@ QWidget* StatsPage::content() {
         auto* holder = new QWidget;
         auto* col = new QVBoxLayout(holder);
         col->addStretch();
-        col->addWidget(admin_parts::busyBar(QStringLiteral("statsBusy")));
+        col->addWidget(page_parts::busyBar(QStringLiteral("statsBusy")));
         col->addStretch();
         return holder;
     }
@@ -323,7 +323,7 @@ QWidget* StatsPage::content() {
     auto* col = new QVBoxLayout(holder);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    if (busy_) col->addWidget(admin_parts::busyBar(QStringLiteral("statsBusy")));
+    if (busy_) col->addWidget(page_parts::busyBar(QStringLiteral("statsBusy")));
     const QDate now = today();
     col->addWidget(stats_native::view(*data_, width(), QDate(now.year(), now.month(), 1)), 1);
     return holder;

@@ -11,12 +11,12 @@
 
 #include "app_export.h"
 #include "core/text/js.h"
-#include "ui/pages/admin/admin_page.h"
+#include "ui/parts/page_frame.h"
 
 class Field;
 class HtmlView;
 
-class NUV_APP_EXPORT StatsPage : public AdminPage {
+class NUV_APP_EXPORT StatsPage : public PageFrame {
     Q_OBJECT
   public:
     explicit StatsPage(QWidget* parent = nullptr);

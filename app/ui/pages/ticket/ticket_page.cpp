@@ -19,7 +19,6 @@
 #include "nuv_ui/controls/kit_text.h"
 #include "sync/sync_service.h"
 #include "ui/nav/dialogs.h"
-#include "ui/pages/admin/admin_parts.h"
 #include "ui/pages/send_dept/send_dept.h"
 #include "ui/pages/send_dept/send_dept_rules.h"
 #include "ui/pages/ticket/ticket_rules.h"
@@ -27,9 +26,10 @@
 #include "ui/parts/allergy_strip.h"
 #include "ui/parts/clinic_header.h"
 #include "ui/parts/fold_all_button.h"
+#include "ui/parts/page_parts.h"
 #include "ui/quick/quick_mode.h"
 
-TicketPage::TicketPage(QString apptId, QWidget* parent) : AdminPage(parent), apptId_(std::move(apptId)) {
+TicketPage::TicketPage(QString apptId, QWidget* parent) : PageFrame(parent), apptId_(std::move(apptId)) {
     setObjectName(QStringLiteral("ticketPage"));
     fold_ = new FoldGroup(QStringLiteral("ticket"), this);
     listening_ = connect(SyncService::changed(), &Notifier::changed, this, [this] { onSync(); });
@@ -159,7 +159,7 @@ void TicketPage::redraw() {
         auto* wait = new QWidget;
         auto* box = new QVBoxLayout(wait);
         box->addStretch(1);
-        box->addWidget(admin_parts::busyBar(QStringLiteral("tkLoading")));
+        box->addWidget(page_parts::busyBar(QStringLiteral("tkLoading")));
         box->addStretch(1);
         setBody(wait);
         return;
@@ -168,7 +168,7 @@ void TicketPage::redraw() {
         auto* gone = new QWidget;
         auto* box = new QVBoxLayout(gone);
         box->addStretch(1);
-        auto* text = admin_parts::muted(L::t(QStringLiteral("tk.gone")), 14);
+        auto* text = page_parts::muted(L::t(QStringLiteral("tk.gone")), 14);
         text->setObjectName(QStringLiteral("tkGone"));
         text->setAlignment(Qt::AlignCenter);
         box->addWidget(text);
@@ -190,7 +190,7 @@ void TicketPage::redraw() {
 
 void TicketPage::changeEvent(QEvent* e) {
     if (e->type() == QEvent::LanguageChange) redrawSoon();
-    AdminPage::changeEvent(e);
+    PageFrame::changeEvent(e);
 }
 
 QCoro::Task<> TicketPage::refuseChanged() {

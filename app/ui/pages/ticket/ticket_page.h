@@ -21,14 +21,14 @@
 #include "data/records/med_patient.h"
 #include "data/records/med_result.h"
 #include "data/records/used_item.h"
-#include "ui/pages/admin/admin_page.h"
 #include "ui/pages/attachments/attachments_controller.h"
 #include "ui/parts/fold_group.h"
+#include "ui/parts/page_frame.h"
 
 class Btn;
 class QScrollArea;
 
-class NUV_APP_EXPORT TicketPage : public AdminPage {
+class NUV_APP_EXPORT TicketPage : public PageFrame {
     Q_OBJECT
   public:
     explicit TicketPage(QString apptId, QWidget* parent = nullptr);

@@ -15,7 +15,6 @@
 #include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/text_styles.h"
 #include "ui/nav/dialogs.h"
-#include "ui/pages/admin/admin_parts.h"
 #include "ui/pages/attachments/attachments_view.h"
 #include "ui/pages/main/main_screens.h"
 #include "ui/pages/send_dept/send_dept.h"
@@ -23,6 +22,7 @@
 #include "ui/pages/ticket/ticket_page.h"
 #include "ui/pages/ticket/ticket_rules.h"
 #include "ui/parts/fold_card.h"
+#include "ui/parts/page_parts.h"
 #include "ui/pics/pic_avatar.h"
 
 namespace {
@@ -50,7 +50,7 @@ const BtnKind kTicketMoveKinds[] = {BtnKind::ghost,   BtnKind::ghost, BtnKind::p
 
 QWidget* TicketPage::body() {
     QVBoxLayout* col = nullptr;
-    QScrollArea* scroll = admin_parts::scrollColumn(&col, 12);
+    QScrollArea* scroll = page_parts::scrollColumn(&col, 12);
     scroll_ = scroll;
     col->addWidget(headCard());
     if (QWidget* ready = readyCard()) col->addWidget(ready);

@@ -21,11 +21,11 @@
 #include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/text_styles.h"
 #include "sync/catalogues/lab_store.h"
-#include "ui/pages/admin/admin_parts.h"
 #include "ui/pages/attachments/attachment_adding.h"
 #include "ui/pages/send_dept/send_dept_rules.h"
 #include "ui/pages/ticket/ticket_page.h"
 #include "ui/pages/ticket/ticket_rules.h"
+#include "ui/parts/page_parts.h"
 #include "ui/pics/pic_avatar.h"
 #include "ui/used/used_picker.h"
 
@@ -81,7 +81,7 @@ QWidget* TicketPage::sessionBody() {
     const MedEssentials& med = AppSession::med();
     QPointer<TicketPage> self(this);
     QVBoxLayout* col = nullptr;
-    QScrollArea* scroll = admin_parts::scrollColumn(&col, 12);
+    QScrollArea* scroll = page_parts::scrollColumn(&col, 12);
     scroll_ = scroll;
 
     // Head.

@@ -9,11 +9,11 @@
 #include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/text_styles.h"
 #include "ui/nav/nav.h"
-#include "ui/pages/admin/admin_parts.h"
 #include "ui/parts/clinic_header.h"
+#include "ui/parts/page_parts.h"
 #include "ui/parts/quick_squares.h"
 
-LivePickPage::LivePickPage(LivePickArgs args, QWidget* parent) : AdminPage(parent), args_(std::move(args)) {
+LivePickPage::LivePickPage(LivePickArgs args, QWidget* parent) : PageFrame(parent), args_(std::move(args)) {
     setObjectName(QStringLiteral("livePickPage"));
     setHeader(new ClinicHeader(args_.title));
     FieldOptions o;
@@ -104,7 +104,7 @@ void LivePickPage::redrawList() {
         return;
     }
     QVBoxLayout* col = nullptr;
-    auto* scroll = admin_parts::scrollColumn(&col, 0);
+    auto* scroll = page_parts::scrollColumn(&col, 0);
     scroll->setObjectName(QStringLiteral("pickList"));
     const QStringList labels = found_ ? found_->labels : QStringList();
     for (int i = 0; i < labels.size(); ++i) {

@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "app_export.h"
-#include "ui/pages/admin/admin_page.h"
+#include "ui/parts/page_frame.h"
 
 class Field;
 
@@ -40,7 +40,7 @@ struct NUV_APP_EXPORT LivePickArgs {
     std::optional<int> topIcon;
 };
 
-class NUV_APP_EXPORT LivePickPage : public AdminPage {
+class NUV_APP_EXPORT LivePickPage : public PageFrame {
     Q_OBJECT
   public:
     static constexpr int kPauseMs = 60;

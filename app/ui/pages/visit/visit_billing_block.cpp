@@ -12,11 +12,11 @@
 #include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/text_styles.h"
 #include "ui/billing/payer_panel.h"
-#include "ui/pages/admin/admin_parts.h"
 #include "ui/pages/visit/visit_bill_rules.h"
 #include "ui/pages/visit/visit_billing.h"
 #include "ui/pages/visit/visit_charges.h"
 #include "ui/pages/visit/visit_page.h"
+#include "ui/parts/page_parts.h"
 #include "ui/quick/quick_pay.h"
 
 namespace {
@@ -40,7 +40,7 @@ VisitBillingBlock::VisitBillingBlock(VisitPage* page, QWidget* parent) : QWidget
     state_ = new KitText(QString(), [] { return T::reg(13, C::muted()); });
     state_->setObjectName(QStringLiteral("billState"));
     box_->addWidget(state_);
-    busy_ = admin_parts::busyBar(QStringLiteral("billBusy"));
+    busy_ = page_parts::busyBar(QStringLiteral("billBusy"));
     // Its place stays while it is hidden: a sync starting or ending then repaints the bar alone
     // rather than moving everything below it, and the buttons do not jump under the finger.
     QSizePolicy keepPlace = busy_->sizePolicy();

@@ -7,7 +7,7 @@
 
 VisitHistoryPage::VisitHistoryPage(QString patientId, QString currentVisitId, PatientHistory::OnOpen onOpen,
                                    QWidget* parent)
-    : AdminPage(parent) {
+    : PageFrame(parent) {
     setObjectName(QStringLiteral("visitHistoryPage"));
     head();
     setBody(new PatientHistory(std::move(patientId), std::move(currentVisitId), std::move(onOpen)));
@@ -19,5 +19,5 @@ void VisitHistoryPage::head() {
 
 void VisitHistoryPage::changeEvent(QEvent* e) {
     if (e->type() == QEvent::LanguageChange) head();
-    AdminPage::changeEvent(e);
+    PageFrame::changeEvent(e);
 }

@@ -4,10 +4,10 @@
 #include <QString>
 
 #include "app_export.h"
-#include "ui/pages/admin/admin_page.h"
+#include "ui/parts/page_frame.h"
 #include "ui/patient_history/patient_history.h"
 
-class NUV_APP_EXPORT VisitHistoryPage : public AdminPage {
+class NUV_APP_EXPORT VisitHistoryPage : public PageFrame {
     Q_OBJECT
   public:
     // The record of the patient without the visit `currentVisitId`; a tap on a visit runs `onOpen`.

@@ -20,16 +20,16 @@
 #include "nuv_ui/theme/look.h"
 #include "ui/nav/dialogs.h"
 #include "ui/nav/nav.h"
-#include "ui/pages/admin/admin_parts.h"
 #include "ui/pages/attachments/attachments_controller.h"
 #include "ui/pages/visit/visit_billing.h"
 #include "ui/pages/visit/visit_rules.h"
 #include "ui/parts/clinic_header.h"
 #include "ui/parts/fold_all_button.h"
 #include "ui/parts/fold_group.h"
+#include "ui/parts/page_parts.h"
 
 VisitPage::VisitPage(MedPatient patient, std::optional<QString> visitId, bool openDevices, QWidget* parent)
-    : AdminPage(parent),
+    : PageFrame(parent),
       patient_(std::move(patient)),
       visitId_(std::move(visitId)),
       openDevices_(openDevices) {
@@ -214,7 +214,7 @@ void VisitPage::redraw() {
         auto* wait = new QWidget;
         auto* box = new QVBoxLayout(wait);
         box->addStretch(1);
-        box->addWidget(admin_parts::busyBar(QStringLiteral("visitLoading")));
+        box->addWidget(page_parts::busyBar(QStringLiteral("visitLoading")));
         box->addStretch(1);
         setBody(wait);
     } else if (loadError_) {
@@ -246,13 +246,13 @@ void VisitPage::keepScroll(QScrollBar* bar, int value) {
 }
 
 void VisitPage::resizeEvent(QResizeEvent* e) {
-    AdminPage::resizeEvent(e);
+    PageFrame::resizeEvent(e);
     if (look::isNarrow(this) != drawnNarrow_ || historyWide() != drawnWide_) redrawSoon();
 }
 
 void VisitPage::changeEvent(QEvent* e) {
     if (e->type() == QEvent::LanguageChange) redrawSoon();
-    AdminPage::changeEvent(e);
+    PageFrame::changeEvent(e);
 }
 
 void VisitPage::leave() {

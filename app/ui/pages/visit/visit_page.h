@@ -19,12 +19,12 @@
 #include "data/records/med_patient.h"
 #include "data/records/med_visit.h"
 #include "ui/nav/pop_guard.h"
-#include "ui/pages/admin/admin_page.h"
 #include "ui/pages/attachments/attachments_controller.h"
 #include "ui/pages/visit/visit_dental.h"
 #include "ui/pages/visit/visit_form.h"
 #include "ui/pages/visit/visit_template.h"
 #include "ui/parts/fold_group.h"
+#include "ui/parts/page_frame.h"
 #include "ui/patient_history/patient_history.h"
 
 class Field;
@@ -34,7 +34,7 @@ class QScrollArea;
 class QScrollBar;
 class VisitBilling;
 
-class NUV_APP_EXPORT VisitPage : public AdminPage, public PopGuard {
+class NUV_APP_EXPORT VisitPage : public PageFrame, public PopGuard {
     Q_OBJECT
     friend class VisitBilling;
     friend class VisitBillingBlock;

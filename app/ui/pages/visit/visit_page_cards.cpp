@@ -28,7 +28,6 @@
 #include "ui/fields/date_box.h"
 #include "ui/fields/optional_date.h"
 #include "ui/fields/time_box.h"
-#include "ui/pages/admin/admin_parts.h"
 #include "ui/pages/attachments/attachments_controller.h"
 #include "ui/pages/attachments/attachments_view.h"
 #include "ui/pages/send_dept/send_dept.h"
@@ -40,6 +39,7 @@
 #include "ui/parts/allergy_strip.h"
 #include "ui/parts/equal_grid.h"
 #include "ui/parts/fold_card.h"
+#include "ui/parts/page_parts.h"
 #include "ui/parts/pressure_pair.h"
 
 namespace {
@@ -120,7 +120,7 @@ QCoro::Task<> VisitPage::sendToDept() {
 
 QWidget* VisitPage::cards() {
     QVBoxLayout* col = nullptr;
-    auto* scroll = admin_parts::scrollColumn(&col, 12);
+    auto* scroll = page_parts::scrollColumn(&col, 12);
     scroll_ = scroll;
     col->addWidget(head());
     const auto card = [&](FoldCardArgs args) { col->addWidget(new FoldCard(fold_, std::move(args))); };
@@ -386,7 +386,7 @@ QWidget* VisitPage::planBody() {
 }
 
 QWidget* VisitPage::failedBody() {
-    auto* message = admin_parts::ink(L::t(QStringLiteral("error")) + QStringLiteral(": ") + *loadError_, 14);
+    auto* message = page_parts::ink(L::t(QStringLiteral("error")) + QStringLiteral(": ") + *loadError_, 14);
     message->setObjectName(QStringLiteral("visitLoadError"));
     auto* back = new Btn(L::t(QStringLiteral("back")), BtnKind::ghost);
     back->setObjectName(QStringLiteral("visitBack"));

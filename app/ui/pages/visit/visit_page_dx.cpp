@@ -12,10 +12,10 @@
 #include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/text_styles.h"
 #include "ui/nav/dialogs.h"
-#include "ui/pages/admin/admin_parts.h"
 #include "ui/pages/visit/live_pick_page.h"
 #include "ui/pages/visit/visit_dx.h"
 #include "ui/pages/visit/visit_page.h"
+#include "ui/parts/page_parts.h"
 
 namespace {
 

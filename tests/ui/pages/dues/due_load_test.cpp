@@ -5,6 +5,7 @@
 
 #include "core/text/format.h"
 #include "data/med_store_fixture.h"
+#include "ui/pages/dues/due_rows.h"
 
 using testing_support::run;
 
@@ -13,22 +14,7 @@ namespace {
 class DueLoadTest : public MedStoreTest {
   protected:
     void owes(const QString& patient, double price) {
-        const QString at = format::iso(QDateTime(QDate(2026, 3, 1), QTime(9, 0)));
-        insertRow(*db, "MedPatient",
-                  {{"Id", patient}, {"Scope", slug}, {"Name", "P " + patient}, {"FileNo", 0}});
-        const QString charges =
-            QString(R"([{"SrvId":1,"Text":"Visit","Qty":1.0,"Price":%1,"Discount":0.0}])").arg(price);
-        insertRow(*db, "MedVisit",
-                  {{"Id", "v-" + patient},
-                   {"Scope", slug},
-                   {"PatientId", patient},
-                   {"VisitDate", at},
-                   {"CreatedAt", at},
-                   {"UpdatedAt", at},
-                   {"TemplateJson", "{}"},
-                   {"DxJson", "[]"},
-                   {"ChargesJson", charges},
-                   {"Status", 1}});
+        due_rows::owes(*db, slug, patient, "P " + patient, 0, price);
     }
     // Holds the database's gate for a moment, so that reads started meanwhile wait behind it and
     // finish in the order they were started, after the test has moved on.

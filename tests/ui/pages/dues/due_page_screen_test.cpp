@@ -14,6 +14,7 @@
 #include "nuv_ui/theme/c.h"
 #include "ui/event_loop.h"
 #include "ui/pages/dues/due_page.h"
+#include "ui/pages/dues/due_rows.h"
 #include "ui/pages/page_shots.h"
 
 namespace {
@@ -25,22 +26,7 @@ class DuePageScreenTest : public MedStoreTest {
         page_shots::useLanguage("en");
     }
     void owes(const QString& patient, long long fileNo, double price) {
-        const QString at = format::iso(QDateTime(QDate(2026, 3, 1), QTime(9, 0)));
-        insertRow(*db, "MedPatient",
-                  {{"Id", patient}, {"Scope", slug}, {"Name", "Patient " + patient}, {"FileNo", fileNo}});
-        const QString charges =
-            QString(R"([{"SrvId":1,"Text":"Visit","Qty":1.0,"Price":%1,"Discount":0.0}])").arg(price);
-        insertRow(*db, "MedVisit",
-                  {{"Id", "v-" + patient},
-                   {"Scope", slug},
-                   {"PatientId", patient},
-                   {"VisitDate", at},
-                   {"CreatedAt", at},
-                   {"UpdatedAt", at},
-                   {"TemplateJson", "{}"},
-                   {"DxJson", "[]"},
-                   {"ChargesJson", charges},
-                   {"Status", 1}});
+        due_rows::owes(*db, slug, patient, "Patient " + patient, fileNo, price);
     }
     static QString textOf(QWidget* page, const QString& name) {
         auto* t = page->findChild<KitText*>(name);

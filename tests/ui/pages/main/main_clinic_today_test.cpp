@@ -7,8 +7,8 @@
 #include "ui/pages/main/main_page_fixture.h"
 #include "ui/pages/main/main_quick.h"
 #include "ui/pages/main/main_screens.h"
-#include "ui/quick/clinic_today_page.h"
-#include "ui/quick/clinic_today_view.h"
+#include "ui/pages/quick/clinic_today_page.h"
+#include "ui/pages/quick/clinic_today_view.h"
 
 namespace {
 

@@ -134,23 +134,14 @@ std::unique_ptr<QWidget> pllRowWidgets(const QList<PatientLabList::Row>& rows) {
     return column;
 }
 
-// Laid out at the width, in the direction; off screen, no window takes focus, so nothing paints
-// the keyboard's row.
-void pllPlace(QWidget* w, int width, Qt::LayoutDirection dir, bool onScreen = false) {
-    w->setLayoutDirection(dir);
-    w->setAttribute(Qt::WA_DontShowOnScreen, !onScreen);
-    w->resize(width, w->heightForWidth(width));
-    w->show();
-    if (w->layout()) w->layout()->activate();
-    QApplication::processEvents();
-}
-
 // A list of the sample rows that notes the rows it opens.
 struct PllTaps {
     QList<int> opened;
     PatientLabList list{pllRows(), [this](int index) { opened << index; }};
 
-    explicit PllTaps(bool onScreen = false) { pllPlace(&list, 420, Qt::LeftToRight, onScreen); }
+    explicit PllTaps(bool onScreen = false) {
+        row_list_heights::place(&list, 420, Qt::LeftToRight, onScreen);
+    }
 };
 
 }  // namespace
@@ -192,8 +183,8 @@ TEST(PatientLabList, PaintsThePixelsOfTheRowWidgetsInBothDirectionsPressedOrNot)
             QStringLiteral("%1 %2").arg(c.dir == Qt::RightToLeft ? "rtl" : "ltr").arg(c.width).toStdString());
         PatientLabList list(rows, [](int) {});
         std::unique_ptr<QWidget> widgets = pllRowWidgets(rows);
-        pllPlace(&list, c.width, c.dir);
-        pllPlace(widgets.get(), c.width, c.dir);
+        row_list_heights::place(&list, c.width, c.dir);
+        row_list_heights::place(widgets.get(), c.width, c.dir);
         const QImage painted = list.grab().toImage();
         EXPECT_EQ(painted, widgets->grab().toImage());
         if (c.width == 420)
@@ -242,7 +233,7 @@ TEST(PatientLabList, ATapOrAKeyOpensTheRowAndWithoutAnActionNothingTakesIt) {
     PatientLabList still(pllRows());
     EXPECT_FALSE(still.tappable());
     EXPECT_EQ(still.focusPolicy(), Qt::NoFocus);
-    pllPlace(&still, 420, Qt::LeftToRight);
+    row_list_heights::place(&still, 420, Qt::LeftToRight);
     const QImage before = still.grab().toImage();
     QTest::mousePress(&still, Qt::LeftButton, {}, still.rowRect(0).center());
     EXPECT_EQ(still.grab().toImage(), before) << "no pressed highlight without an action";

@@ -59,23 +59,14 @@ std::unique_ptr<QWidget> pvlLabelBoxes(const QList<PatientVisitList::Row>& rows)
     return column;
 }
 
-// Laid out at the width, in the direction; off screen, no window takes focus, so nothing paints
-// the keyboard's row.
-void pvlPlace(QWidget* w, int width, Qt::LayoutDirection dir, bool onScreen = false) {
-    w->setLayoutDirection(dir);
-    w->setAttribute(Qt::WA_DontShowOnScreen, !onScreen);
-    w->resize(width, w->heightForWidth(width));
-    w->show();
-    if (w->layout()) w->layout()->activate();
-    QApplication::processEvents();
-}
-
 // A list of the sample rows that notes the visits it opens.
 struct PvlTaps {
     QStringList opened;
     PatientVisitList list{pvlRows(), [this](const QString& id) { opened << id; }};
 
-    explicit PvlTaps(bool onScreen = false) { pvlPlace(&list, 420, Qt::LeftToRight, onScreen); }
+    explicit PvlTaps(bool onScreen = false) {
+        row_list_heights::place(&list, 420, Qt::LeftToRight, onScreen);
+    }
 };
 
 }  // namespace
@@ -101,8 +92,8 @@ TEST(PatientVisitList, PaintsThePixelsOfTheLabelBoxesInBothDirectionsPressedOrNo
         SCOPED_TRACE(dir == Qt::RightToLeft ? "rtl" : "ltr");
         PatientVisitList list(rows, [](const QString&) {});
         std::unique_ptr<QWidget> boxes = pvlLabelBoxes(rows);
-        pvlPlace(&list, 420, dir);
-        pvlPlace(boxes.get(), 420, dir);
+        row_list_heights::place(&list, 420, dir);
+        row_list_heights::place(boxes.get(), 420, dir);
         const QImage painted = list.grab().toImage();
         EXPECT_EQ(painted, boxes->grab().toImage());
         EXPECT_FALSE(pictures::save(painted, QStringLiteral("patient"), QStringLiteral("visit-list"),

@@ -1,12 +1,24 @@
 #pragma once
-// The check a painted row list shares with the column of row widgets it stands for: as high at every
-// width, each row where the column puts its widget.
+// What the painted row list tests share: the check against the column of row widgets a list stands
+// for (as high at every width, each row where the column puts its widget), and laying a list out.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLayout>
 #include <QWidget>
 
 namespace row_list_heights {
+
+// Laid out at the width, in the direction; off screen, no window takes focus, so nothing paints
+// the keyboard's row.
+inline void place(QWidget* w, int width, Qt::LayoutDirection dir, bool onScreen = false) {
+    w->setLayoutDirection(dir);
+    w->setAttribute(Qt::WA_DontShowOnScreen, !onScreen);
+    w->resize(width, w->heightForWidth(width));
+    w->show();
+    if (w->layout()) w->layout()->activate();
+    QApplication::processEvents();
+}
 
 struct Heights {
     int widest = 0;     // at 900 wide

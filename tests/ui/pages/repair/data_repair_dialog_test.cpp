@@ -16,7 +16,7 @@
 #include "nuv_ui/controls/kit_text.h"
 #include "support/pictures.h"
 #include "ui/pages/repair/data_repair_dialog.h"
-#include "ui/start/start_failed_page.h"
+#include "ui/pages/start_failed/start_failed_page.h"
 #include "ui/tap.h"
 
 using testing_support::run;

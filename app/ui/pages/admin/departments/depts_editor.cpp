@@ -18,9 +18,9 @@
 #include "nuv_ui/theme/c.h"
 #include "ui/nav/dialogs.h"
 #include "ui/pages/admin/admin_gate.h"
-#include "ui/pages/admin/admin_parts.h"
 #include "ui/parts/clinic_header.h"
 #include "ui/parts/hint_text.h"
+#include "ui/parts/page_parts.h"
 #include "ui/pics/pic_avatar.h"
 #include "ui/pics/pic_edit_badge.h"
 #include "ui/pics/pic_editor.h"
@@ -86,11 +86,11 @@ QWidget* DeptsEditor::listPart() {
     col->setSpacing(8);
     QPointer<DeptsEditor> self(this);
     if (!med.depts.isEmpty() && med.hasRoles())
-        col->addWidget(admin_parts::switchTile(L::t(QStringLiteral("dept.queuePer")),
-                                               L::t(QStringLiteral("dept.queuePerHint")), med.queuePerDept,
-                                               !busy(), QStringLiteral("deptQueuePer"), [self](bool on) {
-                                                   if (self) Uncaught::spawn(self->setQueuePerDept(on));
-                                               }));
+        col->addWidget(page_parts::switchTile(L::t(QStringLiteral("dept.queuePer")),
+                                              L::t(QStringLiteral("dept.queuePerHint")), med.queuePerDept,
+                                              !busy(), QStringLiteral("deptQueuePer"), [self](bool on) {
+                                                  if (self) Uncaught::spawn(self->setQueuePerDept(on));
+                                              }));
     if (med.depts.isEmpty()) {
         auto* none = new HintText(QStringLiteral("dept.noneYet"), [] { return T::reg(13.5, C::muted()); });
         none->setObjectName(QStringLiteral("deptNoneYet"));
@@ -109,7 +109,7 @@ QWidget* DeptsEditor::card(const MedDeptItem& d) {
     for (const QString& p : parts)
         if (!p.trimmed().isEmpty()) kept << p;
     QPointer<DeptsEditor> self(this);
-    admin_parts::ItemCard item;
+    page_parts::ItemCard item;
     item.prefix = QStringLiteral("dept");
     item.id = d.id;
     item.name = d.name;
@@ -127,7 +127,7 @@ QWidget* DeptsEditor::card(const MedDeptItem& d) {
     item.avatar = pictureBadge(PicAvatar::dept(d, 42), QStringLiteral("deptPic-") + d.name, [self, d] {
         if (self) Uncaught::spawn(self->editPic(d));
     });
-    return admin_parts::itemCard(item);
+    return page_parts::itemCard(item);
 }
 
 QWidget* DeptsEditor::formTail() {
@@ -148,9 +148,9 @@ QWidget* DeptsEditor::formTail() {
             !busy());
         kind->setObjectName(QStringLiteral("deptKind"));
         col->addWidget(new Labeled(L::t(QStringLiteral("dept.kind")), kind));
-        col->addWidget(admin_parts::muted(L::t(kind_ == 1 ? QStringLiteral("dept.kindServiceHint")
-                                                          : QStringLiteral("dept.kindClinicalHint")),
-                                          12.5));
+        col->addWidget(page_parts::muted(L::t(kind_ == 1 ? QStringLiteral("dept.kindServiceHint")
+                                                         : QStringLiteral("dept.kindClinicalHint")),
+                                         12.5));
     }
     col->addWidget(
         formButtons(QStringLiteral("dept"), L::t(QStringLiteral("dept.add")), editing_.has_value()));
@@ -219,7 +219,7 @@ QCoro::Task<> DeptsEditor::setQueuePerDept(bool on) {
     co_await running;
 }
 
-DeptsPage::DeptsPage(QWidget* parent) : AdminPage(parent) {
+DeptsPage::DeptsPage(QWidget* parent) : PageFrame(parent) {
     setObjectName(QStringLiteral("deptsPage"));
     setHeader(new ClinicHeader(deptTitle()));
     if (const auto refused = admin_gate::refusal(AdminNeed::admin)) {
@@ -227,7 +227,7 @@ DeptsPage::DeptsPage(QWidget* parent) : AdminPage(parent) {
         return;
     }
     QVBoxLayout* col = nullptr;
-    QScrollArea* area = admin_parts::scrollColumn(&col);
+    QScrollArea* area = page_parts::scrollColumn(&col);
     editor_ = new DeptsEditor;
     col->addWidget(new CoatCard(editor_));
     col->addStretch();
@@ -236,7 +236,7 @@ DeptsPage::DeptsPage(QWidget* parent) : AdminPage(parent) {
 
 void DeptsPage::changeEvent(QEvent* e) {
     if (e->type() == QEvent::LanguageChange) setHeader(new ClinicHeader(deptTitle()));
-    AdminPage::changeEvent(e);
+    PageFrame::changeEvent(e);
 }
 
 QCoro::Task<> DeptsEditor::editPic(MedDeptItem d) {

@@ -8,8 +8,8 @@
 
 #include "app_export.h"
 #include "data/records/med_clinic_parts.h"
-#include "ui/pages/admin/admin_page.h"
 #include "ui/pages/admin/essentials_editor.h"
+#include "ui/parts/page_frame.h"
 
 class Field;
 
@@ -47,7 +47,7 @@ class NUV_APP_EXPORT DeptsEditor : public EssentialsEditor {
 };
 
 // The departments screen: the header band over the editor in one card.
-class NUV_APP_EXPORT DeptsPage : public AdminPage {
+class NUV_APP_EXPORT DeptsPage : public PageFrame {
     Q_OBJECT
   public:
     explicit DeptsPage(QWidget* parent = nullptr);

@@ -27,11 +27,11 @@
 #include "ui/nav/dialogs.h"
 #include "ui/nav/nav.h"
 #include "ui/pages/admin/admin_gate.h"
-#include "ui/pages/admin/admin_parts.h"
-#include "ui/pages/admin/admin_step.h"
 #include "ui/pages/admin/doctor_application/card_picture.h"
 #include "ui/parts/clinic_header.h"
 #include "ui/parts/hint_text.h"
+#include "ui/parts/page_parts.h"
+#include "ui/parts/request_outcome.h"
 
 namespace {
 
@@ -74,7 +74,7 @@ const QStringList& DoctorApplyPage::specialtyKeys() {
 }
 
 DoctorApplyPage::DoctorApplyPage(PickFile pick, QWidget* parent)
-    : AdminPage(parent), pickFile_(pick ? std::move(pick) : PickFile(&pickCardFile)) {
+    : PageFrame(parent), pickFile_(pick ? std::move(pick) : PickFile(&pickCardFile)) {
     setObjectName(QStringLiteral("doctorApplyPage"));
     const MedDoctor& doctor = AppSession::med().doctor;
     name_ = applyField(QStringLiteral("applyName"),
@@ -100,7 +100,7 @@ void DoctorApplyPage::changeEvent(QEvent* e) {
         setHeader(new ClinicHeader(applyTitle()));
         redraw();
     }
-    AdminPage::changeEvent(e);
+    PageFrame::changeEvent(e);
 }
 
 void DoctorApplyPage::setBusy(bool on) {
@@ -133,7 +133,7 @@ QWidget* DoctorApplyPage::statusCard() {
     col->addLayout(row);
     if (!d.note.trimmed().isEmpty()) {
         auto* note =
-            admin_parts::ink(L::t(QStringLiteral("med.applyNote")) + QLatin1Char(' ') + d.note.trimmed(), 13);
+            page_parts::ink(L::t(QStringLiteral("med.applyNote")) + QLatin1Char(' ') + d.note.trimmed(), 13);
         note->setObjectName(QStringLiteral("applyNote"));
         col->addWidget(note);
     }
@@ -144,7 +144,7 @@ void DoctorApplyPage::redraw() {
     // The fields keep what is typed; everything around them is made anew.
     for (Field* f : {name_, licence_, syndicate_}) f->setParent(this), f->hide();
     QVBoxLayout* col = nullptr;
-    QScrollArea* area = admin_parts::scrollColumn(&col, 12);
+    QScrollArea* area = page_parts::scrollColumn(&col, 12);
     col->addWidget(statusCard());
     col->addWidget(new HintText(QStringLiteral("med.applyHint"), [] { return T::reg(13, C::muted()); }));
     auto* form = new QWidget;
@@ -162,7 +162,7 @@ void DoctorApplyPage::redraw() {
     fcol->addWidget(new Labeled(L::t(QStringLiteral("med.applySpecialty")), picker));
     fcol->addWidget(new Labeled(L::t(QStringLiteral("med.applyLicense")), licence_));
     fcol->addWidget(new Labeled(L::t(QStringLiteral("med.applySyndicate")), syndicate_));
-    fcol->addWidget(admin_parts::muted(L::t(QStringLiteral("med.applyCard")), 13));
+    fcol->addWidget(page_parts::muted(L::t(QStringLiteral("med.applyCard")), 13));
     auto* buttons = new QHBoxLayout;
     for (const bool photo : {true, false}) {
         auto* b = new Btn(L::t(photo ? QStringLiteral("med.cardPhoto") : QStringLiteral("med.cardFile")),
@@ -179,7 +179,7 @@ void DoctorApplyPage::redraw() {
     const QString status = picture_ ? L::f(QStringLiteral("med.cardReady"), {picture_->size() / 1024})
                            : d.hasLicenseImage ? QStringLiteral("✓ ") + L::t(QStringLiteral("med.cardOnFile"))
                                                : L::t(QStringLiteral("med.cardNone"));
-    auto* statusLine = admin_parts::muted(status, 12);
+    auto* statusLine = page_parts::muted(status, 12);
     statusLine->setObjectName(QStringLiteral("applyCardStatus"));
     fcol->addWidget(statusLine);
     if (picture_) {
@@ -203,7 +203,7 @@ void DoctorApplyPage::redraw() {
             if (self) Uncaught::spawn(self->send());
         });
     col->addWidget(sendBtn);
-    if (busy_) col->addWidget(admin_parts::busyBar(QStringLiteral("applyBusy")));
+    if (busy_) col->addWidget(page_parts::busyBar(QStringLiteral("applyBusy")));
     col->addStretch();
     setBody(area);
 }
@@ -262,11 +262,11 @@ QCoro::Task<> DoctorApplyPage::send() {
         auto sending = ApiClient::doctorApply(n, L::t(specialtyKeys()[specialty_]), l,
                                               syndicate_->text().trimmed(), pictureText_);
         reply = co_await sending;
-        if (admin_step::accepted(reply)) {
+        if (request_outcome::accepted(reply)) {
             auto fetching = ApiClient::essentials();
             const Js essentials = co_await fetching;
             // A refused refresh keeps the essentials the session has.
-            if (admin_step::accepted(essentials)) AppSession::setMed(MedEssentials::fromJs(essentials));
+            if (request_outcome::accepted(essentials)) AppSession::setMed(MedEssentials::fromJs(essentials));
         }
     } catch (...) {
         failure = std::current_exception();
@@ -274,7 +274,7 @@ QCoro::Task<> DoctorApplyPage::send() {
     if (!self) co_return;
     if (failure) {
         setBusy(false);
-        const bool network = admin_step::isNetwork(failure);
+        const bool network = request_outcome::isNetwork(failure);
         if (network) SyncService::wentOffline();
         auto telling =
             dialogs::alert(this, network ? applyTitle() : L::t(QStringLiteral("error")),
@@ -282,9 +282,9 @@ QCoro::Task<> DoctorApplyPage::send() {
         co_await telling;
         co_return;
     }
-    if (!admin_step::accepted(reply)) {
+    if (!request_outcome::accepted(reply)) {
         auto telling = dialogs::alert(this, L::t(QStringLiteral("error")),
-                                      admin_step::refusalText(reply, QStringLiteral("svc.unexpected")));
+                                      request_outcome::refusalText(reply, QStringLiteral("svc.unexpected")));
         co_await telling;
         if (self) setBusy(false);
         co_return;

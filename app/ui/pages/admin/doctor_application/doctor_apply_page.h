@@ -7,11 +7,11 @@
 #include <optional>
 
 #include "app_export.h"
-#include "ui/pages/admin/admin_page.h"
+#include "ui/parts/page_frame.h"
 
 class Field;
 
-class NUV_APP_EXPORT DoctorApplyPage : public AdminPage {
+class NUV_APP_EXPORT DoctorApplyPage : public PageFrame {
     Q_OBJECT
   public:
     // Asks for a picture file (true: the photo button, false: the file button); none when cancelled.

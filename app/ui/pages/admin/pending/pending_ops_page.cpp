@@ -22,10 +22,10 @@
 #include "sync/sync_service.h"
 #include "ui/nav/dialogs.h"
 #include "ui/pages/admin/admin_gate.h"
-#include "ui/pages/admin/admin_parts.h"
 #include "ui/pages/admin/pending/pending_order.h"
 #include "ui/pages/logs/sync_log_page.h"
 #include "ui/parts/clinic_header.h"
+#include "ui/parts/page_parts.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ QString pendTitle() {
 
 }  // namespace
 
-PendingOpsPage::PendingOpsPage(QWidget* parent) : AdminPage(parent) {
+PendingOpsPage::PendingOpsPage(QWidget* parent) : PageFrame(parent) {
     setObjectName(QStringLiteral("pendingOpsPage"));
     const auto refused = admin_gate::refusal(AdminNeed::notDemo);
     closed_ = refused.has_value();
@@ -56,7 +56,7 @@ PendingOpsPage::PendingOpsPage(QWidget* parent) : AdminPage(parent) {
 
 void PendingOpsPage::changeEvent(QEvent* e) {
     if (e->type() == QEvent::LanguageChange && !closed_) redraw();
-    AdminPage::changeEvent(e);
+    PageFrame::changeEvent(e);
 }
 
 void PendingOpsPage::redraw() {
@@ -92,7 +92,7 @@ void PendingOpsPage::redraw() {
         return;
     }
     QVBoxLayout* col = nullptr;
-    QScrollArea* area = admin_parts::scrollColumn(&col);
+    QScrollArea* area = page_parts::scrollColumn(&col);
     if (ops_ && ops_->isEmpty()) {
         auto* none = new EmptyState(kPendDoneGlyph, 2, L::t(QStringLiteral("pend.none")));
         none->setObjectName(QStringLiteral("pendEmpty"));
@@ -101,7 +101,7 @@ void PendingOpsPage::redraw() {
     }
     if (ops_)
         for (const PendingOp& op : *ops_) col->addWidget(card(op));
-    if (syncing()) col->addWidget(admin_parts::busyBar(QStringLiteral("pendBusy")));
+    if (syncing()) col->addWidget(page_parts::busyBar(QStringLiteral("pendBusy")));
     col->addStretch();
     setBody(area);
 }
@@ -117,16 +117,16 @@ QWidget* PendingOpsPage::card(const PendingOp& op) {
                              [rejected] { return T::semi(14, rejected ? C::danger() : C::ink()); });
     kind->setObjectName(QStringLiteral("pendKind-%1").arg(op.id));
     top->addWidget(kind, 1);
-    auto* when = admin_parts::muted(format::ymdHm(op.createdAt), 12);
+    auto* when = page_parts::muted(format::ymdHm(op.createdAt), 12);
     when->setLtr(true);
     top->addWidget(when);
     col->addLayout(top);
-    if (!op.descr.trimmed().isEmpty()) col->addWidget(admin_parts::ink(op.descr, 13));
+    if (!op.descr.trimmed().isEmpty()) col->addWidget(page_parts::ink(op.descr, 13));
     // The time keeps its own order inside a right-to-left line.
     QString meta = format::ltrRun(format::ymdHm(op.createdAt));
     if (op.attempts >= 1)
         meta += QStringLiteral("  ·  ") + L::f(QStringLiteral("pend.attempts"), {op.attempts});
-    auto* metaLine = admin_parts::muted(meta, 12);
+    auto* metaLine = page_parts::muted(meta, 12);
     metaLine->setObjectName(QStringLiteral("pendMeta-%1").arg(op.id));
     col->addWidget(metaLine);
     const QString error = op.lastError.value_or(QString());

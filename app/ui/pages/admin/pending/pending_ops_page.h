@@ -7,9 +7,9 @@
 
 #include "app_export.h"
 #include "data/local/pending_op.h"
-#include "ui/pages/admin/admin_page.h"
+#include "ui/parts/page_frame.h"
 
-class NUV_APP_EXPORT PendingOpsPage : public AdminPage {
+class NUV_APP_EXPORT PendingOpsPage : public PageFrame {
     Q_OBJECT
   public:
     explicit PendingOpsPage(QWidget* parent = nullptr);

@@ -24,11 +24,11 @@
 #include "print/spool/win_spool.h"
 #include "ui/nav/dialogs.h"
 #include "ui/pages/admin/admin_gate.h"
-#include "ui/pages/admin/admin_parts.h"
 #include "ui/parts/clinic_header.h"
 #include "ui/parts/fold_all_button.h"
 #include "ui/parts/fold_card.h"
 #include "ui/parts/fold_group.h"
+#include "ui/parts/page_parts.h"
 #include "ui/quick/quick_mode.h"
 
 namespace {
@@ -45,7 +45,7 @@ using SaveStep = std::function<QCoro::Task<>()>;
 }  // namespace
 
 SettingsPage::SettingsPage(PrinterLister lister, QWidget* parent)
-    : AdminPage(parent), lister_(lister ? std::move(lister) : PrinterLister(&WinSpool::printers)) {
+    : PageFrame(parent), lister_(lister ? std::move(lister) : PrinterLister(&WinSpool::printers)) {
     setObjectName(QStringLiteral("settingsPage"));
     const auto refused = admin_gate::refusal(AdminNeed::deviceAdmin);
     closed_ = refused.has_value();
@@ -80,7 +80,7 @@ SettingsPage::SettingsPage(PrinterLister lister, QWidget* parent)
     auto* bar = new QWidget;
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
-    dirtyText_ = admin_parts::muted(QString(), 13);
+    dirtyText_ = page_parts::muted(QString(), 13);
     dirtyText_->setObjectName(QStringLiteral("settingsDirty"));
     dirtyText_->setWrap(false);
     row->addWidget(dirtyText_, 1);
@@ -106,7 +106,7 @@ void SettingsPage::changeEvent(QEvent* e) {
         save_->setLabel(L::t(QStringLiteral("set.save")));
         redraw();
     }
-    AdminPage::changeEvent(e);
+    PageFrame::changeEvent(e);
 }
 
 QString SettingsPage::joinDotHours(const QString& days, int from, int to, int slot) {
@@ -205,7 +205,7 @@ void SettingsPage::redraw() {
 
 QWidget* SettingsPage::column() {
     QVBoxLayout* col = nullptr;
-    QScrollArea* area = admin_parts::scrollColumn(&col);
+    QScrollArea* area = page_parts::scrollColumn(&col);
     QPointer<SettingsPage> self(this);
     auto section = [&](const QString& id, const QString& title, std::function<QWidget*()> body, bool open,
                        std::function<std::optional<QString>()> summary, int icon, int cat) {
@@ -269,7 +269,7 @@ QWidget* SettingsPage::column() {
             [] { return std::optional<QString>(letterheadSummary()); }, 59507, 5));
     if (AppSession::isAdmin()) col->addWidget(consentFormsLink());
     if (mySignatureHere()) col->addWidget(mySignatureLink());
-    if (busy_) col->addWidget(admin_parts::busyBar(QStringLiteral("settingsBusy")));
+    if (busy_) col->addWidget(page_parts::busyBar(QStringLiteral("settingsBusy")));
     col->addStretch();
     return area;
 }

@@ -13,14 +13,14 @@
 #include "app_export.h"
 #include "nuv_ui/theme/app_fonts.h"
 #include "ui/nav/pop_guard.h"
-#include "ui/pages/admin/admin_page.h"
+#include "ui/parts/page_frame.h"
 
 class Btn;
 class FoldGroup;
 class KitText;
 class LetterheadEditor;
 
-class NUV_APP_EXPORT SettingsPage : public AdminPage, public PopGuard {
+class NUV_APP_EXPORT SettingsPage : public PageFrame, public PopGuard {
     Q_OBJECT
   public:
     // The installed printers; the system spooler's list unless a test gives its own.

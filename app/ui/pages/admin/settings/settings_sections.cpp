@@ -22,10 +22,10 @@
 #include "nuv_ui/theme/c.h"
 #include "nuv_ui/theme/glyph.h"
 #include "ui/fields/time_box.h"
-#include "ui/pages/admin/admin_parts.h"
 #include "ui/pages/admin/settings/settings_page.h"
 #include "ui/pages/letterhead/letterhead_editor.h"
 #include "ui/parts/hint_text.h"
+#include "ui/parts/page_parts.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ QString dayLabel(int index) {
 QWidget* SettingsPage::wayBody() {
     QVBoxLayout* col = nullptr;
     QWidget* w = settingsColumn(&col);
-    col->addWidget(admin_parts::muted(L::t(QStringLiteral("qk.wayFor")), 12.5));
+    col->addWidget(page_parts::muted(L::t(QStringLiteral("qk.wayFor")), 12.5));
     QPointer<SettingsPage> self(this);
     const QList<NuvModeCard::Item> items{{59636, 2}, {59701, 0}, {57409, 3}, {57922, 8}};
     for (const bool quick : {true, false}) {
@@ -97,7 +97,7 @@ QWidget* SettingsPage::hoursBody() {
     QVBoxLayout* col = nullptr;
     QWidget* w = settingsColumn(&col);
     col->addWidget(new HintText(QStringLiteral("qk.hoursFor"), [] { return T::reg(12.5, C::muted()); }));
-    col->addWidget(admin_parts::ink(L::t(QStringLiteral("qk.days")), 13, 600));
+    col->addWidget(page_parts::ink(L::t(QStringLiteral("qk.days")), 13, 600));
     QPointer<SettingsPage> self(this);
     auto* grid = new QGridLayout;
     grid->setSpacing(6);
@@ -106,7 +106,7 @@ QWidget* SettingsPage::hoursBody() {
         const int day = order[i];
         const bool on = days_.size() == 7 && days_[day] == QLatin1Char('1');
         auto* chip =
-            admin_parts::choiceChip(dayLabel(day), on, QStringLiteral("hDay%1").arg(day), [self, day] {
+            page_parts::choiceChip(dayLabel(day), on, QStringLiteral("hDay%1").arg(day), [self, day] {
                 if (!self) return;
                 self->edit(
                     [self, day] {
@@ -133,25 +133,25 @@ QWidget* SettingsPage::hoursBody() {
         box->setObjectName(opening ? QStringLiteral("hFrom") : QStringLiteral("hTo"));
         auto* pair = new QVBoxLayout;
         pair->addWidget(
-            admin_parts::muted(L::t(opening ? QStringLiteral("qk.from") : QStringLiteral("qk.to")), 12.5));
+            page_parts::muted(L::t(opening ? QStringLiteral("qk.from") : QStringLiteral("qk.to")), 12.5));
         pair->addWidget(box);
         times->addLayout(pair, 1);
     }
     col->addLayout(times);
-    col->addWidget(admin_parts::ink(L::t(QStringLiteral("qk.slot")), 13, 600));
+    col->addWidget(page_parts::ink(L::t(QStringLiteral("qk.slot")), 13, 600));
     auto* slotRow = new QHBoxLayout;
     slotRow->setSpacing(6);
     for (const int s : {10, 15, 20, 30, 45, 60}) {
-        auto* chip = admin_parts::choiceChip(QString::number(s), slot_ == s, QStringLiteral("hSlot%1").arg(s),
-                                             [self, s] {
-                                                 if (self) self->edit([self, s] { self->slot_ = s; }, true);
-                                             });
+        auto* chip = page_parts::choiceChip(QString::number(s), slot_ == s, QStringLiteral("hSlot%1").arg(s),
+                                            [self, s] {
+                                                if (self) self->edit([self, s] { self->slot_ = s; }, true);
+                                            });
         chip->setMinimumHeight(40);
         slotRow->addWidget(chip, 1);
     }
     col->addLayout(slotRow);
     if (!AppSession::med().hours) {
-        auto* guess = admin_parts::muted(L::t(QStringLiteral("qk.hoursGuess")), 12.5);
+        auto* guess = page_parts::muted(L::t(QStringLiteral("qk.hoursGuess")), 12.5);
         guess->setObjectName(QStringLiteral("hoursGuess"));
         col->addWidget(guess);
     }
@@ -161,10 +161,10 @@ QWidget* SettingsPage::hoursBody() {
 QWidget* SettingsPage::currentBody() {
     QVBoxLayout* col = nullptr;
     QWidget* w = settingsColumn(&col, 4);
-    auto* name = admin_parts::ink(curName(), 14);
+    auto* name = page_parts::ink(curName(), 14);
     name->setObjectName(QStringLiteral("setCurName"));
     col->addWidget(name);
-    col->addWidget(admin_parts::muted(curKind(), 12.5));
+    col->addWidget(page_parts::muted(curKind(), 12.5));
     auto* test = new Btn(L::t(QStringLiteral("set.test")), BtnKind::ghost);
     test->setObjectName(QStringLiteral("testPrint"));
     test->setEnabled(!rollPrinter_.isEmpty() && !busy_);
@@ -179,8 +179,8 @@ QWidget* SettingsPage::currentBody() {
 QWidget* SettingsPage::printerRow(const QString& title, const QString& subtitle, const QString& id) {
     QVBoxLayout* col = nullptr;
     QWidget* texts = settingsColumn(&col, 2);
-    col->addWidget(admin_parts::ink(title, 14, 600));
-    col->addWidget(admin_parts::muted(subtitle, 12));
+    col->addWidget(page_parts::ink(title, 14, 600));
+    col->addWidget(page_parts::muted(subtitle, 12));
     QPointer<SettingsPage> self(this);
     return choiceCard(texts, id == rollPrinter_,
                       QStringLiteral("printerRow-") + (id.isEmpty() ? QStringLiteral("none") : id),
@@ -200,7 +200,7 @@ QWidget* SettingsPage::printersBody() {
         col->addWidget(printerRow(name, L::t(QStringLiteral("win.kindRow")), name));
     col->addWidget(
         printerRow(L::t(QStringLiteral("win.sysRow")), L::t(QStringLiteral("win.kindSys")), QString()));
-    auto* hint = admin_parts::muted(printersHint_, 12);
+    auto* hint = page_parts::muted(printersHint_, 12);
     hint->setObjectName(QStringLiteral("printersHint"));
     col->addWidget(hint);
     return w;
@@ -243,7 +243,7 @@ QWidget* SettingsPage::stepper(const QString& key, int value, int low, int high,
     auto* row = new QHBoxLayout(w);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
-    auto* shown = admin_parts::ink(QString::number(value), 14, 600);
+    auto* shown = page_parts::ink(QString::number(value), 14, 600);
     shown->setObjectName(key + QStringLiteral("Value"));
     shown->setFixedWidth(26);
     shown->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
@@ -272,7 +272,7 @@ QWidget* SettingsPage::optionsBody() {
     QPointer<SettingsPage> self(this);
     auto line = [&](const QString& label, QWidget* control) {
         auto* row = new QHBoxLayout;
-        row->addWidget(admin_parts::ink(label, 13.5), 1);
+        row->addWidget(page_parts::ink(label, 13.5), 1);
         row->addWidget(control);
         col->addLayout(row);
     };
@@ -314,7 +314,7 @@ QWidget* SettingsPage::optionsBody() {
          toggle(QStringLiteral("directSwitch"), printDirect_, [self](bool v) {
              if (self) self->printDirect_ = v;
          }));
-    col->addWidget(admin_parts::ink(L::t(QStringLiteral("set.footer")), 13.5));
+    col->addWidget(page_parts::ink(L::t(QStringLiteral("set.footer")), 13.5));
     FieldOptions o;
     o.maxLines = 3;
     o.minLines = 3;

@@ -23,11 +23,11 @@
 #include "ui/nav/dialogs.h"
 #include "ui/nav/nav.h"
 #include "ui/pages/admin/admin_gate.h"
-#include "ui/pages/admin/admin_parts.h"
-#include "ui/pages/admin/admin_step.h"
 #include "ui/pages/admin/users/access_rights.h"
 #include "ui/parts/clinic_header.h"
 #include "ui/parts/hint_text.h"
+#include "ui/parts/page_parts.h"
+#include "ui/parts/request_outcome.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ QRadioButton* roleTile(QVBoxLayout* col, const QString& title, const QString& hi
 
 }  // namespace
 
-UserAccessPage::UserAccessPage(Js user, QWidget* parent) : AdminPage(parent), user_(std::move(user)) {
+UserAccessPage::UserAccessPage(Js user, QWidget* parent) : PageFrame(parent), user_(std::move(user)) {
     setObjectName(QStringLiteral("userAccessPage"));
     staff_ = user_.s(QStringLiteral("role")) == QLatin1String("staff");
     for (const OJson& d : user_[QStringLiteral("depts")]) depts_.insert(Js::textOf(d));
@@ -93,7 +93,7 @@ void UserAccessPage::changeEvent(QEvent* e) {
             new ClinicHeader(L::t(QStringLiteral("acc.title")), user_.s(QStringLiteral("displayName"))));
         redraw();
     }
-    AdminPage::changeEvent(e);
+    PageFrame::changeEvent(e);
 }
 
 void UserAccessPage::setBusy(bool on) {
@@ -103,7 +103,7 @@ void UserAccessPage::setBusy(bool on) {
 
 void UserAccessPage::redraw() {
     QVBoxLayout* col = nullptr;
-    QScrollArea* area = admin_parts::scrollColumn(&col, 12);
+    QScrollArea* area = page_parts::scrollColumn(&col, 12);
     col->addWidget(userCard());
     col->addWidget(deptsCard());
     if (!mainUser()) col->addWidget(rightsCard());
@@ -117,7 +117,7 @@ void UserAccessPage::redraw() {
             if (self) Uncaught::spawn(self->save());
         });
     col->addWidget(save);
-    if (busy_) col->addWidget(admin_parts::busyBar(QStringLiteral("accBusy")));
+    if (busy_) col->addWidget(page_parts::busyBar(QStringLiteral("accBusy")));
     col->addStretch();
     setBody(area);
 }
@@ -127,16 +127,16 @@ QWidget* UserAccessPage::userCard() {
     auto* col = new QVBoxLayout(inner);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(2);
-    col->addWidget(admin_parts::ink(user_.s(QStringLiteral("displayName")), 16, 600));
-    col->addWidget(admin_parts::muted(UserNames::isolate(user_.s(QStringLiteral("userName"))), 12.5));
+    col->addWidget(page_parts::ink(user_.s(QStringLiteral("displayName")), 16, 600));
+    col->addWidget(page_parts::muted(UserNames::isolate(user_.s(QStringLiteral("userName"))), 12.5));
     col->addSpacing(10);
     if (mainUser()) {
-        col->addWidget(admin_parts::muted(L::t(QStringLiteral("acc.mainNote")), 12.5));
+        col->addWidget(page_parts::muted(L::t(QStringLiteral("acc.mainNote")), 12.5));
     } else if (doctor()) {
         col->addWidget(
             new HintText(QStringLiteral("acc.doctorNote"), [] { return T::reg(12.5, C::muted()); }));
     } else {
-        col->addWidget(admin_parts::ink(L::t(QStringLiteral("acc.role")), 14, 600));
+        col->addWidget(page_parts::ink(L::t(QStringLiteral("acc.role")), 14, 600));
         auto* group = new QButtonGroup(inner);
         QRadioButton* reception =
             roleTile(col, L::t(QStringLiteral("acc.reception")), QStringLiteral("acc.receptionHint"),
@@ -173,8 +173,8 @@ QWidget* UserAccessPage::deptsCard() {
     auto* col = new QVBoxLayout(inner);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(2);
-    col->addWidget(admin_parts::ink(L::t(QStringLiteral("acc.depts")), 14, 600));
-    col->addWidget(admin_parts::muted(
+    col->addWidget(page_parts::ink(L::t(QStringLiteral("acc.depts")), 14, 600));
+    col->addWidget(page_parts::muted(
         L::t(staff_ && !doctor() ? QStringLiteral("acc.deptsStaffHint") : QStringLiteral("acc.deptsHint")),
         12.5));
     const QList<MedDeptItem>& depts = AppSession::med().depts;
@@ -203,8 +203,8 @@ QWidget* UserAccessPage::deptsCard() {
         row->addWidget(new InitialsAvatar(d.name, d.id, 30));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
-        texts->addWidget(admin_parts::ink(d.name, 14));
-        texts->addWidget(admin_parts::muted(
+        texts->addWidget(page_parts::ink(d.name, 14));
+        texts->addWidget(page_parts::muted(
             L::t(d.kind == 1 ? QStringLiteral("dept.kindServiceShort") : QStringLiteral("dept.kindClinical")),
             12));
         row->addLayout(texts, 1);
@@ -219,7 +219,7 @@ QWidget* UserAccessPage::rightsCard() {
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(2);
     auto* head = new QHBoxLayout;
-    head->addWidget(admin_parts::ink(L::t(QStringLiteral("acc.rights")), 14, 600), 1);
+    head->addWidget(page_parts::ink(L::t(QStringLiteral("acc.rights")), 14, 600), 1);
     QPointer<UserAccessPage> self(this);
     if (custom_) {
         auto* reset = new Btn(L::t(QStringLiteral("acc.defaults")), BtnKind::plain);
@@ -241,11 +241,11 @@ QWidget* UserAccessPage::rightsCard() {
         const QString hint = manage && !signedInMain ? L::t(QStringLiteral("acc.rManageMainOnly"))
                                                      : L::t(QString::fromLatin1(s.hint));
         const long long bit = s.bit;
-        col->addWidget(admin_parts::switchTile(L::t(QString::fromLatin1(s.title)), hint,
-                                               (rights_ & bit) == bit, !busy_ && (!manage || signedInMain),
-                                               QString::fromLatin1(s.key), [self, bit](bool on) {
-                                                   if (self) self->toggle(bit, on);
-                                               }));
+        col->addWidget(page_parts::switchTile(L::t(QString::fromLatin1(s.title)), hint,
+                                              (rights_ & bit) == bit, !busy_ && (!manage || signedInMain),
+                                              QString::fromLatin1(s.key), [self, bit](bool on) {
+                                                  if (self) self->toggle(bit, on);
+                                              }));
     }
     return accessCard(inner);
 }
@@ -297,7 +297,7 @@ QCoro::Task<> UserAccessPage::save() {
             ApiClient::userAccess(user_.s(QStringLiteral("userName")), user_.i(QStringLiteral("uid")),
                                   staffRole ? 2 : 1, depts, rights.toLongLong());
         reply = co_await sending;
-        ok = admin_step::accepted(reply);
+        ok = request_outcome::accepted(reply);
         if (ok) {
             auto reloading = SignIn::loadEssentials();
             co_await reloading;
@@ -309,17 +309,19 @@ QCoro::Task<> UserAccessPage::save() {
     if (failure) {
         setBusy(false);
         auto telling =
-            dialogs::alert(this, title, admin_step::failureText(failure, QStringLiteral("med.needNet")));
+            dialogs::alert(this, title, request_outcome::failureText(failure, QStringLiteral("med.needNet")));
         co_await telling;
         co_return;
     }
     if (!ok) {
         setBusy(false);
-        auto telling = dialogs::alert(this, title, admin_step::refusalText(reply, QStringLiteral("error")));
+        auto telling =
+            dialogs::alert(this, title, request_outcome::refusalText(reply, QStringLiteral("error")));
         co_await telling;
         co_return;
     }
-    auto telling = dialogs::alert(this, title, admin_step::refusalText(reply, QStringLiteral("acc.saved")));
+    auto telling =
+        dialogs::alert(this, title, request_outcome::refusalText(reply, QStringLiteral("acc.saved")));
     co_await telling;
     if (!self) co_return;
     busy_ = false;

@@ -6,9 +6,9 @@
 
 #include "app_export.h"
 #include "core/text/js.h"
-#include "ui/pages/admin/admin_page.h"
+#include "ui/parts/page_frame.h"
 
-class NUV_APP_EXPORT UserAccessPage : public AdminPage {
+class NUV_APP_EXPORT UserAccessPage : public PageFrame {
     Q_OBJECT
   public:
     explicit UserAccessPage(Js user, QWidget* parent = nullptr);

@@ -17,8 +17,8 @@
 #include "ui/nav/dialog_wait.h"
 #include "ui/nav/dialogs.h"
 #include "ui/nav/kit_dialog.h"
-#include "ui/pages/admin/admin_parts.h"
 #include "ui/parts/back_icon.h"
+#include "ui/parts/page_parts.h"
 #include "ui/pics/pic_avatar.h"
 
 namespace user_sheets {
@@ -82,7 +82,7 @@ QCoro::Task<std::optional<user_record::Action>> actions(QWidget* context, Js use
     auto* avatar = PicAvatar::user(user.s(QStringLiteral("userName")), shown, std::nullopt,
                                    user_record::stopped(user), {}, 52);
     head->addWidget(avatar, 0, Qt::AlignTop);
-    auto* meta = admin_parts::muted(user_record::meta(user), 12.5);
+    auto* meta = page_parts::muted(user_record::meta(user), 12.5);
     meta->setMaxLines(2);
     head->addWidget(meta, 1);
     col->addLayout(head);
@@ -108,7 +108,7 @@ QCoro::Task<std::optional<QString>> newPassword(QWidget* context, QString shownN
     auto* col = new QVBoxLayout(content);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(8);
-    col->addWidget(admin_parts::ink(L::f(QStringLiteral("users.newPassFor"), {shownName}), 14));
+    col->addWidget(page_parts::ink(L::f(QStringLiteral("users.newPassFor"), {shownName}), 14));
     Field* first = hiddenField(QStringLiteral("userNewPass"), L::t(QStringLiteral("users.newPass")));
     Field* second = hiddenField(QStringLiteral("userNewPass2"), L::t(QStringLiteral("reg.pass2")));
     col->addWidget(first);

@@ -30,13 +30,13 @@
 #include "ui/nav/dialogs.h"
 #include "ui/nav/kit_dialog.h"
 #include "ui/pages/admin/admin_gate.h"
-#include "ui/pages/admin/admin_parts.h"
-#include "ui/pages/admin/admin_step.h"
 #include "ui/pages/admin/users/user_access_page.h"
 #include "ui/pages/admin/users/user_sheets.h"
 #include "ui/parts/back_icon.h"
 #include "ui/parts/clinic_header.h"
 #include "ui/parts/hint_text.h"
+#include "ui/parts/page_parts.h"
+#include "ui/parts/request_outcome.h"
 #include "ui/pics/pic_avatar.h"
 #include "ui/pics/pic_edit_badge.h"
 #include "ui/pics/pic_editor.h"
@@ -73,7 +73,7 @@ Field* addField(const QString& key, const QString& text, FieldOptions o) {
 
 }  // namespace
 
-UsersPage::UsersPage(QWidget* parent) : AdminPage(parent) {
+UsersPage::UsersPage(QWidget* parent) : PageFrame(parent) {
     setObjectName(QStringLiteral("usersPage"));
     const auto refused = admin_gate::refusal(AdminNeed::activeAdmin);
     closed_ = refused.has_value();
@@ -88,7 +88,7 @@ UsersPage::UsersPage(QWidget* parent) : AdminPage(parent) {
 
 void UsersPage::changeEvent(QEvent* e) {
     if (e->type() == QEvent::LanguageChange && !closed_) redraw();
-    AdminPage::changeEvent(e);
+    PageFrame::changeEvent(e);
 }
 
 void UsersPage::setBusy(bool on) {
@@ -149,7 +149,7 @@ void UsersPage::redraw() {
 
 QWidget* UsersPage::listBody() {
     QVBoxLayout* col = nullptr;
-    QScrollArea* area = admin_parts::scrollColumn(&col);
+    QScrollArea* area = page_parts::scrollColumn(&col);
     QList<Js> live, gone;
     if (users_)
         for (const Js& u : *users_) (deletedUser(u) ? gone : live).append(u);
@@ -170,13 +170,13 @@ QWidget* UsersPage::listBody() {
             int count = 0;
             for (const Js& u : live) count += user_record::shownBy(u, filter) ? 1 : 0;
             const Filter chosen = filter;
-            row->addWidget(admin_parts::choiceChip(L::f(QString::fromLatin1(key), {count}), filter_ == filter,
-                                                   QStringLiteral("usersF-%1").arg(int(filter)),
-                                                   [self, chosen] {
-                                                       if (!self) return;
-                                                       self->filter_ = chosen;
-                                                       self->redraw();
-                                                   }));
+            row->addWidget(page_parts::choiceChip(L::f(QString::fromLatin1(key), {count}), filter_ == filter,
+                                                  QStringLiteral("usersF-%1").arg(int(filter)),
+                                                  [self, chosen] {
+                                                      if (!self) return;
+                                                      self->filter_ = chosen;
+                                                      self->redraw();
+                                                  }));
         }
         row->addStretch();
         col->addWidget(chips);
@@ -188,7 +188,7 @@ QWidget* UsersPage::listBody() {
         ++shown;
     }
     if (users_ && shown == 0 && !busy_) {
-        auto* none = admin_parts::muted(L::t(QStringLiteral("users.noneHere")), 12.5);
+        auto* none = page_parts::muted(L::t(QStringLiteral("users.noneHere")), 12.5);
         none->setObjectName(QStringLiteral("usersNoneHere"));
         none->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
         col->addWidget(none);
@@ -208,7 +208,7 @@ QWidget* UsersPage::listBody() {
         if (showDeleted_)
             for (const Js& u : gone) col->addWidget(deletedCard(u));
     }
-    if (busy_) col->addWidget(admin_parts::busyBar(QStringLiteral("usersBusy")));
+    if (busy_) col->addWidget(page_parts::busyBar(QStringLiteral("usersBusy")));
     col->addStretch();
     return area;
 }
@@ -297,12 +297,12 @@ QCoro::Task<> UsersPage::load() {
     }
     if (!self) co_return;
     if (reply) {
-        const bool ok = admin_step::accepted(*reply);
+        const bool ok = request_outcome::accepted(*reply);
         users_ = ok ? reply->list(QStringLiteral("users")) : QList<Js>();
         error_ = ok ? std::nullopt
-                    : std::optional<QString>(admin_step::refusalText(*reply, QStringLiteral("error")));
+                    : std::optional<QString>(request_outcome::refusalText(*reply, QStringLiteral("error")));
     } else {
-        error_ = admin_step::failureText(failure, QStringLiteral("med.needNet"));
+        error_ = request_outcome::failureText(failure, QStringLiteral("med.needNet"));
     }
     setBusy(false);
 }
@@ -327,9 +327,9 @@ QCoro::Task<> UsersPage::run(Job job, QPointer<QWidget> over) {
     }
     if (!self) co_return;
     setBusy(false);
-    const QString message = failure ? admin_step::failureText(failure, QStringLiteral("med.needNet"))
+    const QString message = failure ? request_outcome::failureText(failure, QStringLiteral("med.needNet"))
                                     : reply.message().value_or(QString());
-    if (!failure && admin_step::accepted(reply)) {
+    if (!failure && request_outcome::accepted(reply)) {
         if (!message.isEmpty()) {
             auto telling = alert(message, over);
             co_await telling;
@@ -348,46 +348,31 @@ QCoro::Task<> UsersPage::openActions(Js user) {
     auto choosing = user_sheets::actions(this, user, user_record::actions(user, user_record::canPic(user)));
     const auto chosen = co_await choosing;
     if (!self || !chosen) co_return;
+    QCoro::Task<> acting = act(*chosen, std::move(user));
+    co_await acting;
+}
+
+QCoro::Task<> UsersPage::act(user_record::Action action, Js user) {
     using user_record::Action;
-    const long long uid = user.i(QStringLiteral("uid"));
-    switch (*chosen) {
-        case Action::access: {
-            auto opening = access(user);
-            co_await opening;
+    switch (action) {
+        case Action::access:
+            return access(std::move(user));
+        case Action::edit:
+            return edit(std::move(user));
+        case Action::editDept:
+            return editDept(std::move(user));
+        case Action::password:
+            return newPassword(std::move(user));
+        case Action::remove:
+            return remove(std::move(user));
+        case Action::picture:
+            return editPic(std::move(user));
+        case Action::stop:
             break;
-        }
-        case Action::edit: {
-            auto editing = edit(user);
-            co_await editing;
-            break;
-        }
-        case Action::editDept: {
-            auto choosingDept = editDept(user);
-            co_await choosingDept;
-            break;
-        }
-        case Action::password: {
-            auto asking = newPassword(user);
-            co_await asking;
-            break;
-        }
-        case Action::stop: {
-            const bool active = !user_record::stopped(user);
-            auto stopping = run([uid, active] { return ApiClient::userUpdate(uid, !active); });
-            co_await stopping;
-            break;
-        }
-        case Action::remove: {
-            auto removing = remove(user);
-            co_await removing;
-            break;
-        }
-        case Action::picture: {
-            auto editing = editPic(user);
-            co_await editing;
-            break;
-        }
     }
+    const long long uid = user.i(QStringLiteral("uid"));
+    const bool active = !user_record::stopped(user);
+    return run([uid, active] { return ApiClient::userUpdate(uid, !active); });
 }
 
 QCoro::Task<> UsersPage::editPic(Js user) {
@@ -452,7 +437,7 @@ QCoro::Task<> UsersPage::editDept(Js user) {
     auto saving = run([userName, deptId]() -> QCoro::Task<Js> {
         auto sending = ApiClient::doctorDept(userName, deptId);
         const Js reply = co_await sending;
-        if (admin_step::accepted(reply)) {
+        if (request_outcome::accepted(reply)) {
             auto reloading = SignIn::loadEssentials();
             co_await reloading;
         }
@@ -570,7 +555,7 @@ QCoro::Task<> UsersPage::add(QPointer<QWidget> form) {
         [self, login, name, password]() -> QCoro::Task<Js> {
             auto sending = ApiClient::userAdd(login, name, password);
             const Js reply = co_await sending;
-            if (self && admin_step::accepted(reply)) {
+            if (self && request_outcome::accepted(reply)) {
                 self->addName_.clear();
                 self->addLogin_.clear();
                 self->addPass_.clear();

@@ -10,10 +10,10 @@
 
 #include "app_export.h"
 #include "core/text/js.h"
-#include "ui/pages/admin/admin_page.h"
 #include "ui/pages/admin/users/user_record.h"
+#include "ui/parts/page_frame.h"
 
-class NUV_APP_EXPORT UsersPage : public AdminPage {
+class NUV_APP_EXPORT UsersPage : public PageFrame {
     Q_OBJECT
   public:
     using Job = std::function<QCoro::Task<Js>()>;
@@ -40,6 +40,8 @@ class NUV_APP_EXPORT UsersPage : public AdminPage {
     QWidget* card(const Js& user);
     QWidget* deletedCard(const Js& user);
     QCoro::Task<> openActions(Js user);
+    // The task of one chosen action; not a coroutine, so each case hands over its own task.
+    QCoro::Task<> act(user_record::Action action, Js user);
     QCoro::Task<> access(Js user);
     // The user's picture dialog; the list shows a saved picture at once.
     QCoro::Task<> editPic(Js user);
