@@ -4,33 +4,12 @@
 // the program reports its pages ("page FontWindow"), and closes.
 #include <QApplication>
 #include <QDirIterator>
-#include <QEvent>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QMainWindow>
-#include <QTimer>
 #include <QWindow>
-#include <cstdio>
 
-namespace {
-
-class FontWindowFirstPaint : public QObject {
-  public:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        auto* surface = static_cast<QWindow*>(watched);
-        if (event->type() == QEvent::Expose && surface->isExposed()) {
-            watched->removeEventFilter(this);
-            QTimer::singleShot(0, qApp, [] {
-                std::fprintf(stderr, "page FontWindow\n");
-                std::fflush(stderr);
-                qApp->quit();
-            });
-        }
-        return false;
-    }
-};
-
-}  // namespace
+#include "first_paint.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -43,7 +22,7 @@ int main(int argc, char** argv) {
     line->setFont(QFont(QStringLiteral("IBM Plex Sans Arabic"), 18));
     line->setAlignment(Qt::AlignCenter);
     w.setCentralWidget(line);
-    FontWindowFirstPaint first;
+    FirstPaint first("page FontWindow");
     w.show();
     w.windowHandle()->installEventFilter(&first);
     return app.exec();
