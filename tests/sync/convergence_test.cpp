@@ -17,26 +17,7 @@ class TwoDevices : public SyncTest {
         QString scope() const { return "clinic-a:" + user; }
     };
 
-    void become(const Device& d) {
-        db.reset();
-        run(LocalStore::close());
-        AppSession::setSnapshot(Js(OJson{{"ok", true}, {"user", {{"userName", d.user.toStdString()}}}}));
-        AppSession::setScope(d.scope());
-        AppSession::setOffline(false);
-        med_store::clearMemory();
-        run(LocalStore::useOwner(d.scope()));
-        db = run(LocalStore::db());
-        signIn(d.user, d.password);
-        const QString user = d.user, password = d.password;
-        SyncService::setSavedLogin([user, password]() -> QCoro::Task<std::optional<SavedLogin>> {
-            co_return SavedLogin{"clinic-a", user, password, ""};
-        });
-        // The other device's cycles said nothing about this one. Its timer stays off: a timer an
-        // earlier test started ticks on in this process, and a quiet cycle of its own at any moment
-        // would turn this test's explicit syncs away as busy.
-        SyncService::clearMemory();
-        AutoSync::clearMemory();
-    }
+    void become(const Device& d) { becomeDevice(d.user, d.password, d.scope()); }
     QList<PendingOp> waiting(const Device& d) { return run(LocalStore::pending(d.scope())); }
     DbRow local(const QString& table, const QString& id) {
         const QList<DbRow> r = rows("SELECT * FROM " + table + " WHERE Id = ?", {id});

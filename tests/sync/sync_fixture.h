@@ -61,6 +61,27 @@ class SyncTest : public MedStoreTest {
         ASSERT_TRUE(reply.b("ok")) << reply.raw().dump();
     }
 
+    // Another device of the clinic starts as the user of `deviceScope`: its own database and sign-in,
+    // nothing of the other device's cycles in memory, its automatic timer off (a timer an earlier
+    // test started ticks on in this process, and a quiet cycle of its own at any moment would turn
+    // a test's explicit syncs away as busy).
+    void becomeDevice(const QString& user, const QString& password, const QString& deviceScope) {
+        db.reset();
+        testing_support::run(LocalStore::close());
+        AppSession::setSnapshot(Js(OJson{{"ok", true}, {"user", {{"userName", user.toStdString()}}}}));
+        AppSession::setScope(deviceScope);
+        AppSession::setOffline(false);
+        med_store::clearMemory();
+        testing_support::run(LocalStore::useOwner(deviceScope));
+        db = testing_support::run(LocalStore::db());
+        signIn(user, password);
+        SyncService::setSavedLogin([user, password]() -> QCoro::Task<std::optional<SavedLogin>> {
+            co_return SavedLogin{"clinic-a", user, password, ""};
+        });
+        SyncService::clearMemory();
+        AutoSync::clearMemory();
+    }
+
     // An outbox entry written as it stands, for kinds and payloads no screen would make.
     PendingOp queued(const QString& kind, const QString& recordId, const QString& payload,
                      const QString& descr = "", int attempts = 0) {

@@ -24,23 +24,12 @@ class TwoDesks : public SyncTest {
     // The desk's program starts: its own data folder and database, its own sign-in; nothing of the
     // other desk's run stays in memory.
     void become(Desk& d) {
+        // The other desk's database is closed before the data folder changes under it.
         db.reset();
         run(LocalStore::close());
         qputenv("LOCALAPPDATA", d.home.path().toUtf8());
         AppPaths::forget();
-        AppSession::setSnapshot(Js(OJson{{"ok", true}, {"user", {{"userName", d.user.toStdString()}}}}));
-        AppSession::setScope(d.scope());
-        AppSession::setOffline(false);
-        med_store::clearMemory();
-        run(LocalStore::useOwner(d.scope()));
-        db = run(LocalStore::db());
-        signIn(d.user, d.password);
-        const QString user = d.user, password = d.password;
-        SyncService::setSavedLogin([user, password]() -> QCoro::Task<std::optional<SavedLogin>> {
-            co_return SavedLogin{"clinic-a", user, password, ""};
-        });
-        SyncService::clearMemory();
-        AutoSync::clearMemory();
+        becomeDevice(d.user, d.password, d.scope());
         run(SyncService::refreshPending());
     }
     QList<PendingOp> waiting(const Desk& d) { return run(LocalStore::pending(d.scope())); }
