@@ -140,8 +140,11 @@ class NUV_APP_EXPORT MedStore {
 
     // Removes one outbox entry for good, with its change: in one transaction the entry goes and, when
     // no other entry of the same record waits, the record's row is no longer marked dirty, so the
-    // server's copy may replace it again. Bills mark no row; a dropped payment lowers its visit's or
-    // ticket's PendingPaid by its amount (never below 0), so the due counts it no more.
+    // server's copy may replace it again. Money entries leave the dirty mark alone: a dropped payment
+    // lowers its visit's or ticket's PendingPaid by its amount (never below 0), so the due counts it
+    // no more, and a dropped bill request, when no other one of the record waits, clears its
+    // BillQueued, so the record no longer waits for a bill. An entry the server acknowledged
+    // meanwhile is already gone and changes nothing.
     static QCoro::Task<> dropPending(PendingOp op);
 
     // ---- Patient and visit writes (med_store_save.cpp)

@@ -77,6 +77,36 @@ const QString& lowerPendingSql() {
     return sql;
 }
 
+// A bill request that waited in the outbox no longer does, whether the server issued the bill (its
+// acknowledgement) or the user dropped the request.
+const QString& unqueuedBillSql() {
+    static const QString sql = QStringLiteral("BillQueued = 0");
+    return sql;
+}
+
+// Whether another entry of the same kind still waits for the entry's record.
+bool othersWait(SqliteConn& c, const PendingOp& op) {
+    return !c.query(QStringLiteral(
+                        "SELECT 1 FROM PendingOp WHERE Scope = ? AND Kind = ? AND RecordId = ? LIMIT 1"),
+                    {op.scope, op.kind, op.recordId})
+                .maps()
+                .isEmpty();
+}
+
+// Takes back what a money entry put on its bill's row when it was queued. Runs after the entry's
+// deletion: an entry already gone was acknowledged meanwhile, and its acknowledgement did it.
+void undoMoneyEntry(SqliteConn& c, const PendingOp& op) {
+    if (c.changes() == 0) return;
+    if (op.kind == QStringLiteral("bill")) {
+        if (!othersWait(c, op)) onBothBills(c, unqueuedBillSql(), {op.recordId});
+        return;
+    }
+    const auto payload = jsontext::parse(op.payloadJson);
+    if (!payload || !payload->is_object()) return;
+    const Js pay(*payload);
+    onBothBills(c, lowerPendingSql(), {pay.d(QStringLiteral("Amount")), pay.s(QStringLiteral("VisitId"))});
+}
+
 // The acceptances in order, each entry's deletion (when given) first. `work` runs on the worker;
 // each `record` runs on this thread after COMMIT, when its work acknowledged anything, before
 // anything waiting for the database runs.
@@ -230,10 +260,10 @@ MedStore::Acceptance MedStore::billedAccepted(QString id, long long iid, double 
             onBothBills(c,
                         QStringLiteral("BillIid = ?, BillTotal = ?, Paid = CASE WHEN EXISTS (SELECT 1 FROM "
                                        "PendingOp WHERE Kind = 'pay' AND json_valid(PayloadJson) AND "
-                                       "json_extract(PayloadJson, '$.VisitId') = ?) THEN Paid ELSE ? END, "
-                                       "BillQueued = 0, BillIns = ?, "
-                                       "BillGross = ?, BillMoved = ?, BillComp = ?, BillApproval = "
-                                       "COALESCE(?, BillApproval), BillClaim = ?"),
+                                       "json_extract(PayloadJson, '$.VisitId') = ?) THEN Paid ELSE ? END, ") +
+                            unqueuedBillSql() +
+                            QStringLiteral(", BillIns = ?, BillGross = ?, BillMoved = ?, BillComp = ?, "
+                                           "BillApproval = COALESCE(?, BillApproval), BillClaim = ?"),
                         args);
             return true;
         },
@@ -312,25 +342,12 @@ QCoro::Task<> MedStore::dropPending(PendingOp op) {
     const std::shared_ptr<ClinicDb> db = co_await opening;
     QCoro::Task<> dropping = db->wholeTransaction([op](SqliteConn& c) {
         c.exec(deleteEntrySql(), {op.id});
-        if (op.kind == QStringLiteral("pay")) {
-            // An entry already gone was acknowledged meanwhile, and its acknowledgement lowered the
-            // pending amount.
-            if (c.changes() == 0) return;
-            const auto payload = jsontext::parse(op.payloadJson);
-            if (!payload || !payload->is_object()) return;
-            const Js pay(*payload);
-            onBothBills(c, lowerPendingSql(),
-                        {pay.d(QStringLiteral("Amount")), pay.s(QStringLiteral("VisitId"))});
+        if (op.kind == QStringLiteral("pay") || op.kind == QStringLiteral("bill")) {
+            undoMoneyEntry(c, op);
             return;
         }
         const QString table = tableOf.value(op.kind);
-        if (table.isEmpty()) return;
-        const QList<QVariantMap> others =
-            c.query(QStringLiteral(
-                        "SELECT 1 FROM PendingOp WHERE Scope = ? AND Kind = ? AND RecordId = ? LIMIT 1"),
-                    {op.scope, op.kind, op.recordId})
-                .maps();
-        if (!others.isEmpty()) return;
+        if (table.isEmpty() || othersWait(c, op)) return;
         c.exec(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET Dirty = 0 WHERE Id = ?"),
                {op.recordId});
     });

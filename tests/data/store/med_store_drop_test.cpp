@@ -85,7 +85,8 @@ class MedStoreDropPay : public MedStoreDrop {
     };
     static constexpr Billed kinds[] = {{"visit", "MedVisit"}, {"ticket", "MedAppt"}};
 
-    void store(const Billed& k, const QString& id) {
+    void store(const Billed& k, const QString& id,
+               const QVariantMap& bill = {{"BillIid", 7}, {"BillTotal", 100.0}}) {
         const QDateTime at(QDate(2026, 3, 10), QTime(10, 0));
         QVariantMap row;
         if (QString::fromLatin1(k.table) == "MedVisit") {
@@ -98,7 +99,8 @@ class MedStoreDropPay : public MedStoreDrop {
             t.DeptId = "lab";  // a department ticket: its due counts in what the patient owes
             row = t.toRow().toMap();
         }
-        row.insert({{"Id", id}, {"Scope", slug}, {"PatientId", "p1"}, {"BillIid", 7}, {"BillTotal", 100.0}});
+        row.insert({{"Id", id}, {"Scope", slug}, {"PatientId", "p1"}});
+        row.insert(bill);
         run(db->upsert(k.table, row));
     }
     void pay(const Billed& k, const QString& id, double amount) {
@@ -186,4 +188,114 @@ TEST_F(MedStoreDropPay, AFailedLoweringKeepsTheEntry) {
     EXPECT_EQ(pays().size(), 1);
     EXPECT_DOUBLE_EQ(pendingOf(kinds[0], "v1"), 40);
     EXPECT_DOUBLE_EQ(dueOf(kinds[0], "v1"), 60);
+}
+
+// ---- Dropped bill requests: a record whose request will never reach the server waits for no bill.
+
+class MedStoreDropBill : public MedStoreDropPay {
+  protected:
+    // Not billed yet, with 80 of charges to bill.
+    void storeUnbilled(const Billed& k, const QString& id) {
+        store(k, id,
+              {{"ChargesJson", R"([{"SrvId":11,"Text":"Consultation","Qty":1,"Price":80,"Discount":0}])"}});
+    }
+    void requestBill(const Billed& k, const QString& id) {
+        if (QString::fromLatin1(k.table) == "MedVisit") {
+            MedVisit v = *run(MedStore::getVisit(id));
+            run(MedStore::queueBill(v));
+        } else {
+            MedAppt t = *run(MedStore::getAppt(id));
+            run(MedStore::queueApptBill(t));
+        }
+    }
+    bool waitsForBill(const Billed& k, const QString& id) {
+        return QString::fromLatin1(k.table) == "MedVisit" ? run(MedStore::getVisit(id))->BillQueued
+                                                          : run(MedStore::getAppt(id))->BillQueued;
+    }
+    long long billOf(const Billed& k, const QString& id) {
+        return value(QStringLiteral("SELECT BillIid FROM ") + k.table + " WHERE Id = ?", {id}).toLongLong();
+    }
+    QList<PendingOp> bills() {
+        QList<PendingOp> out;
+        for (const PendingOp& op : outbox())
+            if (op.kind == "bill") out << op;
+        return out;
+    }
+};
+
+TEST_F(MedStoreDropBill, ADroppedRequestLeavesTheRecordAsBeforeIt) {
+    for (const Billed& k : kinds) {
+        SCOPED_TRACE(k.name);
+        const QString id = QString::fromLatin1(k.name) + "-1";
+        storeUnbilled(k, id);
+        const double due = dueOf(k, id);
+        ASSERT_DOUBLE_EQ(due, 80);
+        const long long dirtyBefore = dirty(k.table, id);
+        requestBill(k, id);
+        ASSERT_TRUE(waitsForBill(k, id));
+        ASSERT_EQ(bills().size(), 1);
+
+        run(MedStore::dropPending(bills()[0]));
+        EXPECT_TRUE(outbox().isEmpty());
+        EXPECT_FALSE(waitsForBill(k, id));
+        EXPECT_EQ(billOf(k, id), 0);
+        EXPECT_DOUBLE_EQ(dueOf(k, id), due);
+        EXPECT_EQ(dirty(k.table, id), dirtyBefore);
+        // The bill can be asked for again.
+        requestBill(k, id);
+        EXPECT_TRUE(waitsForBill(k, id));
+        run(MedStore::dropPending(bills()[0]));
+    }
+}
+
+TEST_F(MedStoreDropBill, ARequestThatStillWaitsKeepsTheRecordWaiting) {
+    for (const Billed& k : kinds) {
+        SCOPED_TRACE(k.name);
+        const QString id = QString::fromLatin1(k.name) + "-2";
+        storeUnbilled(k, id);
+        requestBill(k, id);
+        const PendingOp older = bills()[0];
+        const PendingOp newer = queuedOf("bill", id);
+        run(MedStore::dropPending(older));
+        EXPECT_TRUE(waitsForBill(k, id));
+        ASSERT_EQ(bills().size(), 1);
+        EXPECT_EQ(bills()[0].id, newer.id);
+        run(MedStore::dropPending(newer));
+        EXPECT_FALSE(waitsForBill(k, id));
+    }
+}
+
+TEST_F(MedStoreDropBill, AnEntryAlreadyGoneChangesNothing) {
+    const Billed& visit = kinds[0];
+    // The server issued the bill and the push deleted the entry while the page still listed it.
+    storeUnbilled(visit, "v1");
+    requestBill(visit, "v1");
+    const PendingOp issued = bills()[0];
+    run(MedStore::markBilled("v1", 31, 80, 0, 0, 80, 0, QString(), std::nullopt, 0, issued.id));
+    run(MedStore::dropPending(issued));
+    EXPECT_EQ(billOf(visit, "v1"), 31);
+    EXPECT_FALSE(waitsForBill(visit, "v1"));
+    EXPECT_DOUBLE_EQ(dueOf(visit, "v1"), 80);
+
+    // Asked for again meanwhile: the new request replaced the listed one, and it still waits.
+    storeUnbilled(visit, "v2");
+    requestBill(visit, "v2");
+    const PendingOp listed = bills()[0];
+    requestBill(visit, "v2");
+    ASSERT_NE(bills()[0].id, listed.id);
+    run(MedStore::dropPending(listed));
+    EXPECT_TRUE(waitsForBill(visit, "v2"));
+    EXPECT_EQ(bills().size(), 1);
+}
+
+TEST_F(MedStoreDropBill, AFailedClearingKeepsTheEntry) {
+    storeUnbilled(kinds[1], "t1");
+    requestBill(kinds[1], "t1");
+    run(
+        db->exec("CREATE TEMP TRIGGER refuse_ticket BEFORE UPDATE ON main.MedAppt BEGIN SELECT "
+                 "RAISE(ABORT, 'refused'); END"));
+    EXPECT_ANY_THROW(run(MedStore::dropPending(bills()[0])));
+    run(db->exec("DROP TRIGGER refuse_ticket"));
+    EXPECT_EQ(bills().size(), 1);
+    EXPECT_TRUE(waitsForBill(kinds[1], "t1"));
 }

@@ -131,6 +131,61 @@ TEST_F(PendingOpsTest, DeletingAPaymentPutsItsAmountBackOnTheDue) {
     }
 }
 
+TEST_F(PendingOpsTest, DeletingABillRequestLeavesTheRecordNoLongerWaitingForItsBill) {
+    signIn();
+    const QDateTime at(QDate(2026, 12, 16), QTime(9, 30));
+    const QString charges = R"([{"SrvId":11,"Text":"Consultation","Qty":1,"Price":80,"Discount":0}])";
+    const struct {
+        const char* name;
+        QString id;
+    } cases[] = {{"visit", "v1"}, {"ticket", "t1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto db = run(LocalStore::db());
+        const auto waits = [&] {
+            return c.id == "v1" ? run(MedStore::getVisit(c.id))->BillQueued
+                                : run(MedStore::getAppt(c.id))->BillQueued;
+        };
+        const auto due = [&] {
+            return c.id == "v1" ? run(MedStore::getVisit(c.id))->due() : run(MedStore::getAppt(c.id))->due();
+        };
+        if (c.id == "v1") {
+            MedVisit v;
+            v.VisitDate = at;
+            v.ChargesJson = charges;
+            QVariantMap row = v.toRow().toMap();
+            row.insert({{"Id", c.id}, {"Scope", "clinic-a"}});
+            run(db->upsert("MedVisit", row));
+            v = *run(MedStore::getVisit(c.id));
+            run(MedStore::queueBill(v));
+        } else {
+            MedAppt t;
+            t.StartAt = at;
+            t.DeptId = "lab";
+            t.ChargesJson = charges;
+            QVariantMap row = t.toRow().toMap();
+            row.insert({{"Id", c.id}, {"Scope", "clinic-a"}});
+            run(db->upsert("MedAppt", row));
+            t = *run(MedStore::getAppt(c.id));
+            run(MedStore::queueApptBill(t));
+        }
+        ASSERT_TRUE(waits());
+        PendingOpsPage* page = openPending();
+        ASSERT_EQ(page->ops()->size(), 1);
+        const PendingOp bill = page->ops()->first();
+        ASSERT_EQ(bill.kind, "bill");
+        if (c.id == "v1") picture("pending-bill");
+        tapKey(QStringLiteral("pendDelete-%1").arg(bill.id));
+        answerConfirm(true);
+        ASSERT_TRUE(waitFor([page] { return page->ops() && page->ops()->isEmpty(); }));
+        EXPECT_FALSE(waits());
+        EXPECT_DOUBLE_EQ(due(), 80);
+        EXPECT_EQ(SyncService::pendingCount(), 0);
+        nav->pop();
+        QCoreApplication::processEvents();
+    }
+}
+
 TEST_F(PendingOpsTest, AFailedDeleteSaysSoAndTheEntryStays) {
     signIn();
     entry(12, "visit", "v1", 0, std::nullopt);
