@@ -29,6 +29,7 @@
 #include "ui/parts/after_save.h"
 #include "ui/parts/clinic_header.h"
 #include "ui/parts/page_parts.h"
+#include "ui/parts/pressure_pair.h"
 #include "ui/quick/quick_mode.h"
 
 namespace {
@@ -247,6 +248,10 @@ QCoro::Task<bool> QuickVisitPage::allowPop() {
         auto checking = numbersRead();
         if (!co_await checking || !self) co_return false;
         collect();
+        // Changing the pressure keeps the user on the page with the draft still unsaved.
+        auto askingPressure = pressure_pair::mayStore(this, visit_.BpSys, visit_.BpDia);
+        const bool pressureKept = co_await askingPressure;
+        if (!self || !pressureKept) co_return false;
         auto storing = store(0);
         co_await storing;
         auto following = after_save::followUp(QStringLiteral("QuickVisit.Draft"));
@@ -265,6 +270,9 @@ QCoro::Task<> QuickVisitPage::full() {
     collect();
     const bool keep = hasContent() || visitId_.has_value();
     if (keep) {
+        auto askingPressure = pressure_pair::mayStore(this, visit_.BpSys, visit_.BpDia);
+        const bool pressureKept = co_await askingPressure;
+        if (!self || !pressureKept) co_return;
         auto storing = store(visit_.Status == 1 ? 1 : 0);
         co_await storing;
         auto counting = SyncService::refreshPending();

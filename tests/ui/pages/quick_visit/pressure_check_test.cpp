@@ -1,6 +1,7 @@
 // The blood pressure's two fields in the visit editor and the quick visit: each is named where the
 // user sees it, the systolic stands on the left in an Arabic screen too, and a systolic that is not
 // above its diastolic is questioned before the visit is stored; the user keeps or changes the values.
+#include "core/log/uncaught.h"
 #include "core/text/format.h"
 #include "nuv_ui/controls/kit_text.h"
 #include "support/utf8.h"
@@ -132,6 +133,84 @@ TEST_F(PressureCheckTest, APressureTypedTheWrongWayRoundIsQuestionedBeforeTheVis
             EXPECT_EQ(kept->BpSys.value_or(-1), keep ? 85 : 130);
             EXPECT_EQ(kept->BpDia.value_or(-1), keep ? 130 : 85);
             EXPECT_EQ(kept->Status, 1);
+        }
+    }
+}
+
+TEST_F(PressureCheckTest, TheQuickVisitAsksTooWhenItKeepsADraftOnLeavingOrHandsOverToTheEditor) {
+    AppSession::setOffline(true);
+    // The open confirmation once it is the pressure's question, not the one it follows.
+    const auto pressureQuestion = [&] {
+        const QString asks =
+            L::f("med.bpAsk", {format::ltrRun(QStringLiteral("85")), format::ltrRun(QStringLiteral("130"))});
+        QDialog* found = nullptr;
+        const bool asked = waitFor([&] {
+            found = dialog(QStringLiteral("confirm"));
+            return found && messageOf(found) == asks;
+        });
+        return asked ? found : nullptr;
+    };
+    const auto editorOpened = [this] {
+        return waitFor([this] {
+            auto* full = qobject_cast<VisitPage*>(nav->top());
+            return full && !full->loading();
+        });
+    };
+    for (const bool handOver : {false, true}) {
+        for (const bool keep : {true, false}) {
+            SCOPED_TRACE(std::string(handOver ? "to the full editor" : "draft on leaving") +
+                         (keep ? ": kept" : ": changed"));
+            inArabic();
+            auto* page = qobject_cast<QuickVisitPage*>(handOver ? openThrough() : openQuick());
+            ASSERT_TRUE(page);
+            const QString id = page->visit().Id;
+            typeLeftRight(bySide(page, kPressureScreens[1]), u8("٨٥"), u8("١٣٠"));
+            const auto leave = [&] {
+                if (handOver) {
+                    tapKey(QStringLiteral("qvFull"));
+                    return;
+                }
+                Uncaught::spawn(maybePop(page));
+                QDialog* leaving = dialog(QStringLiteral("confirm"));
+                ASSERT_TRUE(leaving);
+                EXPECT_EQ(messageOf(leaving), L::t("qk.leaveAsk"));
+                tapIn(leaving, QStringLiteral("confirm-yes"));
+            };
+            leave();
+            QDialog* asked = pressureQuestion();
+            ASSERT_TRUE(asked) << "the question comes before the draft is stored";
+            if (keep)
+                pictureDialogs(QStringLiteral("quick_visit"), handOver ? "pressure-full" : "pressure-leave");
+            EXPECT_FALSE(stored(id)) << "nothing is stored while the question is open";
+            tapIn(asked, keep ? QStringLiteral("confirm-yes") : QStringLiteral("confirm-no"));
+            if (!keep) {
+                QTest::qWait(50);
+                EXPECT_EQ(nav->top(), page) << "the screen stays with what was typed";
+                EXPECT_FALSE(stored(id));
+                const auto [left, right] = bySide(page, kPressureScreens[1]);
+                EXPECT_EQ(left->text(), u8("٨٥")) << "the typed values are still there to change";
+                EXPECT_EQ(right->text(), u8("١٣٠"));
+                if (!handOver) quickShots(QStringLiteral("pressure-leave-changed"));
+                inArabic();
+                typeLeftRight(bySide(page, kPressureScreens[1]), u8("١٣٠"), u8("٨٥"));
+                leave();
+            }
+            if (handOver)
+                ASSERT_TRUE(editorOpened());
+            else
+                ASSERT_TRUE(closed());
+            EXPECT_FALSE(dialogOpen(QStringLiteral("confirm"))) << "a pressure in order is not questioned";
+            const auto kept = stored(id);
+            ASSERT_TRUE(kept) << "the draft was not lost";
+            EXPECT_EQ(kept->Status, 0);
+            EXPECT_EQ(kept->BpSys.value_or(-1), keep ? 85 : 130);
+            EXPECT_EQ(kept->BpDia.value_or(-1), keep ? 130 : 85);
+            if (handOver) {
+                EXPECT_EQ(qobject_cast<VisitPage*>(nav->top())->visit().Id, id);
+                nav->pop();
+                ASSERT_TRUE(closed());
+                run(std::move(*opening));
+            }
         }
     }
 }
