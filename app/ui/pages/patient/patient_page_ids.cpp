@@ -69,7 +69,10 @@ QWidget* PatientPage::idRow(int index, bool narrow) {
         self->validate(*r);
         if (shown) shown->setText(r->error.value_or(QString()));
     };
-    if (QLineEdit* line = number->line()) connect(line, &QLineEdit::editingFinished, this, check);
+    // Queued: a page being taken down with the caret in the field loses the focus after its rows
+    // are gone, and a call queued to it is dropped with it.
+    if (QLineEdit* line = number->line())
+        connect(line, &QLineEdit::editingFinished, this, check, Qt::QueuedConnection);
     // A message that shows goes as soon as the number is right; none is raised while still typing.
     connect(number, &Field::changed, this, [at, check] {
         if (PatientIdRow* r = at(); r && r->error) check();
