@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/l10n/l10n.h"
 #include "data/local/app_session.h"
@@ -19,6 +20,9 @@ namespace {
 
 constexpr int kSheetGap = 10, kSheetPad = 16, kSheetWideFrom = 700;
 constexpr double kSheetCardRatio = 1.35;
+// The most of the window a long list takes; a short one takes what its cards need.
+constexpr double kSheetMostOfWindow = 0.6;
+constexpr int kSheetHandle = 20;
 
 QWidget* sheetPicture(const QuickTarget& t) {
     constexpr double side = 46;
@@ -72,8 +76,7 @@ QCoro::Task<std::optional<QuickTarget>> pickTarget(QWidget* context, QList<Quick
     const int cardH = int(cardW / kSheetCardRatio);
 
     // Result codes: 0 dismissed, 1 + i the card at i.
-    auto* sheet = new BottomSheet(
-        context, QStringLiteral("targetSheet"), [] { return C::coat(); }, 0.6);
+    auto* sheet = new BottomSheet(context, QStringLiteral("targetSheet"), [] { return C::coat(); });
     auto* content = new QWidget;
     auto* box = new QVBoxLayout(content);
     box->setContentsMargins(kSheetPad, 4, kSheetPad, kSheetPad);
@@ -108,12 +111,17 @@ QCoro::Task<std::optional<QuickTarget>> pickTarget(QWidget* context, QList<Quick
         card->setFixedSize(cardW, cardH);
         cells->addWidget(card, i / cols, i % cols);
     }
-    cells->setRowStretch(cells->rowCount(), 1);
+    const int rows = (int(sorted.size()) + cols - 1) / cols;
+    const int gridH = rows * cardH + std::max(0, rows - 1) * kSheetGap;
+    const int windowH = window ? window->height() : 0;
+    const int roomH = int(windowH * kSheetMostOfWindow) - kSheetHandle - 4 - kSheetPad -
+                      title->sizeHint().height() - box->spacing();
+    area->setFixedHeight(windowH > 0 ? std::min(gridH, std::max(roomH, cardH)) : gridH);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setWidget(grid);
     // The scroll area paints its widget's background by default; the sheet's colour shows through.
     grid->setAutoFillBackground(false);
-    box->addWidget(area, 1);
+    box->addWidget(area);
     sheet->setContent(content);
     QCoro::Task<int> waiting = dialog_wait::openAndWait(sheet);
     const int code = co_await waiting;

@@ -1,6 +1,7 @@
 // PatientPage: the identity document rows and their check.
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include "core/l10n/l10n.h"
@@ -57,15 +58,25 @@ QWidget* PatientPage::idRow(int index, bool narrow) {
     o.hint = L::t(QStringLiteral("med.idNumber"));
     o.fontSize = 14;
     auto* number = field(ids_[index].number, QStringLiteral("ptIdNumber") + suffix, o);
-    if (QLineEdit* line = number->line()) {
-        connect(line, &QLineEdit::editingFinished, this, [self, at] {
-            if (PatientIdRow* r = at()) {
-                const std::optional<QString> before = r->error;
-                self->validate(*r);
-                if (r->error != before) self->rebuildLater();
-            }
-        });
-    }
+    // Its line is kept while empty, so the message coming or going never moves the fields below.
+    auto* error = new KitText(row.error.value_or(QString()), [] { return T::reg(11.5, C::danger()); });
+    error->setObjectName(QStringLiteral("ptIdError") + suffix);
+    QPointer<KitText> shown(error);
+    // The message is set in place, not by a rebuild, so the field keeps the focus and the caret.
+    auto check = [self, at, shown] {
+        PatientIdRow* r = at();
+        if (!r) return;
+        self->validate(*r);
+        if (shown) shown->setText(r->error.value_or(QString()));
+    };
+    // Queued: a page being taken down with the caret in the field loses the focus after its rows
+    // are gone, and a call queued to it is dropped with it.
+    if (QLineEdit* line = number->line())
+        connect(line, &QLineEdit::editingFinished, this, check, Qt::QueuedConnection);
+    // A message that shows goes as soon as the number is right; none is raised while still typing.
+    connect(number, &Field::changed, this, [at, check] {
+        if (PatientIdRow* r = at(); r && r->error) check();
+    });
     auto* remove = new IconBtn(kPatientRemoveGlyph, [self, index] {
         if (!self || index >= self->ids_.size()) return;
         self->ids_.removeAt(index);
@@ -94,10 +105,6 @@ QWidget* PatientPage::idRow(int index, bool narrow) {
         first->addWidget(remove);
         col->addLayout(first);
     }
-    if (row.error) {
-        auto* error = new KitText(*row.error, [] { return T::reg(11.5, C::danger()); });
-        error->setObjectName(QStringLiteral("ptIdError") + suffix);
-        col->addWidget(error);
-    }
+    col->addWidget(error);
     return box;
 }

@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/env/clock.h"
 #include "core/l10n/l10n.h"
@@ -31,6 +32,7 @@ namespace {
 
 constexpr int kGridTickGlyph = 58984;  // "check"
 constexpr QRgb kGridOffTone = 0xFFE9EFED;
+constexpr int kDayOffPad = 8;
 
 int gridArrowGlyph() {
     return L::isRtl() ? 58827 : 58828;
@@ -320,11 +322,22 @@ QWidget* QuickBookPage::_column(const QDate& day, int width) {
     if (!hours_->works(day)) {
         auto* off = new GridBox([] { return C::tone(kGridOffTone); }, std::nullopt, column);
         off->setObjectName(QStringLiteral("qkDayOff-") + format::ymd(day));
-        off->setGeometry(0, 0, width, rows * kRowPitch - kColumnGap);
-        auto* box = new QVBoxLayout(off);
-        auto* text = new KitText(L::t(QStringLiteral("qk.dayOff")), [] { return T::semi(13, C::muted()); });
-        text->setAlignment(Qt::AlignCenter);
-        box->addWidget(text);
+        const int offH = rows * kRowPitch - kColumnGap;
+        off->setGeometry(0, 0, width, offH);
+        auto* text = new KitText(
+            L::t(QStringLiteral("qk.dayOff")), [] { return T::semi(13, C::muted()); }, off);
+        text->setObjectName(QStringLiteral("qkDayOffText-") + format::ymd(day));
+        text->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        const int textW = width - 2 * kDayOffPad;
+        const int textH = text->heightForWidth(textW);
+        // The grid opens scrolled to now: the label keeps to the top of what shows of the column.
+        auto follow = [text, textW, textH, offH](int top) {
+            text->setGeometry(kDayOffPad, std::clamp(top + kDayOffPad, 0, std::max(0, offH - textH)), textW,
+                              textH);
+        };
+        QScrollBar* bar = gridArea_->verticalScrollBar();
+        connect(bar, &QScrollBar::valueChanged, text, follow);
+        follow(bar->value());
         return column;
     }
     const QDateTime now = Clock::now();

@@ -335,6 +335,41 @@ TEST_F(BookLayoutsTest, SeveralFreeDoctorsAtTheChosenTimeAreOfferedOnTheTargetSh
     EXPECT_EQ(book->busy(), 0);  // dismissed: nothing booked, nothing waits
 }
 
+// Two doctors fill one row of cards: the sheet ends under them, in every language.
+TEST_F(BookLayoutsTest, TheTargetSheetIsAsTallAsItsCards) {
+    clinicHours(9, 10);
+    clinicDoctors({MedDoctorItem("sami", "Dr Sami", ""), MedDoctorItem("hadi", "Dr Hadi", "")});
+    MedEssentials med = AppSession::med();
+    med.depts.clear();
+    AppSession::setMed(med);
+    openBook(900);
+    book->_pickDay(format::today().date().addDays(5));
+    settleBook();
+    for (const char* lang : {"en", "ar", "fr"}) {
+        SCOPED_TRACE(lang);
+        run(L::setLang(QString::fromLatin1(lang)));
+        nav_->setLayoutDirection(QLatin1String(lang) == QLatin1String("ar") ? Qt::RightToLeft
+                                                                            : Qt::LeftToRight);
+        tap(QStringLiteral("apFree-09:00"));
+        answer(dialog(QStringLiteral("actionSheet")), QStringLiteral("sheet-item-0"));
+        QPointer<QDialog> sheet = dialog(QStringLiteral("targetSheet"));
+        ASSERT_TRUE(sheet);
+        QCoreApplication::processEvents();
+        auto* last = sheet->findChild<CoatCard*>(QStringLiteral("target-1"));
+        ASSERT_NE(last, nullptr);
+        const int below = sheet->height() - (last->mapTo(sheet, QPoint()).y() + last->height());
+        EXPECT_GE(below, 0);
+        EXPECT_LE(below, 24);  // the sheet's own padding, no empty area
+        EXPECT_FALSE(
+            pictures::save(sheet->grab().toImage(), "pages", "target-sheet", QString::fromLatin1(lang))
+                .isEmpty());
+        sheet->reject();
+        settleBook();
+    }
+    run(L::setLang(QStringLiteral("en")));
+    nav_->setLayoutDirection(Qt::LeftToRight);
+}
+
 TEST_F(BookLayoutsTest, TheNowMarkerStandsOnTodayOnly) {
     const MedPatient p = addPatient(QStringLiteral("Rana"));
     addAppt(p, 0, todayAt(23, 59));

@@ -77,6 +77,47 @@ TEST_F(PatientUiTest, EachCountryRuleIsCheckedAndAValidNumberIsStoredNormalised)
     }
 }
 
+// Typed key by key, as a user does: the length message shows on leaving the field, in the line
+// kept for it, and goes with the digit that makes the length right while the caret stays.
+TEST_F(PatientUiTest, TheLengthMessageMovesNothingAndGoesOnceTheNumberIsLongEnough) {
+    signIn();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    inLanguages({"en", "ar", "fr"}, 0, [&](const QString& lang) {
+        SCOPED_TRACE(lang.toStdString());
+        PatientPage* page = openEditor();
+        // Found again each time: a page that rebuilds itself replaces them.
+        auto number = [&] { return find<Field>("ptIdNumber-0")->line(); };
+        auto placeOfBelow = [&] {
+            QCoreApplication::processEvents();
+            QWidget* below = find("patientAddId");
+            // From the field, so the picture's scroll does not count.
+            return QRect(below->mapTo(page, QPoint()) - number()->mapTo(page, QPoint()), below->size());
+        };
+        const QRect before = placeOfBelow();
+        number()->setFocus(Qt::MouseFocusReason);
+        QTest::keyClicks(number(), "0101234567");
+        find<Field>("ptName")->line()->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(placeOfBelow(), before);
+        auto* error = find<KitText>("ptIdError-0");
+        ASSERT_NE(error, nullptr);
+        EXPECT_EQ(error->text(), L::t("med.id.len"));
+        showCard("ids");
+        EXPECT_FALSE(pictures::save(window.grab().toImage(), "patient", "id-length-shown", lang).isEmpty());
+
+        number()->setFocus(Qt::MouseFocusReason);
+        number()->end(false);
+        QTest::keyClick(number(), Qt::Key_8);
+        EXPECT_EQ(placeOfBelow(), before);
+        error = find<KitText>("ptIdError-0");
+        EXPECT_TRUE(!error || error->text().isEmpty());
+        EXPECT_TRUE(number()->hasFocus());
+        EXPECT_EQ(number()->text(), "01012345678");
+        EXPECT_FALSE(pictures::save(window.grab().toImage(), "patient", "id-length-gone", lang).isEmpty());
+        nav->pop();
+    });
+}
+
 TEST_F(PatientUiTest, TheSameDocumentTypedTwoWaysIsKeptOnceWithoutAWord) {
     signIn();
     PatientPage* page = openEditor();

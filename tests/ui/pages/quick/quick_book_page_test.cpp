@@ -210,3 +210,32 @@ TEST_F(QuickBookTest, TheArabicGridRunsFromTheRightWithTodayFirst) {
     EXPECT_TRUE(onTop(QStringLiteral("qkDay-") + day(6)));
     page_shots::save(nav_, QStringLiteral("quick-book"));
 }
+
+// The grid opens scrolled to now: a day off says so in the part of its column that shows.
+TEST_F(QuickBookTest, ADayOffSaysSoWhereTheGridShowsItsColumn) {
+    const MedPatient rana = addPatient(QStringLiteral("Rana Haddad"));
+    for (const char* lang : {"en", "ar", "fr"}) {
+        SCOPED_TRACE(lang);
+        page_shots::useLanguage(QString::fromLatin1(lang));
+        QuickBookPage* page = openBook(QuickPick{rana, {}, {}});
+        QScrollBar* bar = page->grid()->verticalScrollBar();
+        ASSERT_TRUE(testing_support::waitUntil([&] { return bar->value() == 3 * 52; }));
+        QWidget* off = onTop(QStringLiteral("qkDayOff-") + day(2));
+        ASSERT_TRUE(off);
+        auto* text = off->findChild<KitText*>();
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->text(), L::t("qk.dayOff"));
+        QWidget* viewport = page->grid()->viewport();
+        const QRect shown(text->mapTo(viewport, QPoint()), text->size());
+        EXPECT_TRUE(viewport->rect().contains(shown)) << shown.y() << " in " << viewport->height();
+        EXPECT_FALSE(text->cut());
+        // It stays in view as the grid scrolls on down.
+        bar->setValue(bar->maximum());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(viewport->rect().contains(QRect(text->mapTo(viewport, QPoint()), text->size())));
+        bar->setValue(3 * 52);
+        page_shots::save(nav_, QStringLiteral("quick-book-day-off"));
+        nav_->pop();
+        ui_test::settle(std::move(*closing));
+    }
+}
