@@ -1,5 +1,6 @@
 #include "ui/nav/bottom_sheet.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -36,7 +37,7 @@ BottomSheet::BottomSheet(QWidget* context, const QString& key, std::function<QCo
       heightShare_(heightShare) {
     setObjectName(key);
     setAttribute(Qt::WA_DeleteOnClose);
-    setLayoutDirection(L::isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
+    followDirection();
     box_ = new QVBoxLayout(this);
     box_->setContentsMargins(0, 0, 0, 0);
     box_->setSpacing(0);
@@ -45,6 +46,15 @@ BottomSheet::BottomSheet(QWidget* context, const QString& key, std::function<QCo
 
 void BottomSheet::setContent(QWidget* content) {
     box_->addWidget(content, 1);
+}
+
+void BottomSheet::followDirection() {
+    setLayoutDirection(L::isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
+}
+
+void BottomSheet::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::LanguageChange) followDirection();
+    QDialog::changeEvent(e);
 }
 
 void BottomSheet::showEvent(QShowEvent* e) {

@@ -23,10 +23,13 @@ class NUV_APP_EXPORT BottomSheet : public QDialog {
   protected:
     void paintEvent(QPaintEvent*) override;
     void showEvent(QShowEvent* e) override;
+    // A language chosen while the sheet is open turns it the way that language reads.
+    void changeEvent(QEvent* e) override;
 
   private:
     // Along the bottom edge of the window, centred.
     void place();
+    void followDirection();
     std::function<QColor()> fill_;
     std::optional<double> heightShare_;
     QVBoxLayout* box_;

@@ -53,6 +53,7 @@ QuickPaySheet::QuickPaySheet(MedPatient patient, QList<quick_pay::Owe> owed,
     for (const quick_pay::Owe& o : owed_) sum += o.due();
     total_ = InsBill::roundCents(sum);
     amountText_ = format::fmtNum(total_);
+    amountLang_ = L::lang();
     box_ = page_parts::sheetColumn(this);
     // The sheet is taller than a short list: the rows stay together at the top.
     box_->addStretch();
@@ -64,7 +65,16 @@ double QuickPaySheet::typed() const {
 }
 
 void QuickPaySheet::changeEvent(QEvent* e) {
-    if (e->type() == QEvent::LanguageChange) redraw();
+    if (e->type() == QEvent::LanguageChange) {
+        // The typed amount is read the way the language it was typed in writes it: the same value,
+        // in the plain form every language reads, stays in the field ("12,5" is no English amount).
+        if (amountLang_ != L::lang()) {
+            if (const std::optional<double> value = AmountText::read(amountText_, amountLang_))
+                amountText_ = format::fmtNum(InsBill::roundCents(*value));
+            amountLang_ = L::lang();
+        }
+        redraw();
+    }
     QWidget::changeEvent(e);
 }
 

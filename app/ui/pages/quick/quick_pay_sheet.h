@@ -47,6 +47,7 @@ class NUV_APP_EXPORT QuickPaySheet : public QWidget {
     QList<quick_pay::Owe> owed_;
     double total_ = 0;
     QString amountText_;
+    QString amountLang_;  // the interface language `amountText_` is written in
     bool busy_ = false;
     std::function<void(std::optional<QuickPayTaken>)> onDone_;
     QVBoxLayout* box_ = nullptr;

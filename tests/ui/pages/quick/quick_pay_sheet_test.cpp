@@ -3,7 +3,14 @@
 // sync, and a take retried after a failure.
 #include <gtest/gtest.h>
 
+#include "core/text/format.h"
 #include "data/store/med_store_internal.h"
+#include "nuv_ui/controls/chip_face.h"
+#include "nuv_ui/controls/kit_text.h"
+#include "nuv_ui/controls/rebuild.h"
+#include "nuv_ui/controls/round_btn.h"
+#include "support/pictures.h"
+#include "ui/pages/page_shots.h"
 #include "ui/pages/print/print_page.h"
 #include "ui/quick/quick_pay_fixture.h"
 
@@ -124,6 +131,69 @@ TEST_F(QuickPaySheetTest, TheAmountStaysShownWhileTheTooMuchAlertIsOpen) {
     picture(QStringLiteral("quick-pay-too-much"));
     EXPECT_EQ(answerAlert(), "The amount is more than what is due (100).");
     EXPECT_EQ(sheet->findChild<Field*>(QStringLiteral("qkPayAmount"))->text(), "250");
+}
+
+namespace {
+
+// What the sheet shows in words: its visible kit texts and pills.
+QStringList wordsOf(QWidget* sheet) {
+    QStringList words;
+    for (KitText* t : sheet->findChildren<KitText*>())
+        if (t->isVisibleTo(sheet)) words << t->text();
+    for (ChipFace* c : sheet->findChildren<ChipFace*>())
+        if (c->isVisibleTo(sheet)) words << c->text();
+    return words;
+}
+
+}  // namespace
+
+// A language chosen while the sheet is open relabels it and turns it the way the language reads; the
+// amount typed as the language before writes it keeps its value.
+TEST_F(QuickPaySheetTest, TheOpenSheetFollowsTheInterfaceLanguage) {
+    page_shots::LanguageKept kept;
+    owingVisit(0, 1250.5);
+    settleSync();
+    AppSession::setOffline(true);
+    QuickPaySheet* sheet = openSheet();
+    ASSERT_NE(sheet, nullptr);
+    typeAmount(sheet, "1,000.5");
+    ASSERT_EQ(takeLabel(sheet), "Take 1,001");
+    struct Case {
+        const char* lang;
+        const char* take;     // the button for the amount typed before the switch
+        const char* written;  // 1200.5 as the language writes it
+    };
+    const Case cases[] = {
+        {"fr", "Encaisser 1,001", "1 200,5"},
+        {"ar", "قبض 1,001", "١٬٢٠٠٫٥"},
+        {"en", "Take 1,001", "1,200.5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        QDialog* frame = dialog(QStringLiteral("qkPaySheet"));
+        ASSERT_NE(frame, nullptr);
+        page_shots::useLanguage(QString::fromLatin1(c.lang));
+        retranslateAll();
+        QCoreApplication::processEvents();
+        sheet = frame->findChild<QuickPaySheet*>();
+        ASSERT_NE(sheet, nullptr);
+        const QStringList words = wordsOf(sheet);
+        for (const char* key : {"qk.amount", "qk.payRule", "qk.total", "qk.billWith"})
+            EXPECT_TRUE(words.contains(L::t(QString::fromLatin1(key))))
+                << key << ": " << words.join(" | ").toStdString();
+        EXPECT_TRUE(words.contains(format::joinDot({L::t("qk.today"), QStringLiteral("Consultation")})))
+            << words.join(" | ").toStdString();
+        EXPECT_EQ(frame->layoutDirection(), L::isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
+        EXPECT_EQ(sheet->findChild<RoundBtn*>(QStringLiteral("qkPayClose"))->toolTip(), L::t("cancel"));
+        EXPECT_DOUBLE_EQ(sheet->typed(), 1000.5);
+        EXPECT_EQ(takeLabel(sheet), QString::fromUtf8(c.take));
+        pictures::save(frame->grab().toImage(), QStringLiteral("quick"),
+                       QStringLiteral("quick-pay-relabelled"), L::lang());
+        // The next switch starts from an amount typed as this language writes it.
+        typeAmount(sheet, QString::fromUtf8(c.written));
+        EXPECT_DOUBLE_EQ(sheet->typed(), 1200.5);
+        typeAmount(sheet, format::fmtNum(1000.5));
+    }
 }
 
 TEST_F(QuickPaySheetTest, OnlineOnlyBillingOfflineRefusesWhileAnyItemIsUnbilled) {
