@@ -71,9 +71,13 @@ void onBothBills(SqliteConn& c, const QString& setClause, const QVariantList& ar
 }
 
 // A payment that waited in the outbox no longer does: the row's pending amount drops by it, never
-// below 0, whether the server took it (its acknowledgement) or the user dropped it.
+// below 0, whether the server took it (its acknowledgement) or the user dropped it. In cents, as it
+// was added: a remainder of a binary fraction would keep the row out of the clean-up before a full
+// pull.
 const QString& lowerPendingSql() {
-    static const QString sql = QStringLiteral("PendingPaid = MAX(0, COALESCE(PendingPaid, 0) - ?)");
+    static const QString sql = QStringLiteral("PendingPaid = MAX(0, ") +
+                               med_store::_centsSql(QStringLiteral("COALESCE(PendingPaid, 0) - ?")) +
+                               QStringLiteral(")");
     return sql;
 }
 

@@ -118,8 +118,11 @@ QCoro::Task<> queuePayOf(Bill& bill, double amount) {
     payload["Note"] = "";
     const PendingOp op = PendingOp::make(AppSession::scope(), QStringLiteral("pay"), payId,
                                          jsontext::dump(payload), descr(format::ymd(dateOf(bill)), amount));
-    const QString adding = QStringLiteral("UPDATE ") + table +
-                           QStringLiteral(" SET PendingPaid = COALESCE(PendingPaid, 0) + ? WHERE Id = ?");
+    // Summed in binary fractions, cents leave remainders (0.1 + 0.2 is not 0.3) that a later lowering
+    // would not take away: the sum is kept in cents.
+    const QString adding = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET PendingPaid = ") +
+                           med_store::_centsSql(QStringLiteral("COALESCE(PendingPaid, 0) + ?")) +
+                           QStringLiteral(" WHERE Id = ?");
     const QList<SqlStep> queueing = LocalStore::enqueueSteps(op);
     // One job of the worker: a payment is taken while its screen repaints, and no statement of it
     // waits for the screen's thread between the row and the outbox entry.
@@ -183,6 +186,11 @@ QCoro::Task<> MedStore::queueBill(MedVisit& visit, QString approval) {
 
 QCoro::Task<> MedStore::queueApptBill(MedAppt& ticket, QString approval) {
     return med_store::_queueBill(ticket, format::ymd(ticket.StartAt), std::move(approval));
+}
+
+QString med_store::_centsSql(const QString& expression) {
+    // SQLite's ROUND without digits rounds halves away from zero on the binary value, as std::round.
+    return QStringLiteral("ROUND((") + expression + QStringLiteral(") * 100) / 100.0");
 }
 
 QCoro::Task<> med_store::_queueBill(MedVisit& visit, QString dateText, QString approval) {

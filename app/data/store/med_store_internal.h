@@ -47,6 +47,9 @@ QString _openBillsSql(const QString& table, const QString& condition);
 // The same for the rows whose column is one of the ids, 400 ids per pass.
 QCoro::Task<> _repriceIn(ClinicTx& tx, QString column, QStringList ids);
 double _chargesTotal(const QString& chargesJson);
+// The SQL of a money expression rounded to cents the way `InsBill::roundCents` rounds (halves away
+// from zero), for sums kept in a column.
+QString _centsSql(const QString& expression);
 // Connection serial | owner | scope | MoneyVer.
 QCoro::Task<QString> _moneyKey(QString scope);
 QCoro::Task<> _queueBill(MedVisit& visit, QString dateText, QString approval);

@@ -2,7 +2,9 @@
 // so does the record's dirty mark, after which the server's copy replaces the local one again.
 #include <gtest/gtest.h>
 
+#include "core/text/js.h"
 #include "data/med_store_fixture.h"
+#include "data/records/json_text.h"
 
 using testing_support::run;
 
@@ -188,6 +190,48 @@ TEST_F(MedStoreDropPay, AFailedLoweringKeepsTheEntry) {
     EXPECT_EQ(pays().size(), 1);
     EXPECT_DOUBLE_EQ(pendingOf(kinds[0], "v1"), 40);
     EXPECT_DOUBLE_EQ(dueOf(kinds[0], "v1"), 60);
+}
+
+// Amounts of cents summed and taken away as binary fractions leave a remainder (0.1 + 0.2 is not
+// 0.3): once every payment is either taken by the server or dropped, nothing stays pending, and the
+// row no longer holds itself back from the clean-up before a full pull.
+TEST_F(MedStoreDropPay, CentsPaidAndThenTakenOrDroppedLeaveNothingPending) {
+    for (const Billed& k : kinds) {
+        SCOPED_TRACE(k.name);
+        const QString id = QString::fromLatin1(k.name) + "-cents";
+        store(k, id);
+        double paid = 0;
+        for (int round = 0; round < 40; ++round)
+            for (const double amount : {0.1, 0.2, 0.7}) pay(k, id, amount);
+        EXPECT_EQ(pendingOf(k, id), 40.0);
+        const QList<PendingOp> queued = pays();
+        ASSERT_EQ(queued.size(), 120);
+        for (qsizetype i = 0; i < queued.size(); ++i) {
+            const double amount = Js(*jsontext::parse(queued[i].payloadJson)).d(QStringLiteral("Amount"));
+            if (i % 3 == 1) {
+                paid += amount;
+                run(MedStore::markPaid(id, amount, paid, queued[i].id));
+            } else {
+                run(MedStore::dropPending(queued[i]));
+            }
+        }
+        EXPECT_TRUE(pays().isEmpty());
+        EXPECT_EQ(pendingOf(k, id), 0);
+        run(db->exec(QStringLiteral("UPDATE ") + k.table + " SET Dirty = 0 WHERE Id = ?", {id}));
+        run(MedStore::resetForFullPull(slug));
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ") + k.table + " WHERE Id = ?", {id}).toInt(),
+                  0);
+    }
+}
+
+// The amount the record in hand shows pending is the stored one, in cents.
+TEST_F(MedStoreDropPay, ThePendingAmountOfTheRecordInHandIsTheStoredOne) {
+    store(kinds[0], "v1");
+    MedVisit v = *run(MedStore::getVisit("v1"));
+    for (int i = 0; i < 10; ++i) run(MedStore::queuePay(v, 0.1));
+    EXPECT_EQ(v.PendingPaid, 1.0);
+    EXPECT_EQ(pendingOf(kinds[0], "v1"), 1.0);
+    EXPECT_EQ(run(MedStore::getVisit("v1"))->PendingPaid, 1.0);
 }
 
 // ---- Dropped bill requests: a record whose request will never reach the server waits for no bill.
