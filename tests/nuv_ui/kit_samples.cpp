@@ -190,7 +190,7 @@ const QList<KitSample>& kitSamples() {
              auto* lay = new QVBoxLayout(col);
              lay->addWidget(new LegendDot(PicColors::of(1), "Paid"));
              lay->addWidget(new IconLine(0xE88E, "سطر Icon line that wraps when it is long enough to wrap",
-                                         C::muted(), 13));
+                                         C::muted, 13));
              return col;
          },
          280},

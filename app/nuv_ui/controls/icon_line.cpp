@@ -21,17 +21,17 @@ void GlyphBox::paintEvent(QPaintEvent*) {
     glyph::paint(p, rect(), icon_, size_, color_());
 }
 
-IconLine::IconLine(int icon, QString text, QColor color, double size, QWidget* parent) : QWidget(parent) {
+IconLine::IconLine(int icon, QString text, std::function<QColor()> color, double size, QWidget* parent)
+    : QWidget(parent) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
     auto* iconCol = new QVBoxLayout;
     iconCol->setContentsMargins(0, 2, 0, 0);
-    iconCol->addWidget(new GlyphBox(
-        icon, size + 2, [color] { return color; }, this));
+    iconCol->addWidget(new GlyphBox(icon, size + 2, color, this));
     iconCol->addStretch();
     row->addLayout(iconCol);
     auto* label = new KitText(
-        std::move(text), [color, size] { return T::reg(size, color); }, this);
+        std::move(text), [color, size] { return T::reg(size, color()); }, this);
     row->addWidget(label, 1, Qt::AlignTop);
 }

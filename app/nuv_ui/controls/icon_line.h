@@ -1,6 +1,7 @@
 #pragma once
 // An icon and a text in one colour; the text wraps, the icon (2 larger) sits 2 lower at the top.
 #include <QColor>
+#include <functional>
 
 #include "app_export.h"
 #include "nuv_ui/controls/kit_text.h"
@@ -8,7 +9,8 @@
 class NUV_APP_EXPORT IconLine : public QWidget {
     Q_OBJECT
   public:
-    IconLine(int icon, QString text, QColor color, double size, QWidget* parent = nullptr);
+    // `color` is read whenever the line paints or restyles, so the line follows a palette change.
+    IconLine(int icon, QString text, std::function<QColor()> color, double size, QWidget* parent = nullptr);
 };
 
 // A widget showing one glyph at a size in a colour made when it paints.

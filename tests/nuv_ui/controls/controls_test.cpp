@@ -15,6 +15,7 @@
 #include "nuv_ui/controls/field.h"
 #include "nuv_ui/controls/form_row.h"
 #include "nuv_ui/controls/icon_btn.h"
+#include "nuv_ui/controls/icon_line.h"
 #include "nuv_ui/controls/kit_text.h"
 #include "nuv_ui/controls/labeled.h"
 #include "nuv_ui/controls/picker.h"
@@ -382,6 +383,42 @@ TEST(Restyling, ARebuildReappliesTextStylesAfterAPaletteChange) {
     NuvTheme::use(NuvTheme::byId(QStringLiteral("night")));
     rebuildAll(&text, true);
     EXPECT_EQ(text.style().color.rgba(), 0xFFE6EEECu);
+}
+
+namespace {
+
+// How many pixels of the widget's picture are exactly the colour (a glyph's solid inside is).
+int pixelsOf(QWidget* w, QColor colour) {
+    const QImage img = w->grab().toImage();
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixelColor(x, y).rgb() == colour.rgb()) ++n;
+    return n;
+}
+
+}  // namespace
+
+// An icon line made under one palette draws its text and its icon in the next one's colour.
+TEST(IconLines, TextAndIconFollowAPaletteChange) {
+    ThemeGuard guard;
+    IconLine line(0xE88E, QStringLiteral("Only you see these notes"), C::muted, 13);
+    line.resize(320, line.sizeHint().height());
+    auto* text = line.findChild<KitText*>();
+    auto* icon = line.findChild<GlyphBox*>();
+    ASSERT_TRUE(text && icon);
+    const QColor day = C::muted();
+    EXPECT_EQ(text->style().color.rgba(), day.rgba());
+    EXPECT_GT(pixelsOf(icon, day), 10);
+
+    NuvTheme::use(NuvTheme::byId(QStringLiteral("night")));
+    const QColor night = C::muted();
+    ASSERT_NE(night.rgb(), day.rgb());
+    rebuildAll(&line, true);
+    EXPECT_EQ(text->style().color.rgba(), night.rgba());
+    EXPECT_GT(pixelsOf(icon, night), 10);
+    EXPECT_EQ(pixelsOf(icon, day), 0);
+    EXPECT_EQ(pixelsOf(text, day), 0);
 }
 
 TEST(TextField, FrameFollowsThePalette) {

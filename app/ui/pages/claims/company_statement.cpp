@@ -115,7 +115,7 @@ QWidget* CompanyStatement::monthBox(const Js& month) {
         format::joinDot({claim_rules::monthLabel(month.s(QStringLiteral("from"))),
                          L::n(QStringLiteral("clm.billsN"), month.i(QStringLiteral("bills"))),
                          claim_parts::money(month.d(QStringLiteral("amount")))});
-    auto* title = new IconLine(claim_parts::kCalendarGlyph, line, claim_parts::blue(), 14);
+    auto* title = new IconLine(claim_parts::kCalendarGlyph, line, claim_parts::blue, 14);
     title->setObjectName(QStringLiteral("clmMonthLine-") + key);
     headCol->addWidget(title);
     if (const long long missing = month.i(QStringLiteral("noApproval")); missing > 0)

@@ -118,7 +118,7 @@ void ConsentFormsPage::redraw() {
         auto* band = new QWidget;
         auto* bandRow = new QHBoxLayout(band);
         bandRow->setContentsMargins(12, 10, 12, 10);
-        bandRow->addWidget(new IconLine(kFormsWarnGlyph, *reason, C::highText(), 13), 1);
+        bandRow->addWidget(new IconLine(kFormsWarnGlyph, *reason, C::highText, 13), 1);
         band->setObjectName(QStringLiteral("consentBlocked"));
         band->setAutoFillBackground(true);
         QPalette pal = band->palette();
@@ -168,8 +168,7 @@ QWidget* ConsentFormsPage::list(bool wide) {
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(8);
     for (int i = 0; i < forms_->size(); ++i) col->addWidget(row(forms_->at(i), i, wide));
-    col->addWidget(
-        new IconLine(kFormsInfoGlyph, L::t(QStringLiteral("consent.starterNote")), C::muted(), 12));
+    col->addWidget(new IconLine(kFormsInfoGlyph, L::t(QStringLiteral("consent.starterNote")), C::muted, 12));
     col->addStretch();
     area->setWidget(inner);
     return area;

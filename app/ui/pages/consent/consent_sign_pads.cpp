@@ -103,7 +103,7 @@ QWidget* ConsentSignPage::padCards() {
         col->addWidget(
             padCard(L::t(QStringLiteral("consent.witnessSign")), QString(), nullptr, &witnessSlot_));
     }
-    col->addWidget(new IconLine(kPadsSaveGlyph, L::t(QStringLiteral("consent.saveHint")), C::muted(), 12));
+    col->addWidget(new IconLine(kPadsSaveGlyph, L::t(QStringLiteral("consent.saveHint")), C::muted, 12));
     col->addStretch();
     remakePads();
     return w;

@@ -191,8 +191,7 @@ QWidget* ConsentSignPage::textCard() {
     text_->setWordWrap(true);
     text_->setTextInteractionFlags(Qt::NoTextInteraction);
     col->addWidget(text_);
-    col->addWidget(
-        new IconLine(kSignInfoGlyph, L::t(QStringLiteral("consent.fromSettings")), C::muted(), 12));
+    col->addWidget(new IconLine(kSignInfoGlyph, L::t(QStringLiteral("consent.fromSettings")), C::muted, 12));
     return signCard(w);
 }
 

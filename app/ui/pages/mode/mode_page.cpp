@@ -52,7 +52,7 @@ QWidget* ModePage::build() {
     auto* full = new ModeCard(false, !QuickMode::on(), [self] { Uncaught::spawn(wear(self, false)); });
     full->setObjectName(QStringLiteral("modeFull"));
     col->addWidget(full);
-    auto* forYou = new IconLine(modeDeviceGlyph, L::t(QStringLiteral("qk.wayFor")), C::muted(), 13);
+    auto* forYou = new IconLine(modeDeviceGlyph, L::t(QStringLiteral("qk.wayFor")), C::muted, 13);
     forYou->setObjectName(QStringLiteral("modeFor"));
     col->addWidget(forYou, 0, Qt::AlignHCenter);
     col->addStretch(1);

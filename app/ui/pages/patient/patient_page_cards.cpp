@@ -148,26 +148,26 @@ void PatientPage::dropEarlyCards() {
 QWidget* PatientPage::notices() {
     const MedEssentials& med = AppSession::med();
     QList<QWidget*> lines;
-    auto notice = [&lines](const QString& key, int icon, QColor color, const QString& name) {
+    auto notice = [&lines](const QString& key, int icon, QColor (*color)(), const QString& name) {
         auto* line = new IconLine(icon, L::t(key), color, kPatientNoticeSize);
         line->setObjectName(name);
         lines << line;
     };
     if (linking_)
-        notice(QStringLiteral("med.regLinking"), kPatientInfoGlyph, C::muted(),
+        notice(QStringLiteral("med.regLinking"), kPatientInfoGlyph, C::muted,
                QStringLiteral("patientRegNote"));
     else if (patient_.RegistryState == 1)
-        notice(QStringLiteral("med.regLinked"), kPatientLinkGlyph, C::success(),
+        notice(QStringLiteral("med.regLinked"), kPatientLinkGlyph, C::success,
                QStringLiteral("patientRegNote"));
     else if (patient_.RegistryState == 2)
-        notice(QStringLiteral("med.regConflict"), kPatientWarnGlyph, C::amber(),
+        notice(QStringLiteral("med.regConflict"), kPatientWarnGlyph, C::amber,
                QStringLiteral("patientRegNote"));
     else if (!patient_.Id.isEmpty())
-        notice(QStringLiteral("med.regPending"), kPatientInfoGlyph, C::muted(),
+        notice(QStringLiteral("med.regPending"), kPatientInfoGlyph, C::muted,
                QStringLiteral("patientRegNote"));
     if (!med.medical())
         notice(med.isStaff() ? QStringLiteral("med.staffOnly") : QStringLiteral("med.personalOnly"),
-               kPatientInfoGlyph, C::muted(), QStringLiteral("patientAccessNote"));
+               kPatientInfoGlyph, C::muted, QStringLiteral("patientAccessNote"));
     if (lines.isEmpty()) return nullptr;
     return patientColumnOf(lines, 12);
 }

@@ -289,7 +289,7 @@ QWidget* RegistrationPage::buildAccountCard() {
         auto* who = new IconLine(
             kRegPersonIcon,
             L::t(QStringLiteral("login.user")) + QStringLiteral(": ") + UserNames::isolate(record_->userName),
-            C::ink(), 13.5);
+            C::ink, 13.5);
         who->setObjectName(QStringLiteral("reg-account"));
         parts << who;
         auto* fixed =
@@ -327,7 +327,7 @@ QWidget* RegistrationPage::buildColumn() {
 
     if (record_ && record_->state == 3 && !record_->note.isEmpty()) {
         auto* why = new IconLine(kRegWarnIcon, L::t(QStringLiteral("reg.rejectedWhy")) + u' ' + record_->note,
-                                 C::inactive(), 13.5);
+                                 C::inactive, 13.5);
         CoatCardOptions o;
         o.border = C::inactive();
         o.fill = C::inactiveSoft();

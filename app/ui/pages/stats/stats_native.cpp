@@ -97,8 +97,9 @@ QWidget* statsPair(const QList<QWidget*>& cards, bool narrow, const QList<int>& 
 }
 
 QWidget* statsNote(const QString& text, bool warn) {
-    const QColor ink = warn ? C::highText() : C::muted();
-    auto* inner = new IconLine(warn ? kStatsWarnGlyph : kStatsInfoGlyph, text, ink, 12.5);
+    auto* inner = new IconLine(
+        warn ? kStatsWarnGlyph : kStatsInfoGlyph, text, [warn] { return warn ? C::highText() : C::muted(); },
+        12.5);
     CoatCardOptions o;
     o.radius = 12;
     o.shadow = false;

@@ -128,7 +128,7 @@ QWidget* VisitPage::cards() {
         return s.trimmed().isEmpty() ? std::nullopt : std::optional(s);
     };
     if (!medical()) {
-        auto* lock = new IconLine(kVisitLockGlyph, L::t(QStringLiteral("med.personalOnly")), C::muted(), 13);
+        auto* lock = new IconLine(kVisitLockGlyph, L::t(QStringLiteral("med.personalOnly")), C::muted, 13);
         lock->setObjectName(QStringLiteral("visitPersonalOnly"));
         col->addWidget(lock);
     } else {
