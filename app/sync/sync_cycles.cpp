@@ -57,9 +57,9 @@ QCoro::Task<SyncService::Outcome> explicitCycleBody() {
     if (pushed.sent == 0 && pushed.failed == 0)
         text = L::t(QStringLiteral("svc.syncOk"));
     else if (pushed.failed == 0)
-        text = L::f(QStringLiteral("svc.syncSent"), {pushed.sent});
+        text = L::n(QStringLiteral("svc.syncSent"), pushed.sent);
     else
-        text = L::f(QStringLiteral("svc.syncPartial"), {pushed.sent, pushed.failed});
+        text = L::nf(QStringLiteral("svc.syncPartial"), pushed.failed, {pushed.sent, pushed.failed});
     if (sync_state::state().serverBehind)
         text += QStringLiteral("\n\n") + L::t(QStringLiteral("svc.serverBehind"));
     co_return SyncService::Outcome{pushed.failed == 0 && !AppSession::offline(), text};

@@ -52,7 +52,7 @@ TEST_F(TwoDevices, ChangesMadeOfflineOnOneDeviceReachTheOtherAndBothConverge) {
 
     // Back online, A syncs everything.
     const SyncService::Outcome synced = run(SyncService::trySync());
-    EXPECT_EQ(synced, SyncService::Outcome(true, L::f("svc.syncSent", {4})));
+    EXPECT_EQ(synced, SyncService::Outcome(true, L::n("svc.syncSent", 4)));
     EXPECT_TRUE(waiting(a).isEmpty());
     ASSERT_TRUE(bills.bill("clinic-a", visit.Id));
     ASSERT_EQ(bills.payments("clinic-a").size(), 1);

@@ -33,17 +33,47 @@ TEST_F(SyncCycles, TheSummarySaysWhatWasSentAndRefused) {
     savedPatient("A");
     savedPatient("B");
     savedPatient("C");
-    EXPECT_EQ(trySync(), SyncService::Outcome(true, L::f("svc.syncSent", {3})));
+    EXPECT_EQ(trySync(), SyncService::Outcome(true, L::n("svc.syncSent", 3)));
     EXPECT_EQ(SyncService::pendingCount(), 0);
 
     savedPatient("D");
     savedPatient("E");
     savedPatient("F");
     server.inject("Med/PatientSave", {ClinicFault::Kind::Refuse, "taken", true, 0, {}, 1});
-    EXPECT_EQ(trySync(), SyncService::Outcome(false, L::f("svc.syncPartial", {2, 1})));
+    EXPECT_EQ(trySync(), SyncService::Outcome(false, L::nf("svc.syncPartial", 1, {2, 1})));
     EXPECT_EQ(SyncService::pendingCount(), 1);
     EXPECT_TRUE(traced("نتيجة الدورة: رُفعت 2 · فشلت 1 · نزلت "));
     EXPECT_TRUE(SyncTrace::lines().last().endsWith(" · بقي 1"));
+}
+
+// One change sent, then one refused: the summary agrees with the count in each language.
+TEST_F(SyncCycles, TheSummaryOfOneChangeAgreesWithItsNumber) {
+    const QString startLang = L::lang();
+    struct Case {
+        const char* lang;
+        const char* sent;
+        const char* refused;
+    };
+    const Case cases[] = {
+        {"en", "1 transaction posted to the server and cleared from the device",
+         "0 posted, 1 rejected by the server — kept on the device with the reason"},
+        {"fr", "1 opération envoyée au serveur et retirée de l'appareil",
+         "Envoyées : 0 ; 1 refusée par le serveur — conservée sur l'appareil avec le motif"},
+        {"ar", "أُرسلت حركة واحدة إلى الخادم وحُذفت من الجهاز",
+         "أُرسل 0، ورفض الخادم 1 — محفوظة على الجهاز مع السبب"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        run(L::setLang(QString::fromLatin1(c.lang)));
+        savedPatient(QStringLiteral("One ") + QLatin1String(c.lang));
+        EXPECT_EQ(trySync(), SyncService::Outcome(true, QString::fromUtf8(c.sent)));
+        savedPatient(QStringLiteral("Refused ") + QLatin1String(c.lang));
+        server.inject("Med/PatientSave", {ClinicFault::Kind::Refuse, "taken", true, 0, {}, 1});
+        EXPECT_EQ(trySync(), SyncService::Outcome(false, QString::fromUtf8(c.refused)));
+        for (const PendingOp& op : run(LocalStore::pending(AppSession::scope())))
+            run(MedStore::dropPending(op));
+    }
+    run(L::setLang(startLang));
 }
 
 // A failed pull is not "nothing pending": the reason reaches the user.

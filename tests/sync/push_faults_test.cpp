@@ -57,7 +57,7 @@ TEST_F(PushFaults, AConnectionClosedMidPushLeavesTheRestForTheNextCycle) {
     }
 
     server.clearFaults();
-    EXPECT_EQ(run(SyncService::trySync()), SyncService::Outcome(true, L::f("svc.syncSent", {2})));
+    EXPECT_EQ(run(SyncService::trySync()), SyncService::Outcome(true, L::n("svc.syncSent", 2)));
     EXPECT_TRUE(outbox().isEmpty());
     EXPECT_EQ(records.rows("clinic-a", Family::Visits).size(), 2);
     EXPECT_EQ(records.rows("clinic-a", Family::Patients).size(), 2);
@@ -71,7 +71,7 @@ TEST_F(PushFaults, ARefusedEntryKeepsItsReasonAndTheOthersGoOn) {
     savedPatient("Two");
     savedPatient("Three");
     server.inject("Med/PatientSave", {ClinicFault::Kind::Refuse, "Identity number taken", true, 0, {}, 1});
-    EXPECT_EQ(run(SyncService::trySync()), SyncService::Outcome(false, L::f("svc.syncPartial", {2, 1})));
+    EXPECT_EQ(run(SyncService::trySync()), SyncService::Outcome(false, L::nf("svc.syncPartial", 1, {2, 1})));
     ASSERT_EQ(outbox().size(), 1);
     EXPECT_EQ(outbox()[0].id, refused);
     EXPECT_EQ(outbox()[0].lastError, QString("Identity number taken"));

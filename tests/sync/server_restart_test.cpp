@@ -36,7 +36,7 @@ TEST_F(ServerRestart, AServerBehindTheDevicesCursorsIsPulledFromTheStartAndTheUs
     savedPatient("Huda Ali");
     for (const char* name : {"Nour Aziz", "Rami Saleh", "Sara Khoury"})
         records.put("clinic-a", Family::Patients, OJson{{"Id", std::string("p-") + name}, {"Name", name}});
-    ASSERT_EQ(run(SyncService::trySync()), SyncService::Outcome(true, L::f("svc.syncSent", {1})));
+    ASSERT_EQ(run(SyncService::trySync()), SyncService::Outcome(true, L::n("svc.syncSent", 1)));
     const long long before =
         Js(run(LocalStore::getJson(SyncService::cursorKey("clinic-a"))).value()).i("Patients");
     ASSERT_EQ(before, 4);

@@ -63,7 +63,7 @@ class TwoDesks : public SyncTest {
         run(MedStore::saveVisit(*v));
     }
     // What an explicit sync says when the server refused one entry and took none.
-    static SyncService::Outcome oneRefused() { return {false, L::f("svc.syncPartial", {0, 1})}; }
+    static SyncService::Outcome oneRefused() { return {false, L::nf("svc.syncPartial", 1, {0, 1})}; }
 
     // The refused entry waits on the desk with the server's reason, which names the patient.
     void expectKeptWithReason(const Desk& d, const QString& kind, const QString& descr, int attempts) {
@@ -102,7 +102,7 @@ TEST_F(TwoDesks, AnAllergyAddedOnEachDeskWhileTheServerWasAwayIsKeptOnTheSecondW
 
     // It answers again: the first desk's edit is taken, the second's was made from an older copy.
     become(one);
-    EXPECT_EQ(run(SyncService::trySync()), SyncService::Outcome(true, L::f("svc.syncSent", {1})));
+    EXPECT_EQ(run(SyncService::trySync()), SyncService::Outcome(true, L::n("svc.syncSent", 1)));
     become(two);
     EXPECT_EQ(run(SyncService::trySync()), oneRefused());
     expectKeptWithReason(two, "patient", "Huda Ali", 1);
@@ -156,7 +156,7 @@ TEST_F(TwoDesks, AnEditMadeAfterTheOtherDesksAcceptedOneGoesThroughAndBothDesksE
     ASSERT_TRUE(run(SyncService::trySync()).first);
     addAllergy(patient.Id, "Latex");
     editPlan(visit.Id, "Chest X-ray");
-    ASSERT_EQ(run(SyncService::trySync()), SyncService::Outcome(true, L::f("svc.syncSent", {2})));
+    ASSERT_EQ(run(SyncService::trySync()), SyncService::Outcome(true, L::n("svc.syncSent", 2)));
 
     // The first desk pulls the second desk's edits, then edits the same records.
     become(one);
@@ -164,7 +164,7 @@ TEST_F(TwoDesks, AnEditMadeAfterTheOtherDesksAcceptedOneGoesThroughAndBothDesksE
     EXPECT_EQ(allergies(patient.Id), QStringList{"Latex"});
     addAllergy(patient.Id, "Aspirin");
     editPlan(visit.Id, "Chest X-ray, then rest");
-    EXPECT_EQ(run(SyncService::trySync()), SyncService::Outcome(true, L::f("svc.syncSent", {2})));
+    EXPECT_EQ(run(SyncService::trySync()), SyncService::Outcome(true, L::n("svc.syncSent", 2)));
 
     become(two);
     ASSERT_TRUE(run(SyncService::trySync()).first);

@@ -77,7 +77,7 @@ TEST(L10nTables, MainTableEntriesAreWellFormed) {
 
 TEST(L10nTables, ShortTableHasItsKeysWellFormed) {
     const QStringList keys = L::shortKeys();
-    EXPECT_EQ(keys.size(), 153);
+    EXPECT_EQ(keys.size(), 163);
     QStringList faults;
     for (const QString& key : keys) faults << faultsOf(key, *L::shortEntry(key));
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
@@ -127,7 +127,7 @@ TEST(L10nTables, WordingsNameThisSystemAndItsPrintService) {
 }
 
 TEST(L10nTables, MainTableHasEveryKey) {
-    EXPECT_EQ(L::mainKeys().size(), 1864);
+    EXPECT_EQ(L::mainKeys().size(), 1889);
 }
 
 TEST(L10nTables, CountedFamiliesHaveAllSixForms) {

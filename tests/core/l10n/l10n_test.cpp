@@ -96,6 +96,20 @@ TEST_F(L10nTest, CountedTextsAgreeWithTheirNumber) {
         {"fr", "users.n", 0, "0 utilisateur"},
         {"en", "users.n", 0, "0 users"},
         {"fr", "consent.uses", 0, "Utilisé 0 fois"},
+        {"en", "svc.syncSent", 1, "1 transaction posted to the server and cleared from the device"},
+        {"en", "svc.syncSent", 2, "2 transactions posted to the server and cleared from the device"},
+        {"fr", "svc.syncSent", 1, "1 opération envoyée au serveur et retirée de l'appareil"},
+        {"fr", "svc.syncSent", 5, "5 opérations envoyées au serveur et retirées de l'appareil"},
+        {"ar", "svc.syncSent", 1, "أُرسلت حركة واحدة إلى الخادم وحُذفت من الجهاز"},
+        {"ar", "svc.syncSent", 2, "أُرسلت حركتان إلى الخادم وحُذفتا من الجهاز"},
+        {"ar", "svc.syncSent", 3, "أُرسلت 3 حركات إلى الخادم وحُذفت من الجهاز"},
+        {"ar", "svc.syncSent", 11, "أُرسلت 11 حركة إلى الخادم وحُذفت من الجهاز"},
+        {"fr", "dash.left", 1, "1 restant"},
+        {"fr", "dash.left", 4, "4 restants"},
+        {"en", "dash.left", 1, "1 left"},
+        {"fr", "qk.newToday", 1, "Aujourd'hui : 1 nouveau"},
+        {"fr", "qk.newToday", 2, "Aujourd'hui : 2 nouveaux"},
+        {"ar", "qk.newToday", 3, "اليوم: 3 جدد"},
         {"en", "acct.signOutPending", 1,
          "1 change is still waiting to upload to the server. Connect and let it upload, then sign out."},
     };
@@ -128,6 +142,18 @@ TEST_F(L10nTest, CountedTextsWithSeveralPlaceholders) {
     EXPECT_EQ(L::nf(QStringLiteral("qk.repeatSub"), 2, {2, QStringLiteral("Amoxicillin")}),
               "2 drugs · Amoxicillin");
     EXPECT_EQ(L::nIn(QStringLiteral("fr"), QStringLiteral("med.ageMonths"), 1, {1}), "1 mois");
+    // The sync's summary counts its refusals, the second placeholder.
+    use("fr");
+    EXPECT_EQ(L::nf(QStringLiteral("svc.syncPartial"), 1, {3, 1}),
+              "Envoyées : 3 ; 1 refusée par le serveur — conservée sur l'appareil avec le motif");
+    EXPECT_EQ(L::nf(QStringLiteral("svc.syncPartial"), 2, {1, 2}),
+              "Envoyées : 1 ; 2 refusées par le serveur — conservées sur l'appareil avec le motif");
+    EXPECT_EQ(L::nf(QStringLiteral("st.ofAppts"), 1, {L::n(QStringLiteral("book.appts"), 1)}),
+              "Sur 1 rendez-vous terminé ou manqué");
+    use("ar");
+    EXPECT_EQ(L::nf(QStringLiteral("svc.syncPartial"), 2, {0, 2}),
+              "أُرسل 0، ورفض الخادم 2 — محفوظتان على الجهاز مع السبب");
+    use("en");
     EXPECT_EQ(L::nIn(QStringLiteral("ar"), QStringLiteral("med.ageYears"), 2, {2}), "سنتان");
     EXPECT_EQ(L::nIn(QStringLiteral("en"), QStringLiteral("med.ageYears"), 5, {5}), "5 yrs");
     EXPECT_EQ(L::nf(QStringLiteral("clm.createAsk"), 1, {"Alpha", "Mar 2024", 1, "800"}),
@@ -225,7 +251,7 @@ TEST_F(L10nTest, AppMarkerInsideAnArgumentIsKept) {
 
 TEST_F(L10nTest, QuickModeUsesShortTextsFirst) {
     use("en");
-    const QString key = QStringLiteral("svc.syncSent");
+    const QString key = QStringLiteral("svc.syncSent.other");
     const QString longText = L::t(key);
     EXPECT_FALSE(L::hasShort(key));
     L::setQuick(true);
@@ -234,16 +260,19 @@ TEST_F(L10nTest, QuickModeUsesShortTextsFirst) {
     EXPECT_EQ(L::t(key), "{0} transactions posted to the server");
     EXPECT_EQ(L::long_(key), longText);
     EXPECT_EQ(L::tIn(QStringLiteral("en"), key), longText);
+    // A counted text takes the short wording of its form.
+    EXPECT_EQ(L::n(QStringLiteral("svc.syncSent"), 1), "1 transaction posted to the server");
+    EXPECT_EQ(L::n(QStringLiteral("svc.syncSent"), 3), "3 transactions posted to the server");
     // A key without a short text keeps its main text.
     EXPECT_EQ(L::t(QStringLiteral("theme.title")), "Appearance");
 }
 
 TEST_F(L10nTest, LongOfCarriesTheValuesBack) {
     use("en");
-    const QString shown = L::f(QStringLiteral("svc.syncPartial"), {3, 1});
+    const QString shown = L::nf(QStringLiteral("svc.syncPartial"), 1, {3, 1});
     EXPECT_FALSE(L::longOf(shown).has_value());  // quick mode off
     L::setQuick(true);
-    const QString quickShown = L::f(QStringLiteral("svc.syncPartial"), {3, 1});
+    const QString quickShown = L::nf(QStringLiteral("svc.syncPartial"), 1, {3, 1});
     EXPECT_EQ(quickShown, "3 posted, 1 rejected");
     EXPECT_EQ(L::longOf(quickShown),
               QStringLiteral("3 posted, 1 rejected by the server — kept on the device with the reason"));
@@ -255,11 +284,18 @@ TEST_F(L10nTest, LongOfCarriesTheValuesBack) {
 
     EXPECT_FALSE(L::longOf(QStringLiteral("Not a short text")).has_value());
     EXPECT_FALSE(L::longOf(QString()).has_value());
-    EXPECT_FALSE(L::longOf(L::long_(QStringLiteral("svc.syncSent"))).has_value());
+    EXPECT_FALSE(L::longOf(L::long_(QStringLiteral("svc.syncSent.other"))).has_value());
 
     use("fr");
-    const QString fr = L::f(QStringLiteral("svc.syncSent"), {4});
-    EXPECT_EQ(L::longOf(fr), L::fIn(QStringLiteral("fr"), QStringLiteral("svc.syncSent"), {4}));
+    for (const long long count : {1LL, 4LL}) {
+        const QString fr = L::n(QStringLiteral("svc.syncSent"), count);
+        EXPECT_EQ(L::longOf(fr),
+                  L::nIn(QStringLiteral("fr"), QStringLiteral("svc.syncSent"), count, {count}));
+    }
+    EXPECT_EQ(L::longOf(QStringLiteral("1 opération envoyée au serveur")),
+              "1 opération envoyée au serveur et retirée de l'appareil");
+    EXPECT_EQ(L::longOf(QStringLiteral("Envoyées : 3 ; 1 refusée")),
+              "Envoyées : 3 ; 1 refusée par le serveur — conservée sur l'appareil avec le motif");
     EXPECT_FALSE(L::longOf(quickShown).has_value());  // the English wording is no French short text
 }
 

@@ -145,7 +145,7 @@ QList<QWidget*> MainPage::_quickSquares(bool desk) {
             quickFlow(QStringLiteral("pay")), dueCount_, C::okText());
     if (med.canCards())
         add(QStringLiteral("qs-new"), main_icons::personAdd, 1, L::t(QStringLiteral("med.newPatient")),
-            newToday_ > 0 ? L::f(QStringLiteral("qk.newToday"), {newToday_}) : QString(),
+            newToday_ > 0 ? L::n(QStringLiteral("qk.newToday"), newToday_) : QString(),
             opener(main_screens::newPatient));
     if (AppSession::isAdmin() && main_rules::seesClinical(med) && !AppSession::pendingReg() &&
         med.clinic.state > 0)

@@ -130,7 +130,7 @@ QList<std::pair<QString, QWidget*>> MainPage::_tiles() {
         if (a.Status == 0) ++booked;
     }
     StatTileOptions apptOptions;
-    apptOptions.note = L::f(QStringLiteral("dash.left"), {left});
+    apptOptions.note = L::n(QStringLiteral("dash.left"), left);
     auto* bar =
         new SegBar({{doneOrMissed, C::tone(0xFF8FA09B)},
                     {called, C::accent()},

@@ -237,9 +237,9 @@ QList<QWidget*> statsPractice(const Js& p, int width, QDate thisMonth) {
         tiles << statsTile(QStringLiteral("st.charges"), statsN0(statsNumber(p, QStringLiteral("revenue"))),
                            {}, QStringLiteral("stCharges"));
     StatTileOptions ns;
-    ns.note = L::f(QStringLiteral("st.ofAppts"),
-                   {L::n(QStringLiteral("book.appts"), whole_number::ofReal(done + noShow).value_or(0),
-                         statsN0(done + noShow))});
+    const long long doneOrMissed = whole_number::ofReal(done + noShow).value_or(0);
+    ns.note = L::nf(QStringLiteral("st.ofAppts"), doneOrMissed,
+                    {L::n(QStringLiteral("book.appts"), doneOrMissed, statsN0(done + noShow))});
     tiles << statsTile(QStringLiteral("st.noShow"), stats_period::pct(noShow, done + noShow), ns,
                        QStringLiteral("stNoShow"));
     StatTileOptions w;

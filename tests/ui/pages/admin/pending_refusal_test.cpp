@@ -72,7 +72,7 @@ TEST_F(PendingRefusalTest, AnEditOfAFileChangedOnAnotherDeskIsRefusedByNameAndKe
         QDialog* notice = dialog("alert");
         ASSERT_TRUE(notice);
         EXPECT_EQ(notice->findChild<KitText*>("alert-title")->text(), L::t("main.syncFail"));
-        EXPECT_EQ(messageOf(notice), L::f("svc.syncPartial", {0, 1}));
+        EXPECT_EQ(messageOf(notice), L::nf("svc.syncPartial", 1, {0, 1}));
         pictureDialogs("admin", QStringLiteral("refused-notice-") + c.lang);
         answerAlert();
         ASSERT_TRUE(waitFor([&] { return find(QStringLiteral("pendReason-%1").arg(id)) != nullptr; }));

@@ -333,7 +333,7 @@ TEST_F(MainPageTest, TodaysFiguresAreRightForTheDay) {
     EXPECT_TRUE(texts.contains(L::f("dash.longestWait", {12}))) << texts.join('|').toStdString();
     texts.clear();
     for (KitText* t : find("tileAppts")->findChildren<KitText*>()) texts << t->text();
-    EXPECT_TRUE(texts.contains(L::f("dash.left", {3}))) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains(L::n("dash.left", 3))) << texts.join('|').toStdString();
     // The next-patient card shows the waiting patient.
     ASSERT_TRUE(find("nextPatient"));
     EXPECT_EQ(find<KitText>("nextName")->text(), "Rania Saleh");
