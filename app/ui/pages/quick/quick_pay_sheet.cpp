@@ -124,6 +124,11 @@ void QuickPaySheet::redraw() {
     body->show();
 }
 
+QWidget* QuickPaySheet::amountOrSheet() {
+    if (amount_) return amount_;
+    return this;
+}
+
 void QuickPaySheet::relabel() {
     if (!take_) return;
     const double amount = typed();
@@ -217,7 +222,7 @@ QCoro::Task<> QuickPaySheet::_take() {
     if (busy_) co_return;
     QPointer<QuickPaySheet> self(this);
     if (!AmountText::blank(amountText_) && !AmountText::read(amountText_)) {
-        QCoro::Task<> telling = dialogs::alert(this, L::t(QStringLiteral("med.billPay")),
+        QCoro::Task<> telling = dialogs::alert(amountOrSheet(), L::t(QStringLiteral("med.billPay")),
                                                AmountText::refusal(L::t(QStringLiteral("qk.amount"))));
         co_await telling;
         co_return;
@@ -226,7 +231,7 @@ QCoro::Task<> QuickPaySheet::_take() {
     if (amount <= 0) co_return;
     if (amount > total_ + kQpsOverBy) {
         QCoro::Task<> telling =
-            dialogs::alert(this, L::t(QStringLiteral("med.billPay")),
+            dialogs::alert(amountOrSheet(), L::t(QStringLiteral("med.billPay")),
                            L::f(QStringLiteral("med.billPayTooMuch"), {format::n0(total_)}));
         co_await telling;
         co_return;

@@ -37,6 +37,8 @@ class NUV_APP_EXPORT QuickPaySheet : public QWidget {
   private:
     void redraw();
     void relabel();
+    // What a message about the typed amount opens from, so that it leaves the amount in view.
+    QWidget* amountOrSheet();
     QWidget* head();
     QWidget* lines();
     QWidget* line(const quick_pay::Owe& item);

@@ -3,6 +3,9 @@
 // sync, and a take retried after a failure.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include "core/text/format.h"
 #include "data/store/med_store_internal.h"
 #include "nuv_ui/controls/chip_face.h"
@@ -96,9 +99,8 @@ TEST_F(QuickPaySheetTest, AnAmountIsRoundedToCentsAndRefusedAboveTheTotal) {
 
 namespace {
 
-// The pixels of a widget that are clearly darker than its background: the drawn text.
-int inkOf(QWidget* w) {
-    const QImage shot = w->grab().toImage();
+// The pixels of a picture of a field that are clearly darker than its background: the drawn text.
+int inkOf(const QImage& shot) {
     const QRgb ground = shot.pixel(2, shot.height() / 2);
     int ink = 0;
     for (int y = 0; y < shot.height(); ++y)
@@ -106,10 +108,14 @@ int inkOf(QWidget* w) {
             if (qGray(ground) - qGray(shot.pixel(x, y)) > 80) ++ink;
     return ink;
 }
+int inkOf(QWidget* w) {
+    return inkOf(w->grab().toImage());
+}
 
 }  // namespace
 
-// The amount stays in view, as typed, while the alert says it is too much.
+// The amount stays in view, as typed, while the alert says it is too much: the alert leaves the
+// field uncovered (centred on the sheet it sat over the amount), and the screen shows the amount.
 TEST_F(QuickPaySheetTest, TheAmountStaysShownWhileTheTooMuchAlertIsOpen) {
     owingVisit(2, 100);
     settleSync();
@@ -128,6 +134,13 @@ TEST_F(QuickPaySheetTest, TheAmountStaysShownWhileTheTooMuchAlertIsOpen) {
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->text(), "250");
     EXPECT_GT(inkOf(field), typedInk / 2) << "the amount is not drawn while the alert is open";
+    const QRect onScreen(field->mapToGlobal(QPoint(0, 0)), field->size());
+    EXPECT_FALSE(dialog(QStringLiteral("alert"))->frameGeometry().intersects(onScreen))
+        << "the alert covers the amount";
+    const QImage screen = QGuiApplication::primaryScreen()
+                              ->grabWindow(0, onScreen.x(), onScreen.y(), onScreen.width(), onScreen.height())
+                              .toImage();
+    EXPECT_GT(inkOf(screen), typedInk / 2) << "the screen does not show the amount";
     picture(QStringLiteral("quick-pay-too-much"));
     EXPECT_EQ(answerAlert(), "The amount is more than what is due (100).");
     EXPECT_EQ(sheet->findChild<Field*>(QStringLiteral("qkPayAmount"))->text(), "250");
