@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "nuv_ui/cards/card_shadow.h"
 #include "nuv_ui/theme/c.h"
@@ -10,6 +11,20 @@
 namespace {
 // Room above the bar for its shadow (offset 3 up, blur 12).
 constexpr int kShadowRoom = 9;
+const BoxShadow kBarShadow{0x1A0B2A26, 0, -3, 12, 0};
+
+// Key: the fill. Layers: the shadow, the bar's fill under it.
+void barDraw(QPainter& p, const QRectF& r, const ShapeKey& k, int layer) {
+    const QRectF bar = r.adjusted(0, kShadowRoom, 0, 0);
+    const QColor fill = k.color(0);
+    p.save();
+    p.setClipRect(r, Qt::IntersectClip);
+    if (layer == 0)
+        card_shadow::paint(p, bar, 0, kBarShadow, fill.alpha() == 255);
+    else
+        p.fillRect(bar, fill);
+    p.restore();
+}
 
 std::function<int(const QWidget*)>& insetSource() {
     static std::function<int(const QWidget*)> s;
@@ -50,11 +65,19 @@ void BottomBar::restyle() {
     KitWidget::restyle();
 }
 
+ShapeLook BottomBar::chrome() const {
+    const QColor fill = C::coat();
+    // No lower than the room for its shadow, it has no bar to keep the shadow's pieces against.
+    ShapeLook look{barDraw, 2, 2, {}, {}, fill.alpha() == 255 && height() > kShadowRoom};
+    look.key.add(fill);
+    // The shadow fades in over its blur at the two ends and over the room above the bar; under the
+    // opaque fill every row is alike.
+    const int end = int(std::ceil(kBarShadow.blur)) + 2;
+    look.bend = QMargins(end, kShadowRoom + 1, end, 1);
+    return look;
+}
+
 void BottomBar::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    const QRectF bar = QRectF(rect()).adjusted(0, kShadowRoom, 0, 0);
-    p.setClipRect(rect());
-    const QColor fill = C::coat();
-    card_shadow::paint(p, bar, 0, BoxShadow{0x1A0B2A26, 0, -3, 12, 0}, fill.alpha() == 255);
-    p.fillRect(bar, fill);
+    shape_pieces::paint(p, rect(), chrome());
 }

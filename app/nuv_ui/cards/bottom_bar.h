@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "app_export.h"
+#include "nuv_ui/cards/shape_pieces.h"
 #include "nuv_ui/controls/kit_widget.h"
 
 class NUV_APP_EXPORT BottomBar : public KitWidget {
@@ -14,6 +15,8 @@ class NUV_APP_EXPORT BottomBar : public KitWidget {
     // The window's bottom system inset; desktop windows have none unless the platform reports one.
     static void setInsetSource(std::function<int(const QWidget* window)> source);
     static int bottomInset(const QWidget* window);
+    // What its shadow and fill are painted and kept by, in its colours now.
+    ShapeLook chrome() const;
 
   protected:
     void paintEvent(QPaintEvent*) override;

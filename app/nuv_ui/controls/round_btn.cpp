@@ -48,9 +48,11 @@ QPainterPath RoundBtn::shape() const {
 
 ShapeLook RoundBtn::chrome() const {
     const QColor fill = fillColor();
-    ShapeLook look{roundBtnDraw, 1, 1, {}, {}, fill.alpha() == 255 || fill.alpha() == 0};
+    // A circle bends all the way across: it is kept whole, one picture for each diameter, and never
+    // stretched, so a see-through fill (on a deep band) is kept too: its one layer laid over the
+    // band blends each pixel once, as its fill did.
+    ShapeLook look{roundBtnDraw, 1, 1, {}, {}, true};
     look.key.add(fill);
-    // A circle bends all the way across: it is kept whole, one picture for each diameter.
     const int across = int(std::ceil(std::max(width(), height()) / 2.0)) + 1;
     look.bend = QMargins(across, across, across, across);
     return look;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "nuv_ui/cards/bottom_bar.h"
 #include "nuv_ui/cards/card_shadow.h"
 #include "nuv_ui/cards/coat_card.h"
 #include "nuv_ui/controls/btn.h"
@@ -305,6 +306,27 @@ TEST(ShapePieces, AFieldsFrameIsWhatItsPainterCallsDrew) {
                 p.drawRoundedRect(r.adjusted(w / 2, w / 2, -w / 2, -w / 2), look.radius, look.radius);
             });
             expectSamePixels(plain, laid(field.chrome(), c.size, dpr), "laid");
+        }
+    }
+}
+
+TEST(ShapePieces, ABottomBarPaintsWhatItsPainterCallsDrew) {
+    const QSize sizes[] = {QSize(720, 86), QSize(1101, 143), QSize(33, 20), QSize(12, 5)};
+    for (const QSize size : sizes) {
+        BottomBar bar(nullptr, QMargins(16, 10, 16, 10));
+        bar.resize(size);
+        for (const double dpr : {1.0, 2.0}) {
+            SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()) + " at " +
+                         std::to_string(dpr));
+            const QImage plain = drawnPlainly(size, dpr, [](QPainter& p, const QRectF& r) {
+                // The shadow thrown 3 up with a blur of 12 into the room of 9 above the bar.
+                const QRectF inside = r.adjusted(0, 9, 0, 0);
+                card_shadow::paint(p, inside, 0, BoxShadow{0x1A0B2A26, 0, -3, 12, 0}, true);
+                p.fillRect(inside, C::coat());
+            });
+            expectSamePixels(plain, laid(bar.chrome(), size, dpr), "laid");
+            expectSamePixels(plain, laid(bar.chrome(), size, dpr), "laid again from what it kept");
+            if (dpr == 1) expectSamePixels(plain, painted(bar), "painted in a window");
         }
     }
 }

@@ -165,10 +165,10 @@ QWidget* QuickVisitPage::body() {
     col->addWidget(cardList());
     col->addStretch(1);
     QWidget* main = scroll;
+    side_ = nullptr;
     if (drawnWide_) {
-        auto* side = sidePanel();
-        side->setFixedWidth(kSideWidth);
-        main = qvRow({{scroll, 1}, {side, 0}}, 0, {});
+        side_ = sidePanel();
+        main = qvRow({{scroll, 1}, {side_, 0}}, 0, {});
     }
     auto* allergy = new AllergyStrip(patient_.allergies());
     allergy->setObjectName(QStringLiteral("qvAllergies"));
@@ -182,10 +182,36 @@ QWidget* QuickVisitPage::body() {
 }
 
 QWidget* QuickVisitPage::cardList() {
-    QList<QWidget*> cards{head(), vitalsCard(), dxCard_, rxCard_};
-    if (!AppSession::med().services.isEmpty() || !charges_.isEmpty()) cards << feesCard();
-    if (!drawnWide_) cards << fuCard();
-    return qvColumn(cards, 12);
+    feesCard_ = feesCard();
+    fuCard_ = drawnWide_ ? nullptr : fuCard();
+    return qvColumn({head(), vitalsCard(), dxCard_, rxCard_, feesCard_, fuCard_}, 12);
+}
+
+void QuickVisitPage::replaceCard(QPointer<QWidget>& slot, QWidget* fresh) {
+    QWidget* old = slot;
+    slot = fresh;
+    if (!old) return;
+    auto* box = static_cast<QBoxLayout*>(old->parentWidget()->layout());
+    const int at = box->indexOf(old);
+    box->removeWidget(old);
+    old->hide();
+    old->deleteLater();
+    if (fresh) box->insertWidget(at, fresh);
+}
+
+void QuickVisitPage::refreshCards() {
+    // The fees card comes and goes with the charges; it stands after the prescription, before the
+    // follow-up.
+    QWidget* fees = feesCard();
+    if (feesCard_) {
+        replaceCard(feesCard_, fees);
+    } else if (fees && rxCard_) {
+        auto* box = static_cast<QBoxLayout*>(rxCard_->parentWidget()->layout());
+        box->insertWidget(box->indexOf(rxCard_) + 1, fees);
+        feesCard_ = fees;
+    }
+    if (fuCard_) replaceCard(fuCard_, fuCard());
+    if (side_) replaceCard(side_, sidePanel());
 }
 
 QWidget* QuickVisitPage::card(int cat, int icon, const QString& title, QList<QWidget*> children,
@@ -244,8 +270,7 @@ QCoro::Task<> QuickVisitPage::sendToDepts() {
     co_await sending;
 }
 
-QWidget* QuickVisitPage::vitalField(const QString& key, QString* text, const QString& label, int icon,
-                                    const std::optional<QString>& previous) {
+QWidget* QuickVisitPage::vitalField(const QString& key, QString* text, const QString& label, int icon) {
     FieldOptions o;
     o.keyboard = KeyboardKind::decimal;
     o.ltr = true;
@@ -258,19 +283,32 @@ QWidget* QuickVisitPage::vitalField(const QString& key, QString* text, const QSt
         *text = typed;
         self->edited();
     });
-    QList<QWidget*> parts{qvLabel(label, icon), f};
-    if (previous) {
-        auto* prev = new KitText(L::f(QStringLiteral("fee.prev"), {*previous}),
-                                 [] { return T::reg(11.5, C::muted()); });
-        prev->setAlignment(Qt::AlignHCenter);
-        prev->setObjectName(key + QStringLiteral("Prev"));
-        parts << prev;
+    QWidget* column = qvColumn({qvLabel(label, icon), f}, 4);
+    vitalColumns_.insert(key, static_cast<QVBoxLayout*>(column->layout()));
+    return column;
+}
+
+void QuickVisitPage::showPrevious() {
+    const QuickVitals::Previous prev = QuickVitals::previousOf(lastMeasured_);
+    const QList<QPair<QString, const std::optional<QString>*>> lines{
+        {QStringLiteral("qvBp"), &prev.bp},
+        {QStringLiteral("qvPulse"), &prev.pulse},
+        {QStringLiteral("qvTemp"), &prev.temp},
+        {QStringLiteral("qvWeight"), &prev.weight}};
+    for (const auto& [key, value] : lines) {
+        QVBoxLayout* column = vitalColumns_.value(key);
+        const QString name = key + QStringLiteral("Prev");
+        if (!column || !*value || column->parentWidget()->findChild<QWidget*>(name)) continue;
+        auto* line =
+            new KitText(L::f(QStringLiteral("fee.prev"), {**value}), [] { return T::reg(11.5, C::muted()); });
+        line->setAlignment(Qt::AlignHCenter);
+        line->setObjectName(name);
+        column->addWidget(line);
     }
-    return qvColumn(parts, 4);
 }
 
 QWidget* QuickVisitPage::vitalsCard() {
-    const QuickVitals::Previous prev = QuickVitals::previousOf(lastMeasured_);
+    vitalColumns_.clear();
     QWidget* bp;
     {
         FieldOptions o;
@@ -289,22 +327,13 @@ QWidget* QuickVisitPage::vitalsCard() {
             if (self) self->vitals_.bpDia = t, self->edited();
         });
         QWidget* pair = pressure_pair::row(sys, dia, 16);
-        QList<QWidget*> parts{qvLabel(qvT("med.bp"), kQvVitalsGlyph), pair};
-        if (prev.bp) {
-            auto* line = new KitText(L::f(QStringLiteral("fee.prev"), {*prev.bp}),
-                                     [] { return T::reg(11.5, C::muted()); });
-            line->setAlignment(Qt::AlignHCenter);
-            line->setObjectName(QStringLiteral("qvBpPrev"));
-            parts << line;
-        }
-        bp = qvColumn(parts, 4);
+        bp = qvColumn({qvLabel(qvT("med.bp"), kQvVitalsGlyph), pair}, 4);
+        vitalColumns_.insert(QStringLiteral("qvBp"), static_cast<QVBoxLayout*>(bp->layout()));
     }
-    QWidget* pulse =
-        vitalField(QStringLiteral("qvPulse"), &vitals_.pulse, qvT("med.pulse"), kQvVitalsGlyph, prev.pulse);
-    QWidget* temp =
-        vitalField(QStringLiteral("qvTemp"), &vitals_.temp, qvT("med.temp"), kQvVitalsGlyph, prev.temp);
-    QWidget* weight = vitalField(QStringLiteral("qvWeight"), &vitals_.weight, qvT("med.weight"),
-                                 kQvVitalsGlyph, prev.weight);
+    QWidget* pulse = vitalField(QStringLiteral("qvPulse"), &vitals_.pulse, qvT("med.pulse"), kQvVitalsGlyph);
+    QWidget* temp = vitalField(QStringLiteral("qvTemp"), &vitals_.temp, qvT("med.temp"), kQvVitalsGlyph);
+    QWidget* weight =
+        vitalField(QStringLiteral("qvWeight"), &vitals_.weight, qvT("med.weight"), kQvVitalsGlyph);
     QWidget* groups;
     if (drawnWide_)
         groups = qvRow({{bp, 3}, {pulse, 2}, {temp, 2}, {weight, 2}}, 12);
@@ -320,12 +349,15 @@ QWidget* QuickVisitPage::vitalsCard() {
     connect(complaint, &Field::changed, this, [self](const QString& t) {
         if (self) self->vitals_.complaint = t, self->edited();
     });
-    return card(4, kQvVitalsGlyph, qvT("qk.vitalsComplaint"),
-                {groups, qvLabel(qvT("med.complaint"), kQvVitalsGlyph), complaint});
+    QWidget* frame = card(4, kQvVitalsGlyph, qvT("qk.vitalsComplaint"),
+                          {groups, qvLabel(qvT("med.complaint"), kQvVitalsGlyph), complaint});
+    showPrevious();
+    return frame;
 }
 
 QWidget* QuickVisitPage::feesCard() {
     const QList<MedServiceItem>& services = AppSession::med().services;
+    if (services.isEmpty() && charges_.isEmpty()) return nullptr;
     const quick_fees::Squares squares = quick_fees::squaresOf(services, serviceUse_, drawnWide_);
     QPointer<QuickVisitPage> self(this);
     QList<QWidget*> cells;
@@ -563,6 +595,7 @@ QWidget* QuickVisitPage::sidePanel() {
     box->addWidget(foot);
     QWidget* side = qvRow({{qvRule(true), 0}, {panel, 1}}, 0, {});
     side->setObjectName(QStringLiteral("qvSide"));
+    side->setFixedWidth(kSideWidth);
     return side;
 }
 

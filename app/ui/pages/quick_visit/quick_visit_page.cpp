@@ -52,8 +52,9 @@ QuickVisitPage::QuickVisitPage(MedPatient patient, std::optional<QString> visitI
     auto* holderBox = new QVBoxLayout(barHolder_);
     holderBox->setContentsMargins(0, 0, 0, 0);
     setFooter(new BottomBar(barHolder_, QMargins(16, 10, 16, 10)));
-    redraw();
     Uncaught::spawn(load());
+    // A new visit is in place at once: the screen is then built once, ready, with no waiting state.
+    if (loading_) redraw();
 }
 
 std::optional<std::optional<QString>> QuickVisitPage::handoverOf(const QVariant& result) {
@@ -169,6 +170,7 @@ QCoro::Task<> QuickVisitPage::loadExtras() {
     if (failure) Crash::log(failure, QStringLiteral("QuickVisit.Extras"));
     if (!self) co_return;
     extrasDone_ = true;
+    showPrevious();
     redraw();
 }
 
@@ -299,8 +301,32 @@ void QuickVisitPage::redraw() {
     drawnWide_ = wide();
     if (dxCard_) dxCard_->setWide(drawnWide_);
     if (rxCard_) rxCard_->setWide(drawnWide_);
-    const QString title = L::t(visitId_ ? QStringLiteral("med.vTitle") : QStringLiteral("med.vNew"));
+    if (headerFor_ != std::pair(drawState(), drawnWide_) || languageChanged_) redrawHeader();
+    if (loading_) {
+        auto* wait = new QWidget;
+        auto* box = new QVBoxLayout(wait);
+        box->addStretch(1);
+        box->addWidget(page_parts::busyBar(QStringLiteral("qvLoading")));
+        box->addStretch(1);
+        setBody(wait);
+    } else if (loadError_) {
+        setBody(failedBody());
+    } else if (bodyWide_ != drawnWide_ || languageChanged_ || !scroll_) {
+        const int kept = scroll_ ? scroll_->verticalScrollBar()->value() : 0;
+        bodyWide_ = drawnWide_;
+        setBody(body());
+        if (scroll_) scroll_->verticalScrollBar()->setValue(kept);
+    } else {
+        refreshCards();
+    }
+    languageChanged_ = false;
+    refreshBar();
+}
+
+void QuickVisitPage::redrawHeader() {
     const bool ready = !loading_ && !loadError_;
+    headerFor_ = std::pair(drawState(), drawnWide_);
+    const QString title = L::t(visitId_ ? QStringLiteral("med.vTitle") : QStringLiteral("med.vNew"));
     QPointer<QuickVisitPage> self(this);
     auto* fullBtn = new Btn(L::t(QStringLiteral("qk.visitFull")), BtnKind::ghost);
     fullBtn->setObjectName(QStringLiteral("qvFull"));
@@ -323,21 +349,6 @@ void QuickVisitPage::redraw() {
     std::optional<QString> subtitle;
     if (!drawnWide_) subtitle = patient_.Name;
     setHeader(new ClinicHeader(title, subtitle, {consentBtn, fullBtn}));
-    const int kept = scroll_ ? scroll_->verticalScrollBar()->value() : 0;
-    if (loading_) {
-        auto* wait = new QWidget;
-        auto* box = new QVBoxLayout(wait);
-        box->addStretch(1);
-        box->addWidget(page_parts::busyBar(QStringLiteral("qvLoading")));
-        box->addStretch(1);
-        setBody(wait);
-    } else if (loadError_) {
-        setBody(failedBody());
-    } else {
-        setBody(body());
-        if (scroll_) scroll_->verticalScrollBar()->setValue(kept);
-    }
-    refreshBar();
 }
 
 void QuickVisitPage::resizeEvent(QResizeEvent* e) {
@@ -346,6 +357,9 @@ void QuickVisitPage::resizeEvent(QResizeEvent* e) {
 }
 
 void QuickVisitPage::changeEvent(QEvent* e) {
-    if (e->type() == QEvent::LanguageChange) redrawSoon();
+    if (e->type() == QEvent::LanguageChange) {
+        languageChanged_ = true;
+        redrawSoon();
+    }
     PageFrame::changeEvent(e);
 }

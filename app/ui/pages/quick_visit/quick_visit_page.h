@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QVariant>
 #include <optional>
+#include <utility>
 
 #include "app_export.h"
 #include "data/records/med_appt.h"
@@ -22,6 +23,7 @@
 #include "ui/parts/page_frame.h"
 
 class QScrollArea;
+class QVBoxLayout;
 class QuickDxCard;
 class QuickRxCard;
 struct SplitOut;
@@ -78,8 +80,14 @@ class NUV_APP_EXPORT QuickVisitPage : public PageFrame, public PopGuard {
     QCoro::Task<> store(int status);
     // True when every number field reads; else tells which does not, and gives false.
     QCoro::Task<bool> numbersRead();
+    // Builds the header and the body anew where what they show changed (the layout, the language,
+    // the loading state), else renews only the parts an edit or the extras change: the fees, the
+    // follow-up, the side panel and the closing block. The cards the doctor types into stay.
     void redraw();
     void redrawSoon();
+    void redrawHeader();
+    // 0 while loading, 1 when the visit could not be read, 2 once it is in place.
+    int drawState() const { return loading_ ? 0 : loadError_ ? 1 : 2; }
     void touch();
     void edited() { dirty_ = true; }
     void leaveWith(const QVariant& result);
@@ -93,8 +101,12 @@ class NUV_APP_EXPORT QuickVisitPage : public PageFrame, public PopGuard {
     QWidget* head();
     QWidget* chronicChips();
     QWidget* vitalsCard();
-    QWidget* vitalField(const QString& key, QString* text, const QString& label, int icon,
-                        const std::optional<QString>& previous);
+    QWidget* vitalField(const QString& key, QString* text, const QString& label, int icon);
+    // Each vital's "Previous" line under its field, once the earlier measurement is known.
+    void showPrevious();
+    // Puts `fresh` where `slot` stands in its layout and deletes the old one.
+    void replaceCard(QPointer<QWidget>& slot, QWidget* fresh);
+    void refreshCards();
     QWidget* feesCard();
     QWidget* fuChips();
     QWidget* fuNoteLine();
@@ -148,6 +160,15 @@ class NUV_APP_EXPORT QuickVisitPage : public PageFrame, public PopGuard {
     QPointer<QuickRxCard> rxCard_;
     QWidget* barHolder_ = nullptr;
     QPointer<QScrollArea> scroll_;
+    // The column under each vital's field, keyed by the field's key, where its "Previous" line goes.
+    QHash<QString, QPointer<QVBoxLayout>> vitalColumns_;
+    QPointer<QWidget> feesCard_;
+    QPointer<QWidget> fuCard_;
+    QPointer<QWidget> side_;
     bool drawnWide_ = false;
+    // What the header and body were built for: a change of either builds them anew.
+    std::optional<std::pair<int, bool>> headerFor_;  // the state drawn and whether wide
+    std::optional<bool> bodyWide_;
+    bool languageChanged_ = false;
     bool redrawQueued_ = false;
 };

@@ -594,6 +594,39 @@ TEST_F(QuickVisitPageTest, TheScreenIsUsableBeforeItsExtrasAndKeepsWhatWasEntere
     EXPECT_EQ(kept->Charges.size(), 1);
 }
 
+TEST_F(QuickVisitPageTest, TheFieldsBeingTypedInStayTheSameWidgetsWhenTheExtrasComeAndAFeeIsTapped) {
+    AppSession::setOffline(true);
+    storeVisit(
+        [](MedVisit& v) {
+            v.Status = 1;
+            v.BpSys = 130;
+            v.BpDia = 85;
+        },
+        false);
+    QCoro::Task<qint64> holding = LocalStore::current()->scalarInt(QString::fromLatin1(kQvtHold));
+    auto* page = open(new QuickVisitPage(patient));
+    ASSERT_TRUE(waitFor([page] { return !page->loading(); }));
+    ASSERT_FALSE(page->extrasDone());
+    QPointer<Field> pulse = field("qvPulse");
+    QPointer<Field> complaint = field("qvComplaint");
+    ASSERT_TRUE(pulse && complaint);
+    typeInto(page, "qvPulse", QStringLiteral("٧٢"));
+    EXPECT_EQ(run(std::move(holding)), 3000000);
+    ASSERT_TRUE(waitFor([page] { return page->extrasDone(); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(textOf("qvBpPrev"), L::f("fee.prev", {format::ltrRun("130/85")}));
+    EXPECT_EQ(field("qvPulse"), pulse.data()) << "the extras made the field being typed in anew";
+    tapKey("qvFee-1");
+    ASSERT_TRUE(waitFor([page] { return page->charges().size() == 1; }));
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(field("qvComplaint"), complaint.data()) << "a fee tap made the vitals card anew";
+    ASSERT_TRUE(pulse);
+    EXPECT_EQ(pulse->text(), QStringLiteral("٧٢"));
+    EXPECT_EQ(page->findChildren<KitText*>(QStringLiteral("qvBpPrev")).size(), 1);
+    EXPECT_TRUE(visible<QWidget>("qvTotal")) << "the fees card shows the charge it now holds";
+}
+
 TEST_F(QuickVisitPageTest, AnEarlierVisitOfTheRecordOpensInTheFullEditorOverTheQuickVisit) {
     AppSession::setOffline(true);
     const MedVisit old = storeVisit(
