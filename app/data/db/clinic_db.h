@@ -60,7 +60,7 @@ class NUV_APP_EXPORT ClinicDb : public std::enable_shared_from_this<ClinicDb> {
     template <typename F>
     auto transaction(F body) -> std::invoke_result_t<F&, ClinicTx&>;
 
-    // ---- A whole transaction as one job of the worker (clinic_db_whole.cpp)
+    // ---- A whole transaction, or a run of reads, as one job of the worker (clinic_db_whole.cpp)
 
     // Runs `work` on the worker's connection between BEGIN IMMEDIATE and COMMIT, all in one job:
     // one round trip however many statements it runs. Waits at the gate like a transaction, and
@@ -70,6 +70,11 @@ class NUV_APP_EXPORT ClinicDb : public std::enable_shared_from_this<ClinicDb> {
     // on the worker thread: it touches the connection and its own captures only.
     QCoro::Task<> wholeTransaction(std::function<void(SqliteConn&)> work,
                                    std::function<void()> committed = {});
+    // Runs `work` on the worker's connection as one job, outside any transaction: reads that need no
+    // answer from the caller's thread between them cost one round trip, not one each. Waits at the
+    // gate like any statement from outside a transaction; rethrows what `work` throws. `work` runs
+    // on the worker thread: it touches the connection and its own captures only.
+    QCoro::Task<> wholeRead(std::function<void(SqliteConn&)> work);
 
     // "INSERT OR REPLACE INTO table (columns) VALUES (?, ...)" and its values, in the map's order.
     static std::pair<QString, QVariantList> upsertStmt(const QString& table, const DbRow& columns);

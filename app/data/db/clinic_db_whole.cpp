@@ -1,5 +1,5 @@
-// ClinicDb: a transaction whose statements all run in one job of the worker, for work that needs
-// no answer from the caller's thread between its statements.
+// ClinicDb: a transaction, or a run of reads, whose statements all run in one job of the worker, for
+// work that needs no answer from the caller's thread between its statements.
 #include "core/async/settled.h"
 #include "data/db/clinic_db.h"
 
@@ -35,4 +35,15 @@ QCoro::Task<> ClinicDb::wholeTransaction(std::function<void(SqliteConn&)> work,
     }
     openGate();
     if (failure) std::rethrow_exception(failure);
+}
+
+QCoro::Task<> ClinicDb::wholeRead(std::function<void(SqliteConn&)> work) {
+    auto self = shared_from_this();
+    co_await Gate{this};
+    ++queries_;
+    QFuture<void> running =
+        worker_->run<void>([work = std::move(work)](DbWorker& w) { work(connIn(w, nullptr)); });
+    QCoro::Task<Settled<>> settling = settle(std::move(running));
+    const Settled<> ran = co_await settling;
+    ran.rethrow();
 }

@@ -466,6 +466,28 @@ SqlResult SqliteConn::query(const QString& sql, const QVariantList& args) {
     return out;
 }
 
+void SqliteConn::eachRow(const QString& sql, const QVariantList& args,
+                         const std::function<void(const SqliteRow&)>& visit) {
+    Use use(*this, sql, args);
+    if (!use.stmt()) return;
+    const SqliteRow row(use.stmt());
+    while (use.step()) visit(row);
+}
+
+bool SqliteRow::isNull(int column) const {
+    return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+}
+
+qint64 SqliteRow::integer(int column) const {
+    return sqlite3_column_int64(stmt_, column);
+}
+
+QByteArrayView SqliteRow::utf8(int column) const {
+    // The text first, then its length: asking for the bytes first could leave them in another form.
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    return QByteArrayView(text, text ? sqlite3_column_bytes(stmt_, column) : 0);
+}
+
 void SqliteConn::exec(const QString& sql, const QVariantList& args) {
     Use use(*this, sql, args);
     if (!use.stmt()) return;

@@ -2,11 +2,13 @@
 // One SQLCipher connection, used on one thread at a time: the worker of a ClinicDb, or the short raw
 // connection of a repair. Keyed with the passphrase form before any other statement. Statements are
 // prepared once per connection and kept, so a page of rows pays the parse of its SQL once.
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 #include <list>
 #include <utility>
 
@@ -22,6 +24,22 @@ struct NUV_APP_EXPORT SqlResult {
     QList<QVariantMap> maps() const;
 };
 
+// The row a statement stands on while SqliteConn::eachRow hands it over: its columns read straight
+// from the engine, valid only until the visit returns.
+class NUV_APP_EXPORT SqliteRow {
+  public:
+    bool isNull(int column) const;
+    // The column as the engine converts it to an integer (0 for null or text that is not one).
+    qint64 integer(int column) const;
+    // The column's text as UTF-8 bytes (empty for null), valid until the visit returns.
+    QByteArrayView utf8(int column) const;
+
+  private:
+    friend class SqliteConn;
+    explicit SqliteRow(sqlite3_stmt* stmt) : stmt_(stmt) {}
+    sqlite3_stmt* stmt_;
+};
+
 class NUV_APP_EXPORT SqliteConn {
   public:
     // Opens (or creates) the file and applies the key; throws SqliteError, or std::invalid_argument
@@ -34,6 +52,10 @@ class NUV_APP_EXPORT SqliteConn {
     // Runs a statement and drops whatever rows it gives: nothing of them is converted.
     void exec(const QString& sql, const QVariantList& args = {});
     SqlResult query(const QString& sql, const QVariantList& args = {});
+    // Runs a query and hands its rows to `visit` one at a time, for readers of many rows that make
+    // their records from the columns themselves, with no value made for each column.
+    void eachRow(const QString& sql, const QVariantList& args,
+                 const std::function<void(const SqliteRow&)>& visit);
     // Runs statements without arguments, one after the other.
     void execAll(const QStringList& statements);
     qint64 changes() const;

@@ -10,6 +10,7 @@
 #include "core/env/clock.h"
 #include "core/text/format.h"
 #include "core/text/whole_number.h"
+#include "data/db/sqlite_conn.h"
 #include "data/local/local_store.h"
 #include "data/records/med_row.h"
 
@@ -177,16 +178,31 @@ WorkHours WorkHours::estimateFrom(const QList<WorkSample>& samples, const QStrin
 
 QCoro::Task<WorkHours> WorkHours::forClinic(std::optional<WorkHours> given, QString scope, QString country) {
     if (given) co_return *given;
-    const QString key = estimateKey(scope, country);
-    if (auto kept = freshEstimate(key)) co_return *kept;
+    if (auto kept = freshEstimate(estimateKey(scope, country))) co_return *kept;
 
     QCoro::Task<std::shared_ptr<ClinicDb>> opening = LocalStore::db();
     const std::shared_ptr<ClinicDb> db = co_await opening;
-    QCoro::Task<QList<DbRow>> reading = db->rows(
-        QStringLiteral("SELECT StartAt, Status, DoctorUser FROM MedAppt WHERE Scope = ? AND DeptId = '' "
-                       "AND StartAt >= ? ORDER BY StartAt DESC LIMIT 2000"),
-        {scope, format::iso(format::addDays(format::today(), -60))});
-    const QList<DbRow> rows = co_await reading;
+    const QDateTime since = estimateSince();
+    auto made = std::make_shared<WorkHours>();
+    QCoro::Task<> reading = db->wholeRead(
+        [made, scope, country, since](SqliteConn& c) { *made = estimateOn(c, scope, country, since); });
+    co_await reading;
+    keepEstimate(scope, country, *made);
+    co_return *made;
+}
+
+QDateTime WorkHours::estimateSince() {
+    return format::addDays(format::today(), -60);
+}
+
+WorkHours WorkHours::estimateOn(SqliteConn& c, const QString& scope, const QString& country,
+                                const QDateTime& since) {
+    const QList<DbRow> rows =
+        c.query(
+             QStringLiteral("SELECT StartAt, Status, DoctorUser FROM MedAppt WHERE Scope = ? AND DeptId = '' "
+                            "AND StartAt >= ? ORDER BY StartAt DESC LIMIT 2000"),
+             {scope, format::iso(since)})
+            .maps();
     QList<WorkSample> samples;
     samples.reserve(rows.size());
     for (const DbRow& r : rows) {
@@ -195,9 +211,11 @@ QCoro::Task<WorkHours> WorkHours::forClinic(std::optional<WorkHours> given, QStr
         samples.append({*start, static_cast<int>(rowread::intOrNull(r, QStringLiteral("Status")).value_or(0)),
                         rowread::textOr(r, QStringLiteral("DoctorUser"))});
     }
-    const WorkHours made = estimateFrom(samples, country);
-    estimate() = Estimate{key, made, Clock::now()};
-    co_return made;
+    return estimateFrom(samples, country);
+}
+
+void WorkHours::keepEstimate(const QString& scope, const QString& country, const WorkHours& made) {
+    estimate() = Estimate{estimateKey(scope, country), made, Clock::now()};
 }
 
 std::optional<WorkHours> WorkHours::forClinicNow(const std::optional<WorkHours>& given, const QString& scope,

@@ -11,6 +11,8 @@
 #include "app_export.h"
 #include "core/text/js.h"
 
+class SqliteConn;
+
 struct NUV_APP_EXPORT WorkSample {
     QDateTime start;
     int status = 0;
@@ -45,6 +47,15 @@ struct NUV_APP_EXPORT WorkHours {
     // never reads the database.
     static std::optional<WorkHours> forClinicNow(const std::optional<WorkHours>& given, const QString& scope,
                                                  const QString& country);
+    // The first day of the appointments an estimate is made from (60 days before today). UI thread.
+    static QDateTime estimateSince();
+    // The estimate from the clinic's appointments that start at `since` or later, read on the
+    // connection: any thread that holds it (a job of the database's worker).
+    static WorkHours estimateOn(SqliteConn& c, const QString& scope, const QString& country,
+                                const QDateTime& since);
+    // Keeps an estimate just made for the clinic, as forClinic does, for forClinicNow and later calls
+    // within the 30 minutes. UI thread.
+    static void keepEstimate(const QString& scope, const QString& country, const WorkHours& made);
 
     // "HH:MM" of a minute of the day.
     static QString clock(int minutes);

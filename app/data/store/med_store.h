@@ -45,6 +45,7 @@
 #include "data/records/med_visit.h"
 #include "data/records/used_item.h"
 #include "data/store/book_entry.h"
+#include "data/store/quick_book_start.h"
 #include "data/store/set_aside.h"
 
 class NUV_APP_EXPORT MedStore {
@@ -203,6 +204,15 @@ class NUV_APP_EXPORT MedStore {
     // The clinic's appointments that are not cancelled starting in [from, to), in stored order; rows
     // whose start text is too short to hold a time are left out.
     static QCoro::Task<QList<BookEntry>> bookRange(QString scope, QDateTime from, QDateTime to);
+    // Everything the quick booking page opens with, read in one job of the database: the usual
+    // doctor and the two counts of the patient (as usualDoctor, liveVisitCount and doneApptCount;
+    // "" and 0 for an empty patient id); the given hours, else the clinic's estimate
+    // (WorkHours::forClinic, kept as it keeps it); and the range (as bookRange) from the start of the
+    // slot that holds the minute of `now` (the opening time before it, midnight when the hours have
+    // no slot length) to midnight `days` days after `now`'s day.
+    static QCoro::Task<QuickBookStart> quickBookStart(QString scope, QString patientId,
+                                                      std::optional<WorkHours> given, QString country,
+                                                      QDateTime now, int days);
 
     // ---- Bill pricing and repricing (med_store_pricing.cpp)
 

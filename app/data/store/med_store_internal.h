@@ -62,6 +62,10 @@ double _dueOf(const DbRow& row, QHash<QString, double>& memo);
 // The settings fingerprint the open bills were last repriced under (none before the first pass).
 std::optional<QString>& _lastFingerprint();
 
+// The patient's visits of the clinic that are not cancelled, read on the connection (the worker's
+// job); 0 for an empty patient id.
+int _liveVisitsOn(SqliteConn& c, const QString& scope, const QString& patientId);
+
 // Forgets what the store remembers in memory between calls: the own-change maps and the last
 // pricing fingerprint.
 void clearMemory();

@@ -485,3 +485,48 @@ TEST_F(ClinicDbTest, AFailedStepOfATransactionFailsTheWholeTransaction) {
 }
 
 }  // namespace
+
+// A run of reads in one job: it sees what a transaction open when it was asked committed, not the
+// transaction's inside, and hands on what its work throws.
+TEST_F(ClinicDbTest, AWholeReadWaitsForAnOpenTransactionAndRethrowsItsFailure) {
+    run(db->exec("INSERT INTO T (Id, V) VALUES ('a', 1)"));
+    const int before = db->queries();
+    auto body = db->transaction([&](ClinicTx& tx) -> QCoro::Task<> {
+        auto adding = tx.exec("INSERT INTO T (Id, V) VALUES ('b', 2)");
+        co_await adding;
+    });
+    auto seen = std::make_shared<qint64>(-1);
+    auto reading = db->wholeRead(
+        [seen](SqliteConn& c) { *seen = c.query("SELECT count(*) FROM T").rows[0][0].toLongLong(); });
+    run(std::move(body));
+    run(std::move(reading));
+    EXPECT_EQ(*seen, 2);
+    EXPECT_EQ(db->queries() - before, 1);
+    EXPECT_THROW(run(db->wholeRead([](SqliteConn& c) { c.query("SELECT * FROM Missing"); })), SqliteError);
+    EXPECT_THROW(run(db->wholeRead([](SqliteConn&) { throw std::runtime_error("read"); })),
+                 std::runtime_error);
+    // The connection is left as it was: later statements run.
+    EXPECT_EQ(count(), 2);
+}
+
+// Each row handed over as the engine holds it: null, integers, text of any script, and numbers read
+// as text.
+TEST_F(ClinicDbTest, EachRowHandsOverEveryRowsColumnsInOrder) {
+    run(db->runBatch({{"INSERT INTO T (Id, V) VALUES ('1', NULL)", std::nullopt},
+                      {"INSERT INTO T (Id, V) VALUES ('2', 42)", std::nullopt},
+                      {"INSERT INTO T (Id, V) VALUES ('3', ?)", QVariantList{QString::fromUtf8("رنا")}},
+                      {"INSERT INTO T (Id, V) VALUES ('4', '7x')", std::nullopt}}));
+    auto seen = std::make_shared<QStringList>();
+    run(db->wholeRead([seen](SqliteConn& c) {
+        c.eachRow("SELECT Id, V FROM T WHERE Id > ? ORDER BY Id", {"0"}, [&](const SqliteRow& r) {
+            *seen << QStringLiteral("%1 %2 %3 %4")
+                         .arg(QString::fromUtf8(r.utf8(0)))
+                         .arg(r.isNull(1) ? "null" : "value")
+                         .arg(r.integer(1))
+                         .arg(QString::fromUtf8(r.utf8(1)));
+        });
+        c.eachRow("SELECT Id FROM T WHERE Id = ?", {"none"}, [&](const SqliteRow&) { *seen << "none"; });
+    }));
+    EXPECT_EQ(*seen, (QStringList{"1 null 0 ", "2 value 42 42", QString::fromUtf8("3 value 0 رنا"),
+                                  "4 value 7 7x"}));
+}

@@ -1,6 +1,8 @@
-// The quick desk's reads: the usual doctor, the patients seen most recently and the booking range.
+// The quick desk's reads: the usual doctor, the patients seen most recently, the booking range and
+// what the booking page opens with in one go.
 #include <gtest/gtest.h>
 
+#include "core/env/clock.h"
 #include "core/text/format.h"
 #include "data/med_store_fixture.h"
 
@@ -145,4 +147,136 @@ TEST_F(MedStoreQuick, TheBookingRangeHoldsTheLiveAppointmentsFromTheStartToTheEn
                     .arg(e.PatientId.value_or("-"), e.DeptId);
     seen.sort();
     EXPECT_EQ(seen, (QStringList{"r1 2026-03-10 620 p1 ", "r5 2026-03-23 1439 - lab"}));
+}
+
+namespace {
+
+// What the booking page opens with: a clinic that works 09:00 to 17:00 in 20-minute slots every day
+// but Friday, at 10:35 on Tuesday 10 March 2026.
+class MedStoreQuickStart : public MedStoreQuick {
+  protected:
+    void SetUp() override {
+        MedStoreQuick::SetUp();
+        Clock::setSource([this] { return now; });
+    }
+    void TearDown() override {
+        Clock::setSource({});
+        MedStoreQuick::TearDown();
+    }
+    QuickBookStart start(const QString& patientId, std::optional<WorkHours> given,
+                         const QString& scopeOf = slug, int days = 14) {
+        return run(MedStore::quickBookStart(scopeOf, patientId, given, "SY", now, days));
+    }
+    static QStringList entryLines(const QList<BookEntry>& entries) {
+        QStringList out;
+        for (const BookEntry& e : entries)
+            out << QStringLiteral("%1 %2 %3 %4 %5 %6")
+                       .arg(e.Id, e.day)
+                       .arg(e.minute)
+                       .arg(e.PatientId.value_or("-"), e.DoctorUser, e.DeptId);
+        out.sort();
+        return out;
+    }
+
+    const WorkHours hours{"1111101", 540, 1020, 20, true};
+    QDateTime now{QDate(2026, 3, 10), QTime(10, 35)};
+};
+
+}  // namespace
+
+TEST_F(MedStoreQuickStart, OneJobReadsTheFilesHistoryTheHoursAndTheRangeOfEveryDoctor) {
+    visit("v1", "p1", at(2, 9), 1, "Sami");
+    visit("v2", "p1", at(3, 9), 2, "huda");  // cancelled: neither counted nor the usual doctor
+    visit("v3", "p1", at(4, 9), 0, "sami", "clinic-b");
+    appt("d1", "p1", at(1, 9), 3, "sami");
+    appt("d2", "p1", at(5, 9), 3, "sami");
+    appt("d3", "p1", at(6, 9), 3, "sami", "clinic-b");
+    appt("r1", "p1", at(10, 10, 20), 0, "sami");
+    appt("r2", "p2", at(11, 9), 0, "huda");                     // another doctor's: the range holds it too
+    appt("r3", QVariant(), at(12, 9, 40), 1, "", slug, "lab");  // a department's ticket
+    appt("r4", "p2", at(13, 9), 0, "Huda");                     // a Friday, which the clinic does not work
+    appt("r5", "p2", at(10, 10, 19), 0, "huda");                // before the start
+    appt("r6", "p2", at(24, 0), 0, "huda");                     // the end itself is out
+    appt("r7", "p2", at(11, 9), 5, "huda");                     // cancelled
+    appt("r8", "p2", at(11, 9), 0, "huda", "clinic-b");         // another clinic's
+    const int before = db->queries();
+    const QuickBookStart got = start("p1", hours);
+    EXPECT_EQ(db->queries() - before, 1);
+    EXPECT_EQ(got.usualDoctor, "sami");  // the appointment of the 10th is the newest
+    EXPECT_EQ(got.liveVisits, 1);
+    EXPECT_EQ(got.doneAppts, 2);
+    EXPECT_EQ(got.hours.toJson(), hours.toJson());
+    EXPECT_EQ(got.rangeStart, QDateTime(QDate(2026, 3, 10), QTime(10, 20)));
+    EXPECT_EQ(entryLines(got.entries),
+              (QStringList{"r1 2026-03-10 620 p1 sami ", "r2 2026-03-11 540 p2 huda ",
+                           "r3 2026-03-12 580 -  lab", "r4 2026-03-13 540 p2 Huda "}));
+    // The same answers as the reads of their own.
+    EXPECT_EQ(got.usualDoctor, run(MedStore::usualDoctor("p1")));
+    EXPECT_EQ(got.liveVisits, run(MedStore::liveVisitCount(slug, "p1")));
+    EXPECT_EQ(got.doneAppts, run(MedStore::doneApptCount(slug, "p1")));
+    EXPECT_EQ(entryLines(got.entries),
+              entryLines(run(
+                  MedStore::bookRange(slug, got.rangeStart, QDateTime(QDate(2026, 3, 24), QTime(0, 0))))));
+}
+
+TEST_F(MedStoreQuickStart, WithoutAFileOrAppointmentsTheAnswersAreEmpty) {
+    appt("o1", "p1", at(11, 9), 0, "sami", "clinic-b");
+    visit("v1", "", at(2, 9), 1, "sami");  // a visit without a file is nobody's history
+    for (const QString& patient : {QString(), QStringLiteral("nobody"), QStringLiteral("p1' OR '1'='1")}) {
+        const QuickBookStart got = start(patient, hours);
+        EXPECT_EQ(got.usualDoctor, "") << patient.toStdString();
+        EXPECT_EQ(got.liveVisits, 0) << patient.toStdString();
+        EXPECT_EQ(got.doneAppts, 0) << patient.toStdString();
+        EXPECT_TRUE(got.entries.isEmpty()) << patient.toStdString();
+        EXPECT_EQ(got.rangeStart, QDateTime(QDate(2026, 3, 10), QTime(10, 20))) << patient.toStdString();
+    }
+    // No days: the range ends at today's midnight, before it starts.
+    appt("t1", "p1", at(10, 11), 0, "sami");
+    EXPECT_TRUE(start("p1", hours, slug, 0).entries.isEmpty());
+    EXPECT_EQ(start("p1", hours, slug, 1).entries.size(), 1);
+}
+
+TEST_F(MedStoreQuickStart, TheRangeStartsAtTheSlotOfNow) {
+    const WorkHours noSlots{"1111111", 540, 1020, 0, true};
+    struct Case {
+        QTime now;
+        WorkHours hours;
+        QTime start;
+    };
+    const Case cases[] = {
+        {QTime(7, 10), hours, QTime(9, 0)},     // before opening: the opening time
+        {QTime(9, 0), hours, QTime(9, 0)},      // the opening itself
+        {QTime(10, 35), hours, QTime(10, 20)},  // inside a slot: its start
+        {QTime(10, 40), hours, QTime(10, 40)},  // at a slot's start
+        {QTime(18, 5), hours, QTime(18, 0)},    // after closing: the slot the minute would be in
+        {QTime(10, 35), noSlots, QTime(0, 0)},  // no slot length: midnight
+    };
+    for (const Case& c : cases) {
+        now = QDateTime(QDate(2026, 3, 10), c.now);
+        EXPECT_EQ(start({}, c.hours).rangeStart, QDateTime(QDate(2026, 3, 10), c.start))
+            << c.now.toString().toStdString();
+    }
+}
+
+TEST_F(MedStoreQuickStart, WithoutGivenHoursTheEstimateIsMadeInTheSameJobAndKept) {
+    // Ten 30-minute visits from 08:00 the day before, in a clinic of its own: the estimate lives
+    // for the process.
+    const QString clinic = QStringLiteral("qb-estimate");
+    for (int i = 0; i < 10; ++i)
+        appt(QStringLiteral("e%1").arg(i), "p1", at(9, 8 + i / 2, (i % 2) * 30), 0, "sami", clinic);
+    appt("e-today", "p1", at(10, 10, 0), 0, "sami", clinic);
+    ASSERT_FALSE(WorkHours::forClinicNow(std::nullopt, clinic, "SY"));
+    const int before = db->queries();
+    const QuickBookStart got = start({}, std::nullopt, clinic);
+    EXPECT_EQ(db->queries() - before, 1);
+    EXPECT_FALSE(got.hours.explicit_);
+    EXPECT_EQ(std::tuple(got.hours.from, got.hours.to, got.hours.slot), std::tuple(480, 780, 30));
+    EXPECT_EQ(got.rangeStart, QDateTime(QDate(2026, 3, 10), QTime(10, 30)));
+    const std::optional<WorkHours> kept = WorkHours::forClinicNow(std::nullopt, clinic, "SY");
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->toJson(), got.hours.toJson());
+    // Kept: a booking made meanwhile does not move it.
+    for (int i = 0; i < 10; ++i)
+        appt(QStringLiteral("f%1").arg(i), "p1", at(8, 8 + i * 15 / 60, i * 15 % 60), 0, "huda", clinic);
+    EXPECT_EQ(start({}, std::nullopt, clinic).hours.slot, 30);
 }

@@ -101,22 +101,16 @@ QCoro::Task<> QuickBookPage::_load() {
     std::exception_ptr failure;
     try {
         targets_ = quick_ui::quickTargets();
-        const QString scope = AppSession::clinicScope();
         const QString patientId = pick_.patient ? pick_.patient->Id : QString();
         const MedEssentials med = AppSession::med();
-        QCoro::Task<QString> asking = quick_ui::usualDoctor(patientId);
-        QCoro::Task<int> visits = MedStore::liveVisitCount(scope, patientId);
-        QCoro::Task<int> done = MedStore::doneApptCount(scope, patientId);
-        QCoro::Task<WorkHours> hoursOf = WorkHours::forClinic(med.hours, scope, med.clinic.country);
-        // The database takes them in order; awaiting them in a row costs nothing over awaiting them
-        // as one.
-        const QString usual = co_await asking;
-        const int visitCount = co_await visits;
-        const int doneCount = co_await done;
-        const WorkHours hours = co_await hoursOf;
+        // One job of the database for all of it: each read of its own would cost the page a round
+        // trip to the worker and back.
+        QCoro::Task<QuickBookStart> reading = MedStore::quickBookStart(
+            AppSession::clinicScope(), patientId, med.hours, med.clinic.country, Clock::now(), kDays);
+        QuickBookStart start = co_await reading;
         if (!self) co_return;
-        usual_ = usual;
-        hours_ = hours;
+        usual_ = start.usualDoctor;
+        hours_ = start.hours;
         const QString me = AppSession::userName().toLower();
         int chosen = -1;
         for (int i = 0; i < targets_.size() && chosen < 0 && !usual_.isEmpty(); ++i)
@@ -125,9 +119,12 @@ QCoro::Task<> QuickBookPage::_load() {
             if (!targets_[i].isDept && targets_[i].userName.toLower() == me) chosen = i;
         chosen_ = std::max(chosen, 0);
         if (pick_.patient)
-            kind_ = visitCount + doneCount == 0 ? QStringLiteral("exam") : QStringLiteral("followup");
-        QCoro::Task<> ranging = _loadRange();
-        co_await ranging;
+            kind_ =
+                start.liveVisits + start.doneAppts == 0 ? QStringLiteral("exam") : QStringLiteral("followup");
+        rangeStart_ = start.rangeStart;
+        entries_ = std::move(start.entries);
+        cells_.clear();
+        cellsFor_ = kCellsDropped;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -138,27 +135,6 @@ QCoro::Task<> QuickBookPage::_load() {
     QTimer::singleShot(0, this, [self] {
         if (self) self->_scrollToNow();
     });
-}
-
-QCoro::Task<> QuickBookPage::_loadRange() {
-    QPointer<QuickBookPage> self(this);
-    const QDateTime now = Clock::now();
-    const QDateTime midnight(now.date(), QTime(0, 0));
-    QDateTime start = midnight;
-    if (hours_ && hours_->slot > 0) {
-        const int minute = now.time().hour() * 60 + now.time().minute();
-        const int slotStart =
-            std::max(0, (minute - hours_->from) / hours_->slot) * hours_->slot + hours_->from;
-        start = midnight.addSecs(qint64(minute < hours_->from ? hours_->from : slotStart) * 60);
-    }
-    QCoro::Task<QList<BookEntry>> reading =
-        MedStore::bookRange(AppSession::clinicScope(), start, midnight.addDays(kDays));
-    QList<BookEntry> entries = co_await reading;
-    if (!self) co_return;
-    rangeStart_ = start;
-    entries_ = std::move(entries);
-    cells_.clear();
-    cellsFor_ = kCellsDropped;
 }
 
 const QHash<QString, QList<BookEntry>>& QuickBookPage::_cells() {

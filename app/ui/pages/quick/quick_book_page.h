@@ -71,7 +71,6 @@ class NUV_APP_EXPORT QuickBookPage : public PageFrame {
 
   private:
     QCoro::Task<> _load();
-    QCoro::Task<> _loadRange();
     void _scrollToNow();
     void _redraw();
     QWidget* _body();

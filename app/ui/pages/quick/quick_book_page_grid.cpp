@@ -18,6 +18,7 @@
 #include "nuv_ui/controls/btn.h"
 #include "nuv_ui/controls/busy_ring.h"
 #include "nuv_ui/controls/icon_line.h"
+#include "nuv_ui/controls/kept_scroll_bar.h"
 #include "nuv_ui/controls/kit_tap.h"
 #include "nuv_ui/controls/kit_text.h"
 #include "nuv_ui/theme/c.h"
@@ -150,6 +151,9 @@ QWidget* QuickBookPage::_body() {
     gridArea_->setObjectName(QStringLiteral("qkBookGrid"));
     gridArea_->setFrameShape(QFrame::NoFrame);
     gridArea_->viewport()->setAutoFillBackground(false);
+    // The grid's bars are as long as the page: the kit's bar lays its look as a kept picture.
+    gridArea_->setVerticalScrollBar(new KeptScrollBar(Qt::Vertical));
+    gridArea_->setHorizontalScrollBar(new KeptScrollBar(Qt::Horizontal));
     gridArea_->setWidget(canvas);
     QPointer<QuickBookPage> self(this);
     connect(gridArea_->horizontalScrollBar(), &QScrollBar::valueChanged, this, [self](int v) {
@@ -237,6 +241,7 @@ QWidget* QuickBookPage::_chips() {
     area->setObjectName(QStringLiteral("qkDocChips"));
     area->setFrameShape(QFrame::NoFrame);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setHorizontalScrollBar(new KeptScrollBar(Qt::Horizontal));
     area->setWidgetResizable(true);
     area->setFixedHeight(48);
     area->viewport()->setAutoFillBackground(false);

@@ -7,6 +7,7 @@
 
 #include "core/text/format.h"
 #include "nuv_ui/controls/btn.h"
+#include "nuv_ui/controls/kept_scroll_bar.h"
 #include "ui/pages/page_shots.h"
 #include "ui/pages/quick/quick_book_cell.h"
 #include "ui/pages/quick/quick_book_page.h"
@@ -237,5 +238,18 @@ TEST_F(QuickBookTest, ADayOffSaysSoWhereTheGridShowsItsColumn) {
         page_shots::save(nav_, QStringLiteral("quick-book-day-off"));
         nav_->pop();
         ui_test::settle(std::move(*closing));
+    }
+}
+
+// The grid's bars run the page's length and width: they are the kit's, which lay a kept picture
+// rather than have the style draw them at every paint.
+TEST_F(QuickBookTest, TheGridsBarsAreTheKitsKeptBars) {
+    QuickBookPage* page = openBook(QuickPick{addPatient(QStringLiteral("Rana Haddad")), {}, {}});
+    for (QScrollBar* shown : {page->grid()->verticalScrollBar(), page->grid()->horizontalScrollBar()}) {
+        auto* bar = qobject_cast<KeptScrollBar*>(shown);
+        ASSERT_TRUE(bar) << shown->metaObject()->className();
+        ASSERT_TRUE(bar->isVisible());
+        bar->repaint();
+        EXPECT_TRUE(bar->drewKept());
     }
 }
