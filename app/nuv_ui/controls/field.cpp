@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "nuv_ui/cards/shape_pieces.h"
 #include "nuv_ui/theme/c.h"
@@ -52,6 +53,9 @@ Qt::InputMethodHints hintsFor(KeyboardKind kind) {
 
 Field::Field(QString text, FieldOptions options, QWidget* parent)
     : KitWidget(parent), o_(std::move(options)) {
+    // Styled before the editor exists: the editor is born with the field's font and palette instead
+    // of taking each as a change of its own, a cost a screen of many fields pays once per field.
+    applyStyle();
     auto* box = new QVBoxLayout(this);
     const int pad = FieldLook::current().padding;
     box->setContentsMargins(pad, pad, pad, pad);
@@ -115,7 +119,7 @@ Field::Field(QString text, FieldOptions options, QWidget* parent)
     box->addWidget(ed);
     setFocusProxy(ed);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    applyStyle();
+    if (area_) area_->viewport()->setAutoFillBackground(false);
 }
 
 void Field::setMinLines(std::optional<int> lines) {
@@ -152,18 +156,31 @@ void Field::setHint(const QString& hint) {
 }
 
 void Field::applyStyle() {
+    // Set on the field rather than on its editor, which inherits both.
+    setFont(T::reg(o_.fontSize).font());
+    setPalette(fieldPalette());
+}
+
+QPalette Field::fieldPalette() {
     const FieldLook look = FieldLook::current();
-    const TextStyle st = T::reg(o_.fontSize);
-    QWidget* ed = editor();
-    ed->setFont(st.font());
-    QPalette pal = ed->palette();
-    pal.setColor(QPalette::Base, Qt::transparent);
-    pal.setColor(QPalette::Text, st.color);
-    pal.setColor(QPalette::PlaceholderText, look.hint.color);
-    pal.setColor(QPalette::Highlight, C::accent());
-    pal.setColor(QPalette::HighlightedText, C::onAccent());
-    ed->setPalette(pal);
-    if (area_) area_->viewport()->setAutoFillBackground(false);
+    const QColor colors[] = {C::ink(), look.hint.color, C::accent(), C::onAccent()};
+    // Every field of a theme shares one palette: a field then copies a reference, and a widget given
+    // the palette it already has does no work at all.
+    static QPalette shared;
+    static QColor made[std::size(colors)];
+    static bool ready = false;
+    if (!ready || !std::equal(std::begin(colors), std::end(colors), std::begin(made))) {
+        QPalette pal;
+        pal.setColor(QPalette::Base, Qt::transparent);
+        pal.setColor(QPalette::Text, colors[0]);
+        pal.setColor(QPalette::PlaceholderText, colors[1]);
+        pal.setColor(QPalette::Highlight, colors[2]);
+        pal.setColor(QPalette::HighlightedText, colors[3]);
+        shared = pal;
+        std::copy(std::begin(colors), std::end(colors), std::begin(made));
+        ready = true;
+    }
+    return shared;
 }
 
 void Field::restyle() {

@@ -65,6 +65,8 @@ class NUV_APP_EXPORT Field : public KitWidget {
     // A multi-line area's paragraph direction and side: those of its text, the screen's while empty.
     void followTextDirection();
     void applyStyle();
+    // The colours of every field's editor in the present theme; only the roles a field sets are set.
+    static QPalette fieldPalette();
     int linesShown() const;
     FieldOptions o_;
     QLineEdit* line_ = nullptr;

@@ -432,6 +432,42 @@ TEST(TextField, FrameFollowsThePalette) {
     EXPECT_EQ(f.line()->palette().color(QPalette::Text).rgba(), 0xFFE6EEECu);
 }
 
+// The editors take their font and colours from their field, so a field of each kind and size shows
+// the field style, and a change of theme reaches the editors with their fields' rebuild.
+TEST(TextField, EditorsTakeTheFieldStyleAndFollowATheme) {
+    ThemeGuard guard;
+    NuvTheme::use(NuvTheme::appDefault());
+    FieldOptions small;
+    small.fontSize = 13;
+    FieldOptions multi;
+    multi.maxLines = std::nullopt;
+    QWidget host;
+    auto* box = new QVBoxLayout(&host);
+    const QList<Field*> fields{new Field(QStringLiteral("1"), small), new Field(QStringLiteral("2")),
+                               new Field(QStringLiteral("3"), multi)};
+    for (Field* f : fields) box->addWidget(f);
+    const auto check = [&](const char* when) {
+        for (Field* f : fields) {
+            SCOPED_TRACE(std::string(when) + " " + f->text().toStdString());
+            const QFont want = T::reg(f->options().fontSize).font();
+            EXPECT_EQ(f->editor()->font().pixelSize(), want.pixelSize());
+            EXPECT_DOUBLE_EQ(f->editor()->font().pointSizeF(), want.pointSizeF());
+            EXPECT_EQ(f->editor()->font().family(), want.family());
+            const QPalette pal = f->editor()->palette();
+            EXPECT_EQ(pal.color(QPalette::Text), C::ink());
+            EXPECT_EQ(pal.color(QPalette::Highlight), C::accent());
+            EXPECT_EQ(pal.color(QPalette::HighlightedText), C::onAccent());
+            EXPECT_EQ(pal.color(QPalette::Base).alpha(), 0);
+        }
+    };
+    check("default");
+    const QColor dayInk = C::ink();
+    NuvTheme::use(NuvTheme::byId(QStringLiteral("night")));
+    ASSERT_NE(C::ink(), dayInk);
+    rebuildAll(&host, true);
+    check("night");
+}
+
 // A message with a line break keeps every word: the text after the break starts the next line, in
 // both directions, and a last line cut to the room left carries the rest.
 TEST(KitTextLines, ALineBreakStartsANewLineAndKeepsTheWordsAfterIt) {

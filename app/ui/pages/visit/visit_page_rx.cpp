@@ -45,9 +45,9 @@ QWidget* VisitPage::rxCard(int row) {
     title->setLtr(true);
     title->setAlignment((L::isRtl() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     title->setObjectName(QStringLiteral("rxHeading") + suffix);
-    auto* head = new QWidget;
-    auto* headRow = new QHBoxLayout(head);
-    headRow->setContentsMargins(0, 0, 0, 0);
+    // The line's rows are rows of its one layout rather than widgets of their own: a prescription
+    // has many lines to make and show.
+    auto* headRow = new QHBoxLayout;
     headRow->addWidget(title, 1);
     if (!viewOnly_) {
         auto* remove = new IconBtn(kRxRemoveGlyph, [self, row] {
@@ -74,8 +74,6 @@ QWidget* VisitPage::rxCard(int row) {
         });
         return f;
     };
-    // A row of the line's layout rather than a widget of its own: a prescription has many lines to
-    // make and show.
     auto* threeRow = new QHBoxLayout;
     threeRow->setSpacing(6);
     threeRow->addWidget(field(QStringLiteral("rxDose"), L::t(QStringLiteral("med.rxDose")), &MedRxLine::Dose),
@@ -88,7 +86,7 @@ QWidget* VisitPage::rxCard(int row) {
     auto* box = new QVBoxLayout(col);
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(6);
-    box->addWidget(head);
+    box->addLayout(headRow);
     box->addLayout(threeRow);
     box->addWidget(
         field(QStringLiteral("rxInstr"), L::t(QStringLiteral("med.rxInstr")), &MedRxLine::Instructions));

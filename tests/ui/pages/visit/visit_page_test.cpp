@@ -185,6 +185,31 @@ TEST_F(VisitUiTest, CardsStandInOrderWithTheirFirstStateSummariesAndBadges) {
     }));
 }
 
+// The cards closed at first have made none of their controls until the user opens them.
+TEST_F(VisitUiTest, AClosedCardMakesItsControlsWhenTheUserOpensIt) {
+    const MedVisit v = storeVisit([](MedVisit& v) { v.Charges = {MedCharge{1, "Consultation", 1, 100, 0}}; });
+    VisitPage* page = openVisit(v.Id);
+    struct Case {
+        const char* card;
+        const char* control;
+    };
+    for (const Case& c : {Case{"when", "visitTemplate"}, Case{"charges", "chargesCard"},
+                          Case{"attachments", "attachments"}}) {
+        SCOPED_TRACE(c.card);
+        auto* card = page->findChild<FoldCard*>(QStringLiteral("foldCard-") + c.card);
+        ASSERT_TRUE(card);
+        ASSERT_FALSE(card->isOpen());
+        EXPECT_EQ(card->body(), nullptr);
+        EXPECT_EQ(page->findChild<QWidget*>(c.control), nullptr);
+        tapKey(QStringLiteral("fold-") + c.card);
+        QCoreApplication::processEvents();
+        card = page->findChild<FoldCard*>(QStringLiteral("foldCard-") + c.card);
+        ASSERT_TRUE(card && card->isOpen());
+        EXPECT_NE(card->body(), nullptr);
+        EXPECT_TRUE(waitFor([&] { return page->findChild<QWidget*>(c.control) != nullptr; }));
+    }
+}
+
 TEST_F(VisitUiTest, TheClosedChargesCardSummarisesTheInvoice) {
     struct Case {
         const char* name;
