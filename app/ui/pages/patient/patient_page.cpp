@@ -43,6 +43,7 @@ PatientPage::PatientPage(std::optional<QString> patientId, std::optional<QString
     footer_->hide();
     redrawHeader();
     redrawFooter();
+    followCopies();
     setBody(page_parts::listLoadingBody(QStringLiteral("patientLoading")));
     // The cards and the fold-all button follow the remembered states themselves once they are read.
     Uncaught::spawn(fold_->load());
@@ -78,6 +79,11 @@ PatientIdRow PatientPage::newIdRow(const QString& country) const {
     return row;
 }
 
+void PatientPage::addBlankIdRow() {
+    const QString clinicCountry = AppSession::med().clinic.country;
+    ids_ << newIdRow(clinicCountry.size() == 2 ? clinicCountry : QStringLiteral("SY"));
+}
+
 QCoro::Task<> PatientPage::load() {
     QPointer<PatientPage> self(this);
     // The lists need only the id: asked for with the record, the worker reads them straight after it
@@ -99,10 +105,7 @@ QCoro::Task<> PatientPage::load() {
         }
     }
     fill(patient_);
-    if (patient_.Idents.isEmpty()) {
-        const QString clinicCountry = AppSession::med().clinic.country;
-        ids_ << newIdRow(clinicCountry.size() == 2 ? clinicCountry : QStringLiteral("SY"));
-    }
+    if (patient_.Idents.isEmpty()) addBlankIdRow();
     if (isNew()) {
         for (const char* key : {"ids", "identity", "contact"}) fold_->reveal(QString::fromLatin1(key));
     }
@@ -134,6 +137,7 @@ QCoro::Task<> PatientPage::load() {
     loading_ = false;
     footer_->show();
     rebuild();
+    copyShown();
     if (focus_) {
         QMetaObject::invokeMethod(
             this,
