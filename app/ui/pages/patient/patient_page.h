@@ -211,6 +211,8 @@ class NUV_APP_EXPORT PatientPage : public PageFrame {
     bool redrawQueued_ = false;
     QHash<QString, QWidget*> early_;
     bool earlyNarrow_ = false;
+    // Where a body just made is to be scrolled back to, until it is.
+    std::optional<int> keptScroll_;
     RecordWatch* watch_ = nullptr;
     NewerCopyBar* newer_ = nullptr;
     QString filled_;
