@@ -38,7 +38,12 @@ void PageFrame::setHeader(QWidget* header) {
 }
 
 void PageFrame::setBody(QWidget* body) {
-    place(body_, body, header_ ? 1 : 0, 1);
+    place(body_, body, (header_ ? 1 : 0) + (notice_ ? 1 : 0), 1);
+}
+
+void PageFrame::setNotice(QWidget* notice) {
+    notice_ = notice;
+    box_->insertWidget(header_ ? 1 : 0, notice, 0);
 }
 
 void PageFrame::setFooter(QWidget* footer) {

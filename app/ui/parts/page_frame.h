@@ -20,6 +20,9 @@ class NUV_APP_EXPORT PageFrame : public KitWidget {
     void setBody(QWidget* body);
     // A widget under the body (a bottom bar); set once.
     void setFooter(QWidget* footer);
+    // A widget between the header and the body (a line about the record shown); set once, before
+    // the first body, showing and hiding itself.
+    void setNotice(QWidget* notice);
     QWidget* body() const { return body_; }
     void paintEvent(QPaintEvent*) override;
 
@@ -28,4 +31,5 @@ class NUV_APP_EXPORT PageFrame : public KitWidget {
     QVBoxLayout* box_;
     QPointer<QWidget> header_;
     QPointer<QWidget> body_;
+    QPointer<QWidget> notice_;
 };

@@ -127,7 +127,7 @@ TEST(L10nTables, WordingsNameThisSystemAndItsPrintService) {
 }
 
 TEST(L10nTables, MainTableHasEveryKey) {
-    EXPECT_EQ(L::mainKeys().size(), 1889);
+    EXPECT_EQ(L::mainKeys().size(), 1894);
 }
 
 TEST(L10nTables, CountedFamiliesHaveAllSixForms) {

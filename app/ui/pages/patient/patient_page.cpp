@@ -27,6 +27,7 @@
 #include "ui/parts/fold_all_button.h"
 #include "ui/parts/fold_group.h"
 #include "ui/parts/page_parts.h"
+#include "ui/parts/sync_ended.h"
 
 PatientPage::PatientPage(std::optional<QString> patientId, std::optional<QString> focus, QWidget* parent)
     : PageFrame(parent), patientId_(std::move(patientId)), focus_(std::move(focus)) {
@@ -43,6 +44,7 @@ PatientPage::PatientPage(std::optional<QString> patientId, std::optional<QString
     footer_->hide();
     redrawHeader();
     redrawFooter();
+    followCopies();
     setBody(page_parts::listLoadingBody(QStringLiteral("patientLoading")));
     // The cards and the fold-all button follow the remembered states themselves once they are read.
     Uncaught::spawn(fold_->load());
@@ -52,6 +54,9 @@ PatientPage::PatientPage(std::optional<QString> patientId, std::optional<QString
     connect(SyncService::pulled(), &PulledFeed::pulled, this, [this](const PullCounts& counts) {
         if (counts.visits + counts.appointments + counts.results + counts.attachments >= 1 && isVisible())
             Uncaught::spawn(loadVisits());
+    });
+    connect(new SyncEnded(this), &SyncEnded::ended, this, [this] {
+        if (isVisible()) Uncaught::spawn(loadVisits());
     });
 }
 
@@ -78,6 +83,11 @@ PatientIdRow PatientPage::newIdRow(const QString& country) const {
     return row;
 }
 
+void PatientPage::addBlankIdRow() {
+    const QString clinicCountry = AppSession::med().clinic.country;
+    ids_ << newIdRow(clinicCountry.size() == 2 ? clinicCountry : QStringLiteral("SY"));
+}
+
 QCoro::Task<> PatientPage::load() {
     QPointer<PatientPage> self(this);
     // The lists need only the id: asked for with the record, the worker reads them straight after it
@@ -99,10 +109,7 @@ QCoro::Task<> PatientPage::load() {
         }
     }
     fill(patient_);
-    if (patient_.Idents.isEmpty()) {
-        const QString clinicCountry = AppSession::med().clinic.country;
-        ids_ << newIdRow(clinicCountry.size() == 2 ? clinicCountry : QStringLiteral("SY"));
-    }
+    if (patient_.Idents.isEmpty()) addBlankIdRow();
     if (isNew()) {
         for (const char* key : {"ids", "identity", "contact"}) fold_->reveal(QString::fromLatin1(key));
     }
@@ -134,6 +141,7 @@ QCoro::Task<> PatientPage::load() {
     loading_ = false;
     footer_->show();
     rebuild();
+    copyShown();
     if (focus_) {
         QMetaObject::invokeMethod(
             this,
@@ -290,7 +298,8 @@ void PatientPage::rebuild() {
     // A redraw asked for earlier is this one: the body is made once for both.
     redrawQueued_ = false;
     if (loading_) return;
-    const int scrolled = scroll_ ? scroll_->verticalScrollBar()->value() : 0;
+    // A body made just before this one has not been scrolled back yet: its place is the one to keep.
+    const int scrolled = keptScroll_ ? *keptScroll_ : scroll_ ? scroll_->verticalScrollBar()->value() : 0;
     QString focusKey;
     int cursor = -1;
     QWidget* focused = QApplication::focusWidget();
@@ -319,11 +328,13 @@ void PatientPage::restoreView(int scrolled, const QString& focusKey, int cursor)
         }
     }
     if (!area || scrolled == 0) return;
+    keptScroll_ = scrolled;
     // The new column has its height only once laid out.
     QMetaObject::invokeMethod(
         this,
-        [area, scrolled] {
+        [self, area, scrolled] {
             if (area) area->verticalScrollBar()->setValue(scrolled);
+            if (self && self->scroll_ == area) self->keptScroll_.reset();
         },
         Qt::QueuedConnection);
 }

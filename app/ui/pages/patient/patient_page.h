@@ -5,7 +5,8 @@
 // patient_page_save.cpp (checks and the write), patient_page_cards.cpp (the fold cards and the
 // personal bodies), patient_page_ids.cpp (identity rows), patient_page_safety.cpp (safety items,
 // guardian and lab history), patient_page_visits.cpp (visits, referrals and device uses),
-// patient_page_registry.cpp (the shared registry).
+// patient_page_registry.cpp (the shared registry), patient_page_copy.cpp (newer copies stored
+// elsewhere while the file is open).
 #include <QCoro/QCoroTask>
 #include <QDate>
 #include <QHash>
@@ -31,7 +32,9 @@
 class AttachmentsController;
 class Btn;
 class FoldGroup;
+class NewerCopyBar;
 class QScrollArea;
+class RecordWatch;
 
 // One identity document being edited: the number as typed and the message of its last check.
 struct NUV_APP_EXPORT PatientIdRow {
@@ -90,6 +93,8 @@ class NUV_APP_EXPORT PatientPage : public PageFrame {
     bool isNew() const { return !patientId_.has_value(); }
     bool stored() const { return patientId_.has_value() && !patient_.Id.isEmpty(); }
     PatientIdRow newIdRow(const QString& country) const;
+    // The empty document row a file without documents starts with, in the clinic's country.
+    void addBlankIdRow();
     // A one-line field on a text of the state; the widget is made anew on every redraw.
     Field* field(QString& slot, const QString& key, FieldOptions options = {});
     // The saved scroll position and focused field come back after the body is made anew.
@@ -148,6 +153,18 @@ class NUV_APP_EXPORT PatientPage : public PageFrame {
     QCoro::Task<> linkStored(QString title, OJson record);
     QCoro::Task<> openLocal(QString title, QString localId);
 
+    // patient_page_copy.cpp
+    // Follows the stored copy of the file; made once, by the constructor.
+    void followCopies();
+    // The form as the user has it, in one text: it differs from `filled_` once anything was changed.
+    QString formPrint() const;
+    // The stored copy and the form are what the page shows from now on; `saved` after its own save.
+    void copyShown(bool saved = false);
+    // A newer copy was stored: taken at once into an untouched form, else announced.
+    void onNewerCopy();
+    // Fills the form from the stored copy, where the user was.
+    QCoro::Task<> takeStoredCopy();
+
     // patient_page_safety.cpp
     QWidget* safetyBody();
     QWidget* guardianBody();
@@ -194,4 +211,9 @@ class NUV_APP_EXPORT PatientPage : public PageFrame {
     bool redrawQueued_ = false;
     QHash<QString, QWidget*> early_;
     bool earlyNarrow_ = false;
+    // Where a body just made is to be scrolled back to, until it is.
+    std::optional<int> keptScroll_;
+    RecordWatch* watch_ = nullptr;
+    NewerCopyBar* newer_ = nullptr;
+    QString filled_;
 };

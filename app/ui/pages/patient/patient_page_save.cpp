@@ -17,6 +17,7 @@
 #include "ui/pages/patient/patient_page.h"
 #include "ui/pages/visit/open_visit.h"
 #include "ui/parts/fold_group.h"
+#include "ui/parts/record_watch.h"
 
 namespace {
 
@@ -174,6 +175,7 @@ QCoro::Task<bool> PatientPage::store() {
     for (const InsCover& c : covers_) next.Covers << InsCover::fromJson(c.toJson());
 
     std::exception_ptr failure;
+    watch_->hold();
     try {
         auto writing = MedStore::save(next);
         co_await writing;
@@ -182,6 +184,7 @@ QCoro::Task<bool> PatientPage::store() {
     }
     if (failure) {
         if (self) {
+            watch_->release();
             // The Id given to the record stays, so that saving again writes the same record.
             patient_.Id = next.Id;
             patient_.CreatedAt = next.CreatedAt;
@@ -190,7 +193,10 @@ QCoro::Task<bool> PatientPage::store() {
         }
         co_return false;
     }
-    if (self) patient_ = next;
+    if (self) {
+        patient_ = next;
+        copyShown(true);
+    }
     auto recounting = SyncService::refreshPending();
     co_await recounting;
     co_return true;

@@ -28,6 +28,7 @@
 #include "ui/pages/patient_dash/dash_rules.h"
 #include "ui/parts/header_row.h"
 #include "ui/parts/page_parts.h"
+#include "ui/parts/sync_ended.h"
 #include "ui/quick/quick_mode.h"
 
 namespace {
@@ -60,6 +61,10 @@ PatientDashPage::PatientDashPage(QString patientId, QWidget* parent)
     // the main page; a page under another screen reads again when it comes back.
     connect(SyncService::pulled(), &PulledFeed::pulled, this, [this](const PullCounts& counts) {
         if (counts.total() >= 1 && isVisible()) Uncaught::spawn(reload());
+    });
+    // An explicit sync (another screen's save, "sync now") pulls as well, and says so only at its end.
+    connect(new SyncEnded(this), &SyncEnded::ended, this, [this] {
+        if (isVisible()) Uncaught::spawn(reload());
     });
 }
 

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantMap>
+#include <exception>
 
 #include "core/env/clock.h"
 #include "core/l10n/l10n.h"
@@ -30,6 +31,7 @@
 #include "ui/parts/clinic_header.h"
 #include "ui/parts/page_parts.h"
 #include "ui/parts/pressure_pair.h"
+#include "ui/parts/record_watch.h"
 #include "ui/quick/quick_mode.h"
 
 namespace {
@@ -52,6 +54,7 @@ QuickVisitPage::QuickVisitPage(MedPatient patient, std::optional<QString> visitI
     auto* holderBox = new QVBoxLayout(barHolder_);
     holderBox->setContentsMargins(0, 0, 0, 0);
     setFooter(new BottomBar(barHolder_, QMargins(16, 10, 16, 10)));
+    followCopies();
     Uncaught::spawn(load());
     // A new visit is in place at once: the screen is then built once, ready, with no waiting state.
     if (loading_) redraw();
@@ -103,12 +106,9 @@ QCoro::Task<> QuickVisitPage::load() {
         visit_.DoctorName = med.doctor.fullName;
         visit_.DoctorUser = AppSession::userName();
     }
-    vitals_ = QuickVitals::of(visit_);
-    rxLines_ = visit_.Rx ? visit_.Rx->Lines : QList<MedRxLine>();
-    charges_ = visit_.Charges;
-    fu_ = QuickFollowUp::of(visit_);
-    makeCards();
+    fillFromVisit();
     redraw();
+    if (found) copyShown();
     Uncaught::spawn(loadExtras());
 }
 
@@ -201,13 +201,25 @@ double QuickVisitPage::total() const {
 }
 
 QCoro::Task<> QuickVisitPage::store(int status) {
+    QPointer<QuickVisitPage> self(this);
     const MedEssentials& med = AppSession::med();
     visit_.Status = status;
     visit_.Reason = QString();
     if (visit_.DoctorName.isEmpty()) visit_.DoctorName = med.doctor.fullName;
     if (visit_.DoctorUser.isEmpty() && visit_.Version == 0) visit_.DoctorUser = AppSession::userName();
-    auto storing = MedStore::saveVisit(visit_);
-    co_await storing;
+    watch_->hold();
+    std::exception_ptr failure;
+    try {
+        auto storing = MedStore::saveVisit(visit_);
+        co_await storing;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (self) watch_->release();
+        std::rethrow_exception(failure);
+    }
+    if (self) copyShown(true);
 }
 
 QCoro::Task<bool> QuickVisitPage::numbersRead() {

@@ -22,10 +22,12 @@
 #include "ui/pages/quick_visit/quick_vitals.h"
 #include "ui/parts/page_frame.h"
 
+class NewerCopyBar;
 class QScrollArea;
 class QVBoxLayout;
 class QuickDxCard;
 class QuickRxCard;
+class RecordWatch;
 struct SplitOut;
 
 class NUV_APP_EXPORT QuickVisitPage : public PageFrame, public PopGuard {
@@ -120,6 +122,18 @@ class NUV_APP_EXPORT QuickVisitPage : public PageFrame, public PopGuard {
     QCoro::Task<> sendToDepts();
     void refreshBar();
 
+    // quick_visit_copy.cpp
+    // Follows the stored copy of the visit; made once, by the constructor.
+    void followCopies();
+    // The vitals, lines, charges, follow-up and cards, from `visit_`.
+    void fillFromVisit();
+    // `visit_` is what the screen shows from now on; `saved` after its own save.
+    void copyShown(bool saved = false);
+    // A newer copy was stored: taken at once when nothing is edited, else announced.
+    void onNewerCopy();
+    // Shows the stored copy, where the user was.
+    QCoro::Task<> takeStoredCopy();
+
     // quick_visit_close.cpp
     QWidget* closeBlock();
     QWidget* payerBlock(const std::optional<InsCover>& cover, const SplitOut& split);
@@ -171,4 +185,6 @@ class NUV_APP_EXPORT QuickVisitPage : public PageFrame, public PopGuard {
     std::optional<bool> bodyWide_;
     bool languageChanged_ = false;
     bool redrawQueued_ = false;
+    RecordWatch* watch_ = nullptr;
+    NewerCopyBar* newer_ = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QTimer>
+#include <exception>
 #include <memory>
 #include <utility>
 
@@ -20,6 +21,7 @@
 #include "ui/pages/visit/visit_charges.h"
 #include "ui/pages/visit/visit_page.h"
 #include "ui/pages/visit/visit_rules.h"
+#include "ui/parts/record_watch.h"
 
 namespace {
 
@@ -205,14 +207,25 @@ QCoro::Task<bool> VisitBilling::saveFirst() {
     // Its status stays: a draft billed is still a draft.
     MedVisit saving = page_->visit_;
     saving.Reason = reason;
-    auto storing = MedStore::saveVisit(saving);
-    co_await storing;
+    page_->watch_->hold();
+    std::exception_ptr failure;
+    try {
+        auto storing = MedStore::saveVisit(saving);
+        co_await storing;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (self) page_->watch_->release();
+        std::rethrow_exception(failure);
+    }
     if (!self) co_return false;
     page_->visit_ = saving;
     page_->stored_ = true;
     // From here on the editor edits this stored visit: its title and status line say so.
     page_->visitId_ = saving.Id;
     page_->edited_ = false;
+    page_->copyShown(true);
     co_return true;
 }
 

@@ -44,6 +44,7 @@ VisitPage::VisitPage(MedPatient patient, std::optional<QString> visitId, bool op
     auto* holderBox = new QVBoxLayout(barHolder_);
     holderBox->setContentsMargins(0, 0, 0, 0);
     setFooter(new BottomBar(barHolder_, QMargins(16, 10, 16, 10)));
+    followCopies();
     redraw();
     QPointer<VisitPage> self(this);
     Uncaught::spawn([](QPointer<VisitPage> page) -> QCoro::Task<> {
@@ -110,14 +111,7 @@ QCoro::Task<> VisitPage::load() {
         visit_.DoctorName = med.doctor.fullName;
         visit_.DoctorUser = AppSession::userName();
     }
-    origStatus_ = visit_.Status;
-    viewOnly_ = visit_rules::viewOnly(visit_.Status, med.canTreat);
-    tplValues_ = OJson::object();
-    if (!visit_.TemplateJson.trimmed().isEmpty()) {
-        const OJson decoded = OJson::parse(visit_.TemplateJson.toStdString(), nullptr, false);
-        if (decoded.is_object()) tplValues_ = decoded;
-    }
-    fill();
+    fillFromVisit();
     if (med.medical()) prevVisit_ = visit_rules::previousMeasured(recent, visit_.Id);
     const bool frequent = !viewOnly_ && med.medical();
     if (frequent) {
@@ -128,6 +122,7 @@ QCoro::Task<> VisitPage::load() {
     loading_ = false;
     if (openDevices_ && !viewOnly_) fold_->reveal(QStringLiteral("devices"));
     redraw();
+    if (stored_) copyShown();
     if (openDevices_ && !viewOnly_) {
         QTimer::singleShot(0, this, [self] {
             if (!self) return;
@@ -173,6 +168,17 @@ QCoro::Task<> VisitPage::refreshFrequent() {
     freqDx_ = *dx;
     freqDrugs_ = *rx;
     redraw();
+}
+
+void VisitPage::fillFromVisit() {
+    origStatus_ = visit_.Status;
+    viewOnly_ = visit_rules::viewOnly(visit_.Status, AppSession::med().canTreat);
+    tplValues_ = OJson::object();
+    if (!visit_.TemplateJson.trimmed().isEmpty()) {
+        const OJson decoded = OJson::parse(visit_.TemplateJson.toStdString(), nullptr, false);
+        if (decoded.is_object()) tplValues_ = decoded;
+    }
+    fill();
 }
 
 void VisitPage::fill() {

@@ -6,7 +6,8 @@
 // visit_page_rx.cpp (the prescription), visit_page_devices.cpp (the devices used), visit_page_save.cpp
 // (collecting, storing, cancelling, printing, the bottom bar), visit_page_dental.cpp (the dental chart
 // and treatment plan), visit_page_follow_up.cpp (booking the follow-up of a closed visit),
-// visit_page_history.cpp (the earlier record). The charges card and the visit's bill are
+// visit_page_history.cpp (the earlier record), visit_page_copy.cpp (newer copies stored elsewhere
+// while the editor is open). The charges card and the visit's bill are
 // VisitChargesCard, VisitBillingBlock and VisitBilling, which work on this editor's state.
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -29,6 +30,8 @@
 
 class Field;
 class KitText;
+class NewerCopyBar;
+class RecordWatch;
 class VisitHistoryPanel;
 class QScrollArea;
 class QScrollBar;
@@ -85,6 +88,8 @@ class NUV_APP_EXPORT VisitPage : public PageFrame, public PopGuard {
   private:
     QCoro::Task<> load();
     QCoro::Task<> refreshFrequent();
+    // The status, the view-only rule, the template values and the form, from `visit_`.
+    void fillFromVisit();
     void fill();
     void redraw();
     // A redraw after the handler that asked for it has returned (its widget goes with the redraw).
@@ -154,6 +159,16 @@ class NUV_APP_EXPORT VisitPage : public PageFrame, public PopGuard {
     // Asks to book the follow-up date and books it on yes; a failed booking reaches the caller.
     QCoro::Task<> offerFollowUp();
 
+    // visit_page_copy.cpp
+    // Follows the stored copy of the visit; made once, by the constructor.
+    void followCopies();
+    // `visit_` is what the editor shows from now on; `saved` after its own save.
+    void copyShown(bool saved = false);
+    // A newer copy was stored: taken at once when nothing is edited, else announced.
+    void onNewerCopy();
+    // Shows the stored copy, where the user was.
+    QCoro::Task<> takeStoredCopy();
+
     // visit_page_history.cpp
     // Loaded, with a patient, for a user who sees medical data.
     bool historyShown() const;
@@ -197,4 +212,6 @@ class NUV_APP_EXPORT VisitPage : public PageFrame, public PopGuard {
     VisitBilling* billing_;
     QPointer<VisitHistoryPanel> historyPanel_;
     bool drawnWide_ = false;
+    RecordWatch* watch_ = nullptr;
+    NewerCopyBar* newer_ = nullptr;
 };

@@ -19,6 +19,7 @@
 #include "ui/parts/after_save.h"
 #include "ui/parts/equal_grid.h"
 #include "ui/parts/pressure_pair.h"
+#include "ui/parts/record_watch.h"
 
 namespace {
 
@@ -115,12 +116,17 @@ QCoro::Task<> VisitPage::persist() {
     busy_ = true;
     refreshBar();
     std::exception_ptr failure;
+    bool written = false;
     try {
         const MedEssentials& med = AppSession::med();
         if (visit_.DoctorName.isEmpty()) visit_.DoctorName = med.doctor.fullName;
         if (visit_.DoctorUser.isEmpty() && visit_.Version == 0) visit_.DoctorUser = AppSession::userName();
+        watch_->hold();
         auto storing = MedStore::saveVisit(visit_);
         co_await storing;
+        written = true;
+        // Stored: what follows (the follow-up, the sync) may fail, and this copy stays the editor's.
+        if (self) copyShown(true);
         if (self && asksFollowUp()) {
             auto booking = offerFollowUp();
             co_await booking;
@@ -134,6 +140,7 @@ QCoro::Task<> VisitPage::persist() {
     busy_ = false;
     refreshBar();
     if (failure) {
+        if (!written) watch_->release();
         Crash::log(failure, QStringLiteral("VisitPage.Save"));
         auto telling = dialogs::alert(this, L::t(QStringLiteral("error")), Crash::describe(failure));
         co_await telling;

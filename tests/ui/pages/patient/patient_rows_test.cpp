@@ -262,3 +262,18 @@ TEST_F(PatientRowsTest, AReferralMovedAtAnotherDeskShowsItsStatusOnceThePullBrin
     EXPECT_TRUE(waitFor([&] { return rowSays("patientTicket-" + booked.Id, L::t("med.apS1")); }));
     EXPECT_FALSE(rowSays("patientTicket-" + booked.Id, L::t("med.apS0")));
 }
+
+TEST_F(PatientRowsTest, AReferralMovedAtAnotherDeskShowsItsStatusOnceAnExplicitSyncEnds) {
+    signIn(withRoles);
+    const MedPatient rana = storedPatient("Rana Khalil", {{"SY", 1, "01012345678"}});
+    const MedAppt booked = referral(rana.Id, 0, QDateTime(QDate::currentDate(), QTime(9, 30)));
+    run(SyncService::trySync());
+    openEditor(rana.Id);
+    ASSERT_TRUE(cardOpen("tickets"));
+    ASSERT_TRUE(rowSays("patientTicket-" + booked.Id, L::t("med.apS0")));
+    // Arrived at the front desk; the sync that another screen's save starts brings it here.
+    ASSERT_TRUE(standIn.records().update("clinic-a", testing_support::Family::Appts, booked.Id,
+                                         [](nlohmann::ordered_json& row) { row["Status"] = 1; }));
+    run(SyncService::trySync());
+    EXPECT_TRUE(waitFor([&] { return rowSays("patientTicket-" + booked.Id, L::t("med.apS1")); }));
+}

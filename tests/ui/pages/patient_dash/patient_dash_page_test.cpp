@@ -12,6 +12,7 @@
 #include "nuv_ui/controls/btn.h"
 #include "nuv_ui/controls/chip_face.h"
 #include "nuv_ui/controls/pill.h"
+#include "support/clinic_records.h"
 #include "sync/sync_service.h"
 #include "ui/fields/date_names.h"
 #include "ui/pages/main/main_screens.h"
@@ -234,6 +235,28 @@ TEST_F(PatientDashTest, WhatTheOtherDesksChangedShowsAsSoonAsItIsPulled) {
     const MedAppt after = *run(MedStore::getAppt(a.Id));
     EXPECT_EQ(dashPillText(find("dashTodayState")), L::f("dash.inQueueNo", {after.queueText()}));
     pictureAll("dash-arrived-elsewhere");
+}
+
+TEST_F(PatientDashTest, WhatAnExplicitSyncBroughtShowsOnceTheSyncEnds) {
+    storePatient();
+    essentials([](MedEssentials& m) {
+        m.canTreat = false;
+        m.rights = 1;
+    });
+    const MedAppt a = storeAppt(QDateTime(QDate::currentDate(), QTime(23, 0)), 0);
+    run(SyncService::trySync());
+    openDash();
+    ASSERT_TRUE(has("dashArrived")) << "booked, not yet arrived";
+    // The front desk marks the arrival on another device; this desk's next sync brings it.
+    ASSERT_TRUE(standIn.records().update("clinic-a", testing_support::Family::Appts, a.Id, [](OJson& row) {
+        row["Status"] = 1;
+        row["ArrivedAt"] = QDateTime::currentDateTime().toString(Qt::ISODate).toStdString();
+        row["QueueNo"] = 4;
+    }));
+    run(SyncService::trySync());
+    ASSERT_EQ(run(MedStore::getAppt(a.Id))->Status, 1);
+    EXPECT_TRUE(waitFor([this] { return !has("dashArrived"); }));
+    EXPECT_EQ(dashPillText(find("dashTodayState")), L::f("dash.inQueueNo", {QStringLiteral("4")}));
 }
 
 TEST_F(PatientDashTest, TheClinicalCardsShowVitalsLabsAndTheLastVisit) {
