@@ -150,10 +150,18 @@ TEST_F(L10nTest, CountedTextsWithSeveralPlaceholders) {
               "Envoyées : 1 ; 2 refusées par le serveur — conservées sur l'appareil avec le motif");
     EXPECT_EQ(L::nf(QStringLiteral("st.ofAppts"), 1, {L::n(QStringLiteral("book.appts"), 1)}),
               "Sur 1 rendez-vous terminé ou manqué");
+    EXPECT_EQ(L::nf(QStringLiteral("st.ofAppts"), 0, {L::n(QStringLiteral("book.appts"), 0)}),
+              "Sur 0 rendez-vous terminé ou manqué");
     use("ar");
     EXPECT_EQ(L::nf(QStringLiteral("svc.syncPartial"), 2, {0, 2}),
               "أُرسل 0، ورفض الخادم 2 — محفوظتان على الجهاز مع السبب");
+    // Arabic's zero form of the count says "no appointments": the sentence is then said whole, not
+    // as "of no appointments".
+    EXPECT_EQ(L::nf(QStringLiteral("st.ofAppts"), 0, {L::n(QStringLiteral("book.appts"), 0)}),
+              "لا مواعيد مكتملة أو فائتة");
     use("en");
+    EXPECT_EQ(L::nf(QStringLiteral("st.ofAppts"), 0, {L::n(QStringLiteral("book.appts"), 0)}),
+              "Of 0 appointments done or missed");
     EXPECT_EQ(L::nIn(QStringLiteral("ar"), QStringLiteral("med.ageYears"), 2, {2}), "سنتان");
     EXPECT_EQ(L::nIn(QStringLiteral("en"), QStringLiteral("med.ageYears"), 5, {5}), "5 yrs");
     EXPECT_EQ(L::nf(QStringLiteral("clm.createAsk"), 1, {"Alpha", "Mar 2024", 1, "800"}),
