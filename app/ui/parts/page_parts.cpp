@@ -202,10 +202,11 @@ QVBoxLayout* sheetColumn(QWidget* owner) {
     QScrollArea* scroll = fillingScroll(owner);
     scroll->viewport()->setAutoFillBackground(false);
     auto* page = new QWidget;
-    page->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(20, 0, 20, 20);
     scroll->setWidget(page);
+    // The scroll area turns its widget's fill on when it takes it: the sheet's own colour shows through.
+    page->setAutoFillBackground(false);
     return column;
 }
 

@@ -166,12 +166,17 @@ class AdminUiTest : public SessionTest {
         pictureLanguages(area, name, pictureLangs, 30);
     }
     // Saves each open dialog, a window of its own drawn in the language it was opened in, as
-    // pictures/<area>/<name>-dialog.png.
+    // pictures/<area>/<name>-dialog.png; when several are open (a message over a sheet), each as
+    // <name>-dialog-<its object name>.png, so that none hides another.
     static void pictureDialogs(const QString& area, const QString& name) {
+        QList<QDialog*> open;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible())
-                EXPECT_FALSE(
-                    pictures::save(d->grab().toImage(), area, name, QStringLiteral("dialog")).isEmpty());
+            if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) open << d;
+        for (QDialog* d : open) {
+            const QString variant =
+                open.size() == 1 ? QStringLiteral("dialog") : QStringLiteral("dialog-") + d->objectName();
+            EXPECT_FALSE(pictures::save(d->grab().toImage(), area, name, variant).isEmpty());
+        }
     }
     // Saves the window as pictures/<area>/<name>-<lang>.png in each of `langs` (Arabic right to left,
     // the others left to right), each given `settleMs` to draw itself, and goes back to English.
