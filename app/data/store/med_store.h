@@ -199,17 +199,14 @@ class NUV_APP_EXPORT MedStore {
     // started by `now` (any status) and its 60 newest visits that are not cancelled, newest first,
     // each patient once.
     static QCoro::Task<QList<MedPatient>> recentPatients(QString scope, QDateTime now, int max = 12);
-    // The patient's appointments of the clinic that are done; 0 for an empty patient id.
-    static QCoro::Task<int> doneApptCount(QString scope, QString patientId);
-    // The clinic's appointments that are not cancelled starting in [from, to), in stored order; rows
-    // whose start text is too short to hold a time are left out.
-    static QCoro::Task<QList<BookEntry>> bookRange(QString scope, QDateTime from, QDateTime to);
     // Everything the quick booking page opens with, read in one job of the database: the usual
-    // doctor and the two counts of the patient (as usualDoctor, liveVisitCount and doneApptCount;
-    // "" and 0 for an empty patient id); the given hours, else the clinic's estimate
-    // (WorkHours::forClinic, kept as it keeps it); and the range (as bookRange) from the start of the
-    // slot that holds the minute of `now` (the opening time before it, midnight when the hours have
-    // no slot length) to midnight `days` days after `now`'s day.
+    // doctor and the live visits of the patient (as usualDoctor and liveVisitCount) and the count of
+    // its appointments of the clinic that are done ("" and 0 for an empty patient id); the given
+    // hours, else the clinic's estimate (WorkHours::forClinic, kept as it keeps it); and the clinic's
+    // appointments that are not cancelled, in stored order (rows whose start text is too short to
+    // hold a time left out), from the start of the slot that holds the minute of `now` (the opening
+    // time before it, midnight when the hours have no slot length) to midnight `days` days after
+    // `now`'s day.
     static QCoro::Task<QuickBookStart> quickBookStart(QString scope, QString patientId,
                                                       std::optional<WorkHours> given, QString country,
                                                       QDateTime now, int days);

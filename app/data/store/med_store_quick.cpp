@@ -163,27 +163,6 @@ QCoro::Task<QList<MedPatient>> MedStore::recentPatients(QString scope, QDateTime
     co_return out;
 }
 
-QCoro::Task<int> MedStore::doneApptCount(QString scope, QString patientId) {
-    if (patientId.isEmpty()) co_return 0;
-    QCoro::Task<std::shared_ptr<ClinicDb>> opening = LocalStore::db();
-    const std::shared_ptr<ClinicDb> db = co_await opening;
-    auto count = std::make_shared<int>(0);
-    QCoro::Task<> reading = db->wholeRead(
-        [count, scope, patientId](SqliteConn& c) { *count = quickDoneApptsOn(c, scope, patientId); });
-    co_await reading;
-    co_return *count;
-}
-
-QCoro::Task<QList<BookEntry>> MedStore::bookRange(QString scope, QDateTime from, QDateTime to) {
-    QCoro::Task<std::shared_ptr<ClinicDb>> opening = LocalStore::db();
-    const std::shared_ptr<ClinicDb> db = co_await opening;
-    auto entries = std::make_shared<QList<BookEntry>>();
-    QCoro::Task<> reading = db->wholeRead(
-        [entries, scope, from, to](SqliteConn& c) { *entries = quickBookRangeOn(c, scope, from, to); });
-    co_await reading;
-    co_return std::move(*entries);
-}
-
 QCoro::Task<QuickBookStart> MedStore::quickBookStart(QString scope, QString patientId,
                                                      std::optional<WorkHours> given, QString country,
                                                      QDateTime now, int days) {

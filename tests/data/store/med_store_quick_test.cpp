@@ -121,34 +121,6 @@ TEST_F(MedStoreQuick, ThirteenPatientsSeenListOnlyTheTwelveNewest) {
               expected);
 }
 
-TEST_F(MedStoreQuick, DoneAppointmentsCountOnlyThePatientsFinishedOnesOfTheClinic) {
-    appt("d1", "p1", at(1, 9), 3, "");
-    appt("d2", "p1", at(2, 9), 1, "");
-    appt("d3", "p1", at(3, 9), 3, "", "clinic-b");
-    EXPECT_EQ(run(MedStore::doneApptCount(slug, "p1")), 1);
-    EXPECT_EQ(run(MedStore::doneApptCount(slug, "")), 0);
-    EXPECT_EQ(run(MedStore::doneApptCount(slug, "p1' OR '1'='1")), 0);
-}
-
-TEST_F(MedStoreQuick, TheBookingRangeHoldsTheLiveAppointmentsFromTheStartToTheEnd) {
-    appt("r1", "p1", at(10, 10, 20), 0, "sami");
-    appt("r2", QVariant(), at(10, 10, 19), 0, "sami");  // before the start
-    appt("r3", "p1", at(24, 0), 0, "sami");             // the end itself is out
-    appt("r4", "p1", at(12, 9, 40), 5, "sami");         // cancelled
-    appt("r5", QVariant(), at(23, 23, 59), 4, "", slug, "lab");
-    appt("r6", "p1", at(12, 9, 40), 0, "sami", "clinic-b");
-    const QList<BookEntry> got = run(MedStore::bookRange(slug, QDateTime(QDate(2026, 3, 10), QTime(10, 20)),
-                                                         QDateTime(QDate(2026, 3, 24), QTime(0, 0))));
-    QStringList seen;
-    for (const BookEntry& e : got)
-        seen << QStringLiteral("%1 %2 %3 %4 %5")
-                    .arg(e.Id, e.day)
-                    .arg(e.minute)
-                    .arg(e.PatientId.value_or("-"), e.DeptId);
-    seen.sort();
-    EXPECT_EQ(seen, (QStringList{"r1 2026-03-10 620 p1 ", "r5 2026-03-23 1439 - lab"}));
-}
-
 namespace {
 
 // What the booking page opens with: a clinic that works 09:00 to 17:00 in 20-minute slots every day
@@ -184,6 +156,35 @@ class MedStoreQuickStart : public MedStoreQuick {
 
 }  // namespace
 
+TEST_F(MedStoreQuickStart, DoneAppointmentsCountOnlyThePatientsFinishedOnesOfTheClinic) {
+    appt("d1", "p1", at(1, 9), 3, "");
+    appt("d2", "p1", at(2, 9), 1, "");
+    appt("d3", "p1", at(3, 9), 3, "", "clinic-b");
+    EXPECT_EQ(start("p1", hours).doneAppts, 1);
+    EXPECT_EQ(start("", hours).doneAppts, 0);
+    EXPECT_EQ(start("p1' OR '1'='1", hours).doneAppts, 0);
+}
+
+// From the slot of now (10:20) to midnight fourteen days on.
+TEST_F(MedStoreQuickStart, TheBookingRangeHoldsTheLiveAppointmentsFromTheStartToTheEnd) {
+    appt("r1", "p1", at(10, 10, 20), 0, "sami");
+    appt("r2", QVariant(), at(10, 10, 19), 0, "sami");  // before the start
+    appt("r3", "p1", at(24, 0), 0, "sami");             // the end itself is out
+    appt("r4", "p1", at(12, 9, 40), 5, "sami");         // cancelled
+    appt("r5", QVariant(), at(23, 23, 59), 4, "", slug, "lab");
+    appt("r6", "p1", at(12, 9, 40), 0, "sami", "clinic-b");
+    const QuickBookStart got = start("p1", hours);
+    ASSERT_EQ(got.rangeStart, QDateTime(QDate(2026, 3, 10), QTime(10, 20)));
+    QStringList seen;
+    for (const BookEntry& e : got.entries)
+        seen << QStringLiteral("%1 %2 %3 %4 %5")
+                    .arg(e.Id, e.day)
+                    .arg(e.minute)
+                    .arg(e.PatientId.value_or("-"), e.DeptId);
+    seen.sort();
+    EXPECT_EQ(seen, (QStringList{"r1 2026-03-10 620 p1 ", "r5 2026-03-23 1439 - lab"}));
+}
+
 TEST_F(MedStoreQuickStart, OneJobReadsTheFilesHistoryTheHoursAndTheRangeOfEveryDoctor) {
     visit("v1", "p1", at(2, 9), 1, "Sami");
     visit("v2", "p1", at(3, 9), 2, "huda");  // cancelled: neither counted nor the usual doctor
@@ -213,10 +214,6 @@ TEST_F(MedStoreQuickStart, OneJobReadsTheFilesHistoryTheHoursAndTheRangeOfEveryD
     // The same answers as the reads of their own.
     EXPECT_EQ(got.usualDoctor, run(MedStore::usualDoctor("p1")));
     EXPECT_EQ(got.liveVisits, run(MedStore::liveVisitCount(slug, "p1")));
-    EXPECT_EQ(got.doneAppts, run(MedStore::doneApptCount(slug, "p1")));
-    EXPECT_EQ(entryLines(got.entries),
-              entryLines(run(
-                  MedStore::bookRange(slug, got.rangeStart, QDateTime(QDate(2026, 3, 24), QTime(0, 0))))));
 }
 
 TEST_F(MedStoreQuickStart, WithoutAFileOrAppointmentsTheAnswersAreEmpty) {
