@@ -120,7 +120,6 @@ void KitText::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
     const QRectF box(rect());
-    if (!laid_ || !laid_->of(box, text_, made_, maxLines_, wrap_, align_, direction()))
-        laid_ = text_block::lay(box, text_, made_, maxLines_, wrap_, align_, direction(), natural_);
-    text_block::draw(p, *laid_);
+    // A new text of the same words in a box as wide as one the thread drew is not shaped again.
+    text_block::paintKept(p, laid_, box, text_, made_, maxLines_, wrap_, align_, direction(), natural_);
 }

@@ -134,8 +134,8 @@ text_block::Laid textBlockLaid(const QRectF& rect, const QString& text, const Te
 // Draws the text the thread's cache keeps for `key`, laying it out with `lay` when none is kept; the
 // kept lines are moved to `rect` and drawn in `color`, and keep the shaping their first draw made.
 template <class Lay>
-void textBlockDrawKept(QPainter& p, const LaidCache::Key& key, const QRectF& rect, const QColor& color,
-                       Qt::Alignment align, Lay&& lay) {
+text_block::Laid textBlockDrawKept(QPainter& p, const LaidCache::Key& key, const QRectF& rect,
+                                   const QColor& color, Qt::Alignment align, Lay&& lay) {
     text_block::Laid& kept = LaidCache::ofThisThread().laid(key, std::forward<Lay>(lay));
     text_block::Laid laid = kept;
     laid.rect = rect;
@@ -144,6 +144,7 @@ void textBlockDrawKept(QPainter& p, const LaidCache::Key& key, const QRectF& rec
     laid.top = text_block::blockTop(rect, laid.lineHeight * laid.lines.size(), align);
     text_block::draw(p, laid);
     kept.shaped = laid.shaped;
+    return laid;
 }
 
 }  // namespace
@@ -191,6 +192,19 @@ void text_block::paint(QPainter& p, const QRectF& rect, const QString& text, con
     const double width = std::max(0.0, rect.width());
     textBlockDrawKept(p, {text, style.font(), width, maxLines, wrap, dir}, rect, style.color, align,
                       [&] { return lay(rect, text, style, maxLines, wrap, align, dir); });
+}
+
+void text_block::paintKept(QPainter& p, std::optional<Laid>& laid, const QRectF& rect, const QString& text,
+                           const TextStyle& style, int maxLines, bool wrap, Qt::Alignment align,
+                           Qt::LayoutDirection dir, std::optional<double> natural) {
+    if (laid && laid->of(rect, text, style, maxLines, wrap, align, dir)) {
+        draw(p, *laid);
+        return;
+    }
+    // Kept under the key `paint` keeps it by: the same lines for the same text in a box as wide.
+    const double width = std::max(0.0, rect.width());
+    laid = textBlockDrawKept(p, {text, style.font(), width, maxLines, wrap, dir}, rect, style.color, align,
+                             [&] { return lay(rect, text, style, maxLines, wrap, align, dir, natural); });
 }
 
 void text_block::paintLine(QPainter& p, const QRectF& rect, const QString& text, const TextStyle& style,

@@ -69,6 +69,12 @@ NUV_APP_EXPORT void draw(QPainter& p, const Laid& laid);
 // Where a block of lines `height` high starts in `rect`: at its top, or centred or at its bottom as
 // the vertical part of `align` says.
 NUV_APP_EXPORT double blockTop(const QRectF& rect, double height, Qt::Alignment align);
+// Draws as `paint` does for a part that keeps what it laid in `laid`: drawn again from it while the box,
+// text and style stay; else laid anew, from the lines and glyphs the thread kept for the same text in a
+// box as wide when it has them (`natural` as for `lay`).
+NUV_APP_EXPORT void paintKept(QPainter& p, std::optional<Laid>& laid, const QRectF& rect, const QString& text,
+                              const TextStyle& style, int maxLines, bool wrap, Qt::Alignment align,
+                              Qt::LayoutDirection dir, std::optional<double> natural);
 // Draws a text of one paragraph known to fit the width of `rect` as `paint` draws it, without
 // breaking it into lines first; kept as `paint` keeps its texts.
 NUV_APP_EXPORT void paintLine(QPainter& p, const QRectF& rect, const QString& text, const TextStyle& style,

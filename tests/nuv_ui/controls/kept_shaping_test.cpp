@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QTextOption>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -261,6 +262,50 @@ TEST(LaidCache, AChangedTextFontWidthOrDirectionIsNotDrawnFromKeptLines) {
                       text_block::paint(p, c.rect, c.text, c.style, c.maxLines, c.wrap, align, c.dir);
                   }),
                   keptShapingPicture([&](QPainter& p) { keptShapingReference(p, laid); }));
+    }
+}
+
+TEST(LaidCache, APartLayingATextAnotherDrewTakesItsGlyphsAndDrawsItsOwnPixels) {
+    struct Part {
+        const char* name;
+        QRectF rect;
+        TextStyle style;
+        Qt::Alignment align;
+        Qt::LayoutDirection dir;
+        bool shared;  // the glyphs of the part before serve it
+    };
+    const QString text = kKeptShapingTexts[2].text;
+    const QRectF rect(10, 4, 300, 80);
+    // Each part lays the text after the one before it, in the same thread's cache.
+    const Part parts[] = {
+        {"the first", rect, T::reg(13), Qt::AlignLeading | Qt::AlignTop, Qt::LeftToRight, false},
+        {"another, elsewhere, centred", rect.translated(17.5, 3), T::reg(13),
+         Qt::AlignHCenter | Qt::AlignVCenter, Qt::LeftToRight, true},
+        {"another colour", rect, T::reg(13, QColor(0xB3, 0x26, 0x1E)), Qt::AlignTrailing, Qt::LeftToRight,
+         true},
+        {"a narrower box", rect.adjusted(0, 0, -170, 0), T::reg(13), Qt::AlignLeading, Qt::LeftToRight,
+         false},
+        {"right to left", rect, T::reg(13), Qt::AlignLeading, Qt::RightToLeft, false},
+    };
+    std::shared_ptr<const text_block::ShapedLines> before;
+    for (const Part& c : parts) {
+        SCOPED_TRACE(c.name);
+        std::optional<text_block::Laid> kept;
+        const text_block::Laid laid = text_block::lay(c.rect, text, c.style, 0, true, c.align, c.dir);
+        EXPECT_EQ(keptShapingPicture([&](QPainter& p) {
+                      text_block::paintKept(p, kept, c.rect, text, c.style, 0, true, c.align, c.dir,
+                                            std::nullopt);
+                  }),
+                  keptShapingPicture([&](QPainter& p) { keptShapingReference(p, laid); }));
+        ASSERT_TRUE(kept && kept->shaped);
+        EXPECT_EQ(kept->shaped == before, c.shared);
+        EXPECT_EQ(keptShapingPicture([&](QPainter& p) {
+                      text_block::paintKept(p, kept, c.rect, text, c.style, 0, true, c.align, c.dir,
+                                            std::nullopt);
+                  }),
+                  keptShapingPicture([&](QPainter& p) { keptShapingReference(p, laid); }))
+            << "drawn again from what the part kept";
+        before = kept->shaped;
     }
 }
 
