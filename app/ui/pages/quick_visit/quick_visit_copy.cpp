@@ -37,6 +37,8 @@ void QuickVisitPage::fillFromVisit() {
     if (dxCard_) dxCard_->deleteLater();
     if (rxCard_) rxCard_->deleteLater();
     makeCards();
+    // The body shown holds the old cards and fields: the next redraw builds it again around these.
+    bodyWide_.reset();
 }
 
 void QuickVisitPage::copyShown(bool saved) {
