@@ -46,6 +46,14 @@ MedAppt MedAppt::fromRow(const QVariantMap& row) {
     return billRecordOf(apptColumnTable(), row);
 }
 
+MedAppt::Places MedAppt::placesIn(const QStringList& columns) {
+    return {apptColumnTable().placesIn(columns), insPlacesIn(columns)};
+}
+
+MedAppt MedAppt::fromValues(const QVariantList& values, const Places& places) {
+    return billRecordAt(apptColumnTable(), values, places.own, places.bill);
+}
+
 OrderedRow MedAppt::toRow() const {
     return billRowOf(apptColumnTable(), *this);
 }

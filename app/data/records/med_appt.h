@@ -3,8 +3,10 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <optional>
+#include <vector>
 
 #include "app_export.h"
 #include "data/records/ins_bill.h"
@@ -45,6 +47,14 @@ class NUV_APP_EXPORT MedAppt : public InsBill {
 
     // Raises RowError when a required column is missing, NULL or mistyped, or StartAt does not parse.
     static MedAppt fromRow(const QVariantMap& row);
+    // Where the columns `fromValues` reads sit among a result's columns: found once per result.
+    struct Places {
+        std::vector<qsizetype> own;
+        std::vector<qsizetype> bill;
+    };
+    static Places placesIn(const QStringList& columns);
+    // `fromRow` of a row held by position, with the places of its result's columns; its failures.
+    static MedAppt fromValues(const QVariantList& values, const Places& places);
     // The nine bill columns, then the 28 appointment columns.
     OrderedRow toRow() const;
     QString pack();

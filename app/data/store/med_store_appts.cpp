@@ -192,8 +192,9 @@ QCoro::Task<QList<MedAppt>> MedStore::apptsBetween(QString scope, QDate from, QD
         args.append(*deptId);
     }
     sql += QStringLiteral(" ORDER BY StartAt");
-    QCoro::Task<QList<DbRow>> reading = storequery::rows(sql, args);
-    co_return storequery::records<MedAppt>(co_await reading);
+    // A week of a busy book is thousands of rows: made into records off the UI thread, in slices.
+    QCoro::Task<QList<MedAppt>> reading = storequery::readMany<MedAppt>(sql, args);
+    co_return co_await reading;
 }
 
 QCoro::Task<QMap<QString, int>> MedStore::apptCounts(QString scope, QDate from, QDate to) {
