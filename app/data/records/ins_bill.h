@@ -34,11 +34,11 @@ class NUV_APP_EXPORT InsBill {
     static double roundCents(double value);
 
   protected:
-    // A visit or ticket with its own columns read from the row, then the bill columns, then its lists
-    // unpacked; the failures of ColumnTable::read.
+    // The visit or ticket `record` with its own columns read from the row, then the bill columns, then
+    // its lists unpacked; the failures of ColumnTable::read.
     template <class R>
-    static R billRecordOf(const column_table::ColumnTable<R>& own, const QVariantMap& row) {
-        R record = own.record(row);
+    static R billRecordOf(R record, const column_table::ColumnTable<R>& own, const QVariantMap& row) {
+        own.read(record, row);
         record.readIns(row);
         record.unpack();
         return record;
@@ -46,9 +46,8 @@ class NUV_APP_EXPORT InsBill {
     // The same of a row held by position: `own` and `bill` are the places of the record's own columns
     // and of the bill columns among the result's columns.
     template <class R>
-    static R billRecordAt(const column_table::ColumnTable<R>& own, const QVariantList& values,
+    static R billRecordAt(R record, const column_table::ColumnTable<R>& own, const QVariantList& values,
                           const std::vector<qsizetype>& ownPlaces, const std::vector<qsizetype>& billPlaces) {
-        R record;
         own.readAt(record, values, ownPlaces);
         record.readInsAt(values, billPlaces);
         record.unpack();

@@ -15,6 +15,8 @@
 
 class NUV_APP_EXPORT MedAppt : public InsBill {
   public:
+    MedAppt() = default;
+
     QString Id;
     QString Scope;
     std::optional<QString> PatientId;  // none for a booking by name and phone
@@ -64,4 +66,10 @@ class NUV_APP_EXPORT MedAppt : public InsBill {
     QString queueText() const;
     double chargesTotal() const { return MedCharge::totalOf(Charges); }
     double due() const { return dueOf(BillIid, BillTotal, chargesTotal(), Paid, PendingPaid); }
+
+  private:
+    struct StartFromRow {};
+    // An appointment whose start is about to be read from its row (a required column): it starts
+    // null instead of at the record epoch, as every local time made costs a look-up of the zone.
+    explicit MedAppt(StartFromRow) : StartAt() {}
 };
