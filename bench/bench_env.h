@@ -37,6 +37,18 @@ inline void noteMedians(benchmark::State& state, const std::vector<double>& page
     state.counters[limitName] = p50 < limit ? 1 : 0;
 }
 
+// Notes the 95th percentiles of the page's times and of the baseline's (page_p95_ms and
+// <baseline>_p95_ms), their ratio as p95_ratio, and under `limitName` whether the page's stays under
+// `limit` seconds. Meaningful from about 20 values on: with fewer, it is the slowest one.
+inline void noteP95(benchmark::State& state, const std::vector<double>& page, const std::string& baseline,
+                    const std::vector<double>& base, double limit, const std::string& limitName) {
+    const double p95 = percentile(page, 0.95), base95 = percentile(base, 0.95);
+    state.counters["page_p95_ms"] = p95 * 1e3;
+    state.counters[baseline + "_p95_ms"] = base95 * 1e3;
+    state.counters["p95_ratio"] = base95 > 0 ? p95 / base95 : 0;
+    state.counters[limitName] = p95 < limit ? 1 : 0;
+}
+
 // Notes the mean times of `runs` runs of the page and of the reply it shows (page_ms, reply_ms),
 // their ratio, and under `limitName` whether the page's mean stays under `limit` seconds.
 inline void noteMeans(benchmark::State& state, double page, double reply, int runs, double limit,

@@ -1,8 +1,8 @@
 // The appointment book page on the wide desk: a day change with 300 appointments over 20 booking
 // targets, from the tap to the frame painted with the new day, against reading the same day alone
 // (`MedStore::apptsForDay`); and the switch to the week view with 2,000 appointments in the week,
-// against reading the week alone (`MedStore::apptsBetween`). Also counts the day rebuilds made by a
-// reload of a day that did not change (served from the store's cache: none expected).
+// against reading the week alone (`MedStore::apptsBetween`), its median and 95th percentile. Also counts the
+// day rebuilds made by a reload of a day that did not change (served from the store's cache: none expected).
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -157,12 +157,15 @@ void BM_BookWeekSwitch(benchmark::State& state) {
         bookBenchSettled(shown.page, &shown.nav, QElapsedTimer());
     }
     bench_env::noteMedians(state, page_times, "read", read_times, 0.100, "p50_under_100ms");
+    bench_env::noteP95(state, page_times, "read", read_times, 0.080, "p95_under_80ms");
+    state.counters["load1"] = bench_env::loadAverage();
 }
 
 }  // namespace
 
 BENCHMARK(BM_BookDayChange)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BookWeekSwitch)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
+// Enough switches for the 95th percentile to be the second slowest rather than the slowest.
+BENCHMARK(BM_BookWeekSwitch)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     return bench_env::runWidgets(argc, argv);

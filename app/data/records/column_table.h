@@ -195,6 +195,24 @@ class ColumnTable {
         readCells(record, [&values](std::size_t i, const QString&) { return &values[qsizetype(i)]; });
     }
 
+    // Where each of the table's columns comes among a result's columns, -1 where the result lacks it:
+    // found once for a result, then used for each of its rows by `readAt`.
+    std::vector<qsizetype> placesIn(const QStringList& columns) const {
+        std::vector<qsizetype> out;
+        out.reserve(columns_.size());
+        for (const Column<R>& c : columns_) out.push_back(columns.indexOf(c.name));
+        return out;
+    }
+
+    // `read` of a row held by position in a result whose columns `placesIn` placed: a column the
+    // result lacks reads as a row's map without it does.
+    void readAt(R& record, const QVariantList& values, const std::vector<qsizetype>& places) const {
+        readCells(record, [&values, &places](std::size_t i, const QString&) -> detail::Cell {
+            const qsizetype at = places[i];
+            return at < 0 ? nullptr : &values[at];
+        });
+    }
+
     // A new record with the row's columns read; the failures of `read`.
     R record(const QVariantMap& row) const {
         R out;

@@ -29,6 +29,14 @@ void InsBill::readIns(const QVariantMap& row) {
     insBillColumnTable().read(*this, row);
 }
 
+void InsBill::readInsAt(const QVariantList& values, const std::vector<qsizetype>& places) {
+    insBillColumnTable().readAt(*this, values, places);
+}
+
+std::vector<qsizetype> InsBill::insPlacesIn(const QStringList& columns) {
+    return insBillColumnTable().placesIn(columns);
+}
+
 OrderedRow InsBill::insRow() const {
     return insBillColumnTable().row(*this);
 }

@@ -1,7 +1,10 @@
 #pragma once
 // The bill and payer columns shared by visits and department tickets, and the amount-due rule.
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 #include <QVariantMap>
+#include <vector>
 
 #include "app_export.h"
 #include "data/records/column_table.h"
@@ -21,6 +24,9 @@ class NUV_APP_EXPORT InsBill {
 
     // Fills the nine columns; missing or NULL columns give the defaults, another type is a RowError.
     void readIns(const QVariantMap& row);
+    // `readIns` of a row held by position, the places found by `insPlacesIn` of its result's columns.
+    void readInsAt(const QVariantList& values, const std::vector<qsizetype>& places);
+    static std::vector<qsizetype> insPlacesIn(const QStringList& columns);
     OrderedRow insRow() const;
     bool insured() const { return !BillComp.isEmpty(); }
 
@@ -28,12 +34,22 @@ class NUV_APP_EXPORT InsBill {
     static double roundCents(double value);
 
   protected:
-    // A visit or ticket with its own columns read from the row, then the bill columns, then its lists
-    // unpacked; the failures of ColumnTable::read.
+    // The visit or ticket `record` with its own columns read from the row, then the bill columns, then
+    // its lists unpacked; the failures of ColumnTable::read.
     template <class R>
-    static R billRecordOf(const column_table::ColumnTable<R>& own, const QVariantMap& row) {
-        R record = own.record(row);
+    static R billRecordOf(R record, const column_table::ColumnTable<R>& own, const QVariantMap& row) {
+        own.read(record, row);
         record.readIns(row);
+        record.unpack();
+        return record;
+    }
+    // The same of a row held by position: `own` and `bill` are the places of the record's own columns
+    // and of the bill columns among the result's columns.
+    template <class R>
+    static R billRecordAt(R record, const column_table::ColumnTable<R>& own, const QVariantList& values,
+                          const std::vector<qsizetype>& ownPlaces, const std::vector<qsizetype>& billPlaces) {
+        own.readAt(record, values, ownPlaces);
+        record.readInsAt(values, billPlaces);
         record.unpack();
         return record;
     }

@@ -25,7 +25,8 @@ template <class T, class Read>
 QList<T> objects(const QString& text, Read read) {
     QList<T> out;
     const QString t = text.trimmed();
-    if (t.isEmpty()) return out;
+    // The empty list, which most rows hold, needs no parse.
+    if (t.isEmpty() || t == QLatin1String("[]")) return out;
     const auto value = parse(t);
     if (!value || !value->is_array()) return out;
     for (const auto& e : *value) {

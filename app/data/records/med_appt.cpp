@@ -43,7 +43,15 @@ const column_table::ColumnTable<MedAppt>& apptColumnTable() {
 }  // namespace
 
 MedAppt MedAppt::fromRow(const QVariantMap& row) {
-    return billRecordOf(apptColumnTable(), row);
+    return billRecordOf(MedAppt(StartFromRow{}), apptColumnTable(), row);
+}
+
+MedAppt::Places MedAppt::placesIn(const QStringList& columns) {
+    return {apptColumnTable().placesIn(columns), insPlacesIn(columns)};
+}
+
+MedAppt MedAppt::fromValues(const QVariantList& values, const Places& places) {
+    return billRecordAt(MedAppt(StartFromRow{}), apptColumnTable(), values, places.own, places.bill);
 }
 
 OrderedRow MedAppt::toRow() const {

@@ -3,8 +3,10 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <optional>
+#include <vector>
 
 #include "app_export.h"
 #include "data/records/ins_bill.h"
@@ -13,6 +15,8 @@
 
 class NUV_APP_EXPORT MedAppt : public InsBill {
   public:
+    MedAppt() = default;
+
     QString Id;
     QString Scope;
     std::optional<QString> PatientId;  // none for a booking by name and phone
@@ -45,6 +49,14 @@ class NUV_APP_EXPORT MedAppt : public InsBill {
 
     // Raises RowError when a required column is missing, NULL or mistyped, or StartAt does not parse.
     static MedAppt fromRow(const QVariantMap& row);
+    // Where the columns `fromValues` reads sit among a result's columns: found once per result.
+    struct Places {
+        std::vector<qsizetype> own;
+        std::vector<qsizetype> bill;
+    };
+    static Places placesIn(const QStringList& columns);
+    // `fromRow` of a row held by position, with the places of its result's columns; its failures.
+    static MedAppt fromValues(const QVariantList& values, const Places& places);
     // The nine bill columns, then the 28 appointment columns.
     OrderedRow toRow() const;
     QString pack();
@@ -54,4 +66,10 @@ class NUV_APP_EXPORT MedAppt : public InsBill {
     QString queueText() const;
     double chargesTotal() const { return MedCharge::totalOf(Charges); }
     double due() const { return dueOf(BillIid, BillTotal, chargesTotal(), Paid, PendingPaid); }
+
+  private:
+    struct StartFromRow {};
+    // An appointment whose start is about to be read from its row (a required column): it starts
+    // null instead of at the record epoch, as every local time made costs a look-up of the zone.
+    explicit MedAppt(StartFromRow) : StartAt() {}
 };

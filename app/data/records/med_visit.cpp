@@ -151,7 +151,7 @@ OJson MedDeviceUse::toJson() const {
 }
 
 MedVisit MedVisit::fromRow(const QVariantMap& row) {
-    return billRecordOf(visitColumnTable(), row);
+    return billRecordOf(MedVisit(), visitColumnTable(), row);
 }
 
 OrderedRow MedVisit::toRow() const {

@@ -74,8 +74,10 @@ QCoro::Task<long long> nextQueueNo(ClinicTx& tx, const MedAppt& a, bool perDept)
     co_return 1 + co_await reading;
 }
 
+// Along the start index: "+" keeps the engine from walking every row the clinic ever had along its
+// scope index instead (which it takes for the cheaper way) and then sorting them.
 QString rangeSql() {
-    return QStringLiteral("FROM MedAppt WHERE Scope = ? AND StartAt >= ? AND StartAt < ?");
+    return QStringLiteral("FROM MedAppt WHERE +Scope = ? AND StartAt >= ? AND StartAt < ?");
 }
 
 // Arrived and called-in patients first, then booked ones, then the rest.
@@ -192,8 +194,9 @@ QCoro::Task<QList<MedAppt>> MedStore::apptsBetween(QString scope, QDate from, QD
         args.append(*deptId);
     }
     sql += QStringLiteral(" ORDER BY StartAt");
-    QCoro::Task<QList<DbRow>> reading = storequery::rows(sql, args);
-    co_return storequery::records<MedAppt>(co_await reading);
+    // A week of a busy book is thousands of rows: made into records off the UI thread, in slices.
+    QCoro::Task<QList<MedAppt>> reading = storequery::readMany<MedAppt>(sql, args);
+    co_return co_await reading;
 }
 
 QCoro::Task<QMap<QString, int>> MedStore::apptCounts(QString scope, QDate from, QDate to) {

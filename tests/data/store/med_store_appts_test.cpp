@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ctime>
+
 #include "data/store/med_store_internal.h"
 
 #include "core/env/clock.h"
@@ -341,6 +344,148 @@ TEST_F(MedStoreAppts, ApptsBetweenFiltersAndOrders) {
     EXPECT_EQ(all(QString(""), QString("SARA")), QStringList({"late"}));
     EXPECT_EQ(idsOf(run(MedStore::apptsBetween(slug, kDay.addDays(-1), kDay.addDays(2)))),
               QStringList({"before", "early", "late", "next"}));
+}
+
+// The process's zone for one test, put back after it (a day may start after its midnight there).
+class ZoneForTest {
+  public:
+    explicit ZoneForTest(const char* zone) : saved_(qgetenv("TZ")) {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~ZoneForTest() {
+        if (saved_.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", saved_);
+        tzset();
+    }
+
+  private:
+    QByteArray saved_;
+};
+
+TEST_F(MedStoreAppts, ApptsBetweenReadsAWeekWholeInEveryZone) {
+    // Each zone has a week of its own, Saturday to Saturday, whose Sunday changes the clock: a day's
+    // offset found in one zone must not decide how a time of another reads.
+    struct Case {
+        const char* zone;
+        QDate weekStart;
+        bool sundayStartsAfterMidnight;  // its first hour is skipped
+    };
+    const Case cases[] = {{"UTC", QDate(2033, 3, 26), false},
+                          {"Europe/Berlin", QDate(2031, 3, 29), false},
+                          {"Asia/Beirut", QDate(2032, 3, 27), true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zone);
+        const ZoneForTest zone(c.zone);
+        const auto text = [&c](int day, const char* time) {
+            return format::ymd(c.weekStart.addDays(day)) + u'T' + QLatin1String(time);
+        };
+        const QString tag = QString::fromLatin1(c.zone).section(u'/', -1) + u'-';
+        const auto row = [&](const char* id, int day, const char* time, QVariantMap more = {}) {
+            more.insert("StartAt", text(day, time));
+            stored(tag + QLatin1String(id), more);
+        };
+        row("before", -1, "23:59:59");
+        row("first", 0, "00:00:00");
+        row("last", 6, "23:59:59");
+        row("next", 7, "00:00:00");
+        row("midnight", 1, "00:30:00");  // skipped in Beirut: reads as 01:30
+        row("gap", 1, "02:30:00");       // skipped in Berlin: reads as 03:30
+        row("tie-b", 2, "09:00:00", {{"Notes", "kept in stored order"}});
+        row("tie-a", 2, "09:00:00");
+        row("cancelled", 3, "10:00:00", {{"Status", 5}});
+        row("other", 3, "11:00:00", {{"DoctorUser", "sara"}});
+        row("upper", 4, "08:00:00", {{"DoctorUser", "OMAR"}});
+        row("far", 2, "10:00:00", {{"Scope", "clinic-b"}});
+        row("ticket", 4, "12:00:00",
+            {{"DeptId", "lab"},
+             {"ForDoctor", "sara"},
+             {"PatientId", QVariant()},
+             {"Status", 1},
+             {"QueueDate", text(4, "00:00:00")},
+             {"QueueNo", 4},
+             {"LocalQueueNo", 2},
+             {"ArrivedAt", text(4, "11:55:30")},
+             {"VisitId", "v9"},
+             {"ChargesJson", R"([{"SrvId":3,"Text":"Service","Qty":2.0,"Price":12.5,"Discount":0.0}])"},
+             {"BillIid", 7},
+             {"BillTotal", 25.0},
+             {"Paid", 10.0},
+             {"PayEst", 15.0},
+             {"BillComp", "Ins Co"},
+             {"HasResult", 1},
+             {"Dirty", 1},
+             {"ServerStamp", 99}});
+        const auto ids = [&](QDate from, QDate to, std::optional<QString> deptId,
+                             std::optional<QString> doctor) {
+            QStringList out;
+            for (const MedAppt& a : run(MedStore::apptsBetween(slug, from, to, deptId, doctor)))
+                out << a.Id.mid(tag.size());
+            return out;
+        };
+        const QDate w = c.weekStart;
+        EXPECT_EQ(ids(w, w.addDays(7), std::nullopt, QString("Omar")),
+                  QStringList({"first", "midnight", "gap", "tie-b", "tie-a", "cancelled", "upper", "ticket",
+                               "last"}));
+        EXPECT_EQ(ids(w, w.addDays(7), std::nullopt, std::nullopt),
+                  QStringList({"first", "midnight", "gap", "tie-b", "tie-a", "cancelled", "other", "upper",
+                               "ticket", "last"}));
+        EXPECT_EQ(ids(w, w.addDays(7), QString("lab"), std::nullopt), QStringList({"ticket"}));
+        EXPECT_EQ(ids(w, w.addDays(7), QString("lab"), QString("sara")), QStringList());
+        // From the Sunday: where it starts after midnight, a time stored before its start is left out.
+        EXPECT_EQ(ids(w.addDays(1), w.addDays(2), std::nullopt, std::nullopt),
+                  c.sundayStartsAfterMidnight ? QStringList({"gap"}) : QStringList({"midnight", "gap"}));
+
+        const QList<MedAppt> week = run(MedStore::apptsBetween(slug, w, w.addDays(7)));
+        ASSERT_EQ(week.size(), 10);
+        // Every column as a lookup of the one record reads it.
+        for (const MedAppt& a : week) {
+            SCOPED_TRACE(a.Id.toStdString());
+            const std::optional<MedAppt> one = run(MedStore::getAppt(a.Id));
+            ASSERT_TRUE(one.has_value());
+            EXPECT_EQ(a.toRow().toMap(), one->toRow().toMap());
+            EXPECT_EQ(a.StartAt, one->StartAt);
+            EXPECT_EQ(a.StartAt.timeSpec(), Qt::LocalTime);
+            EXPECT_EQ(a.Charges.size(), one->Charges.size());
+        }
+        const auto find = [&week, &tag](const char* id) {
+            return *std::find_if(week.begin(), week.end(),
+                                 [&](const MedAppt& a) { return a.Id == tag + QLatin1String(id); });
+        };
+        EXPECT_EQ(format::iso(find("midnight").StartAt),
+                  text(1, c.sundayStartsAfterMidnight ? "01:30:00" : "00:30:00"));
+        EXPECT_EQ(format::iso(find("gap").StartAt),
+                  text(1, QLatin1String(c.zone) == "Europe/Berlin" ? "03:30:00" : "02:30:00"));
+        EXPECT_EQ(find("first").StartAt, QDateTime(w, QTime(0, 0)));
+        EXPECT_EQ(find("last").StartAt, QDateTime(w.addDays(6), QTime(23, 59, 59)));
+        EXPECT_EQ(find("tie-b").Notes, "kept in stored order");
+        const MedAppt ticket = find("ticket");
+        EXPECT_FALSE(ticket.PatientId.has_value());
+        EXPECT_EQ(ticket.Scope, slug);
+        EXPECT_EQ(ticket.DeptId, "lab");
+        EXPECT_EQ(ticket.ForDoctor, "sara");
+        EXPECT_EQ(ticket.Status, 1);
+        EXPECT_EQ(ticket.QueueDate, QDateTime(w.addDays(4), QTime(0, 0)));
+        EXPECT_EQ(ticket.QueueNo, 4);
+        EXPECT_EQ(ticket.LocalQueueNo, 2);
+        EXPECT_EQ(ticket.ArrivedAt, QDateTime(w.addDays(4), QTime(11, 55, 30)));
+        EXPECT_EQ(ticket.VisitId, "v9");
+        ASSERT_EQ(ticket.Charges.size(), 1);
+        EXPECT_EQ(ticket.Charges[0].SrvId, 3);
+        EXPECT_EQ(ticket.chargesTotal(), 25);
+        EXPECT_EQ(ticket.BillIid, 7);
+        EXPECT_EQ(ticket.Paid, 10);
+        EXPECT_EQ(ticket.PayEst, 15);
+        EXPECT_EQ(ticket.BillComp, "Ins Co");
+        EXPECT_EQ(ticket.due(), 15);
+        EXPECT_TRUE(ticket.HasResult);
+        EXPECT_TRUE(ticket.Dirty);
+        EXPECT_EQ(ticket.ServerStamp, 99);
+        EXPECT_EQ(find("cancelled").Status, 5);
+        EXPECT_EQ(find("upper").DoctorUser, "OMAR");
+    }
 }
 
 TEST_F(MedStoreAppts, ApptCountsLeaveOutCancelledOnly) {

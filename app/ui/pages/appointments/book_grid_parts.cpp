@@ -1,7 +1,9 @@
 #include "ui/pages/appointments/book_grid_parts.h"
 
 #include <QPointer>
+#include <QSize>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "data/local/app_session.h"
 #include "data/records/work_hours.h"
@@ -52,6 +54,16 @@ bool bookGridSameDay(const BookDayInput& a, const BookDayInput& b) {
            bookGridSameColumns(a.targets, b.targets);
 }
 
+// The size of the grid (or the progress indicator) that the page shows now in the place the new
+// grid takes: a week grid built at that size is built once, where one built at a new widget's
+// default size is built again when the layout first sizes it.
+std::optional<QSize> bookGridShownSize(const AppointmentsPage& page) {
+    for (const char* name : {"apWeekGrid", "apDayGrid", "apGridBusy"})
+        if (const auto* shown = page.findChild<QWidget*>(QLatin1String(name)); shown && shown->isVisible())
+            return shown->size();
+    return std::nullopt;
+}
+
 }  // namespace
 
 QWidget* dayGrid(AppointmentsPage& page, const QList<QuickTarget>& columns) {
@@ -77,6 +89,7 @@ QWidget* weekGrid(AppointmentsPage& page, const QuickTarget& target) {
         self->_setView(0);
         self->_pickDay(day);
     });
+    if (const std::optional<QSize> size = bookGridShownSize(page)) grid->resize(*size);
     grid->setInput({book_views::weekStartOf(page.day()), *page.hours(), target, page.weekAppts(),
                     AppSession::med().canBook()});
     page.attachScroll(grid->verticalBar());

@@ -6,6 +6,7 @@
 #include <QCoro/QCoroFuture>
 #include <QFuture>
 #include <QPromise>
+#include <QScrollBar>
 
 #include "core/env/clock.h"
 #include "core/text/format.h"
@@ -15,6 +16,7 @@
 #include "sync/pulled_feed.h"
 #include "ui/pages/appointments/appointments_page_fixture.h"
 #include "ui/pages/book/book_day_grid.h"
+#include "ui/pages/book/book_week_grid.h"
 #include "ui/pages/book/free_cells.h"
 
 namespace {
@@ -167,6 +169,31 @@ TEST_F(AppointmentsPageTest, TheWeekViewReadsTheWeekOfTheUsersOwnColumn) {
     book->_pickWeekCol(sami);
     EXPECT_FALSE(book->weekLoading());
     EXPECT_EQ(book->rebuilds(), rebuilds);
+}
+
+TEST_F(AppointmentsPageTest, TheWeekGridKeepsTheScrollOfTheGridShownBeforeIt) {
+    MedEssentials med = AppSession::med();
+    med.doctors = {MedDoctorItem("sami", "Dr Sami", ""), MedDoctorItem("omar", "Dr Omar", "")};
+    AppSession::setMed(med);
+    clinicHours(6, 22);
+    openBook(1400);
+    book->_setView(1);
+    settleBook();
+    // The scroll to now that follows the first frame, and the layout that sizes the grid.
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+    }
+    auto* first = on<BookWeekGrid>(QStringLiteral("apWeekGrid"));
+    ASSERT_TRUE(first && first->verticalBar());
+    ASSERT_GT(first->verticalBar()->maximum(), 40);
+    // The user scrolls the week, then picks another column: its week opens where the first was.
+    first->verticalBar()->setValue(37);
+    book->_pickWeekCol({QStringLiteral("sami"), QStringLiteral("Dr Sami"), QString(), false});
+    settleBook();
+    auto* next = on<BookWeekGrid>(QStringLiteral("apWeekGrid"));
+    ASSERT_TRUE(next && next->verticalBar());
+    EXPECT_EQ(next->verticalBar()->value(), 37);
 }
 
 TEST_F(AppointmentsPageTest, OpenedForAWalkInItAsksWhoAfterItsFirstFrame) {
