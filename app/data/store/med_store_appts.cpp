@@ -74,10 +74,8 @@ QCoro::Task<long long> nextQueueNo(ClinicTx& tx, const MedAppt& a, bool perDept)
     co_return 1 + co_await reading;
 }
 
-// Along the start index: "+" keeps the engine from walking every row the clinic ever had along its
-// scope index instead (which it takes for the cheaper way) and then sorting them.
 QString rangeSql() {
-    return QStringLiteral("FROM MedAppt WHERE +Scope = ? AND StartAt >= ? AND StartAt < ?");
+    return QStringLiteral("FROM MedAppt WHERE Scope = ? AND StartAt >= ? AND StartAt < ?");
 }
 
 // Arrived and called-in patients first, then booked ones, then the rest.
