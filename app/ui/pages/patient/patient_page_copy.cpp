@@ -8,19 +8,10 @@
 #include "ui/pages/patient/patient_page.h"
 #include "ui/parts/newer_copy_bar.h"
 #include "ui/parts/record_watch.h"
+#include "ui/parts/stored_copies.h"
 
 void PatientPage::followCopies() {
-    watch_ = new RecordWatch(
-        [this]() -> QCoro::Task<std::optional<RecordCopy>> {
-            // Taken before the read: the page may go while it runs.
-            const QString id = patient_.Id;
-            if (id.isEmpty()) co_return std::nullopt;
-            auto reading = MedStore::get(id);
-            const std::optional<MedPatient> found = co_await reading;
-            if (!found) co_return std::nullopt;
-            co_return RecordCopy::of(*found);
-        },
-        this);
+    watch_ = new RecordWatch(stored_copies::patient([this] { return patient_.Id; }), this);
     connect(watch_, &RecordWatch::newer, this, &PatientPage::onNewerCopy);
     QPointer<PatientPage> self(this);
     newer_ = new NewerCopyBar([self] {

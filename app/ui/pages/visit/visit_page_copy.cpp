@@ -5,19 +5,10 @@
 #include "ui/pages/visit/visit_page.h"
 #include "ui/parts/newer_copy_bar.h"
 #include "ui/parts/record_watch.h"
+#include "ui/parts/stored_copies.h"
 
 void VisitPage::followCopies() {
-    watch_ = new RecordWatch(
-        [this]() -> QCoro::Task<std::optional<RecordCopy>> {
-            // Taken before the read: the editor may go while it runs.
-            const QString id = visit_.Id;
-            if (id.isEmpty()) co_return std::nullopt;
-            auto reading = MedStore::getVisit(id);
-            const std::optional<MedVisit> found = co_await reading;
-            if (!found) co_return std::nullopt;
-            co_return RecordCopy::of(*found);
-        },
-        this);
+    watch_ = new RecordWatch(stored_copies::visit([this] { return visit_.Id; }), this);
     connect(watch_, &RecordWatch::newer, this, &VisitPage::onNewerCopy);
     QPointer<VisitPage> self(this);
     newer_ = new NewerCopyBar([self] {

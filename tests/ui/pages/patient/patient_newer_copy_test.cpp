@@ -6,6 +6,7 @@
 
 #include "support/clinic_records.h"
 #include "sync/sync_service.h"
+#include "ui/pages/newer_copy_steps.h"
 #include "ui/pages/patient/patient_fixture.h"
 
 namespace {
@@ -22,23 +23,12 @@ class PatientNewerCopyTest : public PatientUiTest {
         syncHere();
         return rana;
     }
-    // An explicit sync of this desk, with what it pulled taken in by the screens.
-    void syncHere() {
-        run(SyncService::trySync());
-        run(SyncService::waitIdle());
-        QCoreApplication::processEvents();
-    }
+    void syncHere() { newer_copy_steps::syncHere(); }
     void changeOnServer(const QString& id, const std::function<void(OJson&)>& change) {
         ASSERT_TRUE(standIn.records().update(QStringLiteral("clinic-a"), Family::Patients, id, change));
     }
-    QString typed(const QString& key) {
-        auto* f = nav->top()->findChild<Field*>(key);
-        return f ? f->text() : QStringLiteral("<none>");
-    }
-    bool lineShown() {
-        auto* line = nav->top()->findChild<QWidget*>(QStringLiteral("newerCopy"));
-        return line && line->isVisible();
-    }
+    QString typed(const QString& key) { return newer_copy_steps::typedIn(nav->top(), key); }
+    bool lineShown() { return newer_copy_steps::lineShownIn(nav->top()); }
     void openCard(const QString& key) {
         if (!cardOpen(key)) tapKey(QStringLiteral("fold-") + key);
         ASSERT_TRUE(cardOpen(key)) << key.toStdString();

@@ -1,6 +1,7 @@
 // The visit editor while another desk changes the same visit: an untouched editor takes the newer
 // copy; one with unsaved edits keeps them and says that a newer copy came, until the user asks for it.
 #include "support/clinic_records.h"
+#include "ui/pages/newer_copy_steps.h"
 #include "ui/pages/visit/visit_fixture.h"
 
 namespace {
@@ -16,19 +17,12 @@ class VisitNewerCopyTest : public VisitUiTest {
             v.Plan = QStringLiteral("Rest");
         });
     }
-    void syncHere() {
-        run(SyncService::trySync());
-        run(SyncService::waitIdle());
-        QCoreApplication::processEvents();
-    }
+    void syncHere() { newer_copy_steps::syncHere(); }
     void changeOnServer(const QString& id, const std::function<void(OJson&)>& change) {
         ASSERT_TRUE(standIn.records().update(QStringLiteral("clinic-a"), Family::Visits, id, change));
     }
-    QString typed(const QString& key) {
-        auto* f = nav->top()->findChild<Field*>(key);
-        return f ? f->text() : QStringLiteral("<none>");
-    }
-    bool lineShown() { return shown(QStringLiteral("newerCopy")); }
+    QString typed(const QString& key) { return newer_copy_steps::typedIn(nav->top(), key); }
+    bool lineShown() { return newer_copy_steps::lineShownIn(nav->top()); }
     // The doctor typed a longer complaint while another desk changed the plan.
     VisitPage* editedWhileChanged(const MedVisit& v) {
         VisitPage* page = openVisit(v.Id);
