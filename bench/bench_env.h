@@ -26,27 +26,31 @@ inline double percentile(std::vector<double> values, double at) {
     return values[std::min(values.size() - 1, size_t(at * double(values.size())))];
 }
 
-// Notes the medians of the page's times and of the baseline's (page_p50_ms and <baseline>_p50_ms),
-// their ratio, and under `limitName` whether the page's stays under `limit` seconds.
-inline void noteMedians(benchmark::State& state, const std::vector<double>& page, const std::string& baseline,
-                        const std::vector<double>& base, double limit, const std::string& limitName) {
-    const double p50 = percentile(page, 0.5), base50 = percentile(base, 0.5);
-    state.counters["page_p50_ms"] = p50 * 1e3;
-    state.counters[baseline + "_p50_ms"] = base50 * 1e3;
-    state.counters["ratio"] = base50 > 0 ? p50 / base50 : 0;
-    state.counters[limitName] = p50 < limit ? 1 : 0;
+// Notes the percentile `at` of the page's times and of the baseline's (page_<tag>_ms and
+// <baseline>_<tag>_ms), their ratio under `ratioName`, and under `limitName` whether the page's stays
+// under `limit` seconds.
+inline void notePercentiles(benchmark::State& state, const std::vector<double>& page,
+                            const std::string& baseline, const std::vector<double>& base, double at,
+                            const std::string& tag, const std::string& ratioName, double limit,
+                            const std::string& limitName) {
+    const double ours = percentile(page, at), theirs = percentile(base, at);
+    state.counters["page_" + tag + "_ms"] = ours * 1e3;
+    state.counters[baseline + "_" + tag + "_ms"] = theirs * 1e3;
+    state.counters[ratioName] = theirs > 0 ? ours / theirs : 0;
+    state.counters[limitName] = ours < limit ? 1 : 0;
 }
 
-// Notes the 95th percentiles of the page's times and of the baseline's (page_p95_ms and
-// <baseline>_p95_ms), their ratio as p95_ratio, and under `limitName` whether the page's stays under
-// `limit` seconds. Meaningful from about 20 values on: with fewer, it is the slowest one.
+// The medians (page_p50_ms, <baseline>_p50_ms, ratio).
+inline void noteMedians(benchmark::State& state, const std::vector<double>& page, const std::string& baseline,
+                        const std::vector<double>& base, double limit, const std::string& limitName) {
+    notePercentiles(state, page, baseline, base, 0.5, "p50", "ratio", limit, limitName);
+}
+
+// The 95th percentiles (page_p95_ms, <baseline>_p95_ms, p95_ratio). Meaningful from about 20 values
+// on: with fewer, it is the slowest one.
 inline void noteP95(benchmark::State& state, const std::vector<double>& page, const std::string& baseline,
                     const std::vector<double>& base, double limit, const std::string& limitName) {
-    const double p95 = percentile(page, 0.95), base95 = percentile(base, 0.95);
-    state.counters["page_p95_ms"] = p95 * 1e3;
-    state.counters[baseline + "_p95_ms"] = base95 * 1e3;
-    state.counters["p95_ratio"] = base95 > 0 ? p95 / base95 : 0;
-    state.counters[limitName] = p95 < limit ? 1 : 0;
+    notePercentiles(state, page, baseline, base, 0.95, "p95", "p95_ratio", limit, limitName);
 }
 
 // Notes the mean times of `runs` runs of the page and of the reply it shows (page_ms, reply_ms),
